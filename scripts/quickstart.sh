@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for mlayout, builds it and either runs it on the bundled example
+# (run) or runs the whole test suite (test).
+#   scripts/quickstart.sh run [mlayout arguments...]   default arguments: --seed 1
+#   scripts/quickstart.sh test
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mode=${1:-}
+[ $# -gt 0 ] && shift
+
+packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+case "$mode" in
+  run)
+    install_missing
+    cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    cmake --build "$root/build/release" -j "$jobs"
+    mkdir -p "$root/run"
+    cp "$root/examples/DATA32_1.txt" "$root/run/"
+    cd "$root/run"
+    [ $# -eq 0 ] && set -- --seed 1
+    echo "running mlayout $* in $root/run"
+    "$root/build/release/src/app/mlayout" "$@"
+    ;;
+  test)
+    install_missing
+    cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Release -DMLAYOUT_WERROR=ON
+    cmake --build "$root/build/test" -j "$jobs"
+    ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: scripts/quickstart.sh run [mlayout arguments...] | test" >&2
+    exit 2
+    ;;
+esac

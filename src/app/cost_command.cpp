@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "app/commands.h"
+
+int costCommand(const std::vector<std::string>&) {
+  std::fputs("mlayout: this command is not built yet\n", stderr);
+  return 2;
+}

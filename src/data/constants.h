@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// Sizes and limits shared by every subsystem.
+constexpr int kMachines = 6;  // also the number of locations and of products
+constexpr int kPeriods = 3;
+
+// Largest 32-bit cost: start of every running minimum, the cost of a plan that could not be
+// solved, and the big-M constant of the models.
+constexpr int32_t kMaxCost = 2147483647;
+constexpr int32_t kBigM = 2147483647;
+
+// Fixed file names in the working directory.
+constexpr const char* kDataFileName = "DATA32_1.txt";
+constexpr const char* kModelFileName = "model.lp";
+constexpr const char* kFitnessTimeFileName = "Fitness_Time.xls";
+constexpr const char* kReplicationFileName = "Replication_Seq_Cost.xls";
+constexpr const char* kBestResultsFileName = "Best_results.xls";

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "data/constants.h"
+#include "plan/plan.h"
+
+// The plan's rearrangement cost: for both period changes (0 to 1, 1 to 2) and every location
+// whose machine changes, rearrangementCost[location] of the instance.
+int rearrangementConstant(const PlacementMatrix& x);
+
+// Returns the exact text of the period-s model of the plan (the bytes writePeriodModel writes).
+std::string periodModelText(const LayoutPlan& plan, const PlacementMatrix& x, int period);
+
+// Returns the exact text of the three-period model of the plan.
+std::string threePeriodModelText(const LayoutPlan& plan, const PlacementMatrix& x);
+
+// Writes the period-s model to `path`. Returns false, with a message on standard error, when the
+// file cannot be created or fully written; no partial file is left under that name then.
+bool writePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, int period,
+                      const char* path = kModelFileName);
+
+// Writes the three-period model to `path`; fails as writePeriodModel does.
+bool writeThreePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x,
+                           const char* path = kModelFileName);

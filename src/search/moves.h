@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+#include "plan/plan.h"
+
+// Returns a copy of `row` in which the machine at `from` stands at `to` and the other five keep
+// their order (from != to, both 0..5).
+PlanRow reinsertMachine(const PlanRow& row, int from, int to);
+
+// Draws `count` (1..3) distinct periods from the generator, in the order drawn.
+std::vector<int> drawPeriods(int count);
+
+// Costs the five reinsertions of position `from` in the selected rows of `plan`; returns the
+// lowest cost (kMaxCost when none is lower) and leaves its candidate in `trialBestPlan`.
+int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int from,
+                    LayoutPlan& trialBestPlan);
+
+// Local search with random positions; changes `plan` in place and returns its cost.
+int randomInsertionMove(LayoutPlan& plan);
+
+// Local search that sweeps the machines of a reference row; changes `plan` in place and
+// returns its cost.
+int sweepInsertionMove(LayoutPlan& plan);
+
+// Rebuilds one to three rows position by position; changes `plan` in place and returns its
+// cost.
+int resequenceRows(LayoutPlan& plan);
