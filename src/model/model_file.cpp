@@ -1,0 +1,93 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "model/model_writer.h"
+
+namespace {
+
+// Writes the head and then the body to `path` with one writev (more only when the kernel takes
+// part of it), replacing an earlier file. Whatever fails after the file was opened, the file is
+// removed so that no truncated model is left under that name; a path that is not a regular file
+// (a device, a pipe) is never removed.
+bool writeModelFile(const char* path, const std::string& head, const std::string& body) {
+  int fd;
+  do {
+    fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    std::fprintf(stderr, "%s: cannot create the model file: %s\n", path, std::strerror(errno));
+    return false;
+  }
+
+  iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
+                    {const_cast<char*>(body.data()), body.size()}};
+  iovec* pending = parts;
+  int pendingCount = 2;
+  int failure = 0;
+  while (pendingCount > 0) {
+    if (pending->iov_len == 0) {
+      ++pending;
+      --pendingCount;
+      continue;
+    }
+    const ssize_t written = ::writev(fd, pending, pendingCount);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      failure = errno;
+      break;
+    }
+    if (written == 0) {
+      failure = EIO;
+      break;
+    }
+    size_t left = static_cast<size_t>(written);
+    while (pendingCount > 0 && left >= pending->iov_len) {
+      left -= pending->iov_len;
+      ++pending;
+      --pendingCount;
+    }
+    if (pendingCount > 0) {
+      pending->iov_base = static_cast<char*>(pending->iov_base) + left;
+      pending->iov_len -= left;
+    }
+  }
+
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (failure != 0) {
+    const bool removed = regular && ::unlink(path) == 0;
+    std::fprintf(stderr, "%s: cannot write the model file: %s%s\n", path, std::strerror(failure),
+                 removed ? " (file removed)" : "");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, int period,
+                      const char* path) {
+  if (period < 0 || period >= kPeriods) {
+    std::fprintf(stderr, "%s: no model written: period %d is not 0 to %d\n", path, period,
+                 kPeriods - 1);
+    return false;
+  }
+  // Kept between calls so that the many writes of a run allocate nothing for the head.
+  static std::string head;
+  head.clear();
+  appendPeriodObjectiveText(head, plan, x, period);
+  return writeModelFile(path, head, reusedPeriodConstraintText(period));
+}
+
+bool writeThreePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, const char* path) {
+  std::string head;
+  appendThreePeriodObjectiveText(head, plan, x);
+  return writeModelFile(path, head, reusedThreePeriodConstraintText());
+}
