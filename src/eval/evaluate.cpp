@@ -1,0 +1,162 @@
+#include "eval/evaluate.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "model/model_writer.h"
+#include "plan/clock.h"
+#include "solver/solver.h"
+
+int evaluationCount = 0;
+int milpSolveCount = 0;
+double milpSeconds = 0.0;
+int bestEverCost = kMaxCost;
+LayoutPlan bestEverPlan{};
+
+namespace {
+
+constexpr int64_t kMinCost = INT32_MIN;
+
+int clampCost(int64_t value) {
+  if (value > kMaxCost) return kMaxCost;
+  if (value < kMinCost) return static_cast<int>(kMinCost);
+  return static_cast<int>(value);
+}
+
+void reportMissingObjective(int period, const char* reason) {
+  std::fprintf(stderr, "period %d has no objective value: %s; the plan costs %d\n", period, reason,
+               kMaxCost);
+}
+
+// Entries are used as indices into the placement matrix and the instance.
+bool hasMachineNumbersOnly(const LayoutPlan& plan) {
+  for (const PlanRow& row : plan)
+    for (int machine : row)
+      if (machine < 0 || machine >= kMachines) return false;
+  return true;
+}
+
+// One period: a fresh environment, a freshly written "model.lp", read, solve, objective,
+// release. Returns true and sets `value` when the solve gave an objective value.
+bool solvePeriod(const LayoutPlan& plan, const PlacementMatrix& x, int period, int& value) {
+  int status = 0;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  if (env == nullptr) {
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "no solver environment (status %d)", status);
+    reportMissingObjective(period, reason);
+    return false;
+  }
+  // An unwritten model must not be read: an older "model.lp" may still be there.
+  if (!writePeriodModel(plan, x, period)) {
+    reportMissingObjective(period, "model.lp could not be written");
+    CPXcloseCPLEX(&env);
+    return false;
+  }
+  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
+  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
+  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+  if (lp == nullptr) {
+    reportMissingObjective(period, "no solver problem could be created");
+    CPXcloseCPLEX(&env);
+    return false;
+  }
+
+  const char* reason = nullptr;
+  if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
+    std::fputs("CPXreadprob failed.\n", stderr);
+    reason = "the model could not be read";
+  }
+  if (CPXmipopt(env, lp) != 0) {
+    std::fputs("CPXmipopt failed.\n", stderr);
+    if (reason == nullptr) reason = "the optimisation failed";
+  }
+  double objective = 0.0;
+  const int objectiveStatus = CPXgetobjval(env, lp, &objective);
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+
+  if (reason == nullptr && objectiveStatus != 0) reason = "the solve found no solution";
+  if (reason == nullptr && !std::isfinite(objective))
+    reason = "the objective value is not a finite number";
+  if (reason != nullptr) {
+    reportMissingObjective(period, reason);
+    return false;
+  }
+  value = truncateObjective(objective);
+  return true;
+}
+
+}  // namespace
+
+int truncateObjective(double objective) {
+  if (std::isnan(objective)) return kMaxCost;
+  const double truncated = std::trunc(objective);
+  if (truncated >= static_cast<double>(kMaxCost)) return kMaxCost;
+  if (truncated <= static_cast<double>(kMinCost)) return static_cast<int>(kMinCost);
+  return static_cast<int>(truncated);
+}
+
+PlanCost costPlan(const LayoutPlan& plan) {
+  PlanCost cost{};
+  cost.total = kMaxCost;
+  if (!hasMachineNumbersOnly(plan)) {
+    std::fprintf(stderr, "the plan has a machine number outside 0 to %d; it costs %d\n",
+                 kMachines - 1, kMaxCost);
+    return cost;
+  }
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  cost.rearrangement = rearrangementConstant(x);
+  // Summed in 64 bits so that large optima saturate at kMaxCost instead of wrapping.
+  int64_t total = cost.rearrangement;
+  cost.complete = true;
+  for (int s = 0; s < kPeriods; ++s) {
+    cost.solved[s] = solvePeriod(plan, x, s, cost.period[s]);
+    if (cost.solved[s]) {
+      total += cost.period[s];
+    } else {
+      cost.complete = false;
+    }
+  }
+  if (cost.complete) cost.total = clampCost(total);
+  return cost;
+}
+
+int evaluatePlan(LayoutPlan plan) {
+  const int32_t startTicks = clockTicks();
+  ++evaluationCount;
+
+  const int cost = costPlan(plan).total;
+
+  if (cost < bestEverCost) {
+    bestEverCost = cost;
+    std::printf("alg_best_fitness = %d\n", cost);
+    bestEverPlan = plan;
+    std::printf("Alg_Best Sequence =\n");
+    printPlanListing(stdout, bestEverPlan);
+  }
+
+  const int32_t endTicks = clockTicks();
+  // Tick readings are 32-bit; their difference is taken modulo 2^32 like the readings.
+  const int32_t ticks =
+      static_cast<int32_t>(static_cast<uint32_t>(endTicks) - static_cast<uint32_t>(startTicks));
+  const double seconds = ticks / kTicksPerSecond;
+
+  FILE* log = std::fopen(kFitnessTimeFileName, "at");
+  if (log == nullptr) {
+    std::fputs("Yazma Hatasi\n", stderr);
+    return cost;
+  }
+  const bool written = std::fprintf(log, "%.2f\t\n ", seconds) > 0;
+  if (std::fclose(log) != 0 || !written) {
+    std::fputs("Yazma Hatasi\n", stderr);
+    return cost;
+  }
+  std::printf("\n");
+  std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
+  milpSeconds += seconds;
+  ++milpSolveCount;
+  return cost;
+}

@@ -1,0 +1,445 @@
+#include "eval/evaluate.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "data/instance.h"
+#include "eval/recording_solver.h"
+#include "model/model_writer.h"
+#include "plan/plan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+LayoutPlan planOf(PlanRow r0, PlanRow r1, PlanRow r2) { return LayoutPlan{r0, r1, r2}; }
+
+const PlanRow kIdentity = {0, 1, 2, 3, 4, 5};
+
+ScriptedPeriod objective(double value) {
+  ScriptedPeriod p;
+  p.objective = value;
+  return p;
+}
+ScriptedPeriod slowSolve(int milliseconds) {
+  ScriptedPeriod p;
+  p.solveMilliseconds = milliseconds;
+  return p;
+}
+ScriptedPeriod failing(void (*change)(ScriptedPeriod&)) {
+  ScriptedPeriod p;
+  p.objective = 5;
+  change(p);
+  return p;
+}
+
+std::vector<std::string> calls(std::initializer_list<const char*> names) {
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
+std::vector<std::string> repeated(const std::vector<std::string>& period, int times) {
+  std::vector<std::string> all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), period.begin(), period.end());
+  return all;
+}
+
+// Every test runs in a fresh working directory with the bundled example instance loaded, the
+// run-wide state at its program-start values and an unscripted fake solver.
+class Evaluation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string text = readText(MLAYOUT_EXAMPLE);
+    std::string error;
+    ASSERT_TRUE(parseInstance(text, "DATA32_1.txt", instance, error)) << error;
+    previousDir_ = fs::current_path();
+    char pattern[] = "/tmp/mlayout-eval-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    tempDir_ = pattern;
+    startFresh("run");
+  }
+
+  void TearDown() override {
+    fs::current_path(previousDir_);
+    std::error_code ignored;
+    fs::remove_all(tempDir_, ignored);
+  }
+
+  // Moves to a new empty working directory and resets the run-wide state and the fake, for
+  // table cases that each need a run of their own.
+  void startFresh(const std::string& name) {
+    workDir_ = tempDir_ / name;
+    fs::create_directory(workDir_);
+    fs::current_path(workDir_);
+    evaluationCount = 0;
+    milpSolveCount = 0;
+    milpSeconds = 0.0;
+    bestEverCost = kMaxCost;
+    bestEverPlan = zeroPlan();
+    resetFakeSolver();
+  }
+
+  // Runs evaluatePlan with standard output and standard error captured.
+  int evaluateCapturing(const LayoutPlan& plan) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int cost = evaluatePlan(plan);
+    out_ = testing::internal::GetCapturedStdout();
+    err_ = testing::internal::GetCapturedStderr();
+    return cost;
+  }
+
+  PlanCost costCapturing(const LayoutPlan& plan) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const PlanCost cost = costPlan(plan);
+    out_ = testing::internal::GetCapturedStdout();
+    err_ = testing::internal::GetCapturedStderr();
+    return cost;
+  }
+
+  std::string timeLog() const { return readText(workDir_ / "Fitness_Time.xls"); }
+
+  fs::path previousDir_;
+  fs::path tempDir_;
+  fs::path workDir_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(Evaluation, SolvesEachPeriodWithAFreshEnvironmentAndAFreshModel) {
+  const LayoutPlan plan = planOf(kIdentity, {5, 4, 3, 2, 1, 0}, {1, 0, 2, 3, 5, 4});
+  evaluateCapturing(plan);
+
+  EXPECT_EQ(fakeSolver.calls, repeated(successfulPeriodCalls(), 3));
+  EXPECT_EQ(fakeSolver.openEnvironments, 0);
+  EXPECT_EQ(fakeSolver.openProblems, 0);
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  ASSERT_EQ(fakeSolver.modelsRead.size(), 3u);
+  for (int s = 0; s < kPeriods; ++s) {
+    SCOPED_TRACE("period " + std::to_string(s));
+    EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(plan, x, s));
+  }
+  EXPECT_EQ(readText(workDir_ / "model.lp"), periodModelText(plan, x, 2));
+}
+
+TEST_F(Evaluation, CostIsRearrangementPlusTruncatedOptima) {
+  struct Case {
+    double objective[kPeriods];
+    int periods[kPeriods];
+  };
+  const Case cases[] = {
+      {{1234.9999, -0.5, 7.0}, {1234, 0, 7}},
+      {{99.999999, 0.9999, -1.5}, {99, 0, -1}},
+      {{0.0, 1e-12, 2147483646.7}, {0, 0, 2147483646}},
+  };
+  // Locations 0 and 1 change from period 0 to 1: rearrangement 52 + 56.
+  const LayoutPlan plan = planOf(kIdentity, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.objective[0]) + ", " + std::to_string(c.objective[1]) + ", " +
+                 std::to_string(c.objective[2]));
+    resetFakeSolver(
+        {objective(c.objective[0]), objective(c.objective[1]), objective(c.objective[2])});
+    const PlanCost cost = costCapturing(plan);
+    ASSERT_TRUE(cost.complete);
+    EXPECT_EQ(cost.rearrangement, 108);
+    long long expected = 108;
+    for (int s = 0; s < kPeriods; ++s) {
+      EXPECT_TRUE(cost.solved[s]);
+      EXPECT_EQ(cost.period[s], c.periods[s]);
+      expected += c.periods[s];
+    }
+    EXPECT_EQ(cost.total, expected > kMaxCost ? kMaxCost : expected);
+    EXPECT_EQ(err_, "");
+  }
+}
+
+TEST_F(Evaluation, RearrangementCountsChangesBetweenNeighbouringPeriods) {
+  // Example instance: rearrangement costs by location 52, 56, 67, 44, 28, 25.
+  struct Case {
+    const char* name;
+    LayoutPlan plan;
+    int rearrangement;
+  };
+  const Case cases[] = {
+      {"three equal rows", planOf({3, 1, 4, 0, 5, 2}, {3, 1, 4, 0, 5, 2}, {3, 1, 4, 0, 5, 2}), 0},
+      {"swap between periods 0 and 1 only",
+       planOf(kIdentity, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}), 52 + 56},
+      {"a, b, a on location 5 pays twice", planOf(kIdentity, {0, 1, 2, 3, 5, 4}, kIdentity),
+       2 * (28 + 25)},
+      {"a, a, b on location 5 pays once: period 2 is not compared with period 0",
+       planOf(kIdentity, kIdentity, {0, 1, 2, 3, 5, 4}), 28 + 25},
+      {"every location changes twice", planOf(kIdentity, {1, 2, 3, 4, 5, 0}, kIdentity),
+       2 * (52 + 56 + 67 + 44 + 28 + 25)},
+      {"repeated machine numbers",
+       planOf({0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 0}),
+       (52 + 56 + 67 + 44 + 28 + 25) + 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetFakeSolver();
+    const int cost = evaluateCapturing(c.plan);
+    EXPECT_EQ(cost, c.rearrangement);
+  }
+}
+
+TEST_F(Evaluation, CountsEveryCallAndEveryLoggedDuration) {
+  resetFakeSolver({{},
+                   failing([](ScriptedPeriod& p) { p.mipoptStatus = 1; }),
+                   {},
+                   {},
+                   {},
+                   {},
+                   failing([](ScriptedPeriod& p) { p.readStatus = 1; })});
+  for (int n = 1; n <= 3; ++n) {
+    evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
+    EXPECT_EQ(evaluationCount, n);
+    EXPECT_EQ(milpSolveCount, n);
+  }
+
+  fs::remove(workDir_ / "Fitness_Time.xls");
+  fs::create_directory(workDir_ / "Fitness_Time.xls");
+  const double secondsBefore = milpSeconds;
+  evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
+  EXPECT_EQ(evaluationCount, 4);
+  EXPECT_EQ(milpSolveCount, 3);
+  EXPECT_EQ(milpSeconds, secondsBefore);
+}
+
+TEST_F(Evaluation, LogsEachDurationToTheTimeLogAndTheConsole) {
+  // The second evaluation's solves take at least 60 ms, so its duration is visible.
+  resetFakeSolver({{}, {}, {}, slowSolve(30), {}, slowSolve(30)});
+  const LayoutPlan plan = planOf(kIdentity, kIdentity, kIdentity);
+  const std::regex timeLines("\n A sinle fitness evaluation = ([0-9]+\\.[0-9]{3}) seconds\n");
+  std::smatch console;
+  double printed[2];
+  for (int n = 0; n < 2; ++n) {
+    evaluateCapturing(plan);
+    // The first evaluation records a best before its time lines; the second, equal in cost,
+    // prints only the time lines.
+    const std::string timePart = n == 0 ? out_.substr(out_.rfind("\n\n") + 1) : out_;
+    ASSERT_TRUE(std::regex_match(timePart, console, timeLines)) << out_;
+    printed[n] = std::stod(console[1].str());
+  }
+
+  const std::string log = timeLog();
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_match(log, m, std::regex("([0-9]+\\.[0-9]{2})\t\n ([0-9]+\\.[0-9]{2})\t\n ")))
+      << log;
+  EXPECT_GE(std::stod(m[2].str()), 0.06);
+  for (int n = 0; n < 2; ++n) EXPECT_NEAR(std::stod(m[n + 1].str()), printed[n], 0.0051);
+  EXPECT_NEAR(milpSeconds, printed[0] + printed[1], 0.0011);
+}
+
+TEST_F(Evaluation, KeepsTheFirstOfEqualBestPlans) {
+  const LayoutPlan first = planOf(kIdentity, kIdentity, kIdentity);
+  const LayoutPlan equal = planOf({5, 4, 3, 2, 1, 0}, {5, 4, 3, 2, 1, 0}, {5, 4, 3, 2, 1, 0});
+  const LayoutPlan better = planOf({2, 1, 0, 3, 4, 5}, {2, 1, 0, 3, 4, 5}, {2, 1, 0, 3, 4, 5});
+  resetFakeSolver({objective(10),
+                   objective(20),
+                   objective(30),
+                   objective(30),
+                   objective(20),
+                   objective(10),
+                   objective(59.9),
+                   {},
+                   {}});
+
+  EXPECT_EQ(evaluateCapturing(first), 60);
+  EXPECT_EQ(bestEverCost, 60);
+  EXPECT_EQ(bestEverPlan, first);
+  EXPECT_EQ(out_.substr(0, out_.find("\n A sinle")),
+            "alg_best_fitness = 60\n"
+            "Alg_Best Sequence =\n"
+            "0\t1\t2\t3\t4\t5\t\n0\t1\t2\t3\t4\t5\t\n0\t1\t2\t3\t4\t5\t\n\n");
+
+  EXPECT_EQ(evaluateCapturing(equal), 60);
+  EXPECT_EQ(bestEverPlan, first);
+  EXPECT_EQ(out_.find("alg_best_fitness"), std::string::npos);
+
+  EXPECT_EQ(evaluateCapturing(better), 59);
+  EXPECT_EQ(bestEverCost, 59);
+  EXPECT_EQ(bestEverPlan, better);
+  EXPECT_EQ(out_.rfind("alg_best_fitness = 59\nAlg_Best Sequence =\n2\t1\t0\t", 0), 0u) << out_;
+}
+
+TEST_F(Evaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
+  struct Case {
+    const char* name;
+    ScriptedPeriod period1;
+    std::vector<std::string> period1Calls;
+    std::vector<std::string> messages;  // each must appear on standard error
+  };
+  const std::vector<std::string> full = successfulPeriodCalls();
+  const std::vector<std::string> noProblem =
+      calls({"CPXopenCPLEX", "CPXsetintparam 1035 0", "CPXsetintparam 1067 0",
+             "CPXsetintparam 1030 1", "CPXcreateprob model.lp", "CPXcloseCPLEX"});
+  const Case cases[] = {
+      {"model not read",
+       failing([](ScriptedPeriod& p) { p.readStatus = 1; }),
+       full,
+       {"CPXreadprob failed.\n", "period 1 has no objective value: the model could not be read"}},
+      {"optimisation failed",
+       failing([](ScriptedPeriod& p) { p.mipoptStatus = 3; }),
+       full,
+       {"CPXmipopt failed.\n", "period 1 has no objective value: the optimisation failed"}},
+      {"no solution",
+       failing([](ScriptedPeriod& p) { p.objectiveStatus = 1; }),
+       full,
+       {"period 1 has no objective value: the solve found no solution"}},
+      {"objective not a number",
+       objective(std::nan("")),
+       full,
+       {"period 1 has no objective value: the objective value is not a finite number"}},
+      {"no environment",
+       failing([](ScriptedPeriod& p) { p.openFails = true; }),
+       calls({"CPXopenCPLEX"}),
+       {"period 1 has no objective value: no solver environment (status 1)"}},
+      {"no problem",
+       failing([](ScriptedPeriod& p) { p.createFails = true; }),
+       noProblem,
+       {"period 1 has no objective value: no solver problem could be created"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startFresh(c.name);
+    const std::vector<ScriptedPeriod> script = {objective(1), c.period1, objective(2)};
+    resetFakeSolver(script);
+    const int cost = evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
+    EXPECT_EQ(cost, kMaxCost);
+    EXPECT_EQ(evaluationCount, 1);
+    EXPECT_EQ(milpSolveCount, 1);
+    EXPECT_EQ(bestEverCost, kMaxCost);
+    EXPECT_EQ(bestEverPlan, zeroPlan());
+    EXPECT_EQ(out_.find("alg_best_fitness"), std::string::npos);
+    std::vector<std::string> expected = full;
+    expected.insert(expected.end(), c.period1Calls.begin(), c.period1Calls.end());
+    expected.insert(expected.end(), full.begin(), full.end());
+    EXPECT_EQ(fakeSolver.calls, expected);
+    EXPECT_EQ(fakeSolver.openEnvironments, 0);
+    EXPECT_EQ(fakeSolver.openProblems, 0);
+    for (const std::string& message : c.messages)
+      EXPECT_NE(err_.find(message), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("period 0"), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("period 2"), std::string::npos) << err_;
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), static_cast<long>(c.messages.size()))
+        << err_;
+
+    resetFakeSolver(script);
+    const PlanCost detail = costCapturing(planOf(kIdentity, kIdentity, kIdentity));
+    EXPECT_FALSE(detail.complete);
+    EXPECT_TRUE(detail.solved[0]);
+    EXPECT_TRUE(detail.solved[2]);
+    EXPECT_FALSE(detail.solved[1]);
+  }
+}
+
+TEST_F(Evaluation, AModelThatCannotBeWrittenIsNeverRead) {
+  fs::create_directory(workDir_ / "model.lp");
+  const int cost = evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
+  EXPECT_EQ(cost, kMaxCost);
+  EXPECT_EQ(fakeSolver.calls, repeated(calls({"CPXopenCPLEX", "CPXcloseCPLEX"}), 3));
+  for (int s = 0; s < kPeriods; ++s) {
+    const std::string line =
+        "period " + std::to_string(s) + " has no objective value: model.lp could not be written";
+    EXPECT_NE(err_.find(line), std::string::npos) << err_;
+  }
+  EXPECT_EQ(evaluationCount, 1);
+  EXPECT_EQ(bestEverCost, kMaxCost);
+}
+
+TEST_F(Evaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBest) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& log);
+  };
+  const Case cases[] = {
+      {"the log is a directory", [](const fs::path& log) { fs::create_directory(log); }},
+      {"the device is full", [](const fs::path& log) { fs::create_symlink("/dev/full", log); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startFresh(c.name);
+    c.prepare(workDir_ / "Fitness_Time.xls");
+    resetFakeSolver({objective(4), objective(5), objective(6)});
+    const LayoutPlan plan = planOf({1, 0, 2, 3, 4, 5}, kIdentity, kIdentity);
+    EXPECT_EQ(evaluateCapturing(plan), 52 + 56 + 15);
+    EXPECT_EQ(err_, "Yazma Hatasi\n");
+    EXPECT_EQ(out_.find("A sinle"), std::string::npos) << out_;
+    EXPECT_EQ(out_.rfind("alg_best_fitness = 123\n", 0), 0u) << out_;
+    EXPECT_EQ(bestEverCost, 123);
+    EXPECT_EQ(bestEverPlan, plan);
+    EXPECT_EQ(evaluationCount, 1);
+    EXPECT_EQ(milpSolveCount, 0);
+    EXPECT_EQ(milpSeconds, 0.0);
+  }
+}
+
+TEST_F(Evaluation, LargeOptimaSaturateAtTheLargestCost) {
+  struct Case {
+    double objective[kPeriods];
+    int periods[kPeriods];
+    int total;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      // The plan below has rearrangement 52 + 56 = 108.
+      {{2e9, 2e9, 2e9}, {2000000000, 2000000000, 2000000000}, kMaxCost},
+      {{3e10, 0, 0}, {kMaxCost, 0, 0}, kMaxCost},
+      {{1e300, 1, 1}, {kMaxCost, 1, 1}, kMaxCost},
+      {{2147483647.0 - 108.0, 0, 0}, {kMaxCost - 108, 0, 0}, kMaxCost},
+      {{2147483647.0 - 109.0, 0, 0}, {kMaxCost - 109, 0, 0}, kMaxCost - 1},
+      {{-3e10, 0, 0},
+       {std::numeric_limits<int>::min(), 0, 0},
+       std::numeric_limits<int>::min() + 108},
+  };
+  const LayoutPlan plan = planOf(kIdentity, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.objective[0]));
+    resetFakeSolver(
+        {objective(c.objective[0]), objective(c.objective[1]), objective(c.objective[2])});
+    const PlanCost cost = costCapturing(plan);
+    EXPECT_TRUE(cost.complete);
+    for (int s = 0; s < kPeriods; ++s) EXPECT_EQ(cost.period[s], c.periods[s]);
+    EXPECT_EQ(cost.total, c.total);
+  }
+  resetFakeSolver({objective(inf), {}, {}});
+  EXPECT_EQ(costCapturing(plan).total, kMaxCost);
+}
+
+TEST_F(Evaluation, CostingAPlanLeavesTheRunStateAlone) {
+  resetFakeSolver({objective(1), objective(2), objective(3)});
+  const PlanCost cost = costCapturing(planOf(kIdentity, kIdentity, kIdentity));
+  EXPECT_EQ(cost.total, 6);
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(evaluationCount, 0);
+  EXPECT_EQ(milpSolveCount, 0);
+  EXPECT_EQ(bestEverCost, kMaxCost);
+  EXPECT_FALSE(fs::exists(workDir_ / "Fitness_Time.xls"));
+}
+
+TEST_F(Evaluation, APlanWithAnInvalidMachineNumberIsNotSolved) {
+  LayoutPlan plan = planOf(kIdentity, kIdentity, kIdentity);
+  plan[1][3] = 6;
+  EXPECT_EQ(evaluateCapturing(plan), kMaxCost);
+  EXPECT_TRUE(fakeSolver.calls.empty());
+  EXPECT_NE(err_.find("machine number outside 0 to 5"), std::string::npos) << err_;
+  EXPECT_EQ(evaluationCount, 1);
+}
+
+}  // namespace
