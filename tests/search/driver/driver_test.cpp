@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plan/random.h"
+#include "search/driver.h"
+#include "search/driver/scripted_moves.h"
+#include "search/scripted_evaluation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// The values of every "RepBestCost= " line, in order.
+std::vector<int> repBestLines(const std::string& console) {
+  std::vector<int> values;
+  std::istringstream lines(console);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("RepBestCost= ", 0) == 0) values.push_back(std::stoi(line.substr(13)));
+  return values;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+int alwaysOne() { return 1; }
+
+std::string costLine(int cost) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Replication Cost= %4d\n", cost);
+  return line;
+}
+
+// Every test runs in a fresh empty working folder, on the scripted clock, with a generator
+// that always draws 1 (odd: the random insertion move) unless it scripts its own draws.
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/mlayout-driver-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    fs::current_path(folder_);
+    resetScriptedEvaluation();
+    setDriverTickSource(scriptedTicks);
+    setRandomSource(alwaysOne);
+  }
+  void TearDown() override {
+    clearScriptedDraws();
+    setRandomSource(nullptr);
+    setDriverTickSource(nullptr);
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+
+  // Runs replication 1 from an initial plan of `initialCost`, capturing the console.
+  std::string runOne(int initialCost, std::vector<MoveStep> steps, int costAfterScript,
+                     int ticksPerMove, int& status, RunState& run) {
+    resetScriptedEvaluation(costSequence({initialCost}, kMaxCost));
+    setMoveScript(std::move(steps), costAfterScript, ticksPerMove);
+    testing::internal::CaptureStdout();
+    status = runReplication(run);
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  fs::path previous_;
+  fs::path folder_;
+};
+
+// A step of the decision table, seen from the moves: whether the driver moved on to the
+// neighbour (the next move receives it) and whether the neighbour was resequenced.
+struct DecisionCase {
+  const char* name;
+  int initialCost;
+  std::vector<MoveStep> steps;
+  int costAfterScript;
+  int ticksPerMove;
+  std::vector<bool> accepted;     // for the first steps
+  std::vector<bool> resequenced;  // for the first steps
+  int moves;                      // moves made in the whole replication
+  std::vector<int> repBestPrefix; // first "RepBestCost= " values
+  int repBestLineCount;
+  int replicationBestCost;
+};
+
+TEST_F(DriverTest, DecisionTableLevelAndExits) {
+  const std::vector<MoveStep> nineteenRejections(19, MoveStep{2000});
+  std::vector<MoveStep> lateBest = nineteenRejections;
+  lateBest.push_back(MoveStep{999, 999});
+
+  const DecisionCase cases[] = {
+      {"cost equal to the replication best and the current cost: accepted, no resequencing, "
+       "not a new best",
+       1000, {{1000}}, 2000, 0, {true}, {false}, 21, {1000}, 20, 1000},
+      {"cost equal to the level is accepted; the same cost is above the next level, rejected",
+       1000, {{900, 900}, {990}, {990}}, 2000, 0, {true, true, false}, {true, false, false},
+       22, {900, 900, 900}, 21, 900},
+      {"resequencing replaces the cost even when it is worse",
+       1000, {{950, 2000}}, 2000, 0, {false}, {true}, 20, {1000}, 19, 1000},
+      {"a new replication best is accepted above the level and resets the stagnation count",
+       1000, lateBest, 2000, 0,
+       std::vector<bool>(19, false), std::vector<bool>(19, false), 40, {1000}, 39, 999},
+      {"twenty rejections end the replication without a progress line",
+       1000, {}, 1001, 0, {false}, {false}, 20, {1000}, 19, 1000},
+      {"an initial cost below 100 leaves the level in place: all 100 iterations run",
+       99, {}, 99, 0, {true}, {false}, 100, {99}, 100, 99},
+      {"exactly 600 seconds is within the limit", 1000, {}, 1000, 300000, {true, false},
+       {false, false}, 3, {1000, 1000}, 2, 1000},
+      {"past 600 seconds the replication ends without a progress line", 1000, {}, 1000, 300001,
+       {true}, {false}, 2, {1000}, 1, 1000},
+  };
+  for (const DecisionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState run;
+    int status = -1;
+    const std::string console =
+        runOne(c.initialCost, c.steps, c.costAfterScript, c.ticksPerMove, status, run);
+    EXPECT_EQ(status, 0);
+    const std::vector<MoveCall>& calls = moveCalls();
+    ASSERT_EQ(static_cast<int>(calls.size()), c.moves);
+    EXPECT_EQ(calls[0].inputId, -1);  // the first move starts from the initial plan
+
+    int currentId = -1;
+    for (size_t n = 0; n < c.accepted.size(); ++n) {
+      SCOPED_TRACE("step " + std::to_string(n));
+      EXPECT_EQ(calls[n].resequenced, c.resequenced[n]);
+      if (c.accepted[n]) currentId = static_cast<int>(calls[n].resequenced ? 2 * n + 1 : 2 * n);
+      ASSERT_LT(n + 1, calls.size());
+      EXPECT_EQ(calls[n + 1].inputId, currentId);
+    }
+
+    const std::vector<int> lines = repBestLines(console);
+    EXPECT_EQ(static_cast<int>(lines.size()), c.repBestLineCount);
+    for (size_t n = 0; n < c.repBestPrefix.size() && n < lines.size(); ++n)
+      EXPECT_EQ(lines[n], c.repBestPrefix[n]) << "line " << n;
+    EXPECT_EQ(run.overallBestCost, c.replicationBestCost);
+    EXPECT_NE(console.find(costLine(c.replicationBestCost)), std::string::npos);
+  }
+}
+
+TEST_F(DriverTest, LateBestIsTheReplicationBestPlan) {
+  std::vector<MoveStep> steps(19, MoveStep{2000});
+  steps.push_back(MoveStep{999, 999});
+  RunState run;
+  int status = -1;
+  runOne(1000, steps, 2000, 0, status, run);
+  EXPECT_EQ(markerId(run.overallBestPlan), 2 * 19 + 1);
+}
+
+TEST_F(DriverTest, OddDrawChoosesRandomInsertionEvenDrawSweep) {
+  // Five draws for the initial plan, then one per iteration: an accepted iteration and the 20
+  // rejections that end the replication.
+  std::vector<int> draws(5, 0);
+  const std::vector<int> choice = {3, 8, 0, 32767, 32766, 1};
+  draws.insert(draws.end(), choice.begin(), choice.end());
+  for (int n = 0; n < 15; ++n) draws.push_back(2 * n);
+  setScriptedDraws(draws);
+  RunState run;
+  int status = -1;
+  runOne(1000, {{1000}}, 2000, 0, status, run);
+  EXPECT_EQ(scriptedDrawsLeft(), 0);
+  const std::vector<MoveCall>& calls = moveCalls();
+  ASSERT_EQ(calls.size(), 21u);
+  const std::string expectedKinds = "rssrsr";
+  for (size_t n = 0; n < expectedKinds.size(); ++n) EXPECT_EQ(calls[n].kind, expectedKinds[n]);
+  for (size_t n = expectedKinds.size(); n < calls.size(); ++n) EXPECT_EQ(calls[n].kind, 's');
+}
+
+TEST_F(DriverTest, ReplicationConsoleAndRecordFormats) {
+  // The counters left by an earlier replication are reset.
+  evaluationCount = 55;
+  milpSolveCount = 55;
+  milpSeconds = 9.0;
+  resetScriptedEvaluation(costSequence({1000}, kMaxCost));
+  evaluationCount = 55;
+  milpSolveCount = 55;
+  milpSeconds = 9.0;
+  setMoveScript({{900, 850}}, 1000, 400000);
+  RunState run;
+  run.replicationNumber = 4;
+  testing::internal::CaptureStdout();
+  const int status = runReplication(run);
+  std::fflush(stdout);
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+
+  // Two moves: the second finds 800 seconds passed. The best plan is marker 1.
+  const std::string expected =
+      "REPLICATION 4 IS COMMENCING\n"
+      "INITCost= 1000\n"
+      "RepBestCost= 850\n"
+      "Replication Cost=  850\n"
+      "Replication Best Sequence =\n"
+      "   1   0   0   0   0   0\n"
+      "   5   5   5   5   5   5\n"
+      "   0   0   0   0   0   0\n"
+      "\n"
+      "Number of Fitness Evaluation =7\n"
+      "Replication 4 took 800.000 seconds to execute\n"
+      "\n"
+      "MILP TOOK 0.500 seconds to execute with 7 fitness evaluations\n";
+  EXPECT_EQ(console, expected);
+  EXPECT_EQ(readFile("Replication_Seq_Cost.xls"),
+            "1\t0\t0\t0\t0\t0\t\n5\t5\t5\t5\t5\t5\t\n0\t0\t0\t0\t0\t0\t\n\n"
+            "850\t 800.00\t 7\t \n\n");
+  EXPECT_EQ(run.overallBestCost, 850);
+  EXPECT_DOUBLE_EQ(elapsedSeconds, 800.0);
+}
+
+TEST_F(DriverTest, WideCostsArePrintedInFull) {
+  RunState run;
+  int status = -1;
+  const std::string console = runOne(123456, {}, 200000, 0, status, run);
+  EXPECT_NE(console.find("Replication Cost= 123456\n"), std::string::npos);
+  EXPECT_NE(console.find("INITCost= 123456\n"), std::string::npos);
+}
+
+TEST_F(DriverTest, RecordThatCannotBeAppendedStopsTheReplication) {
+  fs::create_directory("Replication_Seq_Cost.xls");
+  RunState run;
+  resetScriptedEvaluation(costSequence({1000}, kMaxCost));
+  setMoveScript({}, 2000, 0);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = runReplication(run);
+  std::fflush(stdout);
+  const std::string console = testing::internal::GetCapturedStdout();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(errors, "Yazma Hatasi\n");
+  EXPECT_NE(console.find("Replication 1 took"), std::string::npos);
+  EXPECT_EQ(console.find("MILP TOOK"), std::string::npos);
+}
+
+class DriverRunTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    fs::copy_file(fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt", "DATA32_1.txt");
+  }
+};
+
+TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
+  writeFile("Fitness_Time.xls", "left over\n");
+  writeFile("Replication_Seq_Cost.xls", "left over\n");
+  resetScriptedEvaluation(costSequence({}, 1000));
+  // One move per replication: 700 seconds pass in each. Replications 2 and 3 both reach 800.
+  const int found[kReplications] = {900, 800, 800, 950, 990, 850, 801, 999, 800, 900};
+  std::vector<MoveStep> steps;
+  for (int cost : found) steps.push_back(MoveStep{cost, cost});
+  bool fitnessLogEmptied = false;
+  setMoveScript(steps, 2000, 700000);
+  setMoveHook([&](int n) {
+    if (n == 0) fitnessLogEmptied = fs::file_size("Fitness_Time.xls") == 0;
+  });
+  RunState run;
+  testing::internal::CaptureStdout();
+  const int status = runGreatDeluge(7u, run);
+  std::fflush(stdout);
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fitnessLogEmptied);
+  EXPECT_EQ(run.overallBestCost, 800);
+  EXPECT_EQ(markerId(run.overallBestPlan), 2 * 1 + 1);
+  EXPECT_EQ(moveCalls().size(), 10u);
+  for (int r = 1; r <= kReplications; ++r)
+    EXPECT_EQ(countOf(console, "REPLICATION " + std::to_string(r) + " IS COMMENCING\n"), 1);
+  EXPECT_EQ(countOf(console, "REPLICATION 11"), 0);
+
+  // Ten records, in replication order, after the emptied file.
+  const std::string records = readFile("Replication_Seq_Cost.xls");
+  EXPECT_EQ(records.rfind("left over", 0), std::string::npos);
+  std::string expected;
+  for (int r = 0; r < kReplications; ++r) {
+    const int id = 2 * r + 1;
+    expected += std::to_string(id % 6) + "\t" + std::to_string(id / 6 % 6) + "\t" +
+                std::to_string(id / 36 % 6) + "\t0\t0\t0\t\n5\t5\t5\t5\t5\t5\t\n0\t0\t0\t0\t0\t0\t\n\n";
+    expected += std::to_string(found[r]) + "\t 700.00\t 4\t \n\n";
+  }
+  EXPECT_EQ(records, expected);
+}
+
+TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
+  resetScriptedEvaluation(costSequence({}, 1000));
+  setMoveScript({}, 1000, 700000);
+  // During replication 3 the record file is taken away and a folder put in its place.
+  setMoveHook([](int n) {
+    if (n != 2) return;
+    fs::rename("Replication_Seq_Cost.xls", "saved.xls");
+    fs::create_directory("Replication_Seq_Cost.xls");
+  });
+  RunState run;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = runGreatDeluge(7u, run);
+  std::fflush(stdout);
+  const std::string console = testing::internal::GetCapturedStdout();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(errors, "Yazma Hatasi\n");
+  EXPECT_NE(console.find("REPLICATION 3 IS COMMENCING"), std::string::npos);
+  EXPECT_EQ(console.find("REPLICATION 4"), std::string::npos);
+  EXPECT_EQ(countOf(console, "MILP TOOK"), 2);
+  EXPECT_EQ(countOf(readFile("saved.xls"), "\t \n\n"), 2);
+}
+
+TEST_F(DriverRunTest, SeedGivenOrTakenFromTheCalendarTime) {
+  setRandomSource(nullptr);
+  ASSERT_EQ(startRun(12345u), 0);
+  const int first = nextRandom();
+  seedRandom(12345u);
+  EXPECT_EQ(first, nextRandom());
+
+  const auto before = static_cast<uint32_t>(std::time(nullptr));
+  ASSERT_EQ(startRun(std::nullopt), 0);
+  const int drawn = nextRandom();
+  const auto after = static_cast<uint32_t>(std::time(nullptr));
+  bool matches = false;
+  for (uint32_t t = before; t <= after; ++t) {
+    seedRandom(t);
+    matches = matches || nextRandom() == drawn;
+  }
+  EXPECT_TRUE(matches);
+}
+
+struct StartUpFailure {
+  const char* name;
+  bool dataFile;
+  const char* blockedFile;  // made a folder, so that it cannot be created
+  const char* console;
+  const char* errors;
+  bool fitnessLogCreated;
+};
+
+TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
+  const fs::path data = fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt";
+  const StartUpFailure cases[] = {
+      {"time log cannot be created", true, "Fitness_Time.xls", "", "Okuma Hatasi\n", false},
+      {"data file missing", false, nullptr, "error in reading", "", true},
+      {"replication log cannot be created", true, "Replication_Seq_Cost.xls", "",
+       "Okuma Hatasi\n", true},
+  };
+  for (const StartUpFailure& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<fs::path> leftOver;
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+      leftOver.push_back(entry.path());
+    for (const fs::path& path : leftOver) fs::remove_all(path);
+    if (c.dataFile) fs::copy_file(data, "DATA32_1.txt");
+    if (c.blockedFile != nullptr) fs::create_directory(c.blockedFile);
+    setMoveScript({}, 1000, 0);
+    RunState run;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = runGreatDeluge(1u, run);
+    std::fflush(stdout);
+    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(console, c.console);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_TRUE(moveCalls().empty());
+    EXPECT_EQ(fs::is_regular_file("Fitness_Time.xls"), c.fitnessLogCreated);
+    if (c.blockedFile == nullptr || std::string(c.blockedFile) != "Replication_Seq_Cost.xls") {
+      EXPECT_FALSE(fs::exists("Replication_Seq_Cost.xls"));
+    }
+  }
+}
+
+TEST_F(DriverTest, MalformedDataFileStopsWithItsMessage) {
+  writeFile("DATA32_1.txt", "header\nheader\n1 0 10 x\n");
+  RunState run;
+  testing::internal::CaptureStderr();
+  const int status = runGreatDeluge(1u, run);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors.find("DATA32_1.txt"), std::string::npos);
+  EXPECT_FALSE(fs::exists("Replication_Seq_Cost.xls"));
+}
+
+}  // namespace
