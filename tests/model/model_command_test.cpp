@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/model_test_support.h"
+#include "model/model_writer.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `mlayout model ARGS` in its own folder, with the example data copied in as DATA32_1.txt.
+class ModelCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "model_command_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    std::ofstream(folder + "/DATA32_1.txt", std::ios::binary) << readFile(MLAYOUT_EXAMPLE);
+  }
+  void TearDown() override {
+    instance = Instance{};
+    std::system(("rm -rf " + quoted(folder)).c_str());
+  }
+
+  Run run(const std::vector<std::string>& args) {
+    std::string command = "cd " + quoted(folder) + " && " + quoted(MLAYOUT_BINARY) + " model";
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    command += " >out.txt 2>err.txt </dev/null";
+    Run result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readFile(folder + "/out.txt");
+    result.err = readFile(folder + "/err.txt");
+    return result;
+  }
+
+  std::string folder;
+};
+
+const char* const kPlan = "3 1 5 0 2 4 3 1 5 0 4 2 0 0 1 2 3 4";
+
+TEST_F(ModelCommand, UsageErrorsWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // the first line on standard error
+  };
+  const Case cases[] = {
+      {{}, "mlayout model: PLAN needs 18 machine numbers, got 0"},
+      {{"3 1 5 0 2 4 3 1 5 0 4 2 0 0 1 2 3"}, "mlayout model: PLAN needs 18 machine numbers, got 17"},
+      {{"3 1 5 0 2 4 3 1 5 0 4 2 0 0 1 2 3 6"},
+       "mlayout model: PLAN number 18 is '6': machine numbers are 0 to 5"},
+      {{"3 1 5 0 2 4/3 1 5 0 4 2/0 0 1 x 3 4"},
+       "mlayout model: PLAN number 16 is 'x': machine numbers are 0 to 5"},
+      {{"--period", "3", kPlan}, "mlayout model: --period is '3': periods are 0 to 2"},
+      {{"--period", "01", kPlan}, "mlayout model: --period is '01': periods are 0 to 2"},
+      {{kPlan, "--period"}, "mlayout model: --period needs a value"},
+      {{"--data"}, "mlayout model: --data needs a value"},
+      {{"--data", "", kPlan}, "mlayout model: --data needs a file name"},
+      {{"--jobs", "2", kPlan}, "mlayout model: unknown option '--jobs'"},
+      {{"-1", kPlan}, "mlayout model: unknown option '-1'"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += "[" + arg + "] ";
+    SCOPED_TRACE(shown);
+    const Run result = run(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
+    EXPECT_NE(result.err.find("usage: mlayout"), std::string::npos);
+    EXPECT_FALSE(exists(folder + "/model.lp"));
+  }
+}
+
+TEST_F(ModelCommand, WritesTheRequestedModel) {
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{kPlan}, threePeriodModelText(plan, x)},
+      {{"--period", "0", kPlan}, periodModelText(plan, x, 0)},
+      {{"3,1,5,0,2,4/3,1,5,0,4,2/0,0,1,2,3,4", "--period", "2"}, periodModelText(plan, x, 2)},
+      {{"--period", "1", "3", "1", "5", "0", "2", "4", "3", "1", "5", "0", "4", "2", "0", "0", "1",
+        "2", "3", "4"},
+       periodModelText(plan, x, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Run result = run(c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(readFile(folder + "/model.lp") == c.expected);
+  }
+}
+
+TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
+  Instance other = labelledInstance();
+  std::string text;
+  auto rows = [&](const char* header, int count, int width, const int32_t* values) {
+    text += header;
+    for (int row = 0; row < count; ++row) {
+      text += std::to_string(row + 1);
+      for (int v = 0; v < width; ++v) text += " " + std::to_string(values[row * width + v]);
+      text += "\n";
+    }
+  };
+  rows("distances\nLOC\n", 6, 6, &other.distance[0][0]);
+  rows("capable\nMACH\n", 6, 6, &other.capable[0][0]);
+  rows("transfer\nROW\n", 18, 6, &other.transfer[0][0][0]);
+  rows("demand\nPROD\n", 6, 3, &other.demand[0][0]);
+  rows("rearrangement\n", 6, 1, other.rearrangementCost);
+  rows("max\n", 6, 1, other.capacityMax);
+  rows("min\n", 6, 1, other.capacityMin);
+  ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0755), 0);
+  std::ofstream(folder + "/sub/other.txt", std::ios::binary) << text;
+
+  const Run result = run({"--data", "sub/other.txt", "--period", "1", kPlan});
+  EXPECT_EQ(result.status, 0);
+  instance = other;
+  const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
+  EXPECT_TRUE(readFile(folder + "/model.lp") == periodModelText(plan, buildPlacementMatrix(plan), 1));
+}
+
+TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
+  std::ofstream(folder + "/short.txt") << "header\nheader\n1 0 1 2\n";
+  struct Case {
+    const char* file;
+    const char* out;
+    const char* errStart;
+  };
+  const Case cases[] = {
+      {"missing.txt", "error in reading\n", "mlayout model: cannot open the data file missing.txt\n"},
+      {"short.txt", "", "short.txt: distances, row 1: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Run result = run({"--data", c.file, kPlan});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+    EXPECT_FALSE(exists(folder + "/model.lp"));
+  }
+}
+
+TEST_F(ModelCommand, ModelThatCannotBeWrittenEndsTheRun) {
+  ASSERT_EQ(::mkdir((folder + "/model.lp").c_str(), 0755), 0);
+  const Run result = run({"--period", "0", kPlan});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("model.lp: cannot create the model file: ", 0), 0u) << result.err;
+}
+
+}  // namespace

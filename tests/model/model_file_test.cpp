@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "model/model_test_support.h"
+#include "model/model_writer.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+class ModelFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    instance = labelledInstance();
+    std::string pattern = ::testing::TempDir() + "model_file_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    path = folder + "/model.lp";
+  }
+  void TearDown() override {
+    instance = Instance{};
+    std::system(("rm -rf '" + folder + "'").c_str());
+  }
+
+  std::string folder;
+  std::string path;
+  const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
+};
+
+TEST_F(ModelFile, WritesExactlyTheModelText) {
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  // The longer three-period file first, so that each shorter file must replace it whole.
+  ASSERT_TRUE(writeThreePeriodModel(plan, x, path.c_str()));
+  EXPECT_EQ(readFile(path), threePeriodModelText(plan, x));
+  for (int s = 0; s < kPeriods; ++s) {
+    SCOPED_TRACE("period " + std::to_string(s));
+    ASSERT_TRUE(writePeriodModel(plan, x, s, path.c_str()));
+    EXPECT_EQ(readFile(path), periodModelText(plan, x, s));
+  }
+}
+
+TEST_F(ModelFile, WritesToTheWorkingDirectoryByDefault) {
+  char previous[4096];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(::chdir(folder.c_str()), 0);
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  const bool written = writePeriodModel(plan, x, 2);
+  ASSERT_EQ(::chdir(previous), 0);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(readFile(path), periodModelText(plan, x, 2));
+}
+
+TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
+  // A folder named like the model file cannot be opened for writing.
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  struct Case {
+    const char* name;
+    bool threePeriod;
+  };
+  for (const Case& c : {Case{"period model", false}, Case{"three-period model", true}}) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStderr();
+    const bool written =
+        c.threePeriod ? writeThreePeriodModel(plan, x, path.c_str()) : writePeriodModel(plan, x, 0, path.c_str());
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(message, path + ": cannot create the model file: " + std::strerror(EISDIR) + "\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+  }
+}
+
+TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  // A good model from an earlier write must not survive as if it were the new one.
+  ASSERT_TRUE(writePeriodModel(plan, x, 0, path.c_str()));
+  ASSERT_TRUE(exists(path));
+
+  // A file size limit makes the kernel refuse the write part way through the file.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  ::testing::internal::CaptureStderr();
+  const bool periodWritten = writePeriodModel(plan, x, 1, path.c_str());
+  const std::string periodMessage = ::testing::internal::GetCapturedStderr();
+  const bool periodLeft = exists(path);
+  ::testing::internal::CaptureStderr();
+  const bool threeWritten = writeThreePeriodModel(plan, x, path.c_str());
+  const std::string threeMessage = ::testing::internal::GetCapturedStderr();
+  const bool threeLeft = exists(path);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousHandler);
+
+  const std::string expected =
+      path + ": cannot write the model file: " + std::strerror(EFBIG) + " (file removed)\n";
+  EXPECT_FALSE(periodWritten);
+  EXPECT_FALSE(periodLeft);
+  EXPECT_EQ(periodMessage, expected);
+  EXPECT_FALSE(threeWritten);
+  EXPECT_FALSE(threeLeft);
+  EXPECT_EQ(threeMessage, expected);
+
+  // The limit gone, the same call writes the whole model again.
+  ASSERT_TRUE(writePeriodModel(plan, x, 1, path.c_str()));
+  EXPECT_EQ(readFile(path), periodModelText(plan, x, 1));
+}
+
+TEST_F(ModelFile, PeriodOutsideTheRangeWritesNothing) {
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(writePeriodModel(plan, x, 3, path.c_str()));
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(message, path + ": no model written: period 3 is not 0 to 2\n");
+  EXPECT_FALSE(exists(path));
+}
+
+}  // namespace
