@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/constants.h"
+#include "plan/plan.h"
+
+// The best plan over all permutation plans. A plan's cost is the sum of its three period
+// optima, each depending only on that period's row, plus the rearrangement cost between
+// consecutive rows; so the best plan follows from one table of period optima and a shortest
+// path through the three periods.
+
+constexpr int kPermutationRows = 720;  // 6!
+
+// The 720 permutations of 0..5 in lexicographic order.
+const std::vector<PlanRow>& permutationRows();
+
+// Period costs of candidate rows: cost[s][n] is the period-s cost of rows[n].
+struct PeriodCostTable {
+  std::vector<PlanRow> rows;
+  std::array<std::vector<int32_t>, kPeriods> cost;
+};
+
+// A best plan with its cost split into its parts.
+struct OptimumPlan {
+  LayoutPlan plan{};
+  long long total = 0;          // rearrangement + the three period costs
+  long long rearrangement = 0;
+  std::array<int32_t, kPeriods> period{};
+};
+
+// Rearrangement cost between two consecutive rows: rearrangementCost[u] for every location u
+// whose machine differs.
+long long transitionCost(const PlanRow& from, const PlanRow& to,
+                         const int32_t (&rearrangementCost)[kMachines]);
+
+// The cheapest plan whose rows all come from the table; among equally cheap plans the first in
+// lexicographic order of its 18 numbers. Returns false, `best` unchanged, when the table has no
+// rows or a cost list of the wrong length.
+bool bestPlanFromTable(const PeriodCostTable& table,
+                       const int32_t (&rearrangementCost)[kMachines], OptimumPlan& best);
+
+// How one period model came out.
+enum class PeriodSolveStatus {
+  ok,
+  noEnvironment,    // no solver environment or problem could be created
+  modelNotWritten,  // "model.lp" could not be written
+  notRead,          // the solver did not read the model
+  solveFailed,      // the optimisation could not run
+  noSolution,       // the solve ran but gave no objective value (e.g. infeasible)
+};
+
+// One line describing a status, e.g. "no solution".
+const char* periodSolveStatusText(PeriodSolveStatus status);
+
+// Writes "model.lp" in the working directory for period `period` of a plan whose rows are all
+// `row`, solves it with the same calls and parameters as a plan evaluation and sets `value` to
+// the objective truncated toward zero (clamped to the 32-bit range). `value` is set only on ok.
+PeriodSolveStatus solvePeriodOptimum(const PlanRow& row, int period, int32_t& value);
+
+enum class TableStatus {
+  ok,
+  unsolved,     // a period model had no objective value
+  workerDied,   // a worker process ended before its work was done
+  systemError,  // no working folder, pipe or process could be made
+  interrupted,  // SIGINT or SIGTERM arrived
+};
+
+// Why a table could not be completed.
+struct TableFailure {
+  std::string message;   // one line, without line end
+  int period = -1;       // the model concerned, when there is one
+  int rowIndex = -1;     // index into permutationRows()
+  PeriodSolveStatus solveStatus = PeriodSolveStatus::ok;
+};
+
+// Called after every finished model with the number done and the total.
+using TableProgress = std::function<void(int done, int total)>;
+
+// Fills `table` with the period optimum of every permutation row in every period, solved by
+// `jobs` worker processes (at least 1), each in its own temporary folder, removed at the end.
+// The table does not depend on `jobs`. On a failure stops handing out work, lets the workers
+// finish what they hold and sets `failure`; for unsolved models that is the one of the first
+// row (then the first period) that failed, whatever the number of workers.
+TableStatus computePeriodCostTable(int jobs, const TableProgress& progress,
+                                   PeriodCostTable& table, TableFailure& failure);
+
+// Progress text: with `bar` a terminal line "[####    ] done/total  elapsed M:SS  left M:SS"
+// (no line end); otherwise a plain sentence ending in "\n".
+std::string progressText(int done, int total, double elapsedSeconds, bool bar);

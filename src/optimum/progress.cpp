@@ -1,0 +1,44 @@
+#include <cstdio>
+
+#include "optimum/optimum.h"
+
+namespace {
+
+// "M:SS", or "H:MM:SS" from one hour on.
+std::string durationText(double seconds) {
+  if (!(seconds > 0)) seconds = 0;
+  const long long whole = static_cast<long long>(seconds + 0.5);
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+constexpr int kBarWidth = 30;
+
+}  // namespace
+
+std::string progressText(int done, int total, double elapsedSeconds, bool bar) {
+  if (total < 1) total = 1;
+  if (done < 0) done = 0;
+  if (done > total) done = total;
+  // The time left is extrapolated from the rate so far; unknown before the first model.
+  const std::string left =
+      done == 0 ? "?" : durationText(elapsedSeconds * (total - done) / done);
+  const std::string elapsed = durationText(elapsedSeconds);
+  if (bar) {
+    const int filled = static_cast<int>(static_cast<long long>(kBarWidth) * done / total);
+    std::string text = "[";
+    text.append(filled, '#');
+    text.append(kBarWidth - filled, ' ');
+    text += "] " + std::to_string(done) + "/" + std::to_string(total) + "  elapsed " + elapsed +
+            "  left " + left;
+    return text;
+  }
+  return "optimum: " + std::to_string(done) + "/" + std::to_string(total) +
+         " models solved, elapsed " + elapsed + ", about " + left + " left\n";
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "data/instance.h"
+#include "model/model_writer.h"
+#include "optimum/hashing_solver.h"
+#include "optimum/optimum.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string rowText(const PlanRow& row) {
+  std::string text;
+  for (int machine : row) text += (text.empty() ? "" : " ") + std::to_string(machine);
+  return text;
+}
+
+// The value the hashing solver gives the period-s model of a row.
+int32_t expectedValue(int period, int rowIndex) {
+  LayoutPlan plan;
+  plan.fill(permutationRows()[rowIndex]);
+  return hashing_solver::valueOfText(periodModelText(plan, buildPlacementMatrix(plan), period));
+}
+
+// Every test runs in a working folder of its own, with its own folder for temporary files so
+// that leftovers show.
+class PeriodTableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok); }
+
+  void SetUp() override {
+    char pattern[] = "/tmp/optimum-table-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "tmp");
+    fs::create_directory(root_ / "work");
+    oldWorkingFolder_ = fs::current_path();
+    fs::current_path(root_ / "work");
+    const char* oldTmp = getenv("TMPDIR");
+    hadTmp_ = oldTmp != nullptr;
+    if (hadTmp_) oldTmp_ = oldTmp;
+    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    hashing_solver::noSolutionValues.clear();
+    hashing_solver::killOnValue = -1;
+  }
+
+  void TearDown() override {
+    hashing_solver::noSolutionValues.clear();
+    hashing_solver::killOnValue = -1;
+    if (hadTmp_) {
+      setenv("TMPDIR", oldTmp_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    fs::current_path(oldWorkingFolder_);
+    fs::remove_all(root_);
+  }
+
+  // Nothing may be left behind: no worker folder, no model file in the caller's folder.
+  void expectNoLeftovers() {
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+    EXPECT_TRUE(fs::is_empty(root_ / "work"));
+  }
+
+  // The table of one worker, computed once for the tests that pick values from it.
+  static const PeriodCostTable& referenceTable() {
+    static PeriodCostTable table;
+    static bool computed = false;
+    if (!computed) {
+      TableFailure failure;
+      EXPECT_EQ(computePeriodCostTable(1, nullptr, table, failure), TableStatus::ok)
+          << failure.message;
+      computed = true;
+    }
+    return table;
+  }
+
+  // The first model, in row order and then period order, whose value is in `values`. Rows
+  // that are mirror images on a symmetric distance matrix have the same model text, so a value
+  // stands for several models.
+  static std::pair<int, int> firstModelWithValue(const std::set<int32_t>& values) {
+    const PeriodCostTable& table = referenceTable();
+    for (int rowIndex = 0; rowIndex < kPermutationRows; ++rowIndex) {
+      for (int s = 0; s < kPeriods; ++s) {
+        if (values.count(table.cost[s][rowIndex]) != 0) return {s, rowIndex};
+      }
+    }
+    return {-1, -1};
+  }
+
+  fs::path root_;
+  fs::path oldWorkingFolder_;
+  bool hadTmp_ = false;
+  std::string oldTmp_;
+};
+
+TEST_F(PeriodTableTest, TableIsTheSameForOneAndFourWorkersAndHoldsEachRowsPeriodOptimum) {
+  const PeriodCostTable& single = referenceTable();
+  expectNoLeftovers();
+
+  PeriodCostTable parallel;
+  TableFailure failure;
+  std::vector<int> reported;
+  const TableStatus status = computePeriodCostTable(
+      4, [&reported](int done, int total) {
+        EXPECT_EQ(total, kPermutationRows * kPeriods);
+        reported.push_back(done);
+      },
+      parallel, failure);
+  ASSERT_EQ(status, TableStatus::ok) << failure.message;
+  expectNoLeftovers();
+
+  EXPECT_EQ(parallel.rows, permutationRows());
+  EXPECT_EQ(single.rows, permutationRows());
+  for (int s = 0; s < kPeriods; ++s) {
+    ASSERT_EQ(parallel.cost[s].size(), static_cast<size_t>(kPermutationRows));
+    EXPECT_EQ(parallel.cost[s], single.cost[s]) << "period " << s;
+  }
+  // Entry [s][n] is the truncated optimum of the period-s model of row n (the fake adds 0.75).
+  for (int rowIndex : {0, 1, 5, 119, 360, 600, 719}) {
+    for (int s = 0; s < kPeriods; ++s) {
+      SCOPED_TRACE("period " + std::to_string(s) + ", row " + std::to_string(rowIndex));
+      EXPECT_EQ(parallel.cost[s][rowIndex], expectedValue(s, rowIndex));
+    }
+  }
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported.back(), kPermutationRows * kPeriods);
+  for (size_t i = 1; i < reported.size(); ++i) EXPECT_LE(reported[i - 1], reported[i]);
+}
+
+TEST_F(PeriodTableTest, FirstUnsolvedModelIsReportedWhateverTheNumberOfWorkers) {
+  // Models of several rows and periods fail; the one reported is the first in row order, then
+  // period order, for any number of workers.
+  const struct {
+    int period;
+    int rowIndex;
+  } failing[] = {{2, 200}, {0, 500}, {1, 200}};
+  for (const auto& model : failing)
+    hashing_solver::noSolutionValues.insert(referenceTable().cost[model.period][model.rowIndex]);
+  const auto [period, rowIndex] = firstModelWithValue(hashing_solver::noSolutionValues);
+  ASSERT_GE(period, 0);
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    PeriodCostTable table;
+    TableFailure failure;
+    EXPECT_EQ(computePeriodCostTable(jobs, nullptr, table, failure), TableStatus::unsolved);
+    EXPECT_EQ(failure.period, period);
+    EXPECT_EQ(failure.rowIndex, rowIndex);
+    EXPECT_EQ(failure.solveStatus, PeriodSolveStatus::noSolution);
+    EXPECT_EQ(failure.message, "period " + std::to_string(period) + ", row " +
+                                   rowText(permutationRows()[rowIndex]) +
+                                   ": the model has no solution");
+    EXPECT_TRUE(table.rows.empty());
+    expectNoLeftovers();
+  }
+}
+
+TEST_F(PeriodTableTest, WorkerThatDiesIsReportedWithTheModelItHeld) {
+  const int32_t killValue = referenceTable().cost[2][300];
+  hashing_solver::killOnValue = killValue;
+  PeriodCostTable table;
+  TableFailure failure;
+  EXPECT_EQ(computePeriodCostTable(3, nullptr, table, failure), TableStatus::workerDied);
+  // The model named is one of those that kill the worker.
+  ASSERT_GE(failure.period, 0);
+  ASSERT_GE(failure.rowIndex, 0);
+  EXPECT_EQ(referenceTable().cost[failure.period][failure.rowIndex], killValue);
+  EXPECT_NE(failure.message.find("signal 9"), std::string::npos) << failure.message;
+  EXPECT_NE(failure.message.find("while solving period " + std::to_string(failure.period) +
+                                 ", row " + rowText(permutationRows()[failure.rowIndex])),
+            std::string::npos)
+      << failure.message;
+  expectNoLeftovers();
+}
+
+TEST_F(PeriodTableTest, TerminationSignalStopsTheWorkersAndCleansUp) {
+  PeriodCostTable table;
+  TableFailure failure;
+  const TableStatus status = computePeriodCostTable(
+      2, [](int done, int) {
+        if (done == 50) raise(SIGTERM);
+      },
+      table, failure);
+  EXPECT_EQ(status, TableStatus::interrupted);
+  EXPECT_NE(failure.message.find("interrupted"), std::string::npos) << failure.message;
+  expectNoLeftovers();
+  struct sigaction current {};
+  sigaction(SIGTERM, nullptr, &current);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
+}
+
+}  // namespace
