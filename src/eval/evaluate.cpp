@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
+#include "data/instance.h"
 #include "model/model_writer.h"
 #include "plan/clock.h"
 #include "solver/solver.h"
@@ -35,6 +37,21 @@ bool hasMachineNumbersOnly(const LayoutPlan& plan) {
     for (int machine : row)
       if (machine < 0 || machine >= kMachines) return false;
   return true;
+}
+
+// The plan's rearrangement cost. rearrangementConstant sums in 32 bits, as the three-period
+// model writes its constant; where the instance's costs are large enough for that sum to leave
+// the 32-bit range, it is taken here in 64 bits instead.
+int64_t rearrangementCost(const LayoutPlan& plan, const PlacementMatrix& x) {
+  int64_t bound = 0;
+  for (int u = 0; u < kMachines; ++u)
+    bound += (kPeriods - 1) * std::llabs(static_cast<int64_t>(instance.rearrangementCost[u]));
+  if (bound <= kMaxCost) return rearrangementConstant(x);
+  int64_t total = 0;
+  for (int s = 0; s + 1 < kPeriods; ++s)
+    for (int u = 0; u < kMachines; ++u)
+      if (plan[s][u] != plan[s + 1][u]) total += instance.rearrangementCost[u];
+  return total;
 }
 
 // One period: a fresh environment, a freshly written "model.lp", read, solve, objective,
@@ -108,9 +125,9 @@ PlanCost costPlan(const LayoutPlan& plan) {
     return cost;
   }
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  cost.rearrangement = rearrangementConstant(x);
-  // Summed in 64 bits so that large optima saturate at kMaxCost instead of wrapping.
-  int64_t total = cost.rearrangement;
+  // Summed in 64 bits so that large costs saturate at kMaxCost instead of wrapping.
+  int64_t total = rearrangementCost(plan, x);
+  cost.rearrangement = clampCost(total);
   cost.complete = true;
   for (int s = 0; s < kPeriods; ++s) {
     cost.solved[s] = solvePeriod(plan, x, s, cost.period[s]);

@@ -422,6 +422,30 @@ TEST_F(Evaluation, LargeOptimaSaturateAtTheLargestCost) {
   EXPECT_EQ(costCapturing(plan).total, kMaxCost);
 }
 
+TEST_F(Evaluation, LargeRearrangementCostsSaturateAtTheLargestCost) {
+  for (int u = 0; u < kMachines; ++u) instance.rearrangementCost[u] = 2000000000;
+  struct Case {
+    const char* name;
+    LayoutPlan plan;
+    int rearrangement;
+  };
+  const Case cases[] = {
+      {"no change", planOf(kIdentity, kIdentity, kIdentity), 0},
+      {"two locations change once", planOf(kIdentity, kIdentity, {1, 0, 2, 3, 4, 5}), kMaxCost},
+      {"location 5 changes once",
+       planOf({0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 4}), 2000000000},
+      {"every location changes twice", planOf(kIdentity, {1, 2, 3, 4, 5, 0}, kIdentity), kMaxCost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetFakeSolver({objective(100), objective(0), objective(0)});
+    const PlanCost cost = costCapturing(c.plan);
+    EXPECT_EQ(cost.rearrangement, c.rearrangement);
+    const long long expected = static_cast<long long>(c.rearrangement) + 100;
+    EXPECT_EQ(cost.total, expected > kMaxCost ? kMaxCost : expected);
+  }
+}
+
 TEST_F(Evaluation, CostingAPlanLeavesTheRunStateAlone) {
   resetFakeSolver({objective(1), objective(2), objective(3)});
   const PlanCost cost = costCapturing(planOf(kIdentity, kIdentity, kIdentity));
