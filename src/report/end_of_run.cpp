@@ -1,0 +1,27 @@
+#include <cstdio>
+
+#include "report/report.h"
+
+int finishRun(int overallBestCost, const LayoutPlan& overallBestPlan) {
+  std::printf("\n");
+  std::printf("Best Cost= %4d\n", overallBestCost);
+  std::printf("Best Sequence =\n");
+  printPlanListing(stdout, overallBestPlan);
+
+  const ReportResult result = reportBestPlan(overallBestPlan);
+  switch (result.status) {
+    case ReportStatus::solved:
+      std::printf("Best Cost= %4d\n", result.cost);
+      break;
+    case ReportStatus::noSolution:
+      std::printf("Best Cost= no solution\n");
+      break;
+    case ReportStatus::fileError:
+      std::printf("Best Cost= report failed\n");
+      break;
+  }
+  std::printf("CODE TERMINATED CHECK THE RESULTS\n");
+  std::fflush(stdout);
+  std::getchar();  // end of input counts as the key
+  return result.status == ReportStatus::solved ? 0 : 1;
+}

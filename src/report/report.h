@@ -1,0 +1,29 @@
+#pragma once
+
+#include "plan/plan.h"
+
+// A binary variable is reported when its value is at least this; an integer one when its
+// value is above kIntegerReportThreshold. A value that is not a number is never reported.
+constexpr double kBinaryReportThreshold = 0.9;
+constexpr double kIntegerReportThreshold = 0.01;
+
+enum class ReportStatus {
+  solved,      // the final model was solved; cost holds its truncated objective
+  noSolution,  // the model could not be written, read or solved, or gave no objective value
+  fileError,   // "Best_results.xls" could not be written
+};
+
+struct ReportResult {
+  ReportStatus status;
+  int cost;  // the objective truncated toward zero; 0 unless status is solved
+};
+
+// Solves the plan as one three-period model and writes "Best_results.xls" (the plan, every
+// variable that passes its threshold, the objective), echoing each reported variable on
+// standard output. Adds 1 to evaluationCount once the plan is written.
+ReportResult reportBestPlan(LayoutPlan plan);
+
+// The end of the run: prints the search's best cost and plan, reports the plan, prints the
+// final cost and waits for one character on standard input. Returns the exit status: 0 after
+// a solved report, 1 when the report failed or found no solution.
+int finishRun(int overallBestCost, const LayoutPlan& overallBestPlan);

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "eval/evaluate.h"
+#include "model/model_writer.h"
+#include "report/report.h"
+#include "report/report_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kEmptySections =
+    "BINARY VARIABLES\nY (BINARY)\nUS (BINARY)\nZ (BINARY)\n\n"
+    "INTEGER VARIABLES\nF (INTEGER)\nH (INTEGER)\nZZ (INTEGER)\nW (INTEGER)\n";
+
+// The names of every family member in report order, written out loop by loop.
+std::vector<std::string> reportOrderNames() {
+  std::vector<std::string> names;
+  auto add = [&](const std::string& name) { names.push_back(name); };
+  auto str = [](int v) { return std::to_string(v); };
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 6; ++i)
+      for (int q = 0; q < 6; ++q) add("Y(" + str(i) + "," + str(q) + "," + str(s) + ")");
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 6; ++i) add("US(" + str(i) + "," + str(s) + ")");
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 6; ++i)
+      for (int k = 0; k < 6; ++k)
+        for (int q = 0; q < 6; ++q)
+          for (int r = 0; r < 6; ++r)
+            add("Z(" + str(i) + "," + str(k) + "," + str(q) + "," + str(r) + "," + str(s) + ")");
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 6; ++i)
+      for (int k = 0; k < 6; ++k) add("F(" + str(i) + "," + str(k) + "," + str(s) + ")");
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 6; ++i) add("H(" + str(i) + "," + str(s) + ")");
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 6; ++i)
+      for (int q = 0; q < 6; ++q) add("ZZ(" + str(i) + "," + str(q) + "," + str(s) + ")");
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 6; ++i)
+      for (int k = 0; k < 6; ++k)
+        for (int q = 0; q < 6; ++q)
+          for (int r = 0; r < 6; ++r)
+            add("W(" + str(i) + "," + str(k) + "," + str(q) + "," + str(r) + "," + str(s) + ")");
+  return names;
+}
+
+TEST_F(ReportTest, SolvedReportRowsConsoleLinesAndObjective) {
+  fakeSolver.objective = 1234.9999;
+  fakeSolver.values = {
+      {"Y(2,3,0)", 1.0},      {"Y(0,0,0)", 0.9},     {"Y(1,1,1)", 0.89},
+      {"US(4,2)", 0.95},      {"Z(1,2,3,3,0)", 1.0}, {"Z(0,1,2,3,1)", 0.5},
+      {"F(4,1,2)", 37.0},     {"F(0,0,0)", 5.0},     {"H(0,0)", 0.01},
+      {"H(1,0)", 0.02},       {"ZZ(5,5,2)", std::nan("")},
+      {"W(0,1,2,3,1)", 12.4}, {"W(5,5,5,5,2)", 3.0},
+  };
+  fakeSolver.missingNames = {"F(0,0,0)"};
+  evaluationCount = 5;
+
+  testing::internal::CaptureStdout();
+  const ReportResult result = reportBestPlan(samplePlan());
+  std::fflush(stdout);
+  const std::string console = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(result.status, ReportStatus::solved);
+  EXPECT_EQ(result.cost, 1234);
+  EXPECT_EQ(evaluationCount, 6);
+  const std::string expectedFile = std::string("BEST SEQUENCE\n") + kSampleListing +
+                                   "BINARY VARIABLES\n"
+                                   "Y (BINARY)\n"
+                                   "Y(i,q,s)\t0\t0\t0\t=\t1\t\n"
+                                   "Y(i,q,s)\t2\t3\t0\t=\t1\t\n"
+                                   "US (BINARY)\n"
+                                   "US(i,s)\t4\t2\t=\t1\t\n"
+                                   "Z (BINARY)\n"
+                                   "Z(i,k,q,r,s)\t1\t2\t3\t3\t0\t=\t1\t\n"
+                                   "\n"
+                                   "INTEGER VARIABLES\n"
+                                   "F (INTEGER)\n"
+                                   "F(i,k,t)\t4\t1\t2\t=\t37\t\n"
+                                   "H (INTEGER)\n"
+                                   "H(i,s)\t1\t0\t=\t0\t\n"
+                                   "ZZ (INTEGER)\n"
+                                   "W (INTEGER)\n"
+                                   "W(i,k,t,r,s)\t0\t1\t2\t3\t1\t=\t12\t\n"
+                                   "W(i,k,t,r,s)\t5\t5\t5\t5\t2\t=\t3\t\n"
+                                   "\n"
+                                   "OBJECTIVE VALUE\n"
+                                   "1235\t";
+  EXPECT_EQ(readFile("Best_results.xls"), expectedFile);
+  EXPECT_EQ(console,
+            "Y(0,0,0) = 1\nY(2,3,0) = 1\nUS(4,2) = 1\nZ(1,2,3,3,0) = 1\nF(4,1,2) = 37\n"
+            "H(1,0) = 0\nW(0,1,2,3,1) = 12\nW(5,5,5,5,2) = 3\n");
+}
+
+TEST_F(ReportTest, SolverCallsInOrderOnTheThreePeriodModel) {
+  fakeSolver.objective = 100.0;
+  bool modelBeforeOpen = true;
+  fakeSolver.hook = [&](const std::string& call) {
+    if (call == "CPXopenCPLEX") modelBeforeOpen = fs::exists("model.lp");
+  };
+  testing::internal::CaptureStdout();
+  reportBestPlan(samplePlan());
+  testing::internal::GetCapturedStdout();
+
+  std::vector<std::string> expected = {
+      "CPXopenCPLEX",           "CPXsetintparam 1035 0",         "CPXsetintparam 1067 0",
+      "CPXsetintparam 1030 1",  "CPXcreateprob model.lp",        "CPXreadcopyprob model.lp null",
+      "CPXmipopt"};
+  const std::vector<std::string> names = reportOrderNames();
+  ASSERT_EQ(names.size(), 8136u);
+  for (size_t n = 0; n < names.size(); ++n) {
+    expected.push_back("CPXgetcolindex " + names[n]);
+    expected.push_back("CPXgetx " + std::to_string(n) + " " + std::to_string(n));
+  }
+  for (const char* call : {"CPXgetobjval", "CPXfreeprob", "CPXcloseCPLEX"}) expected.push_back(call);
+  EXPECT_EQ(fakeSolver.calls, expected);
+
+  EXPECT_FALSE(modelBeforeOpen);
+  const LayoutPlan plan = samplePlan();
+  ASSERT_EQ(fakeSolver.modelsRead.size(), 1u);
+  EXPECT_EQ(fakeSolver.modelsRead[0], threePeriodModelText(plan, buildPlacementMatrix(plan)));
+  EXPECT_EQ(fakeSolver.openEnvironments, 0);
+  EXPECT_EQ(fakeSolver.openProblems, 0);
+}
+
+struct NoSolutionCase {
+  const char* name;
+  int readStatus;
+  int mipoptStatus;
+  int objectiveStatus;
+  double objective;
+  bool blockModelFile;
+  const char* expectedError;
+  const char* callMade;    // still made after the failure
+  const char* callAbsent;  // not made after the failure
+};
+
+TEST_F(ReportTest, WithoutATrustworthySolutionNoVariableIsReported) {
+  const NoSolutionCase cases[] = {
+      {"model not read", 1, 0, 0, 50.0, false, "CPXreadprob failed.\n", "CPXmipopt", nullptr},
+      {"solve failed", 0, 1, 0, 50.0, false, "CPXmipopt failed.\n", "CPXgetobjval", nullptr},
+      {"no objective value", 0, 0, 1, 50.0, false, "no solution", nullptr, nullptr},
+      {"objective not a number", 0, 0, 0, std::nan(""), false, "not a cost", nullptr, nullptr},
+      {"objective beyond 32 bits", 0, 0, 0, 3e9, false, "not a cost", nullptr, nullptr},
+      {"model file cannot be written", 0, 0, 0, 50.0, true, "model.lp", nullptr,
+       "CPXreadcopyprob model.lp null"},
+  };
+  for (const NoSolutionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetFakeSolver();
+    fs::remove_all("model.lp");
+    if (c.blockModelFile) blockFile("model.lp");
+    fakeSolver.readStatus = c.readStatus;
+    fakeSolver.mipoptStatus = c.mipoptStatus;
+    fakeSolver.objectiveStatus = c.objectiveStatus;
+    fakeSolver.objective = c.objective;
+    fakeSolver.values = {{"Y(2,3,0)", 1.0}, {"W(0,1,2,3,1)", 7.0}};
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const ReportResult result = reportBestPlan(samplePlan());
+    std::fflush(stdout);
+    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(result.status, ReportStatus::noSolution);
+    EXPECT_EQ(console, "");
+    EXPECT_NE(errors.find(c.expectedError), std::string::npos) << errors;
+    EXPECT_EQ(readFile("Best_results.xls"), std::string("BEST SEQUENCE\n") + kSampleListing +
+                                                kEmptySections + "\nOBJECTIVE VALUE\nno solution");
+    const auto made = [&](const char* call) {
+      for (const std::string& recorded : fakeSolver.calls)
+        if (recorded == call) return true;
+      return false;
+    };
+    if (c.callMade != nullptr) {
+      EXPECT_TRUE(made(c.callMade));
+    }
+    if (c.callAbsent != nullptr) {
+      EXPECT_FALSE(made(c.callAbsent));
+    }
+    EXPECT_EQ(fakeSolver.openEnvironments, 0);
+    EXPECT_EQ(fakeSolver.openProblems, 0);
+  }
+}
+
+struct FileFailureCase {
+  const char* name;
+  const char* blockAtCall;  // the report file is replaced by a folder when this call begins;
+                            // nullptr: before the report starts
+  const char* expectedError;
+  bool objectiveRead;
+  int evaluationsAdded;
+};
+
+TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
+  const FileFailureCase cases[] = {
+      {"report file cannot be created", nullptr, "Okuma Hatasi\n", false, 0},
+      {"variable sections cannot be appended", "CPXmipopt", "Yazma Hatasi\n", false, 1},
+      {"objective cannot be appended", "CPXcloseCPLEX", "Yazma Hatasi\n", true, 1},
+  };
+  for (const FileFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetFakeSolver();
+    fs::remove_all("Best_results.xls");
+    fakeSolver.objective = 77.0;
+    if (c.blockAtCall == nullptr) {
+      blockFile("Best_results.xls");
+    } else {
+      const std::string blockAt = c.blockAtCall;
+      fakeSolver.hook = [blockAt](const std::string& call) {
+        if (call == blockAt) blockFile("Best_results.xls");
+      };
+    }
+    evaluationCount = 10;
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const ReportResult result = reportBestPlan(samplePlan());
+    std::fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(result.status, ReportStatus::fileError);
+    EXPECT_EQ(errors, c.expectedError);
+    EXPECT_EQ(evaluationCount, 10 + c.evaluationsAdded);
+    bool objectiveRead = false;
+    for (const std::string& call : fakeSolver.calls) objectiveRead |= call == "CPXgetobjval";
+    EXPECT_EQ(objectiveRead, c.objectiveRead);
+    if (c.blockAtCall == nullptr) {
+      EXPECT_TRUE(fakeSolver.calls.empty());
+    }
+    EXPECT_EQ(fakeSolver.openEnvironments, 0);
+    EXPECT_EQ(fakeSolver.openProblems, 0);
+  }
+}
+
+}  // namespace
