@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What one solve of a model gave: everything CPXmipopt, CPXgetobjval and CPXgetx hand out.
+struct SolveResult {
+  int mipoptStatus = 0;      // the return value of CPXmipopt
+  bool hasSolution = false;  // a checked solution is available
+  double objective = 0.0;    // objective value of that solution
+  int columnCount = 0;
+  // The nonzero values of the solution, by ascending column.
+  std::vector<int> nonzeroColumns;
+  std::vector<double> nonzeroValues;
+  // The line the solve wrote on standard error after "FILE: " (empty when none).
+  std::string warning;
+};
+
+// Identity of a model file: a 128-bit hash of its exact bytes and their length.
+struct ModelKey {
+  uint64_t hashHigh = 0;
+  uint64_t hashLow = 0;
+  uint64_t length = 0;
+};
+
+// Returns the key of `length` bytes.
+ModelKey modelKey(const void* bytes, size_t length);
+
+// Returns the stored result of a model solved with the given presolve setting, or nullptr.
+std::shared_ptr<const SolveResult> findResult(const ModelKey& key, int presolve);
+
+// Stores a result for later lookups (replacing any earlier one for the same key).
+void storeResult(const ModelKey& key, int presolve, std::shared_ptr<const SolveResult> result);
+
+// Number of stored results.
+size_t storedResultCount();

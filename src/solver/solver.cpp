@@ -1,0 +1,321 @@
+#include "solver/solver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "solver/lp_reader.h"
+#include "solver/milp_solve.h"
+#include "solver/result_cache.h"
+
+struct SolverEnvironment {
+  int screenOutput = 0;
+  int presolve = 1;
+  int threads = 0;
+};
+
+struct SolverProblem {
+  SolverEnvironment* env = nullptr;
+  std::string name;
+  // The model read last, if any.
+  bool loaded = false;
+  std::string fileName;
+  std::string text;  // the file's bytes while the model is not parsed yet
+  bool parsed = false;
+  LpModel model;
+  bool keyed = false;  // key holds the identity of the file's bytes, for the result cache
+  ModelKey key;
+  // The outcome of the last CPXmipopt on this model.
+  std::shared_ptr<const SolveResult> result;
+};
+
+namespace {
+
+// Files above this size are refused rather than read into memory.
+constexpr off_t kMaxModelFileSize = off_t(1) << 30;
+
+bool cacheEnabled = true;
+SolverStats stats{0, 0};
+
+// Every live handle; a pointer not in these sets is never dereferenced.
+std::unordered_set<const void*>& liveEnvironments() {
+  static std::unordered_set<const void*> set;
+  return set;
+}
+std::unordered_set<const void*>& liveProblems() {
+  static std::unordered_set<const void*> set;
+  return set;
+}
+
+bool validEnvironment(CPXENVptr env) { return env && liveEnvironments().count(env) != 0; }
+
+bool validProblem(CPXENVptr env, CPXLPptr lp) {
+  return validEnvironment(env) && lp && liveProblems().count(lp) != 0 && lp->env == env;
+}
+
+void setStatus(int* status, int value) {
+  if (status) *status = value;
+}
+
+// Reads the whole file into `bytes`. Returns "" or what went wrong.
+std::string readWholeFile(const char* path, std::string& bytes) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot open the file (") + std::strerror(errno) + ")";
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    std::string why = std::string("cannot read the file (") + std::strerror(errno) + ")";
+    ::close(fd);
+    return why;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return "is a directory, not a model file";
+  }
+  if (S_ISREG(info.st_mode)) {
+    if (info.st_size > kMaxModelFileSize) {
+      ::close(fd);
+      return "the file is larger than 1 GiB";
+    }
+    bytes.reserve(static_cast<size_t>(info.st_size));
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      std::string why = std::string("cannot read the file (") + std::strerror(errno) + ")";
+      ::close(fd);
+      return why;
+    }
+    if (got == 0) break;
+    if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxModelFileSize)) {
+      ::close(fd);
+      return "the file is larger than 1 GiB";
+    }
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return "";
+}
+
+bool equalsIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+void clearModel(CPXLPptr lp) {
+  lp->loaded = false;
+  lp->fileName.clear();
+  std::string().swap(lp->text);
+  lp->parsed = false;
+  lp->model = LpModel();
+  lp->keyed = false;
+  lp->key = ModelKey();
+  lp->result.reset();
+}
+
+// Parses the kept bytes of a model that was answered from the cache without parsing.
+bool ensureParsed(CPXLPptr lp) {
+  if (lp->parsed) return true;
+  std::string error;
+  if (!parseLpText(lp->text.data(), lp->text.size(), lp->fileName.c_str(), lp->model, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  lp->parsed = true;
+  std::string().swap(lp->text);
+  return true;
+}
+
+}  // namespace
+
+CPXENVptr CPXopenCPLEX(int* status) {
+  SolverEnvironment* env = new (std::nothrow) SolverEnvironment();
+  if (!env) {
+    setStatus(status, 1);
+    return nullptr;
+  }
+  liveEnvironments().insert(env);
+  setStatus(status, 0);
+  return env;
+}
+
+int CPXsetintparam(CPXENVptr env, int param, int value) {
+  if (!validEnvironment(env)) return 1;
+  switch (param) {
+    case CPX_PARAM_SCRIND:
+      if (value != 0 && value != 1) return 1;
+      env->screenOutput = value;
+      return 0;
+    case CPX_PARAM_THREADS:
+      // The solver underneath runs one thread; any count the caller allows is fine.
+      if (value < 0) return 1;
+      env->threads = value;
+      return 0;
+    case CPX_PARAM_PREIND:
+      if (value != 0 && value != 1) return 1;
+      env->presolve = value;
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+CPXLPptr CPXcreateprob(CPXENVptr env, int* status, const char* name) {
+  if (!validEnvironment(env)) {
+    setStatus(status, 1);
+    return nullptr;
+  }
+  SolverProblem* lp = new (std::nothrow) SolverProblem();
+  if (!lp) {
+    setStatus(status, 1);
+    return nullptr;
+  }
+  lp->env = env;
+  if (name) lp->name = name;
+  liveProblems().insert(lp);
+  setStatus(status, 0);
+  return lp;
+}
+
+int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char* filetype) {
+  const char* shownName = (filename && *filename) ? filename : "(no file name)";
+  if (!validProblem(env, lp)) {
+    std::fprintf(stderr, "%s: no valid solver environment and problem to read into\n", shownName);
+    return 1;
+  }
+  clearModel(lp);
+  if (!filename || !*filename) {
+    std::fprintf(stderr, "%s: no model file named\n", shownName);
+    return 1;
+  }
+  if (filetype && !equalsIgnoringCase(filetype, "LP")) {
+    std::fprintf(stderr, "%s: file type '%s' is not read, only LP\n", filename, filetype);
+    return 1;
+  }
+  std::string bytes;
+  std::string why = readWholeFile(filename, bytes);
+  if (!why.empty()) {
+    std::fprintf(stderr, "%s: %s\n", filename, why.c_str());
+    return 1;
+  }
+  lp->fileName = filename;
+  if (cacheEnabled) {
+    lp->key = modelKey(bytes.data(), bytes.size());
+    lp->keyed = true;
+    // A file solved before was read without fault then: its result stands for it, and the
+    // bytes are parsed only if a column is looked up by name.
+    if (findResult(lp->key, env->presolve)) {
+      lp->text = std::move(bytes);
+      lp->loaded = true;
+      return 0;
+    }
+  }
+  std::string error;
+  if (!parseLpText(bytes.data(), bytes.size(), filename, lp->model, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    clearModel(lp);
+    return 1;
+  }
+  lp->parsed = true;
+  lp->loaded = true;
+  return 0;
+}
+
+int CPXmipopt(CPXENVptr env, CPXLPptr lp) {
+  if (!validProblem(env, lp) || !lp->loaded) return 1;
+  lp->result.reset();
+  std::shared_ptr<const SolveResult> result;
+  bool fromCache = false;
+  if (cacheEnabled && lp->keyed) {
+    result = findResult(lp->key, env->presolve);
+    fromCache = result != nullptr;
+  }
+  if (!fromCache) {
+    if (!ensureParsed(lp)) return 1;
+    std::shared_ptr<SolveResult> fresh =
+        solveLpModel(lp->model, env->presolve != 0, env->screenOutput != 0);
+    ++stats.solved;
+    // Only runs that worked are kept: a failure to run may not repeat.
+    if (cacheEnabled && fresh->mipoptStatus == 0 && lp->keyed) {
+      storeResult(lp->key, env->presolve, fresh);
+    }
+    result = std::move(fresh);
+  } else {
+    ++stats.cached;
+  }
+  if (!result->warning.empty()) {
+    std::fprintf(stderr, "%s: %s\n", lp->fileName.c_str(), result->warning.c_str());
+  }
+  lp->result = result;
+  return result->mipoptStatus;
+}
+
+int CPXgetobjval(CPXENVptr env, CPXLPptr lp, double* objval) {
+  if (!validProblem(env, lp) || !objval || !lp->result || !lp->result->hasSolution) return 1;
+  *objval = lp->result->objective;
+  return 0;
+}
+
+int CPXgetx(CPXENVptr env, CPXLPptr lp, double* x, int begin, int end) {
+  if (!validProblem(env, lp) || !x || !lp->result || !lp->result->hasSolution) return 1;
+  const SolveResult& result = *lp->result;
+  if (begin < 0 || end < begin || end >= result.columnCount) return 1;
+  std::fill(x, x + (end - begin + 1), 0.0);
+  auto first = std::lower_bound(result.nonzeroColumns.begin(), result.nonzeroColumns.end(), begin);
+  for (auto it = first; it != result.nonzeroColumns.end() && *it <= end; ++it) {
+    x[*it - begin] = result.nonzeroValues[static_cast<size_t>(it - result.nonzeroColumns.begin())];
+  }
+  return 0;
+}
+
+int CPXgetcolindex(CPXENVptr env, CPXLPptr lp, const char* name, int* index) {
+  if (!validProblem(env, lp) || !name || !index || !lp->loaded) return 1;
+  if (!ensureParsed(lp)) return 1;
+  int found = lpColumnIndex(lp->model, name);
+  if (found < 0) return 1;
+  *index = found;
+  return 0;
+}
+
+int CPXfreeprob(CPXENVptr env, CPXLPptr* lp) {
+  if (!lp || !validProblem(env, *lp)) return 1;
+  liveProblems().erase(*lp);
+  delete *lp;
+  *lp = nullptr;
+  return 0;
+}
+
+int CPXcloseCPLEX(CPXENVptr* env) {
+  if (!env || !validEnvironment(*env)) return 1;
+  // Problems still open in the environment go with it.
+  for (auto it = liveProblems().begin(); it != liveProblems().end();) {
+    const SolverProblem* lp = static_cast<const SolverProblem*>(*it);
+    if (lp->env == *env) {
+      delete lp;
+      it = liveProblems().erase(it);
+    } else {
+      ++it;
+    }
+  }
+  liveEnvironments().erase(*env);
+  delete *env;
+  *env = nullptr;
+  return 0;
+}
+
+void solverSetCacheEnabled(bool enabled) { cacheEnabled = enabled; }
+
+SolverStats solverStats() { return stats; }
