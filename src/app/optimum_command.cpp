@@ -70,7 +70,8 @@ int optimumCommand(const std::vector<std::string>& args) {
   int jobs = cores > 0 && cores <= INT_MAX ? static_cast<int>(cores) : 1;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
-    if (option != "--data" && option != "--jobs") return usageError("unknown argument '" + option + "'");
+    if (option != "--data" && option != "--jobs")
+      return usageError("unknown argument '" + option + "'");
     if (i + 1 >= args.size()) return usageError(option + " needs a value");
     const std::string& value = args[++i];
     if (option == "--data") {

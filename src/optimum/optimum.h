@@ -28,7 +28,7 @@ struct PeriodCostTable {
 // A best plan with its cost split into its parts.
 struct OptimumPlan {
   LayoutPlan plan{};
-  long long total = 0;          // rearrangement + the three period costs
+  long long total = 0;  // rearrangement + the three period costs
   long long rearrangement = 0;
   std::array<int32_t, kPeriods> period{};
 };
@@ -41,8 +41,8 @@ long long transitionCost(const PlanRow& from, const PlanRow& to,
 // The cheapest plan whose rows all come from the table; among equally cheap plans the first in
 // lexicographic order of its 18 numbers. Returns false, `best` unchanged, when the table has no
 // rows or a cost list of the wrong length.
-bool bestPlanFromTable(const PeriodCostTable& table,
-                       const int32_t (&rearrangementCost)[kMachines], OptimumPlan& best);
+bool bestPlanFromTable(const PeriodCostTable& table, const int32_t (&rearrangementCost)[kMachines],
+                       OptimumPlan& best);
 
 // How one period model came out.
 enum class PeriodSolveStatus {
@@ -59,7 +59,8 @@ const char* periodSolveStatusText(PeriodSolveStatus status);
 
 // Writes "model.lp" in the working directory for period `period` of a plan whose rows are all
 // `row`, solves it with the same calls and parameters as a plan evaluation and sets `value` to
-// the objective truncated toward zero (clamped to the 32-bit range). `value` is set only on ok.
+// the objective as the evaluation turns it into a cost (truncateObjective); `value` is set
+// only on ok.
 PeriodSolveStatus solvePeriodOptimum(const PlanRow& row, int period, int32_t& value);
 
 enum class TableStatus {
@@ -72,9 +73,9 @@ enum class TableStatus {
 
 // Why a table could not be completed.
 struct TableFailure {
-  std::string message;   // one line, without line end
-  int period = -1;       // the model concerned, when there is one
-  int rowIndex = -1;     // index into permutationRows()
+  std::string message;  // one line, without line end
+  int period = -1;      // the model concerned, when there is one
+  int rowIndex = -1;    // index into permutationRows()
   PeriodSolveStatus solveStatus = PeriodSolveStatus::ok;
 };
 
@@ -86,9 +87,10 @@ using TableProgress = std::function<void(int done, int total)>;
 // The table does not depend on `jobs`. On a failure stops handing out work, lets the workers
 // finish what they hold and sets `failure`; for unsolved models that is the one of the first
 // row (then the first period) that failed, whatever the number of workers.
-TableStatus computePeriodCostTable(int jobs, const TableProgress& progress,
-                                   PeriodCostTable& table, TableFailure& failure);
+TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, PeriodCostTable& table,
+                                   TableFailure& failure);
 
 // Progress text: with `bar` a terminal line "[####    ] done/total  elapsed M:SS  left M:SS"
-// (no line end); otherwise a plain sentence ending in "\n".
+// (no line end); otherwise a plain sentence ending in "\n", which gives the time taken once all
+// are done.
 std::string progressText(int done, int total, double elapsedSeconds, bool bar);

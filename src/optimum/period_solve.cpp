@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "eval/evaluate.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
 #include "solver/solver.h"
@@ -15,18 +16,6 @@ const char* periodSolveStatusText(PeriodSolveStatus status) {
   }
   return "unknown status";
 }
-
-namespace {
-
-// Truncation toward zero, as the evaluation turns an objective into a cost; values beyond the
-// 32-bit range are clamped rather than converted with undefined behaviour.
-int32_t truncatedCost(double objective) {
-  if (objective >= 2147483647.0) return kMaxCost;
-  if (objective <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int32_t>(objective);
-}
-
-}  // namespace
 
 PeriodSolveStatus solvePeriodOptimum(const PlanRow& row, int period, int32_t& value) {
   LayoutPlan plan;
@@ -57,11 +46,12 @@ PeriodSolveStatus solvePeriodOptimum(const PlanRow& row, int period, int32_t& va
     result = PeriodSolveStatus::notRead;
   } else if (CPXmipopt(env, lp) != 0) {
     result = PeriodSolveStatus::solveFailed;
-  } else if (CPXgetobjval(env, lp, &objective) != 0 || std::isnan(objective)) {
+  } else if (CPXgetobjval(env, lp, &objective) != 0 || !std::isfinite(objective)) {
     result = PeriodSolveStatus::noSolution;
   }
   CPXfreeprob(env, &lp);
   CPXcloseCPLEX(&env);
-  if (result == PeriodSolveStatus::ok) value = truncatedCost(objective);
+  // Turned into a cost exactly as the evaluation does.
+  if (result == PeriodSolveStatus::ok) value = truncateObjective(objective);
   return result;
 }

@@ -93,19 +93,18 @@ std::string modelText(int task) {
 
 [[noreturn]] void workerMain(int taskFd, int resultFd, const std::string& folder) {
   if (chdir(folder.c_str()) != 0) {
-    std::fprintf(stderr, "mlayout optimum: cannot enter working folder %s: %s\n",
-                 folder.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "mlayout optimum: cannot enter working folder %s: %s\n", folder.c_str(),
+                 std::strerror(errno));
     _exit(1);
   }
   const std::vector<PlanRow>& rows = permutationRows();
   for (;;) {
     int32_t task = kStopTask;
-    if (!readAll(taskFd, &task, sizeof task) || task < 0 ||
-        task >= kPermutationRows * kPeriods)
+    if (!readAll(taskFd, &task, sizeof task) || task < 0 || task >= kPermutationRows * kPeriods)
       _exit(0);
     WorkerResult result{task, 0, 0};
-    result.status =
-        static_cast<int32_t>(solvePeriodOptimum(rows[taskRow(task)], taskPeriod(task), result.value));
+    result.status = static_cast<int32_t>(
+        solvePeriodOptimum(rows[taskRow(task)], taskPeriod(task), result.value));
     if (!writeAll(resultFd, &result, sizeof result)) _exit(1);
   }
 }
@@ -114,8 +113,8 @@ std::string modelText(int task) {
 std::string endText(int waitStatus) {
   if (WIFSIGNALED(waitStatus)) {
     const int signalNumber = WTERMSIG(waitStatus);
-    return "was ended by signal " + std::to_string(signalNumber) + " (" +
-           strsignal(signalNumber) + ")";
+    return "was ended by signal " + std::to_string(signalNumber) + " (" + strsignal(signalNumber) +
+           ")";
   }
   if (WIFEXITED(waitStatus)) return "exited with status " + std::to_string(WEXITSTATUS(waitStatus));
   return "ended";
@@ -155,8 +154,8 @@ void restoreSignals(const SavedSignals& saved, bool stopSignalsCaught) {
 
 }  // namespace
 
-TableStatus computePeriodCostTable(int jobs, const TableProgress& progress,
-                                   PeriodCostTable& table, TableFailure& failure) {
+TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, PeriodCostTable& table,
+                                   TableFailure& failure) {
   namespace fs = std::filesystem;
   const std::vector<PlanRow>& rows = permutationRows();
   const int total = kPermutationRows * kPeriods;
@@ -346,6 +345,7 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress,
 
   table.rows = rows;
   for (int s = 0; s < kPeriods; ++s) table.cost[s].assign(kPermutationRows, 0);
-  for (int task = 0; task < total; ++task) table.cost[taskPeriod(task)][taskRow(task)] = values[task];
+  for (int task = 0; task < total; ++task)
+    table.cost[taskPeriod(task)][taskRow(task)] = values[task];
   return TableStatus::ok;
 }

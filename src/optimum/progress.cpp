@@ -27,8 +27,7 @@ std::string progressText(int done, int total, double elapsedSeconds, bool bar) {
   if (done < 0) done = 0;
   if (done > total) done = total;
   // The time left is extrapolated from the rate so far; unknown before the first model.
-  const std::string left =
-      done == 0 ? "?" : durationText(elapsedSeconds * (total - done) / done);
+  const std::string left = done == 0 ? "?" : durationText(elapsedSeconds * (total - done) / done);
   const std::string elapsed = durationText(elapsedSeconds);
   if (bar) {
     const int filled = static_cast<int>(static_cast<long long>(kBarWidth) * done / total);
@@ -39,6 +38,8 @@ std::string progressText(int done, int total, double elapsedSeconds, bool bar) {
             "  left " + left;
     return text;
   }
-  return "optimum: " + std::to_string(done) + "/" + std::to_string(total) +
-         " models solved, elapsed " + elapsed + ", about " + left + " left\n";
+  const std::string counts = std::to_string(done) + "/" + std::to_string(total);
+  if (done == total) return "optimum: " + counts + " models solved in " + elapsed + "\n";
+  return "optimum: " + counts + " models solved, elapsed " + elapsed + ", about " + left +
+         " left\n";
 }

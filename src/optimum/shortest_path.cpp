@@ -42,8 +42,8 @@ bool better(long long cost, const PlanRow& row, long long bestCost, const PlanRo
 
 }  // namespace
 
-bool bestPlanFromTable(const PeriodCostTable& table,
-                       const int32_t (&rearrangementCost)[kMachines], OptimumPlan& best) {
+bool bestPlanFromTable(const PeriodCostTable& table, const int32_t (&rearrangementCost)[kMachines],
+                       OptimumPlan& best) {
   const std::vector<PlanRow>& rows = table.rows;
   const int n = static_cast<int>(rows.size());
   if (n == 0) return false;
@@ -53,7 +53,8 @@ bool bestPlanFromTable(const PeriodCostTable& table,
 
   std::vector<std::vector<long long>> transition(n, std::vector<long long>(n));
   for (int a = 0; a < n; ++a) {
-    for (int b = 0; b < n; ++b) transition[a][b] = transitionCost(rows[a], rows[b], rearrangementCost);
+    for (int b = 0; b < n; ++b)
+      transition[a][b] = transitionCost(rows[a], rows[b], rearrangementCost);
   }
 
   // Backwards from the last period. Every stage keeps, per row, the lexicographically first of
@@ -99,8 +100,7 @@ bool bestPlanFromTable(const PeriodCostTable& table,
     result.plan[s] = rows[chosen[s]];
     result.period[s] = table.cost[s][chosen[s]];
   }
-  for (int s = 1; s < kPeriods; ++s)
-    result.rearrangement += transition[chosen[s - 1]][chosen[s]];
+  for (int s = 1; s < kPeriods; ++s) result.rearrangement += transition[chosen[s - 1]][chosen[s]];
   result.total = result.rearrangement;
   for (int s = 0; s < kPeriods; ++s) result.total += result.period[s];
   best = result;

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/instance.h"
@@ -112,7 +111,8 @@ TEST_F(PeriodTableTest, TableIsTheSameForOneAndFourWorkersAndHoldsEachRowsPeriod
   TableFailure failure;
   std::vector<int> reported;
   const TableStatus status = computePeriodCostTable(
-      4, [&reported](int done, int total) {
+      4,
+      [&reported](int done, int total) {
         EXPECT_EQ(total, kPermutationRows * kPeriods);
         reported.push_back(done);
       },
@@ -187,7 +187,8 @@ TEST_F(PeriodTableTest, TerminationSignalStopsTheWorkersAndCleansUp) {
   PeriodCostTable table;
   TableFailure failure;
   const TableStatus status = computePeriodCostTable(
-      2, [](int done, int) {
+      2,
+      [](int done, int) {
         if (done == 50) raise(SIGTERM);
       },
       table, failure);

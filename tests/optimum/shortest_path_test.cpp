@@ -56,8 +56,7 @@ TEST(BestPlanFromTable, TiesGoToTheLexicographicallyFirstPlanWhateverTheTableOrd
   const int32_t rearrangement[kMachines] = {0, 0, 0, 0, 0, 0};
   // Period 0: A or B; period 1: any row; period 2: B or C. Lexicographic order is A < C < B,
   // so the first cheapest plan is A, A, C. The table lists the rows as B, C, A.
-  const PeriodCostTable table =
-      tableOf({kRowB, kRowC, kRowA}, {{{5, 9, 5}, {1, 1, 1}, {3, 3, 7}}});
+  const PeriodCostTable table = tableOf({kRowB, kRowC, kRowA}, {{{5, 9, 5}, {1, 1, 1}, {3, 3, 7}}});
   OptimumPlan best;
   ASSERT_TRUE(bestPlanFromTable(table, rearrangement, best));
   EXPECT_EQ(best.plan, (LayoutPlan{kRowA, kRowA, kRowC}));
@@ -129,8 +128,8 @@ TEST(BestPlanFromTable, RejectsAnEmptyOrInconsistentTable) {
   OptimumPlan best;
   best.total = -5;
   EXPECT_FALSE(bestPlanFromTable(PeriodCostTable{}, rearrangement, best));
-  EXPECT_FALSE(bestPlanFromTable(tableOf({kRowA, kRowB}, {{{1, 2}, {1}, {1, 2}}}), rearrangement,
-                                 best));
+  EXPECT_FALSE(
+      bestPlanFromTable(tableOf({kRowA, kRowB}, {{{1, 2}, {1}, {1, 2}}}), rearrangement, best));
   EXPECT_EQ(best.total, -5);
 }
 

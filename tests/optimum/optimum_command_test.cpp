@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+// The program run in a folder of its own, with a folder of its own for temporary files.
+class OptimumCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/optimum-command-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "work");
+    fs::create_directory(root_ / "tmp");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  RunResult run(const std::vector<std::string>& args) {
+    std::string command = "cd " + quoted((root_ / "work").string()) +
+                          " && TMPDIR=" + quoted((root_ / "tmp").string()) + " " +
+                          quoted(MLAYOUT_BINARY) + " optimum";
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    command += " >../out.txt 2>../err.txt </dev/null";
+    RunResult result;
+    const int status = std::system(command.c_str());
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readFile(root_ / "out.txt");
+    result.err = readFile(root_ / "err.txt");
+    return result;
+  }
+
+  // Neither the working folder nor the temporary folder keeps anything.
+  void expectNoLeftovers() {
+    EXPECT_TRUE(fs::is_empty(root_ / "work"));
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+  }
+
+  fs::path root_;
+};
+
+// On this instance each period's optimum is the distance between two machines times one
+// transfer: machines 0 and 1 want locations 0 and 1 (distance 1) in periods 0 and 2 (5 x 1,
+// 4 x 1), machines 2 and 3 want them in period 1 (3 x 1; 3 x 2 on locations 2 and 3).
+// Swapping the pairs for period 1 changes locations 0 to 3 twice at cost 1 + 0 + 0 + 0 each
+// time, which beats keeping the row (5 + 6 + 4 = 15).
+const char* const kSmallOptimum =
+    "optimum 14\n"
+    "rearrangement 2\n"
+    "period 0 5\n"
+    "period 1 3\n"
+    "period 2 4\n"
+    "0\t1\t2\t3\t4\t5\t\n"
+    "2\t3\t0\t1\t4\t5\t\n"
+    "0\t1\t2\t3\t4\t5\t\n"
+    "\n";
+
+TEST_F(OptimumCommandTest, PrintsTheOptimumAndTheSameOutputForOneAndFourJobs) {
+  const std::string data = std::string(MLAYOUT_FIXTURES) + "/optimum_small.txt";
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("jobs ") + jobs);
+    const RunResult result = run({"--data", data, "--jobs", jobs});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, kSmallOptimum);
+    // Standard error is no terminal here: plain progress lines, the last one complete.
+    EXPECT_NE(result.err.find("optimum: 2160/2160 models solved"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find('\r'), std::string::npos);
+    expectNoLeftovers();
+  }
+}
+
+TEST_F(OptimumCommandTest, ModelWithoutSolutionIsNamedAndEndsTheRunWithStatusOne) {
+  // No machine may take any work, so no period model has a solution; the first model of the
+  // first row is the one named.
+  const RunResult result =
+      run({"--data", std::string(MLAYOUT_FIXTURES) + "/optimum_infeasible.txt", "--jobs", "3"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("mlayout optimum: period 0, row 0 1 2 3 4 5: the model has no solution"),
+            std::string::npos)
+      << result.err;
+  expectNoLeftovers();
+}
+
+TEST_F(OptimumCommandTest, BadArgumentsAndMissingDataAreUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--jobs", "0"}, "--jobs needs a whole number of at least 1, got '0'"},
+      {{"--jobs", "-2"}, "--jobs needs a whole number of at least 1, got '-2'"},
+      {{"--jobs", "4x"}, "--jobs needs a whole number of at least 1, got '4x'"},
+      {{"--jobs", "99999999999"}, "--jobs needs a whole number of at least 1"},
+      {{"--jobs"}, "--jobs needs a value"},
+      {{"--data"}, "--data needs a value"},
+      {{"--fast"}, "unknown argument '--fast'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult result = run(c.args);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  // No DATA32_1.txt in the working folder.
+  const RunResult missing = run({"--jobs", "2"});
+  EXPECT_EQ(missing.exitStatus, 2);
+  EXPECT_NE(missing.out.find("error in reading"), std::string::npos) << missing.out;
+  expectNoLeftovers();
+}
+
+}  // namespace
