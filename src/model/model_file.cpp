@@ -12,18 +12,25 @@
 namespace {
 
 // Writes the head and then the body to `path` with one writev (more only when the kernel takes
-// part of it), replacing an earlier file. Whatever fails after the file was opened, the file is
-// removed so that no truncated model is left under that name; a path that is not a regular file
-// (a device, a pipe) is never removed.
+// part of it), replacing an earlier file. An earlier regular file is overwritten in place and
+// then cut to the new length rather than truncated to 0 first: on ext4 a file truncated to 0
+// and rewritten is flushed to disk on close, which costs more than the whole write of a model
+// that is replaced thousands of times per run; the bytes that end up in the file are the same.
+// Whatever fails after the file was opened, the file is removed so that no truncated or mixed
+// model is left under that name; a path that is not a regular file (a device, a pipe) is never
+// removed nor cut.
 bool writeModelFile(const char* path, const std::string& head, const std::string& body) {
   int fd;
   do {
-    fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     std::fprintf(stderr, "%s: cannot create the model file: %s\n", path, std::strerror(errno));
     return false;
   }
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const off_t length = static_cast<off_t>(head.size() + body.size());
 
   iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
                     {const_cast<char*>(body.data()), body.size()}};
@@ -58,8 +65,8 @@ bool writeModelFile(const char* path, const std::string& head, const std::string
     }
   }
 
-  struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (failure == 0 && regular && status.st_size > length && ::ftruncate(fd, length) != 0)
+    failure = errno;
   if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
   if (failure != 0) {
     const bool removed = regular && ::unlink(path) == 0;

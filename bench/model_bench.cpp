@@ -1,0 +1,90 @@
+// Writing the model files as an evaluation does: a period model (the many-times-per-run case)
+// and the three-period model, each to "model.lp" in a scratch folder, plus the text alone.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "data/instance.h"
+#include "model/model_writer.h"
+
+namespace {
+
+const LayoutPlan kPlan = {{{3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 4, 1, 2, 3, 5}}};
+
+std::string scratchFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    char pattern[] = "/tmp/model_bench_XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    folder = pattern;
+  }
+  return folder;
+}
+
+bool loadExample(benchmark::State& state) {
+  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) {
+    state.SkipWithError("cannot read the example data file");
+    return false;
+  }
+  return true;
+}
+
+void BM_PeriodModelFile(benchmark::State& state) {
+  if (!loadExample(state)) return;
+  const std::string path = scratchFolder() + "/model.lp";
+  const PlacementMatrix x = buildPlacementMatrix(kPlan);
+  int period = 0;
+  for (auto _ : state) {
+    if (!writePeriodModel(kPlan, x, period, path.c_str())) state.SkipWithError("write failed");
+    period = (period + 1) % kPeriods;
+  }
+}
+BENCHMARK(BM_PeriodModelFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ThreePeriodModelFile(benchmark::State& state) {
+  if (!loadExample(state)) return;
+  const std::string path = scratchFolder() + "/model.lp";
+  const PlacementMatrix x = buildPlacementMatrix(kPlan);
+  for (auto _ : state) {
+    if (!writeThreePeriodModel(kPlan, x, path.c_str())) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_ThreePeriodModelFile)->Unit(benchmark::kMicrosecond);
+
+void BM_PeriodModelText(benchmark::State& state) {
+  if (!loadExample(state)) return;
+  const PlacementMatrix x = buildPlacementMatrix(kPlan);
+  for (auto _ : state) benchmark::DoNotOptimize(periodModelText(kPlan, x, 1));
+}
+BENCHMARK(BM_PeriodModelText)->Unit(benchmark::kMicrosecond);
+
+// Building the plan-independent text afresh: what the first write after a change of instance
+// costs once.
+void BM_PeriodConstraintTextBuild(benchmark::State& state) {
+  if (!loadExample(state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(periodConstraintText(instance, 1));
+}
+BENCHMARK(BM_PeriodConstraintTextBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_ThreePeriodConstraintTextBuild(benchmark::State& state) {
+  if (!loadExample(state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(threePeriodConstraintText(instance));
+}
+BENCHMARK(BM_ThreePeriodConstraintTextBuild)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const std::string folder = scratchFolder();
+  std::remove((folder + "/model.lp").c_str());
+  ::rmdir(folder.c_str());
+  return 0;
+}
