@@ -25,13 +25,13 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
-std::string quoted(const std::string& word) {
+std::string shellQuoted(const std::string& word) {
   std::string text = "'";
   for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return text + "'";
 }
 
-struct Run {
+struct CommandResult {
   int status = -1;
   std::string out;
   std::string err;
@@ -48,14 +48,14 @@ class ModelCommand : public ::testing::Test {
   }
   void TearDown() override {
     instance = Instance{};
-    std::system(("rm -rf " + quoted(folder)).c_str());
+    std::system(("rm -rf " + shellQuoted(folder)).c_str());
   }
 
-  Run run(const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(folder) + " && " + quoted(MLAYOUT_BINARY) + " model";
-    for (const std::string& arg : args) command += " " + quoted(arg);
+  CommandResult run(const std::vector<std::string>& args) {
+    std::string command = "cd " + shellQuoted(folder) + " && " + shellQuoted(MLAYOUT_BINARY) + " model";
+    for (const std::string& arg : args) command += " " + shellQuoted(arg);
     command += " >out.txt 2>err.txt </dev/null";
-    Run result;
+    CommandResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.out = readFile(folder + "/out.txt");
@@ -92,7 +92,7 @@ TEST_F(ModelCommand, UsageErrorsWriteNothing) {
     std::string shown;
     for (const std::string& arg : c.args) shown += "[" + arg + "] ";
     SCOPED_TRACE(shown);
-    const Run result = run(c.args);
+    const CommandResult result = run(c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
     EXPECT_NE(result.err.find("usage: mlayout"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(ModelCommand, WritesTheRequestedModel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    const Run result = run(c.args);
+    const CommandResult result = run(c.args);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(readFile(folder + "/model.lp") == c.expected);
@@ -146,7 +146,7 @@ TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
   ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0755), 0);
   std::ofstream(folder + "/sub/other.txt", std::ios::binary) << text;
 
-  const Run result = run({"--data", "sub/other.txt", "--period", "1", kPlan});
+  const CommandResult result = run({"--data", "sub/other.txt", "--period", "1", kPlan});
   EXPECT_EQ(result.status, 0);
   instance = other;
   const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
@@ -166,7 +166,7 @@ TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const Run result = run({"--data", c.file, kPlan});
+    const CommandResult result = run({"--data", c.file, kPlan});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
@@ -176,7 +176,7 @@ TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
 
 TEST_F(ModelCommand, ModelThatCannotBeWrittenEndsTheRun) {
   ASSERT_EQ(::mkdir((folder + "/model.lp").c_str(), 0755), 0);
-  const Run result = run({"--period", "0", kPlan});
+  const CommandResult result = run({"--period", "0", kPlan});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("model.lp: cannot create the model file: ", 0), 0u) << result.err;
 }
