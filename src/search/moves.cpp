@@ -1,0 +1,180 @@
+#include "search/moves.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "data/constants.h"
+#include "eval/evaluate.h"
+#include "plan/random.h"
+
+namespace {
+
+// A trial that brings no improvement is a failure; the call ends at its sixth, however many
+// trials were accepted in between.
+constexpr int kFailuresPerCall = 6;
+
+int drawPeriod() { return nextRandom() % kPeriods; }
+
+}  // namespace
+
+PlanRow reinsertMachine(const PlanRow& row, int from, int to) {
+  PlanRow target{};
+  target[to] = row[from];
+  // The other five keep their order and step over the slot taken at `to`.
+  int k = 0;
+  for (int l = 0; l < kMachines; ++l) {
+    if (l == from) continue;
+    if (k == to) {
+      target[k + 1] = row[l];
+      k += 2;
+    } else {
+      target[k] = row[l];
+      k += 1;
+    }
+  }
+  return target;
+}
+
+std::vector<int> drawPeriods(int count) {
+  std::vector<int> periods;
+  if (count <= 0) return periods;
+  if (count == 1) {
+    periods.push_back(drawPeriod());
+    return periods;
+  }
+  if (count == 2) {
+    // An equal pair is thrown away whole: both periods are drawn again, first one first.
+    int first = 0;
+    int second = 0;
+    do {
+      first = drawPeriod();
+      second = drawPeriod();
+    } while (first == second);
+    periods.push_back(first);
+    periods.push_back(second);
+    return periods;
+  }
+  // Three periods: each later draw is repeated while it hits a period already taken.
+  int marks[kPeriods] = {0, 1, 2};
+  for (int taken = 0; taken < kPeriods; ++taken) {
+    int period = drawPeriod();
+    while (marks[period] == kMaxCost) period = drawPeriod();
+    marks[period] = kMaxCost;
+    periods.push_back(period);
+  }
+  return periods;
+}
+
+int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int from,
+                    LayoutPlan& trialBestPlan) {
+  int trialBestCost = kMaxCost;
+  LayoutPlan candidate = plan;
+  for (int to = 0; to < kMachines; ++to) {
+    if (to == from) continue;
+    candidate = plan;
+    for (int period : periods) candidate[period] = reinsertMachine(plan[period], from, to);
+    const int cost = evaluatePlan(candidate);
+    // Strictly lower only: among equal costs the lowest `to` stays.
+    if (cost < trialBestCost) {
+      trialBestCost = cost;
+      trialBestPlan = candidate;
+    }
+  }
+  return trialBestCost;
+}
+
+int randomInsertionMove(LayoutPlan& plan) {
+  int currentCost = evaluatePlan(plan);
+  const int periodCount = nextRandom() % kPeriods + 1;
+  std::printf("num_of_sel_period= %d\n", periodCount);
+
+  LayoutPlan trialBestPlan = zeroPlan();
+  int failures = 0;
+  while (failures < kFailuresPerCall) {
+    // Periods first, then the position: the order of draws fixes the search for a seed.
+    const std::vector<int> periods = drawPeriods(periodCount);
+    const int from = nextRandom() % kMachines;
+    const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan);
+    // A trial cheaper than the current plan always wrote trialBestPlan itself.
+    if (trialBestCost < currentCost) {
+      currentCost = trialBestCost;
+      plan = trialBestPlan;
+    } else {
+      ++failures;
+    }
+  }
+  return currentCost;
+}
+
+int sweepInsertionMove(LayoutPlan& plan) {
+  int currentCost = evaluatePlan(plan);
+  const int periodCount = nextRandom() % kPeriods + 1;
+  std::printf("num_sel_period= %d\n", periodCount);
+
+  const std::vector<int> periods = drawPeriods(periodCount);
+  const int referencePeriod = periodCount == 1 ? periods[0] : drawPeriod();
+  const PlanRow machineOrder = plan[referencePeriod];
+
+  LayoutPlan trialBestPlan = zeroPlan();
+  int sweepIndex = 0;
+  int failures = 0;
+  while (failures < kFailuresPerCall) {
+    // The sweep follows machines, not positions. Accepted trials only reorder the reference
+    // row, so the machine taken from the order is always found in it.
+    const PlanRow& referenceRow = plan[referencePeriod];
+    const int machine = machineOrder[sweepIndex];
+    const int from = static_cast<int>(
+        std::find(referenceRow.begin(), referenceRow.end(), machine) - referenceRow.begin());
+    sweepIndex = (sweepIndex + 1) % kMachines;
+
+    const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan);
+    if (trialBestCost < currentCost) {
+      currentCost = trialBestCost;
+      plan = trialBestPlan;
+    } else {
+      ++failures;
+    }
+  }
+  return currentCost;
+}
+
+int resequenceRows(LayoutPlan& plan) {
+  const int periodCount = nextRandom() % kPeriods + 1;
+  std::printf("nbr_sel_period= %d\n", periodCount);
+  const std::vector<int> selectedPeriods = drawPeriods(periodCount);
+
+  const LayoutPlan entryPlan = plan;
+  // Locations after the stage index are never written and stay 0 in every candidate.
+  std::vector<PlanRow> workRows(selectedPeriods.size(), PlanRow{});
+  LayoutPlan candidatePlan = zeroPlan();
+  LayoutPlan stageBestPlan = zeroPlan();
+
+  for (int stage = 1; stage < kMachines; ++stage) {
+    int stageBestCost = kMaxCost;
+    for (int trial = 0; trial < stage; ++trial) {
+      for (std::size_t r = 0; r < selectedPeriods.size(); ++r) {
+        const int period = selectedPeriods[r];
+        PlanRow& work = workRows[r];
+        for (int u = 0; u < stage; ++u) work[u] = plan[period][u];
+        // The stage's new machine comes from the entry copy: the plan holds 0 there by now.
+        work[stage] = entryPlan[period][stage];
+        std::swap(work[stage], work[trial]);
+      }
+      candidatePlan = entryPlan;
+      for (std::size_t r = 0; r < selectedPeriods.size(); ++r)
+        candidatePlan[selectedPeriods[r]] = workRows[r];
+
+      const int cost = evaluatePlan(candidatePlan);
+      // Ties go to the earliest trial. The first trial is the stage's best to begin with, so
+      // a stage in which every trial costs kMaxCost still hands on a reordering of its rows.
+      if (trial == 0 || cost < stageBestCost) {
+        stageBestCost = cost;
+        stageBestPlan = candidatePlan;
+      }
+    }
+    // The stage's winner replaces the plan even when it costs more than the plan did.
+    plan = stageBestPlan;
+  }
+  return evaluatePlan(plan);
+}

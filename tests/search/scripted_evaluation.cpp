@@ -1,0 +1,88 @@
+#include "search/scripted_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+#include "data/constants.h"
+#include "plan/random.h"
+
+int evaluationCount = 0;
+int milpSolveCount = 0;
+double milpSeconds = 0.0;
+int bestEverCost = kMaxCost;
+LayoutPlan bestEverPlan = zeroPlan();
+
+namespace {
+CostFunction scriptedCost;
+std::vector<LayoutPlan> planRecord;
+std::vector<int> costRecord;
+
+std::vector<int> drawScript;
+std::size_t drawPosition = 0;
+int drawsPastTheEnd = 0;
+
+int nextScriptedDraw() {
+  if (drawPosition >= drawScript.size()) {
+    if (drawsPastTheEnd == 0)
+      ADD_FAILURE() << "more random draws taken than the " << drawScript.size() << " scripted";
+    // Counting up keeps every redraw loop finite.
+    return drawsPastTheEnd++ % (kRandomMax + 1);
+  }
+  return drawScript[drawPosition++];
+}
+}  // namespace
+
+int evaluatePlan(LayoutPlan plan) {
+  ++evaluationCount;
+  const int cost = scriptedCost ? scriptedCost(plan) : 0;
+  planRecord.push_back(plan);
+  costRecord.push_back(cost);
+  if (cost < bestEverCost) {
+    bestEverCost = cost;
+    bestEverPlan = plan;
+  }
+  ++milpSolveCount;
+  return cost;
+}
+
+void resetScriptedEvaluation(CostFunction cost) {
+  evaluationCount = 0;
+  milpSolveCount = 0;
+  milpSeconds = 0.0;
+  bestEverCost = kMaxCost;
+  bestEverPlan = zeroPlan();
+  planRecord.clear();
+  costRecord.clear();
+  scriptedCost = std::move(cost);
+}
+
+void setScriptedCost(CostFunction cost) { scriptedCost = std::move(cost); }
+
+const std::vector<LayoutPlan>& evaluatedPlans() { return planRecord; }
+const std::vector<int>& evaluatedCosts() { return costRecord; }
+
+CostFunction costSequence(std::vector<int> costs, int afterwards) {
+  auto next = std::make_shared<std::size_t>(0);
+  return [costs = std::move(costs), afterwards, next](const LayoutPlan&) {
+    if (*next >= costs.size()) return afterwards;
+    return costs[(*next)++];
+  };
+}
+
+void setScriptedDraws(std::vector<int> draws) {
+  drawScript = std::move(draws);
+  drawPosition = 0;
+  drawsPastTheEnd = 0;
+  setRandomSource(nextScriptedDraw);
+}
+
+void clearScriptedDraws() {
+  setRandomSource(nullptr);
+  drawScript.clear();
+  drawPosition = 0;
+}
+
+int scriptedDrawsLeft() { return static_cast<int>(drawScript.size() - drawPosition); }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "eval/evaluate.h"
+#include "plan/plan.h"
+
+// A stand-in for the plan evaluation, linked in place of the real one: evaluatePlan asks a
+// test-set cost function, keeps the counters and the best-ever plan as the real one does,
+// and records every plan it is given. No model is written, nothing is solved or logged.
+
+using CostFunction = std::function<int(const LayoutPlan&)>;
+
+// Clears the record, sets the counters to 0, bestEverCost to kMaxCost and bestEverPlan to the
+// zero plan, and installs `cost` (every plan costs 0 when it is empty).
+void resetScriptedEvaluation(CostFunction cost = {});
+
+// Replaces the cost function; the record and the counters stay.
+void setScriptedCost(CostFunction cost);
+
+// The plans handed to evaluatePlan since the last reset, in call order, and their costs.
+const std::vector<LayoutPlan>& evaluatedPlans();
+const std::vector<int>& evaluatedCosts();
+
+// A cost function that returns `costs` one after the other, then `afterwards` for ever.
+CostFunction costSequence(std::vector<int> costs, int afterwards);
+
+// While set, nextRandom returns `draws` one after the other; a draw past the end fails the
+// running test and returns 0, 1, 2, ... so that no redraw loop runs for ever. Undo with clearScriptedDraws.
+void setScriptedDraws(std::vector<int> draws);
+void clearScriptedDraws();
+// Number of scripted draws not yet taken.
+int scriptedDrawsLeft();

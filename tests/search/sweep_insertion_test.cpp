@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/constants.h"
+#include "plan/random.h"
+#include "search/move_test_support.h"
+#include "search/moves.h"
+
+namespace {
+
+class SweepInsertionTest : public MoveTest {};
+
+TEST_F(SweepInsertionTest, FollowsTheMachinesOfTheReferenceRow) {
+  struct Case {
+    const char* name;
+    std::vector<int> draws;      // all draws of the call: count, periods, reference period
+    std::map<int, int> winners;  // improving trial -> candidate number (0..4)
+    std::set<int> periods;
+    std::vector<int> froms;
+    LayoutPlan left;
+  };
+  const LayoutPlan entry = mixedPlan();  // rows 012345, 543210, 205134
+  LayoutPlan worked = entry;
+  worked[2] = {0, 5, 1, 2, 3, 4};
+  LayoutPlan bothRows = entry;
+  // From 0 to 5 in the first trial, then from 2 to 0 in the third.
+  for (int s : {0, 1}) bothRows[s] = movedTo(movedTo(entry[s], 0, 5), 2, 0);
+  LayoutPlan allRows = entry;
+  for (PlanRow& row : allRows) row = movedTo(row, 1, 4);
+
+  const Case cases[] = {
+      {"nothing improves", {0, 4}, {}, {1}, {0, 1, 2, 3, 4, 5}, entry},
+      // Row 2 0 5 1 3 4: machine 2 goes to 3, then machines 0, 5, 1, 3, 4 are found at
+      // 0, 1, 2, 4, 5, and the seventh trial takes machine 2 again, now at 3.
+      {"sweep follows machines", {0, 2}, {{0, 2}}, {2}, {0, 0, 1, 2, 4, 5, 3}, worked},
+      // Periods 0 and 1 with reference period 2, whose row never changes.
+      {"reference row not selected", {1, 0, 1, 2}, {{0, 4}, {2, 0}}, {0, 1},
+       {0, 1, 2, 3, 4, 5, 0, 1}, bothRows},
+      // All three rows; reference 5 4 3 2 1 0 becomes 5 3 2 1 4 0 in the second trial.
+      {"three periods", {2, 0, 1, 2, 4}, {{1, 3}}, {0, 1, 2}, {0, 1, 1, 2, 3, 5, 0}, allRows},
+      // A pair drawn equal is redrawn; the reference period is drawn after the pair.
+      {"two periods after a redraw", {1, 2, 5, 2, 0, 3}, {}, {0, 2}, {0, 1, 2, 3, 4, 5}, entry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetScriptedEvaluation(trialScript(c.winners));
+    setScriptedDraws(c.draws);
+    const long long before = randomDrawCount();
+    LayoutPlan plan = entry;
+    const int cost = sweepInsertionMove(plan);
+
+    // Every draw comes before the first trial: none is left and none is taken later.
+    EXPECT_EQ(randomDrawCount() - before, static_cast<long long>(c.draws.size()));
+    EXPECT_EQ(scriptedDrawsLeft(), 0);
+    const std::vector<TrialSeen> trials = trialsSeen(evaluatedPlans(), evaluatedCosts());
+    EXPECT_EQ(fromsOf(trials), c.froms);
+    for (const TrialSeen& trial : trials) EXPECT_EQ(trial.periods, c.periods);
+    EXPECT_EQ(evaluationCount, 1 + 5 * static_cast<int>(c.froms.size()));
+    EXPECT_EQ(cost, 1000 - static_cast<int>(c.winners.size()));
+    EXPECT_EQ(plan, c.left);
+  }
+}
+
+TEST_F(SweepInsertionTest, PrintsItsCountAfterTheFirstEvaluation) {
+  resetScriptedEvaluation([](const LayoutPlan&) {
+    std::printf("E\n");
+    return 10;
+  });
+  setScriptedDraws({4, 0, 1, 1});  // two periods, reference period 1
+  ::testing::internal::CaptureStdout();
+  LayoutPlan plan = mixedPlan();
+  sweepInsertionMove(plan);
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  std::string expected = "E\nnum_sel_period= 2\n";
+  for (int i = 0; i < 30; ++i) expected += "E\n";
+  EXPECT_EQ(output, expected);
+}
+
+TEST_F(SweepInsertionTest, LeavesPermutationRowsAndReturnsTheirCost) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    seedRandom(seed);
+    resetScriptedEvaluation(hashedCost);
+    LayoutPlan plan = mixedPlan();
+    for (int call = 0; call < 5; ++call) {
+      const LayoutPlan entryPlan = plan;
+      const int first = static_cast<int>(evaluatedPlans().size());
+      const int cost = sweepInsertionMove(plan);
+      ASSERT_TRUE(isPermutationPlan(plan));
+      EXPECT_EQ(cost, hashedCost(plan));
+      EXPECT_LE(cost, hashedCost(entryPlan));
+      // The same rows change in every trial; the others keep their entry rows.
+      const std::vector<LayoutPlan> record(evaluatedPlans().begin() + first,
+                                           evaluatedPlans().end());
+      std::vector<int> costs(evaluatedCosts().begin() + first, evaluatedCosts().end());
+      const std::vector<TrialSeen> trials = trialsSeen(record, costs);
+      ASSERT_GE(trials.size(), 6u);
+      for (const TrialSeen& trial : trials) {
+        EXPECT_EQ(trial.periods, trials[0].periods);
+        EXPECT_GE(trial.from, 0);
+      }
+      for (int s = 0; s < kPeriods; ++s) {
+        if (trials[0].periods.count(s) == 0) {
+          EXPECT_EQ(plan[s], entryPlan[s]);
+        }
+      }
+      plan[call % kPeriods] = {4, 0, 3, 5, 1, 2};
+    }
+  }
+}
+
+}  // namespace
