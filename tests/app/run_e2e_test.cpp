@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The whole program, run as a user runs it: in a working folder holding the data file, with
+// standard input at its end.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+const fs::path kSmallData = fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt";
+
+struct RunOutcome {
+  int status = -1;
+  std::string console;
+  std::string errors;
+};
+
+// A scratch folder holding the working folder "work" and the captured streams.
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/mlayout-e2e-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) root_ = pattern;
+    fs::create_directory(work());
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  fs::path work() const { return root_ / "work"; }
+
+  RunOutcome run(const std::string& arguments, const std::string& environment = "") const {
+    const std::string command = "cd '" + work().string() + "' && " + environment + " '" +
+                                MLAYOUT_BINARY + "' " + arguments + " < /dev/null > '" +
+                                (root_ / "stdout").string() + "' 2> '" +
+                                (root_ / "stderr").string() + "'";
+    RunOutcome outcome;
+    const int raw = std::system(command.c_str());
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.console = readFile(root_ / "stdout");
+    outcome.errors = readFile(root_ / "stderr");
+    return outcome;
+  }
+
+ private:
+  fs::path root_;
+};
+
+// Durations are the one part of a run that differs between runs of one seed.
+std::string maskDurations(const std::string& text) {
+  static const std::regex duration(R"(\d+\.\d{2,3})");
+  return std::regex_replace(text, duration, "#");
+}
+
+// One record of "Replication_Seq_Cost.xls".
+struct ReplicationRecord {
+  std::vector<std::string> planLines;
+  int cost;
+  int evaluations;
+};
+
+std::string resultFile(const Scratch& scratch, const char* name) {
+  return readFile(scratch.work() / name);
+}
+
+const std::regex kPlanLine(R"(([0-5]\t){6})");
+
+// The result files of a complete run have their structure and the costs agree.
+void checkCompleteRun(const Scratch& scratch, const RunOutcome& run) {
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  // Ten records: a plan listing, then cost, seconds and evaluations, then an empty line.
+  const std::vector<std::string> lines = splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
+  ASSERT_EQ(lines.size(), 60u);
+  std::vector<ReplicationRecord> records;
+  const std::regex summary(R"((-?\d+)\t (\d+\.\d\d)\t (\d+)\t )");
+  for (size_t at = 0; at < lines.size(); at += 6) {
+    SCOPED_TRACE("record at line " + std::to_string(at + 1));
+    ReplicationRecord record;
+    for (size_t n = 0; n < 3; ++n) {
+      EXPECT_TRUE(std::regex_match(lines[at + n], kPlanLine)) << lines[at + n];
+      record.planLines.push_back(lines[at + n]);
+    }
+    EXPECT_EQ(lines[at + 3], "");
+    std::smatch fields;
+    ASSERT_TRUE(std::regex_match(lines[at + 4], fields, summary)) << lines[at + 4];
+    record.cost = std::stoi(fields[1]);
+    record.evaluations = std::stoi(fields[3]);
+    EXPECT_EQ(lines[at + 5], "");
+    records.push_back(record);
+  }
+
+  // One time entry per logged evaluation: every evaluation of the run was logged.
+  const std::string timeLog = resultFile(scratch, "Fitness_Time.xls");
+  const std::regex entry(R"( ?\d+\.\d\d\t)");
+  const std::vector<std::string> entries = splitLines(timeLog);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back(), " ");  // the log ends with the blank that would begin a line
+  int evaluations = 0;
+  for (const ReplicationRecord& record : records) evaluations += record.evaluations;
+  EXPECT_EQ(static_cast<int>(entries.size()) - 1, evaluations);
+  for (size_t n = 0; n + 1 < entries.size(); ++n)
+    ASSERT_TRUE(std::regex_match(entries[n], entry)) << "entry " << n << ": " << entries[n];
+
+  // The console's two best costs agree, and match the cheapest replication.
+  const std::regex bestCostLine(R"(Best Cost= +(-?\d+))");
+  std::vector<int> bestCosts;
+  const std::vector<std::string> console = splitLines(run.console);
+  size_t listingAt = 0;
+  for (size_t n = 0; n < console.size(); ++n) {
+    std::smatch cost;
+    if (std::regex_match(console[n], cost, bestCostLine)) bestCosts.push_back(std::stoi(cost[1]));
+    if (console[n] == "Best Sequence =") listingAt = n + 1;
+  }
+  ASSERT_EQ(bestCosts.size(), 2u);
+  EXPECT_EQ(bestCosts[0], bestCosts[1]);
+  const auto cheapest =
+      std::min_element(records.begin(), records.end(),
+                       [](const auto& a, const auto& b) { return a.cost < b.cost; });
+  EXPECT_EQ(bestCosts[0], cheapest->cost);
+  ASSERT_GT(listingAt, 0u);
+  ASSERT_LT(listingAt + 3, console.size());
+  const std::vector<std::string> bestListing(console.begin() + listingAt,
+                                             console.begin() + listingAt + 3);
+  EXPECT_EQ(bestListing, cheapest->planLines);
+  EXPECT_EQ(console.back(), "CODE TERMINATED CHECK THE RESULTS");
+
+  // "Best_results.xls": the best plan, the sections in order, the objective.
+  const std::string report = resultFile(scratch, "Best_results.xls");
+  const std::vector<std::string> reportLines = splitLines(report);
+  ASSERT_GE(reportLines.size(), 20u);
+  EXPECT_EQ(reportLines[0], "BEST SEQUENCE");
+  EXPECT_EQ(std::vector<std::string>(reportLines.begin() + 1, reportLines.begin() + 4),
+            cheapest->planLines);
+  EXPECT_EQ(reportLines[4], "");
+  const std::vector<std::string> headings = {
+      "BINARY VARIABLES", "Y (BINARY)",  "US (BINARY)", "Z (BINARY)",    "",
+      "INTEGER VARIABLES", "F (INTEGER)", "H (INTEGER)", "ZZ (INTEGER)", "W (INTEGER)",
+      "",                  "OBJECTIVE VALUE"};
+  const std::regex row(
+      R"((Y\(i,q,s\)|US\(i,s\)|Z\(i,k,q,r,s\)|F\(i,k,t\)|H\(i,s\)|ZZ\(i,q,s\)|W\(i,k,t,r,s\)))"
+      R"(\t(\d\t)+=\t-?\d+\t)");
+  size_t next = 0;
+  int rows = 0;
+  for (size_t n = 5; n + 1 < reportLines.size(); ++n) {
+    if (next < headings.size() && reportLines[n] == headings[next]) {
+      ++next;
+      continue;
+    }
+    EXPECT_TRUE(std::regex_match(reportLines[n], row)) << "line " << n + 1 << ": " << reportLines[n];
+    ++rows;
+  }
+  EXPECT_EQ(next, headings.size());
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(reportLines.back(), std::to_string(bestCosts[1]) + "\t");
+  EXPECT_NE(report.back(), '\n');
+
+  // The statistics line asked for by the environment.
+  const std::regex stats(R"(solver stats: solved (\d+) cached (\d+)\n)");
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_search(run.errors, counts, stats)) << run.errors;
+  EXPECT_GT(std::stoll(counts[1]), 0);
+}
+
+// Two complete runs of one seed on the small instance; the first asks for the solver
+// statistics. Both runs share one test, as each takes seconds.
+TEST(CompleteRun, StructureAgreeingCostsAndTheSameResultsForTheSameSeed) {
+  Scratch scratch[2];
+  RunOutcome outcome[2];
+  for (int n = 0; n < 2; ++n) {
+    fs::copy_file(kSmallData, scratch[n].work() / "DATA32_1.txt");
+    outcome[n] = scratch[n].run("--seed 5", n == 0 ? "MLAYOUT_STATS=1" : "");
+  }
+  checkCompleteRun(scratch[0], outcome[0]);
+
+  ASSERT_EQ(outcome[1].status, 0);
+  EXPECT_EQ(outcome[1].errors, "");
+  EXPECT_EQ(resultFile(scratch[0], "Best_results.xls"),
+            resultFile(scratch[1], "Best_results.xls"));
+  for (const char* name : {"Replication_Seq_Cost.xls", "Fitness_Time.xls"}) {
+    SCOPED_TRACE(name);
+    const std::string first = resultFile(scratch[0], name);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(maskDurations(first), maskDurations(resultFile(scratch[1], name)));
+  }
+  EXPECT_EQ(maskDurations(outcome[0].console), maskDurations(outcome[1].console));
+}
+
+struct FailedRun {
+  const char* name;
+  const char* arguments;
+  const char* dataText;      // nullptr: the small instance; "": no data file
+  const char* blockedFile;   // made a folder, so that it cannot be created
+  int status;
+  const char* consoleText;   // expected within standard output
+  const char* errorText;     // expected within standard error
+};
+
+TEST(RunFailures, StopWithTheirMessageAndStatus) {
+  const FailedRun cases[] = {
+      {"time log cannot be created", "--seed 1", nullptr, "Fitness_Time.xls", 1, "",
+       "Okuma Hatasi\n"},
+      {"data file missing", "--seed 1", "", nullptr, 1, "error in reading", ""},
+      {"data file malformed", "--seed 1", "header\nheader\n1 0 10 20 x\n", nullptr, 1, "",
+       "DATA32_1.txt"},
+      {"unknown argument", "--fast", nullptr, nullptr, 2, "", "unknown argument '--fast'"},
+      {"seed that is not a number", "--seed x1", nullptr, nullptr, 2, "", "--seed"},
+      {"seed without a value", "--no-cache --seed", nullptr, nullptr, 2, "", "--seed"},
+  };
+  for (const FailedRun& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    if (c.dataText == nullptr)
+      fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
+    else if (c.dataText[0] != '\0')
+      writeFile(scratch.work() / "DATA32_1.txt", c.dataText);
+    if (c.blockedFile != nullptr) fs::create_directory(scratch.work() / c.blockedFile);
+
+    const RunOutcome outcome = scratch.run(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_NE(outcome.console.find(c.consoleText), std::string::npos) << outcome.console;
+    EXPECT_NE(outcome.errors.find(c.errorText), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.console.find("REPLICATION"), std::string::npos);
+    EXPECT_FALSE(fs::exists(scratch.work() / "Replication_Seq_Cost.xls"));
+    if (c.status == 2) {
+      EXPECT_NE(outcome.errors.find("usage: mlayout"), std::string::npos);
+      EXPECT_FALSE(fs::exists(scratch.work() / "Fitness_Time.xls"));
+    }
+  }
+}
+
+}  // namespace
