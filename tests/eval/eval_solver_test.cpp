@@ -1,0 +1,295 @@
+// The evaluation and the cost command on the real solver library, on a small instance whose
+// period optima are worked out by hand.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/instance.h"
+#include "eval/evaluate.h"
+#include "model/model_writer.h"
+#include "plan/plan.h"
+#include "solver/solver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Machine 0 alone can make product 0 and machine 1 alone product 1; machines 2 to 5 make
+// products 2 to 5. Transfers: period 0 sends 7 from product 0 to product 1 (machine 0 to
+// machine 1), period 1 sends 5 from product 2 to product 3 (one machine can make both, so it
+// costs nothing), period 2 sends 3 from product 1 to product 0 (machine 1 to machine 0).
+// Distances are symmetric except location 5 to location 0 (40; 30 the other way).
+// Rearrangement costs 1 to 6 by location. `capacityMax` 0 makes every period infeasible.
+std::string twoProductInstance(int capacityMax = 100) {
+  std::string text =
+      "Distance between locations (from row to column)\n"
+      "LOC\tL0\tL1\tL2\tL3\tL4\tL5\n"
+      "1\t0\t10\t20\t10\t20\t30\n"
+      "2\t10\t0\t10\t20\t10\t20\n"
+      "3\t20\t10\t0\t30\t20\t10\n"
+      "4\t10\t20\t30\t0\t10\t20\n"
+      "5\t20\t10\t20\t10\t0\t10\n"
+      "6\t40\t20\t10\t20\t10\t0\n"
+      "Machine capability (1 = machine can process product)\n"
+      "MACH\tP0\tP1\tP2\tP3\tP4\tP5\n"
+      "1\t1\t0\t0\t0\t0\t0\n"
+      "2\t0\t1\t0\t0\t0\t0\n"
+      "3\t0\t0\t1\t1\t1\t1\n"
+      "4\t0\t0\t1\t1\t1\t1\n"
+      "5\t0\t0\t1\t1\t1\t1\n"
+      "6\t0\t0\t1\t1\t1\t1\n"
+      "Transfer quantities between products, periods 1 to 3 one after the other\n"
+      "ROW\tP0\tP1\tP2\tP3\tP4\tP5\n";
+  for (int row = 1; row <= kPeriods * kMachines; ++row) {
+    std::string values = "0\t0\t0\t0\t0\t0";
+    if (row == 1) values = "0\t7\t0\t0\t0\t0";
+    if (row == 9) values = "0\t0\t0\t5\t0\t0";
+    if (row == 14) values = "3\t0\t0\t0\t0\t0";
+    text += std::to_string(row) + "\t" + values + "\n";
+  }
+  text += "Product demand per period\nPROD\tT1\tT2\tT3\n";
+  for (int q = 1; q <= kMachines; ++q) text += std::to_string(q) + "\t1\t1\t1\n";
+  text += "Rearrangement cost per location\n";
+  for (int u = 1; u <= kMachines; ++u) text += std::to_string(u) + "\t" + std::to_string(u) + "\n";
+  text += "Maximum machine capacity\n";
+  for (int i = 1; i <= kMachines; ++i)
+    text += std::to_string(i) + "\t" + std::to_string(capacityMax) + "\n";
+  text += "Minimum machine capacity\n";
+  for (int i = 1; i <= kMachines; ++i) text += std::to_string(i) + "\t0\n";
+  return text;
+}
+
+struct KnownCost {
+  const char* name;
+  LayoutPlan plan;
+  const char* argument;  // the plan as the cost command takes it
+  int rearrangement;
+  int period[kPeriods];
+  int total;
+};
+
+const PlanRow kIdentity = {0, 1, 2, 3, 4, 5};
+
+const KnownCost kKnownCosts[] = {
+    // Period 0: machine 0 on location 0, machine 1 on location 1: 7 x 10. Period 2: machine 1
+    // on location 0, machine 0 on location 5: 3 x 30. Every location changes before period 2.
+    {"machine 1 before machine 0 in period 2",
+     {kIdentity, kIdentity, PlanRow{1, 2, 3, 4, 5, 0}},
+     "0 1 2 3 4 5 / 0 1 2 3 4 5 / 1 2 3 4 5 0",
+     21,
+     {70, 0, 90},
+     181},
+    // Period 2: machine 1 on location 5, machine 0 on location 0: 3 x 40.
+    {"machine 0 before machine 1 in period 2",
+     {kIdentity, kIdentity, PlanRow{0, 2, 3, 4, 5, 1}},
+     "0,1,2,3,4,5,0,1,2,3,4,5,0,2,3,4,5,1",
+     2 + 3 + 4 + 5 + 6,
+     {70, 0, 120},
+     210},
+};
+
+class RealSolver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousDir_ = fs::current_path();
+    char pattern[] = "/tmp/mlayout-eval-solver-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    workDir_ = pattern;
+    fs::current_path(workDir_);
+    std::string error;
+    ASSERT_TRUE(parseInstance(twoProductInstance(), "two products", instance, error)) << error;
+    evaluationCount = 0;
+    milpSolveCount = 0;
+    milpSeconds = 0.0;
+    bestEverCost = kMaxCost;
+    bestEverPlan = zeroPlan();
+  }
+
+  void TearDown() override {
+    solverSetCacheEnabled(true);
+    fs::current_path(previousDir_);
+    std::error_code ignored;
+    fs::remove_all(workDir_, ignored);
+  }
+
+  PlanCost costQuietly(const LayoutPlan& plan) {
+    testing::internal::CaptureStderr();
+    const PlanCost cost = costPlan(plan);
+    err_ = testing::internal::GetCapturedStderr();
+    return cost;
+  }
+
+  fs::path previousDir_;
+  fs::path workDir_;
+  std::string err_;
+};
+
+TEST_F(RealSolver, CostsMatchTheHandWorkedOptima) {
+  for (bool cache : {true, false, true}) {
+    solverSetCacheEnabled(cache);
+    for (const KnownCost& known : kKnownCosts) {
+      SCOPED_TRACE(std::string(known.name) + (cache ? ", cache on" : ", cache off"));
+      const PlanCost cost = costQuietly(known.plan);
+      EXPECT_EQ(err_, "");
+      ASSERT_TRUE(cost.complete);
+      EXPECT_EQ(cost.rearrangement, known.rearrangement);
+      for (int s = 0; s < kPeriods; ++s) EXPECT_EQ(cost.period[s], known.period[s]);
+      EXPECT_EQ(cost.total, known.total);
+    }
+  }
+}
+
+TEST_F(RealSolver, EvaluationRecordsTheCheaperPlan) {
+  testing::internal::CaptureStdout();
+  const int first = evaluatePlan(kKnownCosts[1].plan);
+  const int second = evaluatePlan(kKnownCosts[0].plan);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(first, 210);
+  EXPECT_EQ(second, 181);
+  EXPECT_EQ(bestEverCost, 181);
+  EXPECT_EQ(bestEverPlan, kKnownCosts[0].plan);
+  EXPECT_NE(out.find("alg_best_fitness = 210\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("alg_best_fitness = 181\n"), std::string::npos) << out;
+  EXPECT_EQ(evaluationCount, 2);
+  EXPECT_EQ(milpSolveCount, 2);
+  const PlacementMatrix x = buildPlacementMatrix(kKnownCosts[0].plan);
+  EXPECT_EQ(readText(workDir_ / "model.lp"), periodModelText(kKnownCosts[0].plan, x, 2));
+}
+
+TEST_F(RealSolver, AnInfeasiblePeriodMakesTheLargestCost) {
+  std::string error;
+  ASSERT_TRUE(parseInstance(twoProductInstance(0), "no capacity", instance, error)) << error;
+  const PlanCost cost = costQuietly(kKnownCosts[0].plan);
+  EXPECT_FALSE(cost.complete);
+  EXPECT_EQ(cost.total, kMaxCost);
+  for (int s = 0; s < kPeriods; ++s) {
+    EXPECT_FALSE(cost.solved[s]);
+    EXPECT_NE(err_.find("period " + std::to_string(s) + " has no objective value"),
+              std::string::npos)
+        << err_;
+  }
+}
+
+// Runs the program in the working directory; returns its exit status.
+struct ProgramRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ProgramRun runProgram(const fs::path& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.string() + "' && '" MLAYOUT_BINARY "' " + arguments +
+                              " >stdout.txt 2>stderr.txt </dev/null";
+  const int raw = std::system(command.c_str());
+  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(dir / "stdout.txt"),
+                 readText(dir / "stderr.txt")};
+  fs::remove(dir / "stdout.txt");
+  fs::remove(dir / "stderr.txt");
+  return run;
+}
+
+TEST_F(RealSolver, CostCommandPrintsTheCostAndItsParts) {
+  writeText(workDir_ / "two.txt", twoProductInstance());
+  for (const char* option : {"", "--no-cache "}) {
+    for (const KnownCost& known : kKnownCosts) {
+      SCOPED_TRACE(std::string(option) + known.name);
+      const ProgramRun run = runProgram(
+          workDir_, std::string("cost --data two.txt ") + option + "'" + known.argument + "'");
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, std::to_string(known.total) + "\nrearrangement " +
+                             std::to_string(known.rearrangement) + "\nperiod 0 " +
+                             std::to_string(known.period[0]) + "\nperiod 1 " +
+                             std::to_string(known.period[1]) + "\nperiod 2 " +
+                             std::to_string(known.period[2]) + "\n");
+      EXPECT_EQ(run.err, "");
+      const PlacementMatrix x = buildPlacementMatrix(known.plan);
+      EXPECT_EQ(readText(workDir_ / "model.lp"), periodModelText(known.plan, x, 2));
+    }
+  }
+  // Nothing but the model file is written.
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(workDir_))
+    files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"model.lp", "two.txt"}));
+}
+
+TEST_F(RealSolver, CostCommandReadsTheDefaultDataFile) {
+  fs::copy_file(MLAYOUT_EXAMPLE, workDir_ / "DATA32_1.txt");
+  const ProgramRun run = runProgram(workDir_, "cost 0 1 2 3 4 5 0 1 2 3 4 5 0 1 2 3 4 5");
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Equal rows: no rearrangement, and the total is the sum of the three optima.
+  int total = 0, rearrangement = -1, period[kPeriods] = {-1, -1, -1};
+  ASSERT_EQ(
+      std::sscanf(run.out.c_str(), "%d\nrearrangement %d\nperiod 0 %d\nperiod 1 %d\nperiod 2 %d",
+                  &total, &rearrangement, &period[0], &period[1], &period[2]),
+      5)
+      << run.out;
+  EXPECT_EQ(rearrangement, 0);
+  EXPECT_GT(period[0], 0);
+  EXPECT_EQ(total, period[0] + period[1] + period[2]);
+}
+
+TEST_F(RealSolver, CostCommandRejectsBadInput) {
+  writeText(workDir_ / "two.txt", twoProductInstance());
+  writeText(workDir_ / "broken.txt", "Distance between locations\nLOC\n1\t0\tx\n");
+  writeText(workDir_ / "infeasible.txt", twoProductInstance(0));
+  const std::string plan = "'0 1 2 3 4 5 / 0 1 2 3 4 5 / 1 2 3 4 5 0'";
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string out;               // exact standard output
+    std::vector<std::string> err;  // each must appear on standard error
+  };
+  const Case cases[] = {
+      {"cost --data two.txt 0 1 2 3 4 5 0 1 2 3 4 5 0 1 2 3 4",
+       2,
+       "",
+       {"PLAN needs 18 machine numbers, got 17"}},
+      {"cost --data two.txt 0 1 2 3 4 5 0 1 2 3 4 5 0 1 2 3 4 6", 2, "", {"PLAN number 18 is '6'"}},
+      {"cost --data two.txt --fast " + plan, 2, "", {"unknown option '--fast'"}},
+      {"cost " + plan + " --data", 2, "", {"--data needs a file name"}},
+      {"cost --data missing.txt " + plan,
+       2,
+       "error in reading",
+       {"cannot open the data file 'missing.txt'"}},
+      {"cost --data broken.txt " + plan,
+       2,
+       "",
+       {"broken.txt: distances, row 1: expected a number, found 'x'"}},
+      {"cost --data infeasible.txt " + plan,
+       1,
+       "2147483647\nrearrangement 21\nperiod 0 none\nperiod 1 none\nperiod 2 none\n",
+       {"period 0 has no objective value", "period 1 has no objective value",
+        "period 2 has no objective value"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = runProgram(workDir_, c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    for (const std::string& message : c.err)
+      EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
