@@ -1,0 +1,112 @@
+// Time of one plan evaluation on the bundled example: three period models written, read and
+// solved, the time log written. Cold: the solver's result cache is off, so every model is
+// solved. Cached: the plan's three models were solved just before, so every answer comes from
+// the cache. Each repetition evaluates the next of 20 fixed random plans; read the median.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "data/instance.h"
+#include "eval/evaluate.h"
+#include "plan/plan.h"
+#include "plan/random.h"
+#include "solver/solver.h"
+
+namespace {
+
+constexpr int kPlans = 20;
+
+std::vector<LayoutPlan> benchPlans() {
+  seedRandom(20261221);
+  std::vector<LayoutPlan> plans;
+  for (int n = 0; n < kPlans; ++n) {
+    LayoutPlan plan = makeInitialPlan();
+    shuffleRow(plan[1]);
+    shuffleRow(plan[2]);
+    plans.push_back(plan);
+  }
+  return plans;
+}
+
+const std::vector<LayoutPlan>& plans() {
+  static const std::vector<LayoutPlan> all = benchPlans();
+  return all;
+}
+
+// evaluatePlan prints its time lines; they go to /dev/null while a benchmark runs.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+void evaluate(benchmark::State& state, bool cached) {
+  static int next = 0;
+  solverSetCacheEnabled(cached);
+  QuietStdout quiet;
+  for (auto _ : state) {
+    const LayoutPlan& plan = plans()[next++ % kPlans];
+    if (cached) {
+      state.PauseTiming();
+      costPlan(plan);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(evaluatePlan(plan));
+  }
+  solverSetCacheEnabled(true);
+}
+
+void BM_EvaluatePlanCold(benchmark::State& state) { evaluate(state, false); }
+void BM_EvaluatePlanCached(benchmark::State& state) { evaluate(state, true); }
+
+double slowest(const std::vector<double>& times) {
+  return *std::max_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_EvaluatePlanCold)
+    ->Iterations(1)
+    ->Repetitions(kPlans)
+    ->ComputeStatistics("max", slowest)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvaluatePlanCached)
+    ->Iterations(1)
+    ->Repetitions(kPlans)
+    ->ComputeStatistics("max", slowest)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
+  // The models and the time log are written in a scratch directory.
+  char dir[] = "/tmp/mlayout-eval-bench-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return 1;
+  std::filesystem::current_path(dir);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(dir);
+  return 0;
+}
