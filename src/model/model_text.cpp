@@ -85,7 +85,8 @@ void appendThreePeriodObjective(std::string& out, const Instance& data, const La
 void appendPeriodConstraints(std::string& out, const Instance& data, int s) {
   out += "SUBJECT TO\n";
   for (int q = 0; q < kMachines; ++q) {
-    for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+%dY(%d,%d)\n", {data.capable[i][q], i, q});
+    for (int i = 0; i < kMachines; ++i)
+      appendFormatted(out, "+%dY(%d,%d)\n", {data.capable[i][q], i, q});
     out += ">=1\n";
   }
   for (int q = 0; q < kMachines; ++q)
@@ -161,7 +162,8 @@ void appendPeriodConstraints(std::string& out, const Instance& data, int s) {
     }
   for (int i = 0; i < kMachines; ++i) {
     appendFormatted(out, "H(%d)\n", {i});
-    for (int q = 0; q < kMachines; ++q) appendFormatted(out, "-%dY(%d,%d)\n", {data.demand[q][s], i, q});
+    for (int q = 0; q < kMachines; ++q)
+      appendFormatted(out, "-%dY(%d,%d)\n", {data.demand[q][s], i, q});
     out += ">=0\n";
   }
   for (int i = 0; i < kMachines; ++i) {

@@ -52,7 +52,8 @@ class ModelCommand : public ::testing::Test {
   }
 
   CommandResult run(const std::vector<std::string>& args) {
-    std::string command = "cd " + shellQuoted(folder) + " && " + shellQuoted(MLAYOUT_BINARY) + " model";
+    std::string command =
+        "cd " + shellQuoted(folder) + " && " + shellQuoted(MLAYOUT_BINARY) + " model";
     for (const std::string& arg : args) command += " " + shellQuoted(arg);
     command += " >out.txt 2>err.txt </dev/null";
     CommandResult result;
@@ -75,7 +76,8 @@ TEST_F(ModelCommand, UsageErrorsWriteNothing) {
   };
   const Case cases[] = {
       {{}, "mlayout model: PLAN needs 18 machine numbers, got 0"},
-      {{"3 1 5 0 2 4 3 1 5 0 4 2 0 0 1 2 3"}, "mlayout model: PLAN needs 18 machine numbers, got 17"},
+      {{"3 1 5 0 2 4 3 1 5 0 4 2 0 0 1 2 3"},
+       "mlayout model: PLAN needs 18 machine numbers, got 17"},
       {{"3 1 5 0 2 4 3 1 5 0 4 2 0 0 1 2 3 6"},
        "mlayout model: PLAN number 18 is '6': machine numbers are 0 to 5"},
       {{"3 1 5 0 2 4/3 1 5 0 4 2/0 0 1 x 3 4"},
@@ -150,7 +152,8 @@ TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
   EXPECT_EQ(result.status, 0);
   instance = other;
   const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
-  EXPECT_TRUE(readFile(folder + "/model.lp") == periodModelText(plan, buildPlacementMatrix(plan), 1));
+  EXPECT_TRUE(readFile(folder + "/model.lp") ==
+              periodModelText(plan, buildPlacementMatrix(plan), 1));
 }
 
 TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
@@ -161,7 +164,8 @@ TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
     const char* errStart;
   };
   const Case cases[] = {
-      {"missing.txt", "error in reading\n", "mlayout model: cannot open the data file missing.txt\n"},
+      {"missing.txt", "error in reading\n",
+       "mlayout model: cannot open the data file missing.txt\n"},
       {"short.txt", "", "short.txt: distances, row 1: "},
   };
   for (const Case& c : cases) {

@@ -80,7 +80,8 @@ TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
     SCOPED_TRACE(c.name);
     ::testing::internal::CaptureStderr();
     const bool written =
-        c.threePeriod ? writeThreePeriodModel(plan, x, path.c_str()) : writePeriodModel(plan, x, 0, path.c_str());
+        c.threePeriod ? writeThreePeriodModel(plan, x, path.c_str())
+                      : writePeriodModel(plan, x, 0, path.c_str());
     const std::string message = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(written);
     EXPECT_EQ(message, path + ": cannot create the model file: " + std::strerror(EISDIR) + "\n");

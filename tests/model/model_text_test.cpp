@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,8 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
 // with the loop orders shown by the lines that follow a block's first one.
 TEST_F(ModelText, PeriodModelLinesOfEveryBlock) {
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
-  const std::vector<std::string> lines = splitLines(periodModelText(plan, buildPlacementMatrix(plan), 1));
+  const std::vector<std::string> lines =
+      splitLines(periodModelText(plan, buildPlacementMatrix(plan), 1));
   ASSERT_EQ(lines.size(), 15253u);
   expectLines(lines, {
       {0, "MINIMIZE"}, {1, "+12F(0,1)"}, {2, "+13F(0,2)"}, {30, "+65F(5,4)"},
@@ -187,7 +189,8 @@ TEST_F(ModelText, ObjectiveLinesFollowThePlacement) {
     instance = labelledInstance();
     if (c.zeroDistances) std::fill(&instance.distance[0][0], &instance.distance[0][0] + 36, 0);
     const LayoutPlan plan = planOf(kIdentityRow, c.row, kIdentityRow);
-    const std::vector<std::string> lines = splitLines(periodModelText(plan, buildPlacementMatrix(plan), 1));
+    const std::vector<std::string> lines =
+        splitLines(periodModelText(plan, buildPlacementMatrix(plan), 1));
     std::vector<std::string> expected = {"MINIMIZE"};
     expected.insert(expected.end(), c.objective.begin(), c.objective.end());
     expected.push_back("SUBJECT TO");
@@ -328,7 +331,8 @@ TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
   instance.transfer[0][0][3] = -5;
   instance.distance[0][1] = -9;
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
-  const std::vector<std::string> lines = splitLines(periodModelText(plan, buildPlacementMatrix(plan), 0));
+  const std::vector<std::string> lines =
+      splitLines(periodModelText(plan, buildPlacementMatrix(plan), 0));
   ASSERT_EQ(lines.size(), 15253u);
   expectLines(lines, {
       {1, "+-9F(0,1)"},
@@ -343,6 +347,44 @@ TEST_F(ModelText, PeriodOutsideTheRangeGivesNoText) {
   EXPECT_EQ(periodModelText(plan, x, 3), "");
   EXPECT_EQ(periodModelText(plan, x, -1), "");
   EXPECT_EQ(periodConstraintText(instance, 3), "");
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t fnv1a(const std::string& text) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
+  return hash;
+}
+
+// Whole files for the bundled example data, pinned by length and FNV-1a digest. The digests were
+// taken from texts that a separate script wrote straight from the line formats and compared
+// byte for byte; any change to any byte of the models shows here.
+TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  struct Case {
+    int period;  // -1: the three-period model
+    size_t size;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {0, 194236, 0x2560fa603f15bc57ull},
+      {1, 194310, 0xac7ea7c21f380591ull},
+      {2, 194290, 0xcad6f50df9e716c6ull},
+      {-1, 680208, 0x0acd27b34c2f5e3dull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("period " + std::to_string(c.period));
+    const std::string text =
+        c.period < 0 ? threePeriodModelText(plan, x) : periodModelText(plan, x, c.period);
+    EXPECT_EQ(text.size(), c.size);
+    EXPECT_EQ(fnv1a(text), c.digest);
+  }
+  instance = Instance{};
 }
 
 }  // namespace
