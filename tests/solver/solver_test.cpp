@@ -1,0 +1,561 @@
+#include "solver/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/instance.h"
+#include "model/model_writer.h"
+#include "plan/plan.h"
+#include "solver/lp_reader.h"
+#include "solver/milp_solve.h"
+
+namespace {
+
+std::string tempPath(const std::string& name) { return ::testing::TempDir() + "solver_" + name; }
+
+std::string writeFile(const std::string& name, const std::string& text) {
+  std::string path = tempPath(name);
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return path;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// One model read and solved the way an evaluation does it, with everything it gave.
+struct Solve {
+  int read = -1;
+  int mipopt = -1;
+  int objectiveStatus = -1;
+  double objective = NAN;
+  std::vector<double> x;  // all columns, when there is a solution
+  std::string errors;     // what went to standard error
+};
+
+Solve solveFile(const std::string& path, int presolve = 1) {
+  Solve solve;
+  int status = 1;
+  ::testing::internal::CaptureStderr();
+  CPXENVptr env = CPXopenCPLEX(&status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CPXsetintparam(env, CPX_PARAM_SCRIND, 0), 0);
+  EXPECT_EQ(CPXsetintparam(env, CPX_PARAM_THREADS, 0), 0);
+  EXPECT_EQ(CPXsetintparam(env, CPX_PARAM_PREIND, presolve), 0);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  EXPECT_EQ(status, 0);
+  solve.read = CPXreadcopyprob(env, lp, path.c_str(), nullptr);
+  solve.mipopt = CPXmipopt(env, lp);
+  solve.objectiveStatus = CPXgetobjval(env, lp, &solve.objective);
+  if (solve.objectiveStatus == 0) {
+    // Columns are counted by probing CPXgetx, which refuses a range past the last column.
+    double value;
+    int columns = 0;
+    while (CPXgetx(env, lp, &value, columns, columns) == 0) ++columns;
+    solve.x.assign(columns, NAN);
+    if (columns > 0) {
+      EXPECT_EQ(CPXgetx(env, lp, solve.x.data(), 0, columns - 1), 0);
+    }
+  }
+  EXPECT_EQ(CPXfreeprob(env, &lp), 0);
+  EXPECT_EQ(lp, nullptr);
+  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+  EXPECT_EQ(env, nullptr);
+  solve.errors = ::testing::internal::GetCapturedStderr();
+  return solve;
+}
+
+struct KnownOptimum {
+  const char* what;
+  const char* text;
+  bool feasible;
+  double objective;
+};
+
+const KnownOptimum kKnownOptima[] = {
+    {"LP with bounds", "MAX\n3x + 2y\nST\nx + y <= 4\nx + 3y <= 6\nBOUNDS\nx <= 3\nEND", true, 11},
+    {"integer optimum below the relaxation", "MAX\nx + y\nST\n2x + 2y <= 3\nGENERALS\nx y\nEND",
+     true, 1},
+    {"binaries", "MAX\nx + y + 2z\nST\nx + y <= 1\nx + z <= 1.5\nBINARIES\nx y z\nEND", true, 3},
+    {"infeasible rows", "MIN\nx\nST\nx >= 2\nx <= 1\nEND", false, 0},
+    {"integer infeasible", "MIN\nx\nST\n2x = 1\nGENERALS\nx\nEND", false, 0},
+    {"integer bounds admit no integer", "MIN\nx\nST\nx >= 0\nBOUNDS\n1.2 <= x <= 1.8\nGEN\nx\nEND",
+     false, 0},
+    {"unbounded", "MIN\nx\nST\nx + y >= 1\nBOUNDS\nx free\nEND", false, 0},
+    {"constant in the objective", "MIN\nx + 7\nST\nx >= 2\nEND", true, 9},
+    {"only a constant", "MINIMIZE\n+42\n\nSUBJECT TO\nx >= 1\nEND", true, 42},
+    {"repeated objective terms", "MIN\n+10F\n+20F\nST\nF >= 1\nEND", true, 30},
+    {"repeated row terms", "MIN\nx\nST\nx - 0.5x >= 2\nEND", true, 4},
+    {"empty objective", "MINIMIZE\nSUBJECT TO\nx + y >= 1\nEND", true, 0},
+    {"free and upper bound", "MIN\nx\nST\nx + y >= -10\nBOUNDS\nx free\ny <= 3\nEND", true, -13},
+    {"double and fixed bounds", "MIN\nx - y\nST\nx + y >= 0\nBOUNDS\n-5 <= x <= 5\ny = 2\nEND", true,
+     -4},
+    {"negative upper bound after a free lower one",
+     "MAX\nx\nST\nx + y >= -20\nBOUNDS\n-inf <= x\nx <= -4\ny = 0\nEND", true, -4},
+    {"integer lower bound rounded up", "MIN\nx\nST\nx >= 0\nBOUNDS\nx >= 1.5\nGENERALS\nx\nEND", true,
+     2},
+    {"comments and keyword cases",
+     "\\ head\nminimize\n 2 x \\ two\nsubject to\n x >= 3 \\ three\nend", true, 6},
+    {"no constraints", "MIN\nx\nST\nBOUNDS\nx >= 2\nEND", true, 2},
+    {"no variables", "MIN\n5\nST\nEND", true, 5},
+};
+
+TEST(Solver, KnownOptimaWithAndWithoutPresolve) {
+  for (const KnownOptimum& c : kKnownOptima) {
+    for (int presolve : {1, 0}) {
+      SCOPED_TRACE(std::string(c.what) + (presolve ? ", presolve on" : ", presolve off"));
+      solverSetCacheEnabled(false);
+      Solve solve = solveFile(writeFile("known.lp", c.text), presolve);
+      solverSetCacheEnabled(true);
+      EXPECT_EQ(solve.read, 0);
+      EXPECT_EQ(solve.mipopt, 0);  // the solve ran, whatever it found
+      if (c.feasible) {
+        EXPECT_EQ(solve.objectiveStatus, 0);
+        EXPECT_EQ(solve.objective, c.objective);
+      } else {
+        EXPECT_NE(solve.objectiveStatus, 0);
+        EXPECT_TRUE(std::isnan(solve.objective));  // left untouched
+      }
+      EXPECT_EQ(solve.errors, "");
+    }
+  }
+}
+
+TEST(Solver, FixtureModelWithEveryFeature) {
+  std::string path = std::string(MLAYOUT_FIXTURES) + "/lp/production.lp";
+  Solve solve = solveFile(path);
+  ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+  EXPECT_EQ(solve.objective, 460.0);
+  int status;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), "LP"), 0);
+  ASSERT_EQ(CPXmipopt(env, lp), 0);
+  struct Value {
+    const char* name;
+    double value;
+  };
+  const Value values[] = {{"a", 40}, {"c", 0}, {"setupA", 1}, {"setupC", 0},
+                          {"d", 25}, {"crates(a)", 4}, {"f", 3}};
+  for (const Value& v : values) {
+    SCOPED_TRACE(v.name);
+    int index = -1;
+    ASSERT_EQ(CPXgetcolindex(env, lp, v.name, &index), 0);
+    double x = NAN;
+    ASSERT_EQ(CPXgetx(env, lp, &x, index, index), 0);
+    EXPECT_EQ(x, v.value);
+  }
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+}
+
+TEST(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* filetype;
+    std::string start;  // how the one line starts
+  };
+  std::string bad = writeFile("bad.lp", "MINIMIZE\n+F(0,1)\nSUBJECT TO\nF(0,1) >=> 1\nEND");
+  std::string missing = tempPath("does_not_exist.lp");
+  std::string folder = tempPath("folder.lp");
+  ::mkdir(folder.c_str(), 0755);
+  const Case cases[] = {
+      {"syntax", bad, nullptr, bad + ":4: "},
+      {"missing file", missing, nullptr, missing + ": cannot open"},
+      {"directory", folder, nullptr, folder + ": is a directory"},
+      {"other file type", bad, "MPS", bad + ": file type 'MPS'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int status;
+    CPXENVptr env = CPXopenCPLEX(&status);
+    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    ::testing::internal::CaptureStderr();
+    int read = CPXreadcopyprob(env, lp, c.path.c_str(), c.filetype);
+    int mipopt = CPXmipopt(env, lp);
+    double objective = 17.0;
+    int objectiveStatus = CPXgetobjval(env, lp, &objective);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(read, 0);
+    EXPECT_NE(mipopt, 0);  // nothing to solve
+    EXPECT_NE(objectiveStatus, 0);
+    EXPECT_EQ(objective, 17.0);
+    EXPECT_EQ(errors.compare(0, c.start.size(), c.start), 0) << errors;
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    CPXfreeprob(env, &lp);
+    CPXcloseCPLEX(&env);
+  }
+}
+
+TEST(Solver, AFailedReadDropsTheModelReadBefore) {
+  int status;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(CPXreadcopyprob(env, lp, writeFile("good.lp", "MIN\nx\nST\nx>=1\nEND").c_str(), nullptr), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(CPXreadcopyprob(env, lp, writeFile("cut.lp", "MIN\nx\nST\nx>=").c_str(), nullptr), 0);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(CPXmipopt(env, lp), 0);
+  int index;
+  EXPECT_NE(CPXgetcolindex(env, lp, "x", &index), 0);
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+}
+
+TEST(Solver, ScreenOutputOnlyWhenAskedFor) {
+  std::string path = writeFile("screen.lp", "MAX\nx + y\nST\n2x + 2y <= 3\nGENERALS\nx y\nEND");
+  for (int screen : {0, 1}) {
+    SCOPED_TRACE(screen);
+    solverSetCacheEnabled(false);
+    int status;
+    CPXENVptr env = CPXopenCPLEX(&status);
+    CPXsetintparam(env, CPX_PARAM_SCRIND, screen);
+    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    ::testing::internal::CaptureStdout();
+    CPXreadcopyprob(env, lp, path.c_str(), nullptr);
+    EXPECT_EQ(CPXmipopt(env, lp), 0);
+    std::fflush(stdout);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.empty(), screen == 0) << output;
+    CPXfreeprob(env, &lp);
+    CPXcloseCPLEX(&env);
+    solverSetCacheEnabled(true);
+  }
+}
+
+TEST(Solver, ParametersAndArgumentsAreChecked) {
+  int status = 5;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  ASSERT_NE(env, nullptr);
+  EXPECT_EQ(status, 0);
+  CPXENVptr unseen = CPXopenCPLEX(nullptr);  // the status may be left out
+  EXPECT_NE(unseen, nullptr);
+  EXPECT_EQ(CPXcloseCPLEX(&unseen), 0);
+  EXPECT_NE(CPXsetintparam(env, 9999, 0), 0);
+  EXPECT_NE(CPXsetintparam(env, CPX_PARAM_SCRIND, 2), 0);
+  EXPECT_NE(CPXsetintparam(env, CPX_PARAM_PREIND, -1), 0);
+  EXPECT_NE(CPXsetintparam(env, CPX_PARAM_THREADS, -1), 0);
+  EXPECT_EQ(CPXsetintparam(env, CPX_PARAM_THREADS, 8), 0);
+  EXPECT_NE(CPXsetintparam(nullptr, CPX_PARAM_SCRIND, 0), 0);
+
+  CPXLPptr lp = CPXcreateprob(env, &status, nullptr);
+  ASSERT_NE(lp, nullptr);
+  EXPECT_EQ(CPXcreateprob(nullptr, &status, "x"), nullptr);
+  EXPECT_NE(status, 0);
+
+  // Nothing read yet, nothing solved.
+  double objective = 3.0;
+  double x[2] = {7.0, 7.0};
+  int index = 11;
+  EXPECT_NE(CPXmipopt(env, lp), 0);
+  EXPECT_NE(CPXgetobjval(env, lp, &objective), 0);
+  EXPECT_NE(CPXgetx(env, lp, x, 0, 0), 0);
+  EXPECT_NE(CPXgetcolindex(env, lp, "x", &index), 0);
+
+  std::string path = writeFile("args.lp", "MIN\nx + y\nST\nx + y >= 1\nx - y = 0\nEND");
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(CPXreadcopyprob(env, lp, nullptr, nullptr), 0);
+  EXPECT_NE(CPXreadcopyprob(env, lp, "", nullptr), 0);
+  EXPECT_NE(CPXreadcopyprob(nullptr, lp, path.c_str(), nullptr), 0);
+  EXPECT_NE(CPXreadcopyprob(env, nullptr, path.c_str(), nullptr), 0);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  EXPECT_NE(CPXgetobjval(env, lp, &objective), 0);  // read but not solved
+  ASSERT_EQ(CPXmipopt(env, lp), 0);
+
+  EXPECT_NE(CPXgetobjval(env, lp, nullptr), 0);
+  EXPECT_NE(CPXgetobjval(nullptr, lp, &objective), 0);
+  EXPECT_NE(CPXgetx(env, lp, nullptr, 0, 1), 0);
+  EXPECT_NE(CPXgetx(env, lp, x, -1, 0), 0);
+  EXPECT_NE(CPXgetx(env, lp, x, 1, 0), 0);
+  EXPECT_NE(CPXgetx(env, lp, x, 0, 2), 0);
+  EXPECT_EQ(x[0], 7.0);
+  EXPECT_EQ(x[1], 7.0);
+  EXPECT_EQ(CPXgetx(env, lp, x, 0, 1), 0);
+  EXPECT_EQ(x[0], 0.5);
+  EXPECT_EQ(x[1], 0.5);
+  EXPECT_NE(CPXgetcolindex(env, lp, nullptr, &index), 0);
+  EXPECT_NE(CPXgetcolindex(env, lp, "x", nullptr), 0);
+  EXPECT_NE(CPXgetcolindex(env, lp, "z", &index), 0);
+  EXPECT_EQ(index, 11);
+  EXPECT_EQ(CPXgetcolindex(env, lp, "y", &index), 0);
+  EXPECT_EQ(index, 1);
+
+  // A problem belongs to the environment it was created in.
+  CPXENVptr other = CPXopenCPLEX(&status);
+  EXPECT_NE(CPXmipopt(other, lp), 0);
+  EXPECT_NE(CPXfreeprob(other, &lp), 0);
+  EXPECT_NE(lp, nullptr);
+
+  // Released handles are refused, not followed.
+  CPXLPptr released = lp;
+  EXPECT_EQ(CPXfreeprob(env, &lp), 0);
+  EXPECT_EQ(lp, nullptr);
+  EXPECT_NE(CPXfreeprob(env, &lp), 0);
+  EXPECT_NE(CPXfreeprob(env, &released), 0);
+  EXPECT_NE(CPXfreeprob(env, nullptr), 0);
+  EXPECT_NE(CPXmipopt(env, released), 0);
+  EXPECT_NE(CPXgetobjval(env, released, &objective), 0);
+
+  // Closing an environment releases the problems still in it.
+  CPXLPptr open = CPXcreateprob(other, &status, "open");
+  CPXENVptr closed = other;
+  EXPECT_EQ(CPXcloseCPLEX(&other), 0);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_NE(CPXcloseCPLEX(&other), 0);
+  EXPECT_NE(CPXcloseCPLEX(&closed), 0);
+  EXPECT_NE(CPXcloseCPLEX(nullptr), 0);
+  EXPECT_NE(CPXmipopt(closed, open), 0);
+  EXPECT_NE(CPXsetintparam(closed, CPX_PARAM_SCRIND, 0), 0);
+  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+}
+
+// The checked objective is that of the rounded solution: a whole number with integer data, so
+// that truncating it never loses one.
+TEST(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
+  LpModel model;
+  std::string error;
+  const std::string text =
+      "MIN\n1234F + 0.5c\nST\nZZ - 2147483647Y <= 0\nF >= 1\nc >= 0\n"
+      "BINARIES\nY\nGENERALS\nZZ F\nEND";
+  ASSERT_TRUE(parseLpText(text.data(), text.size(), "t.lp", model, error)) << error;
+  // Columns: F, c, ZZ, Y.
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    bool holds;
+    double objective;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"near-integers", {1.0000000001, 1.9999999998, 7.0000001, 0.99999999}, true, 1234 + 0.9999999999,
+       ""},
+      {"a binary at 1e-9 does not switch a big-M row on", {1, 0, 2, 1e-9}, false, 0,
+       "constraint 1 is broken"},
+      {"out of bounds after rounding", {1, 0, 0, 1.6}, false, 0, "'Y' = 2 is outside its bounds"},
+      {"row broken", {0.2, 0, 0, 0}, false, 0, "constraint 2"},
+      {"no number", {1, NAN, 0, 0}, false, 0, "'c' has no finite value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> values = c.values;
+    double objective = -1.0;
+    std::string failure = checkLpSolution(model, values, objective);
+    if (c.holds) {
+      EXPECT_EQ(failure, "");
+      EXPECT_DOUBLE_EQ(objective, c.objective);
+      EXPECT_EQ(values[0], 1.0);
+      EXPECT_EQ(values[2], 7.0);
+      EXPECT_EQ(values[3], 1.0);
+    } else {
+      EXPECT_NE(failure.find(c.words), std::string::npos) << failure;
+    }
+  }
+  std::vector<double> integral = {3.0000000002, 0, 0, 0};
+  double objective = 0;
+  ASSERT_EQ(checkLpSolution(model, integral, objective), "");
+  EXPECT_EQ(objective, 3702.0);
+  EXPECT_EQ(static_cast<int>(objective), 3702);
+}
+
+// A small instance whose period-0 optimum is worked out by hand. Machine i serves only product
+// i, except that machine 0 can also serve product 5. Period 0 moves 10 units from product 0 to
+// 1, 4 from 1 to 5 and 3 from 5 to 2; each flow between products on different machines pays
+// the distance of the machines' locations. Product 5 may stand on machine 0 and on machine 5 at
+// once (capacities allow it), so each flow that touches it takes the nearer of the two:
+//   cost = 10 d(0,1) + 4 min(d(1,0), d(1,5)) + 3 min(d(5,2), d(0,2)) in machine locations.
+// Period 1 moves nothing and costs 0 whatever the plan.
+Instance handInstance() {
+  Instance data{};
+  const int distance[kMachines][kMachines] = {{0, 10, 20, 10, 20, 30}, {10, 0, 10, 20, 10, 20},
+                                              {20, 10, 0, 30, 20, 10}, {10, 20, 30, 0, 10, 20},
+                                              {20, 10, 20, 10, 0, 10}, {30, 20, 10, 20, 10, 0}};
+  for (int u = 0; u < kMachines; ++u)
+    for (int v = 0; v < kMachines; ++v) data.distance[u][v] = distance[u][v];
+  for (int i = 0; i < kMachines; ++i) data.capable[i][i] = 1;
+  data.capable[0][5] = 1;
+  data.transfer[0][0][1] = 10;
+  data.transfer[0][1][5] = 4;
+  data.transfer[0][5][2] = 3;
+  for (int q = 0; q < kMachines; ++q)
+    for (int s = 0; s < kPeriods; ++s) data.demand[q][s] = 10;
+  for (int i = 0; i < kMachines; ++i) {
+    data.capacityMax[i] = 100;
+    data.capacityMin[i] = 1;
+  }
+  return data;
+}
+
+double columnValue(CPXENVptr env, CPXLPptr lp, const char* name) {
+  int index = -1;
+  if (CPXgetcolindex(env, lp, name, &index) != 0) return NAN;
+  double x = NAN;
+  if (CPXgetx(env, lp, &x, index, index) != 0) return NAN;
+  return x;
+}
+
+TEST(Solver, PeriodModelOfAHandSolvedInstance) {
+  Instance saved = instance;
+  instance = handInstance();
+  struct Case {
+    PlanRow row;
+    int period;
+    double optimum;
+    std::vector<std::pair<const char*, double>> values;
+  };
+  const Case cases[] = {
+      // 10*d(0,1) + 4*min(d(1,0), d(1,5)) + 3*min(d(5,2), d(0,2)) = 10*10 + 4*10 + 3*10
+      {{0, 1, 2, 3, 4, 5},
+       0,
+       170,
+       {{"F(0,1)", 10}, {"F(1,0)", 4}, {"F(5,2)", 3}, {"F(1,5)", 0}, {"Y(0,5)", 1}, {"Y(5,5)", 1},
+        {"Y(1,5)", 0}, {"W(0,1,0,1)", 10}, {"W(1,0,1,5)", 4}, {"W(5,2,5,2)", 3}, {"US(3)", 1}}},
+      // Machine 5 on location 0 and machine 0 on location 5:
+      // 10*d(5,1) + 4*min(d(1,0), d(1,5)) + 3*min(d(0,2), d(5,2)) = 200 + 40 + 30
+      {{5, 1, 2, 3, 4, 0}, 0, 270, {{"F(0,1)", 10}, {"F(1,5)", 4}, {"F(0,2)", 3}}},
+      {{3, 5, 0, 2, 4, 1}, 1, 0, {{"F(0,1)", 0}, {"Y(0,0)", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "period " << c.period << ", row starting " << c.row[0]);
+    LayoutPlan plan{c.row, c.row, c.row};
+    std::string path = writeFile("hand.lp", periodModelText(plan, buildPlacementMatrix(plan), c.period));
+    for (bool cached : {false, true}) {
+      solverSetCacheEnabled(cached);
+      int status;
+      CPXENVptr env = CPXopenCPLEX(&status);
+      CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
+      CPXsetintparam(env, CPX_PARAM_THREADS, 0);
+      CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+      CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+      ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+      ASSERT_EQ(CPXmipopt(env, lp), 0);
+      double objective = NAN;
+      ASSERT_EQ(CPXgetobjval(env, lp, &objective), 0);
+      EXPECT_EQ(objective, c.optimum);
+      for (const auto& [name, value] : c.values) EXPECT_EQ(columnValue(env, lp, name), value) << name;
+      CPXfreeprob(env, &lp);
+      CPXcloseCPLEX(&env);
+    }
+  }
+  solverSetCacheEnabled(true);
+  instance = saved;
+}
+
+// The bundled example: the reader and the solve agree with GLPK's own program, which reads
+// these files too (they hold no constant and no repeated term for a permutation row).
+TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
+  if (std::system("glpsol --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "glpsol not installed";
+  Instance saved = instance;
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  LayoutPlan plan{PlanRow{3, 0, 5, 1, 4, 2}, PlanRow{2, 4, 1, 0, 5, 3}, PlanRow{0, 1, 2, 3, 4, 5}};
+  for (int period = 0; period < kPeriods; ++period) {
+    SCOPED_TRACE(period);
+    std::string path =
+        writeFile("example.lp", periodModelText(plan, buildPlacementMatrix(plan), period));
+    std::string report = tempPath("glpsol.txt");
+    std::string command = "glpsol --lp '" + path + "' -o '" + report + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string text = readText(report);
+    size_t at = text.find("obj = ");
+    ASSERT_NE(at, std::string::npos) << text;
+    double expected = std::atof(text.c_str() + at + 6);
+    solverSetCacheEnabled(false);
+    Solve solve = solveFile(path);
+    solverSetCacheEnabled(true);
+    ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+    EXPECT_EQ(solve.objective, expected);
+    EXPECT_EQ(solve.objective, std::floor(solve.objective));
+  }
+  instance = saved;
+}
+
+TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
+  Instance saved = instance;
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  LayoutPlan plan{PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}};
+  std::string text = periodModelText(plan, buildPlacementMatrix(plan), 1);
+  std::string path = writeFile("cache.lp", text);
+
+  solverSetCacheEnabled(false);
+  SolverStats before = solverStats();
+  Solve fresh = solveFile(path);
+  SolverStats after = solverStats();
+  EXPECT_EQ(after.solved - before.solved, 1);
+  EXPECT_EQ(after.cached - before.cached, 0);
+  ASSERT_EQ(fresh.objectiveStatus, 0) << fresh.errors;
+  ASSERT_FALSE(fresh.x.empty());
+
+  solverSetCacheEnabled(true);
+  Solve first = solveFile(path);
+  Solve repeated = solveFile(path);
+  SolverStats end = solverStats();
+  EXPECT_EQ(end.solved - after.solved, 1);
+  EXPECT_EQ(end.cached - after.cached, 1);
+  for (const Solve* solve : {&first, &repeated}) {
+    EXPECT_EQ(solve->read, 0);
+    EXPECT_EQ(solve->mipopt, 0);
+    EXPECT_EQ(solve->objectiveStatus, 0);
+    EXPECT_EQ(solve->objective, fresh.objective);
+    EXPECT_EQ(solve->x, fresh.x);
+    EXPECT_EQ(solve->errors, "");
+  }
+
+  // Names are looked up in a repeated file as in a fresh one.
+  int status;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  ASSERT_EQ(CPXmipopt(env, lp), 0);
+  LpModel model;
+  std::string error;
+  ASSERT_TRUE(parseLpText(text.data(), text.size(), "t.lp", model, error));
+  for (const char* name : {"F(0,1)", "W(5,5,5,5)", "Y(2,3)", "US(0)", "Z(1,2,3,4)", "H(5)"}) {
+    SCOPED_TRACE(name);
+    int index = -1;
+    ASSERT_EQ(CPXgetcolindex(env, lp, name, &index), 0);
+    EXPECT_EQ(index, lpColumnIndex(model, name));
+    EXPECT_EQ(columnValue(env, lp, name), fresh.x[index]);
+  }
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  EXPECT_EQ(solverStats().cached - end.cached, 1);
+
+  // Other bytes are another model, even when they mean the same; so is another presolve setting.
+  Solve commented = solveFile(writeFile("cache_comment.lp", text + "\n\\ same model"));
+  EXPECT_EQ(commented.objective, fresh.objective);
+  Solve noPresolve = solveFile(path, 0);
+  EXPECT_EQ(noPresolve.objective, fresh.objective);
+  EXPECT_EQ(solverStats().solved - end.solved, 2);
+  instance = saved;
+}
+
+TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
+  std::string path = writeFile("cache_infeasible.lp", "MIN\nx\nST\nx >= 2\nx <= 1\nEND\n\\ cache");
+  Solve first = solveFile(path);
+  SolverStats before = solverStats();
+  Solve repeated = solveFile(path);
+  EXPECT_EQ(solverStats().cached - before.cached, 1);
+  EXPECT_EQ(solverStats().solved - before.solved, 0);
+  for (const Solve* solve : {&first, &repeated}) {
+    EXPECT_EQ(solve->read, 0);
+    EXPECT_EQ(solve->mipopt, 0);
+    EXPECT_NE(solve->objectiveStatus, 0);
+  }
+}
+
+}  // namespace
