@@ -11,15 +11,20 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "model/model_writer.h"
 #include "optimum/optimum.h"
 
 // The models are solved in worker processes rather than threads: the solver underneath keeps
 // global state that is not safe to share between threads. Each worker works in a folder of its
 // own (every solve writes "model.lp" in the working directory) and talks to the parent through
 // two pipes: task numbers in, results out. The parent hands out one task at a time in task
-// order, so a worker that finishes early simply gets the next one.
+// order, so a worker that finishes early simply gets the next one. A model whose text equals
+// that of an earlier one is not solved again but takes its value, as the solver's own cache
+// would answer it.
 
 namespace {
 
@@ -109,6 +114,37 @@ std::string modelText(int task) {
   }
 }
 
+// For every task the first task with the same model text (itself when there is none). Rows
+// that are mirror images on a symmetric distance matrix give the same text. Only the part
+// before "SUBJECT TO" depends on the row; the rest is compared with the period's first model,
+// so equal keys always mean equal files.
+std::vector<int> firstTaskWithSameModel(int total) {
+  std::vector<int> first(total);
+  std::unordered_map<std::string, int> firstWithObjective;
+  std::string constraintText[kPeriods];
+  bool haveConstraintText[kPeriods] = {};
+  for (int task = 0; task < total; ++task) {
+    first[task] = task;
+    const int period = taskPeriod(task);
+    LayoutPlan plan;
+    plan.fill(permutationRows()[taskRow(task)]);
+    const std::string text = periodModelText(plan, buildPlacementMatrix(plan), period);
+    const size_t split = text.find("SUBJECT TO\n");
+    if (split == std::string::npos) continue;
+    const std::string_view constraints(text.data() + split, text.size() - split);
+    if (!haveConstraintText[period]) {
+      constraintText[period] = std::string(constraints);
+      haveConstraintText[period] = true;
+    } else if (constraints != constraintText[period]) {
+      continue;
+    }
+    const std::string key = std::to_string(period) + "\n" + text.substr(0, split);
+    const auto [entry, inserted] = firstWithObjective.emplace(key, task);
+    if (!inserted) first[task] = entry->second;
+  }
+  return first;
+}
+
 // Describes how a finished worker process ended.
 std::string endText(int waitStatus) {
   if (WIFSIGNALED(waitStatus)) {
@@ -162,6 +198,9 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
   if (jobs < 1) jobs = 1;
   if (jobs > total) jobs = total;
   failure = TableFailure{};
+  const std::vector<int> sameModelAs = firstTaskWithSameModel(total);
+  std::vector<int> copies(total, 0);  // how many tasks share the task's model
+  for (int task = 0; task < total; ++task) ++copies[sameModelAs[task]];
 
   std::error_code error;
   const fs::path tempRoot = fs::temp_directory_path(error);
@@ -226,6 +265,7 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
 
   // Gives the worker its next task, or tells it to stop when there is none.
   auto handOut = [&](Worker& worker) {
+    while (nextTask < total && sameModelAs[nextTask] != nextTask) ++nextTask;
     if (handingOut && nextTask < total) {
       const int32_t task = nextTask;
       worker.task = task;
@@ -295,14 +335,15 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
       } else {
         // Tasks go out in order and the ones in hand are still finished, so once the work
         // stops every task before the first failure has been solved: the first failure found
-        // is the same for every number of workers.
+        // is the same for every number of workers. A task that shares a model comes after
+        // the task that solves it, so it cannot fail first.
         handingOut = false;
         if (firstUnsolved < 0 || result.task < firstUnsolved) {
           firstUnsolved = result.task;
           firstUnsolvedStatus = solveStatus;
         }
       }
-      ++doneCount;
+      doneCount += copies[result.task];
       if (progress) progress(doneCount, total);
       handOut(worker);
     }
@@ -346,6 +387,6 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
   table.rows = rows;
   for (int s = 0; s < kPeriods; ++s) table.cost[s].assign(kPermutationRows, 0);
   for (int task = 0; task < total; ++task)
-    table.cost[taskPeriod(task)][taskRow(task)] = values[task];
+    table.cost[taskPeriod(task)][taskRow(task)] = values[sameModelAs[task]];
   return TableStatus::ok;
 }

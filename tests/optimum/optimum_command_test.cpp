@@ -90,8 +90,7 @@ TEST_F(OptimumCommandTest, PrintsTheOptimumAndTheSameOutputForOneAndFourJobs) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, kSmallOptimum);
     // Standard error is no terminal here: plain progress lines, the last one complete.
-    EXPECT_NE(result.err.find("optimum: 2160/2160 models solved"), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("optimum: 2160/2160 models solved"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\r'), std::string::npos);
     expectNoLeftovers();
   }
@@ -104,8 +103,9 @@ TEST_F(OptimumCommandTest, ModelWithoutSolutionIsNamedAndEndsTheRunWithStatusOne
       run({"--data", std::string(MLAYOUT_FIXTURES) + "/optimum_infeasible.txt", "--jobs", "3"});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("mlayout optimum: period 0, row 0 1 2 3 4 5: the model has no solution"),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find("mlayout optimum: period 0, row 0 1 2 3 4 5: the model has no solution"),
+      std::string::npos)
       << result.err;
   expectNoLeftovers();
 }

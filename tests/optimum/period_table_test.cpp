@@ -127,6 +127,7 @@ TEST_F(PeriodTableTest, TableIsTheSameForOneAndFourWorkersAndHoldsEachRowsPeriod
     EXPECT_EQ(parallel.cost[s], single.cost[s]) << "period " << s;
   }
   // Entry [s][n] is the truncated optimum of the period-s model of row n (the fake adds 0.75).
+  // Row 719 mirrors row 0 on the example's symmetric distances, so it shares row 0's model.
   for (int rowIndex : {0, 1, 5, 119, 360, 600, 719}) {
     for (int s = 0; s < kPeriods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s) + ", row " + std::to_string(rowIndex));
@@ -189,7 +190,11 @@ TEST_F(PeriodTableTest, TerminationSignalStopsTheWorkersAndCleansUp) {
   const TableStatus status = computePeriodCostTable(
       2,
       [](int done, int) {
-        if (done == 50) raise(SIGTERM);
+        static bool raised = false;
+        if (done >= 50 && !raised) {
+          raised = true;
+          raise(SIGTERM);
+        }
       },
       table, failure);
   EXPECT_EQ(status, TableStatus::interrupted);
