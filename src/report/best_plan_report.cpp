@@ -166,7 +166,9 @@ ReportResult reportBestPlan(LayoutPlan plan) {
     solveStatus = CPXmipopt(env, lp);
     if (solveStatus != 0) solved = false;
   } else {
-    reportError("model.lp could not be written: the best plan is reported without a solution\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s could not be written: the best plan is reported without a solution\n",
+                 kModelFileName);
   }
 
   auto releaseSolver = [&]() {
