@@ -37,8 +37,28 @@ struct GlpkJob {
   double* values;  // values[0 .. columns - 1]
 };
 
+int memoryLimitMegabytes = 0;  // 0: no limit
+
 std::jmp_buf glpkErrorJump;
 bool glpkGuardActive = false;
+bool glpkScreenOutput = false;
+// The first line GLPK writes during a run (its error message, when it raises one). A fixed
+// buffer: the hook runs inside GLPK and must not allocate.
+char glpkFirstLine[160];
+size_t glpkFirstLineLength = 0;
+bool glpkFirstLineDone = false;
+
+int glpkTerminalHook(void*, const char* text) {
+  for (; *text && !glpkFirstLineDone; ++text) {
+    if (*text == '\n') {
+      glpkFirstLineDone = glpkFirstLineLength > 0;
+    } else if (glpkFirstLineLength + 1 < sizeof glpkFirstLine) {
+      glpkFirstLine[glpkFirstLineLength++] = *text;
+    }
+  }
+  glpkFirstLine[glpkFirstLineLength] = '\0';
+  return glpkScreenOutput ? 0 : 1;  // nonzero: GLPK writes nothing itself
+}
 
 void glpkErrorHook(void*) {
   if (glpkGuardActive) {
@@ -48,7 +68,15 @@ void glpkErrorHook(void*) {
 }
 
 void glpkBuildAndSolve(GlpkJob* job) {
+  // GLPK writes its error messages whatever glp_term_out says; the hook keeps them off the
+  // screen too unless output was asked for.
+  glpkScreenOutput = job->screenOutput;
+  glpkFirstLineLength = 0;
+  glpkFirstLine[0] = '\0';
+  glpkFirstLineDone = false;
+  glp_term_hook(glpkTerminalHook, nullptr);
   glp_term_out(job->screenOutput ? GLP_ON : GLP_OFF);
+  glp_mem_limit(memoryLimitMegabytes > 0 ? memoryLimitMegabytes : 0x7fffffff);
   glp_prob* lp = glp_create_prob();
   glp_set_obj_dir(lp, job->maximize ? GLP_MAX : GLP_MIN);
   glp_add_rows(lp, job->rows);
@@ -106,6 +134,7 @@ bool runGlpkJob(GlpkJob* job) {
   glpkBuildAndSolve(job);
   glpkGuardActive = false;
   glp_error_hook(nullptr, nullptr);
+  glp_term_hook(nullptr, nullptr);
   return true;
 }
 
@@ -123,6 +152,8 @@ std::shared_ptr<SolveResult> noSolution(int mipoptStatus, std::string warning) {
 }
 
 }  // namespace
+
+void setSolverMemoryLimit(int megabytes) { memoryLimitMegabytes = megabytes > 0 ? megabytes : 0; }
 
 std::string checkLpSolution(const LpModel& model, std::vector<double>& values, double& objective) {
   int columns = lpColumnCount(model);
@@ -271,7 +302,10 @@ std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, b
   job.screenOutput = screenOutput;
   job.values = values.data();
 
-  if (!runGlpkJob(&job)) return noSolution(1, "the MILP solver stopped on an internal error");
+  if (!runGlpkJob(&job)) {
+    return noSolution(1, std::string("the MILP solver stopped on an internal error (") +
+                             glpkFirstLine + ")");
+  }
   if (job.simplexReturn != 0) {
     return noSolution(1, "the LP relaxation could not be solved (GLPK code " +
                              std::to_string(job.simplexReturn) + ")");

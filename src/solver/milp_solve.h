@@ -15,6 +15,10 @@
 // still raises ends only this solve.
 std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput);
 
+// Limits the memory GLPK may take for one solve (0: no limit); a solve that needs more fails
+// to run instead of ending the process.
+void setSolverMemoryLimit(int megabytes);
+
 // Rounds the integer columns of `values` to the nearest integer and checks bounds and rows of
 // `model` against them. Returns "" when all hold, else one line naming the first that fails.
 // Sets `objective` to the objective value of the rounded values.

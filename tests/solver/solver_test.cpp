@@ -559,3 +559,32 @@ TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
 }
 
 }  // namespace
+
+// GLPK ends the process on an error of its own (here: its memory running out); the stand-in
+// turns that into a solve that could not run, and the next solve works as before.
+TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
+  Instance saved = instance;
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  LayoutPlan plan{PlanRow{1, 3, 5, 0, 2, 4}, PlanRow{1, 3, 5, 0, 2, 4}, PlanRow{1, 3, 5, 0, 2, 4}};
+  std::string path = writeFile("memory.lp", periodModelText(plan, buildPlacementMatrix(plan), 2));
+  solverSetCacheEnabled(false);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    setSolverMemoryLimit(1);
+    ::testing::internal::CaptureStdout();
+    Solve failed = solveFile(path);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failed.read, 0);
+    EXPECT_NE(failed.mipopt, 0);
+    EXPECT_NE(failed.objectiveStatus, 0);
+    EXPECT_EQ(failed.errors.compare(0, path.size() + 2, path + ": "), 0) << failed.errors;
+    EXPECT_NE(failed.errors.find("internal error"), std::string::npos) << failed.errors;
+    EXPECT_EQ(failed.errors.find('\n'), failed.errors.size() - 1) << failed.errors;
+    EXPECT_EQ(output, "");
+    setSolverMemoryLimit(0);
+    Solve solved = solveFile(path);
+    EXPECT_EQ(solved.objectiveStatus, 0) << solved.errors;
+  }
+  solverSetCacheEnabled(true);
+  instance = saved;
+}
