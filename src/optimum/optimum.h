@@ -86,9 +86,9 @@ using TableProgress = std::function<void(int done, int total)>;
 // `jobs` worker processes (at least 1), each in its own temporary folder, removed at the end.
 // A model whose text equals an earlier one's is not solved again but takes its value (rows that
 // mirror each other on a symmetric distance matrix have the same model). The table does not
-// depend on `jobs`. On a failure stops handing out work, lets the workers
-// finish what they hold and sets `failure`; for unsolved models that is the one of the first
-// row (then the first period) that failed, whatever the number of workers.
+// depend on `jobs`. On a failure stops handing out work, lets the workers finish what they hold
+// and sets `failure`; for unsolved models that is the one of the first row (then the first
+// period) that failed, whatever the number of workers.
 TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, PeriodCostTable& table,
                                    TableFailure& failure);
 
