@@ -196,11 +196,16 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
   const std::vector<PlanRow>& rows = permutationRows();
   const int total = kPermutationRows * kPeriods;
   if (jobs < 1) jobs = 1;
-  if (jobs > total) jobs = total;
   failure = TableFailure{};
   const std::vector<int> sameModelAs = firstTaskWithSameModel(total);
   std::vector<int> copies(total, 0);  // how many tasks share the task's model
-  for (int task = 0; task < total; ++task) ++copies[sameModelAs[task]];
+  int distinctModels = 0;
+  for (int task = 0; task < total; ++task) {
+    ++copies[sameModelAs[task]];
+    if (sameModelAs[task] == task) ++distinctModels;
+  }
+  // More workers than models to solve would only start and stop.
+  if (jobs > distinctModels) jobs = distinctModels;
 
   std::error_code error;
   const fs::path tempRoot = fs::temp_directory_path(error);
