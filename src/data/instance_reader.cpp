@@ -129,6 +129,17 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
       }
     }
   }
+  // A plan's rearrangement cost counts each location at most once per period change, and the
+  // three-period model writes it as one number.
+  long long largestRearrangement = 0;
+  for (int u = 0; u < kMachines; ++u) {
+    largestRearrangement += (kPeriods - 1) * std::llabs(static_cast<long long>(read.rearrangementCost[u]));
+    if (largestRearrangement > INT32_MAX) {
+      error = reader.where("rearrangement costs", u + 1) +
+              "a plan's rearrangement cost could exceed 2147483647";
+      return false;
+    }
+  }
   out = read;
   return true;
 }

@@ -39,21 +39,6 @@ bool hasMachineNumbersOnly(const LayoutPlan& plan) {
   return true;
 }
 
-// The plan's rearrangement cost. rearrangementConstant sums in 32 bits, as the three-period
-// model writes its constant; where the instance's costs are large enough for that sum to leave
-// the 32-bit range, it is taken here in 64 bits instead.
-int64_t rearrangementCost(const LayoutPlan& plan, const PlacementMatrix& x) {
-  int64_t bound = 0;
-  for (int u = 0; u < kMachines; ++u)
-    bound += (kPeriods - 1) * std::llabs(static_cast<int64_t>(instance.rearrangementCost[u]));
-  if (bound <= kMaxCost) return rearrangementConstant(x);
-  int64_t total = 0;
-  for (int s = 0; s + 1 < kPeriods; ++s)
-    for (int u = 0; u < kMachines; ++u)
-      if (plan[s][u] != plan[s + 1][u]) total += instance.rearrangementCost[u];
-  return total;
-}
-
 // One period: a fresh environment, a freshly written "model.lp", read, solve, objective,
 // release. Returns true and sets `value` when the solve gave an objective value.
 bool solvePeriod(const LayoutPlan& plan, const PlacementMatrix& x, int period, int& value) {
@@ -126,7 +111,7 @@ PlanCost costPlan(const LayoutPlan& plan) {
   }
   const PlacementMatrix x = buildPlacementMatrix(plan);
   // Summed in 64 bits so that large costs saturate at kMaxCost instead of wrapping.
-  int64_t total = rearrangementCost(plan, x);
+  int64_t total = rearrangementConstant(x);
   cost.rearrangement = clampCost(total);
   cost.complete = true;
   for (int s = 0; s < kPeriods; ++s) {

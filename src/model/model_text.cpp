@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -409,16 +411,18 @@ void forgetIfInstanceChanged() {
 }  // namespace
 
 int rearrangementConstant(const PlacementMatrix& x) {
-  int32_t total = 0;
+  // The reader refuses costs whose total could leave the 32-bit range; should an instance set
+  // by other means hold such costs, the sum saturates instead of wrapping.
+  int64_t total = 0;
   for (int t = 0; t + 1 < kPeriods; ++t)
     for (int i = 0; i < kMachines; ++i)
       for (int k = 0; k < kMachines; ++k) {
         if (k == i) continue;
         for (int u = 0; u < kMachines; ++u)
           if (x[t][i][u] * x[t + 1][k][u] == 1)
-            total = wrappedSum(total, instance.rearrangementCost[u]);
+            total += instance.rearrangementCost[u];
       }
-  return total;
+  return static_cast<int>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 std::string periodConstraintText(const Instance& data, int period) {

@@ -7,7 +7,8 @@
 #include "plan/plan.h"
 
 // The plan's rearrangement cost: for both period changes (0 to 1, 1 to 2) and every location
-// whose machine changes, rearrangementCost[location] of the instance.
+// whose machine changes, rearrangementCost[location] of the instance; saturates at the 32-bit
+// limits.
 int rearrangementConstant(const PlacementMatrix& x);
 
 // Returns the exact text of the period-s model of the plan (the bytes writePeriodModel writes).

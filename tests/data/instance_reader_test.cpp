@@ -218,6 +218,21 @@ TEST(ParseInstance, RejectsTotalsThatDoNotFitAnInt) {
   text = replaced(text, "Product demand", "\n3 21 22 23", "\n3 21 22 2147483600");
   EXPECT_FALSE(parseInstance(text, "d.txt", in, error));
   EXPECT_EQ(error, "d.txt: demands, row 4: the total demand of period 2 does not fit a 32-bit int");
+
+  // Each location can change its machine twice: 2 * (1073741800 + the other five) passes the range.
+  text = dataText({});
+  text = replaced(text, "Rearrangement", "\n3 52", "\n3 1073741800");
+  EXPECT_FALSE(parseInstance(text, "d.txt", in, error));
+  EXPECT_EQ(error, "d.txt: rearrangement costs, row 3: a plan's rearrangement cost could exceed "
+                   "2147483647");
+  text = dataText({});
+  text = replaced(text, "Rearrangement", "\n3 52", "\n3 1073741800");
+  text = replaced(text, "Rearrangement", "\n1 50", "\n1 0");
+  text = replaced(text, "Rearrangement", "\n2 51", "\n2 0");
+  text = replaced(text, "Rearrangement", "\n4 53", "\n4 0");
+  text = replaced(text, "Rearrangement", "\n5 54", "\n5 0");
+  text = replaced(text, "Rearrangement", "\n6 55", "\n6 0");
+  EXPECT_TRUE(parseInstance(text, "d.txt", in, error)) << error;
 }
 
 class ReadInstanceFile : public ::testing::Test {
