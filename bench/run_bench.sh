@@ -105,6 +105,8 @@ solved=$(echo "$stats" | awk '{ print $4 }')
 from_cache=$(echo "$stats" | awk '{ print $6 }')
 per_second=$(awk -v n="$evaluations" -v t="$run_seconds" 'BEGIN { if (t > 0) printf "%.1f", n / t; else print "n/a" }')
 cached_median=$(durations "$cached/Fitness_Time.xls" | median)
+below_resolution=$(durations "$cached/Fitness_Time.xls" |
+  awk '{ n++; if ($1 + 0 < 0.005) z++ } END { if (n > 0) printf "%.1f", 100 * z / n; else print "n/a" }')
 cached_mean_ms=$(awk -v n="$evaluations" -v t="$run_seconds" 'BEGIN { if (n > 0) printf "%.2f", 1000 * t / n; else print "n/a" }')
 
 echo
@@ -129,14 +131,14 @@ stopped=""
 [ "$run_status" -eq 124 ] && stopped=" (stopped after ${uncached_seconds} s)"
 
 echo
-echo "time of one evaluation, median of Fitness_Time.xls (0.01 s resolution)"
-echo "  cached:   ${cached_median} s over $evaluations evaluations (wall time per evaluation: ${cached_mean_ms} ms)"
+echo "time of one evaluation, median of Fitness_Time.xls (written with 0.01 s resolution)"
+echo "  cached:   ${cached_median} s over $evaluations evaluations"
+echo "            ${below_resolution}% of them logged as 0.00 s; wall time per evaluation ${cached_mean_ms} ms"
+echo "            (that includes the solves of models not seen before)"
 echo "  uncached: ${uncached_median} s over $uncached_evaluations evaluations$stopped"
-awk -v u="$uncached_median" -v c="$cached_median" -v m="$cached_mean_ms" 'BEGIN {
-  if (u == "none") { print "  ratio: n/a (no uncached evaluation logged)"; exit }
-  if (c != "none" && c > 0) { printf "  ratio uncached / cached: %.1f\n", u / c; exit }
-  # A cached evaluation usually takes less than the file can show; the wall time per
-  # evaluation of the cached run (search work included) bounds it from above.
-  if (m != "n/a" && m > 0) printf "  ratio uncached / cached: at least %.1f (cached median below 0.01 s; against the wall time per evaluation)\n", 1000 * u / m
-  else print "  ratio: n/a"
+awk -v u="$uncached_median" -v c="$cached_median" 'BEGIN {
+  if (u == "none" || c == "none") { print "  ratio: n/a (no evaluation logged)"; exit }
+  if (c > 0) { printf "  ratio uncached / cached: %.1f\n", u / c; exit }
+  # A median logged as 0.00 is below 0.005 s, which bounds the ratio from below.
+  printf "  ratio uncached / cached: more than %.0f (the cached median is below 0.005 s)\n", u / 0.005
 }'
