@@ -213,7 +213,10 @@ std::string checkLpSolution(const LpModel& model, std::vector<double>& values, d
   return "";
 }
 
-std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput) {
+// One branch-and-cut run; `untrustworthy` tells whether GLPK's solution broke the check.
+static std::shared_ptr<SolveResult> solveOnce(const LpModel& model, bool presolve, bool screenOutput,
+                                       bool& untrustworthy) {
+  untrustworthy = false;
   int rows = lpRowCount(model);
   int columns = lpColumnCount(model);
 
@@ -326,6 +329,7 @@ std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, b
   double objectiveValue = 0.0;
   std::string failure = checkLpSolution(model, values, objectiveValue);
   if (!failure.empty()) {
+    untrustworthy = true;
     return noSolution(0, "the solver's solution is not trustworthy: " + failure);
   }
   auto result = std::make_shared<SolveResult>();
@@ -342,4 +346,17 @@ std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, b
   result->nonzeroColumns.shrink_to_fit();
   result->nonzeroValues.shrink_to_fit();
   return result;
+}
+
+std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput) {
+  bool untrustworthy = false;
+  std::shared_ptr<SolveResult> result = solveOnce(model, presolve, screenOutput, untrustworthy);
+  if (!untrustworthy) return result;
+  // GLPK takes a binary within its integrality tolerance of 0 or 1 as integral, and a big-M
+  // row then lets the solution through with its other columns off by up to M times that
+  // tolerance. The other presolve setting takes a different path through branch and cut; its
+  // answer is used only when it too passes the check.
+  bool againUntrustworthy = false;
+  std::shared_ptr<SolveResult> again = solveOnce(model, !presolve, screenOutput, againUntrustworthy);
+  return again->hasSolution ? again : result;
 }

@@ -10,8 +10,8 @@
 // Solves `model` with GLPK's branch and cut (MIR cuts on; presolve as asked; GLPK's own output
 // only when `screenOutput`). The result's mipoptStatus is 0 when the solve ran, also when it
 // found no solution, and nonzero when GLPK could not run it (then `warning` says why). A
-// solution is handed out only after it passed checkLpSolution; otherwise `warning` says what
-// it broke. GLPK never aborts the process: misuse is ruled out beforehand and any error GLPK
+// solution is handed out only after it passed checkLpSolution; one that fails is solved once
+// more with the other presolve setting, and when that fails too `warning` says what broke. GLPK never aborts the process: misuse is ruled out beforehand and any error GLPK
 // still raises ends only this solve.
 std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput);
 

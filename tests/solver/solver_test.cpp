@@ -588,3 +588,22 @@ TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
   solverSetCacheEnabled(true);
   instance = saved;
 }
+
+// Without presolve GLPK hands this model back with binaries a hair off 1, so that a big-M row
+// of the rounded solution is broken (checked: this is so with GLPK 5.0). The stand-in does not
+// hand that out; the model is solved again with presolve and its optimum is the same.
+TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
+  Instance saved = instance;
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  LayoutPlan plan{PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}};
+  std::string path = writeFile("big_m.lp", periodModelText(plan, buildPlacementMatrix(plan), 0));
+  solverSetCacheEnabled(false);
+  Solve withPresolve = solveFile(path, 1);
+  Solve withoutPresolve = solveFile(path, 0);
+  solverSetCacheEnabled(true);
+  ASSERT_EQ(withPresolve.objectiveStatus, 0) << withPresolve.errors;
+  ASSERT_EQ(withoutPresolve.objectiveStatus, 0) << withoutPresolve.errors;
+  EXPECT_EQ(withoutPresolve.objective, withPresolve.objective);
+  EXPECT_EQ(withoutPresolve.errors, "");
+  instance = saved;
+}
