@@ -1,0 +1,198 @@
+// The solver stand-in on the period models of the bundled example, for 20 fixed random plans
+// (60 models): reading a model (from memory, and from a file through CPXreadcopyprob), solving
+// one cold (median and slowest of the 60), and the three models of one plan written and
+// answered from the result cache, as an evaluation does it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/instance.h"
+#include "model/model_writer.h"
+#include "plan/plan.h"
+#include "plan/random.h"
+#include "solver/lp_reader.h"
+#include "solver/solver.h"
+
+namespace {
+
+constexpr int kPlans = 20;
+
+std::vector<LayoutPlan> benchPlans() {
+  seedRandom(20261221);
+  std::vector<LayoutPlan> plans;
+  for (int n = 0; n < kPlans; ++n) {
+    LayoutPlan plan = makeInitialPlan();
+    shuffleRow(plan[1]);
+    shuffleRow(plan[2]);
+    plans.push_back(plan);
+  }
+  return plans;
+}
+
+const std::vector<LayoutPlan>& plans() {
+  static const std::vector<LayoutPlan> all = benchPlans();
+  return all;
+}
+
+// The 60 period model texts, plan by plan and period by period.
+const std::vector<std::string>& modelTexts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> all;
+    for (const LayoutPlan& plan : plans()) {
+      for (int period = 0; period < kPeriods; ++period) {
+        all.push_back(periodModelText(plan, buildPlacementMatrix(plan), period));
+      }
+    }
+    return all;
+  }();
+  return texts;
+}
+
+// The call sequence of one period of an evaluation, on the file "model.lp".
+double solveModelFile() {
+  int status = 0;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
+  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
+  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+  double objective = -1.0;
+  if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) == 0 && CPXmipopt(env, lp) == 0) {
+    CPXgetobjval(env, lp, &objective);
+  }
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  return objective;
+}
+
+bool writeText(const std::string& text) {
+  FILE* file = std::fopen(kModelFileName, "w");
+  if (!file) return false;
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+void BM_ParsePeriodModel(benchmark::State& state) {
+  const std::vector<std::string>& texts = modelTexts();
+  size_t next = 0;
+  int64_t bytes = 0;
+  LpModel model;
+  std::string error;
+  for (auto _ : state) {
+    const std::string& text = texts[next++ % texts.size()];
+    if (!parseLpText(text.data(), text.size(), kModelFileName, model, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    bytes += static_cast<int64_t>(text.size());
+  }
+  state.SetBytesProcessed(bytes);
+  state.counters["model_bytes"] = static_cast<double>(texts[0].size());
+}
+
+void BM_ReadPeriodModelFile(benchmark::State& state) {
+  solverSetCacheEnabled(false);
+  const std::vector<std::string>& texts = modelTexts();
+  size_t next = 0;
+  int status = 0;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  for (auto _ : state) {
+    state.PauseTiming();
+    writeText(texts[next++ % texts.size()]);
+    state.ResumeTiming();
+    CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+    if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
+      state.SkipWithError("CPXreadcopyprob failed");
+      break;
+    }
+    CPXfreeprob(env, &lp);
+  }
+  CPXcloseCPLEX(&env);
+  solverSetCacheEnabled(true);
+}
+
+void BM_SolvePeriodModelCold(benchmark::State& state) {
+  static size_t next = 0;
+  solverSetCacheEnabled(false);
+  const std::vector<std::string>& texts = modelTexts();
+  for (auto _ : state) {
+    state.PauseTiming();
+    writeText(texts[next++ % texts.size()]);
+    state.ResumeTiming();
+    if (solveModelFile() < 0) {
+      state.SkipWithError("no objective value");
+      break;
+    }
+  }
+  solverSetCacheEnabled(true);
+}
+
+// Three period models of a plan, each written and then answered from the cache.
+void BM_CachedPlanModels(benchmark::State& state) {
+  solverSetCacheEnabled(true);
+  static bool warmed = false;
+  if (!warmed) {
+    for (const LayoutPlan& plan : plans()) {
+      for (int period = 0; period < kPeriods; ++period) {
+        writePeriodModel(plan, buildPlacementMatrix(plan), period);
+        solveModelFile();
+      }
+    }
+    warmed = true;
+  }
+  size_t next = 0;
+  SolverStats before = solverStats();
+  for (auto _ : state) {
+    const LayoutPlan& plan = plans()[next++ % plans().size()];
+    PlacementMatrix x = buildPlacementMatrix(plan);
+    for (int period = 0; period < kPeriods; ++period) {
+      writePeriodModel(plan, x, period);
+      benchmark::DoNotOptimize(solveModelFile());
+    }
+  }
+  if (solverStats().solved != before.solved) state.SkipWithError("a model was solved again");
+}
+
+double slowest(const std::vector<double>& times) {
+  return *std::max_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_ParsePeriodModel)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPeriodModelFile)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolvePeriodModelCold)
+    ->Iterations(1)
+    ->Repetitions(3 * kPlans)
+    ->ComputeStatistics("max", slowest)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedPlanModels)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
+  // "model.lp" is written in a scratch directory.
+  char dir[] = "/tmp/mlayout-solver-bench-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return 1;
+  std::filesystem::current_path(dir);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(dir);
+  return 0;
+}
