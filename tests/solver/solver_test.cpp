@@ -456,6 +456,34 @@ TEST(Solver, PeriodModelOfAHandSolvedInstance) {
   instance = saved;
 }
 
+// The three-period model of the same instance: the period optima plus the rearrangement
+// cost, which the model carries as the constant of its objective.
+TEST(Solver, ThreePeriodModelOfAHandSolvedInstance) {
+  Instance saved = instance;
+  instance = handInstance();
+  for (int u = 0; u < kMachines; ++u) instance.rearrangementCost[u] = u + 1;
+  // Period 0 as above (170), periods 1 and 2 move nothing; locations 0 and 5 change machines
+  // twice: 2 * (1 + 6).
+  LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
+  std::string path = writeFile("hand3.lp", threePeriodModelText(plan, buildPlacementMatrix(plan)));
+  int status;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  ASSERT_EQ(CPXmipopt(env, lp), 0);
+  double objective = NAN;
+  ASSERT_EQ(CPXgetobjval(env, lp, &objective), 0);
+  EXPECT_EQ(objective, 184.0);
+  EXPECT_EQ(columnValue(env, lp, "F(0,1,0)"), 10.0);
+  EXPECT_EQ(columnValue(env, lp, "W(5,2,5,2,0)"), 3.0);
+  EXPECT_EQ(columnValue(env, lp, "F(0,1,1)"), 0.0);
+  EXPECT_EQ(columnValue(env, lp, "Y(0,0,2)"), 1.0);
+  EXPECT_TRUE(std::isnan(columnValue(env, lp, "F(0,1)")));
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  instance = saved;
+}
+
 // The bundled example: the reader and the solve agree with GLPK's own program, which reads
 // these files too (they hold no constant and no repeated term for a permutation row).
 TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
