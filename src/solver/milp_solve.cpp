@@ -42,21 +42,30 @@ int memoryLimitMegabytes = 0;  // 0: no limit
 std::jmp_buf glpkErrorJump;
 bool glpkGuardActive = false;
 bool glpkScreenOutput = false;
-// The first line GLPK writes during a run (its error message, when it raises one). A fixed
-// buffer: the hook runs inside GLPK and must not allocate.
-char glpkFirstLine[160];
-size_t glpkFirstLineLength = 0;
-bool glpkFirstLineDone = false;
+// The last two lines GLPK wrote: when it raises an error, its message and then the line that
+// names its source file. Fixed buffers: the hook runs inside GLPK and must not allocate.
+struct TerminalLine {
+  char text[160];
+  size_t length;
+};
+TerminalLine glpkLines[2];  // [0]: the line before the last, [1]: the last or current one
+bool glpkLineComplete = false;
 
 int glpkTerminalHook(void*, const char* text) {
-  for (; *text && !glpkFirstLineDone; ++text) {
+  for (; *text; ++text) {
+    if (glpkLineComplete) {
+      glpkLines[0] = glpkLines[1];
+      glpkLines[1].length = 0;
+      glpkLines[1].text[0] = '\0';
+      glpkLineComplete = false;
+    }
     if (*text == '\n') {
-      glpkFirstLineDone = glpkFirstLineLength > 0;
-    } else if (glpkFirstLineLength + 1 < sizeof glpkFirstLine) {
-      glpkFirstLine[glpkFirstLineLength++] = *text;
+      glpkLineComplete = true;
+    } else if (glpkLines[1].length + 1 < sizeof glpkLines[1].text) {
+      glpkLines[1].text[glpkLines[1].length++] = *text;
+      glpkLines[1].text[glpkLines[1].length] = '\0';
     }
   }
-  glpkFirstLine[glpkFirstLineLength] = '\0';
   return glpkScreenOutput ? 0 : 1;  // nonzero: GLPK writes nothing itself
 }
 
@@ -71,12 +80,12 @@ void glpkBuildAndSolve(GlpkJob* job) {
   // GLPK writes its error messages whatever glp_term_out says; the hook keeps them off the
   // screen too unless output was asked for.
   glpkScreenOutput = job->screenOutput;
-  glpkFirstLineLength = 0;
-  glpkFirstLine[0] = '\0';
-  glpkFirstLineDone = false;
+  glpkLines[0] = TerminalLine{};
+  glpkLines[1] = TerminalLine{};
+  glpkLineComplete = false;
   glp_term_hook(glpkTerminalHook, nullptr);
   glp_term_out(job->screenOutput ? GLP_ON : GLP_OFF);
-  glp_mem_limit(memoryLimitMegabytes > 0 ? memoryLimitMegabytes : 0x7fffffff);
+  glp_mem_limit(memoryLimitMegabytes > 0 ? memoryLimitMegabytes : 1 << 20);  // 1 TiB
   glp_prob* lp = glp_create_prob();
   glp_set_obj_dir(lp, job->maximize ? GLP_MAX : GLP_MIN);
   glp_add_rows(lp, job->rows);
@@ -306,8 +315,9 @@ static std::shared_ptr<SolveResult> solveOnce(const LpModel& model, bool presolv
   job.values = values.data();
 
   if (!runGlpkJob(&job)) {
+    const TerminalLine& message = glpkLines[0].length > 0 ? glpkLines[0] : glpkLines[1];
     return noSolution(1, std::string("the MILP solver stopped on an internal error (") +
-                             glpkFirstLine + ")");
+                             message.text + ")");
   }
   if (job.simplexReturn != 0) {
     return noSolution(1, "the LP relaxation could not be solved (GLPK code " +
