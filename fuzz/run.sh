@@ -1,36 +1,62 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
-#   fuzz/run.sh [seconds per target, default 60]
+#   fuzz/run.sh [seconds per target, default 60] [target...]
+# Targets: instance_reader, lp_reader, lp_solve (the LP reader and GLPK through the solver
+# stand-in); all three by default. The seeds are fuzz/corpus/instance_reader/ and
+# fuzz/corpus/lp_reader/; what a run adds is kept under the build folder
+# (MLAYOUT_FUZZ_BUILD, default build-fuzz/), not in the tree.
 # Fails on a crash, a hang (-timeout), a leak or a sanitizer finding; the reproducer is left in
-# fuzz/findings/.
+# fuzz/findings/. Prints the executions of each target.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
-out="$root/build/fuzz"
+[ $# -gt 0 ] && shift
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(instance_reader lp_reader lp_solve)
+out=${MLAYOUT_FUZZ_BUILD:-$root/build-fuzz}
 mkdir -p "$out" "$root/fuzz/findings"
-flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I "$root/src")
+flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+  -I "$root/src" -I "$root/fuzz")
 
-targets=(instance_reader)
-clang++ "${flags[@]}" -o "$out/instance_reader_fuzz" "$root/fuzz/instance_reader_fuzz.cpp" \
-  "$root/src/data/instance_reader.cpp"
+build() {
+  local t=$1
+  case "$t" in
+    instance_reader)
+      clang++ "${flags[@]}" -o "$out/$t" "$root/fuzz/instance_reader_fuzz.cpp" \
+        "$root/src/data/instance_reader.cpp" ;;
+    lp_reader)
+      clang++ "${flags[@]}" -o "$out/$t" "$root/fuzz/lp_reader_fuzz.cpp" \
+        "$root/src/solver/lp_reader.cpp" "$root/src/solver/milp_solve.cpp" -lglpk ;;
+    lp_solve)
+      clang++ "${flags[@]}" -o "$out/$t" "$root/fuzz/lp_solve_fuzz.cpp" \
+        "$root/src/solver/lp_reader.cpp" "$root/src/solver/milp_solve.cpp" -lglpk ;;
+    *)
+      echo "unknown target '$t'" >&2
+      exit 2 ;;
+  esac
+}
 
-if [ -f "$root/fuzz/lp_reader_fuzz.cpp" ]; then
-  targets+=(lp_reader)
-  clang++ "${flags[@]}" -o "$out/lp_reader_fuzz" "$root/fuzz/lp_reader_fuzz.cpp" \
-    "$root"/src/solver/lp_reader.cpp
-fi
+seeds() {
+  case "$1" in
+    instance_reader) echo "$root/fuzz/corpus/instance_reader" ;;
+    *) echo "$root/fuzz/corpus/lp_reader" ;;
+  esac
+}
+
+for t in "${targets[@]}"; do build "$t"; done
 
 status=0
 for t in "${targets[@]}"; do
   work="$out/corpus-$t"
   mkdir -p "$work"
   echo "== $t: ${seconds}s"
-  if ! "$out/${t}_fuzz" "$work" "$root/fuzz/corpus/$t" -max_total_time="$seconds" -timeout=10 \
+  if ! "$out/$t" "$work" "$(seeds "$t")" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -max_len=400000 -artifact_prefix="$root/fuzz/findings/$t-" \
       -print_final_stats=1 2>"$out/$t.log"; then
     status=1
+    echo "!! $t failed; log: $out/$t.log"
     tail -n 40 "$out/$t.log"
   fi
-  grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$out/$t.log" || true
+  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^#[0-9]+.*DONE' "$out/$t.log" || true
 done
 exit $status

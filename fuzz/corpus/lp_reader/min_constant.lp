@@ -1,0 +1,5 @@
+min
+ obj: 42
+BOUNDS
+ x <= 3
+END

@@ -1,0 +1,3 @@
+minimise
+subject to
+end

@@ -1,0 +1,4 @@
+Minimize
+ x
+Subject To
+ x >= 1

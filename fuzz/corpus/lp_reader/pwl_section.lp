@@ -1,0 +1,6 @@
+Minimize
+ x
+Subject To
+ x >= 1
+pwl
+End

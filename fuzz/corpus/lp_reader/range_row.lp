@@ -1,0 +1,5 @@
+Minimize
+ x
+Subject To
+ r: 1 <= x + y <= 3
+End

@@ -1,0 +1,7 @@
+Minimize
+ x
+Subject To
+ x >= 1
+semi-continuous
+ x
+End

@@ -1,0 +1,7 @@
+MAXIMUM
+ 2 a
+ST.
+ a <= 7.5
+GENERALS
+ a
+END
