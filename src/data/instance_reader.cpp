@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "data/instance.h"
@@ -27,6 +26,8 @@ class Reader {
 
   // Reads one integer token of the current section's data row `row` (from 1).
   bool readNumber(const char* section, int row, int32_t& value, std::string& error) {
+    // White space left by a header line (an indented row, blank lines) is skipped too.
+    while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
     if (pos_ >= text_.size()) {
       error = where(section, row) + "the file ends early";
       return false;
@@ -133,7 +134,8 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
   // three-period model writes it as one number.
   long long largestRearrangement = 0;
   for (int u = 0; u < kMachines; ++u) {
-    largestRearrangement += (kPeriods - 1) * std::llabs(static_cast<long long>(read.rearrangementCost[u]));
+    largestRearrangement +=
+        (kPeriods - 1) * std::llabs(static_cast<long long>(read.rearrangementCost[u]));
     if (largestRearrangement > INT32_MAX) {
       error = reader.where("rearrangement costs", u + 1) +
               "a plan's rearrangement cost could exceed 2147483647";
