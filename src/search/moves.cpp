@@ -16,6 +16,20 @@ constexpr int kFailuresPerCall = 6;
 
 int drawPeriod() { return nextRandom() % kPeriods; }
 
+// Takes a trial's best plan when it is strictly cheaper than the current one; otherwise counts
+// a failure. Returns true while the call goes on.
+bool acceptTrial(int trialBestCost, const LayoutPlan& trialBestPlan, LayoutPlan& plan,
+                 int& currentCost, int& failures) {
+  // A trial cheaper than the current plan always wrote trialBestPlan itself.
+  if (trialBestCost < currentCost) {
+    currentCost = trialBestCost;
+    plan = trialBestPlan;
+  } else {
+    ++failures;
+  }
+  return failures < kFailuresPerCall;
+}
+
 }  // namespace
 
 PlanRow reinsertMachine(const PlanRow& row, int from, int to) {
@@ -91,18 +105,13 @@ int randomInsertionMove(LayoutPlan& plan) {
 
   LayoutPlan trialBestPlan = zeroPlan();
   int failures = 0;
-  while (failures < kFailuresPerCall) {
+  bool goOn = true;
+  while (goOn) {
     // Periods first, then the position: the order of draws fixes the search for a seed.
     const std::vector<int> periods = drawPeriods(periodCount);
     const int from = nextRandom() % kMachines;
     const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan);
-    // A trial cheaper than the current plan always wrote trialBestPlan itself.
-    if (trialBestCost < currentCost) {
-      currentCost = trialBestCost;
-      plan = trialBestPlan;
-    } else {
-      ++failures;
-    }
+    goOn = acceptTrial(trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
   return currentCost;
 }
@@ -119,7 +128,8 @@ int sweepInsertionMove(LayoutPlan& plan) {
   LayoutPlan trialBestPlan = zeroPlan();
   int sweepIndex = 0;
   int failures = 0;
-  while (failures < kFailuresPerCall) {
+  bool goOn = true;
+  while (goOn) {
     // The sweep follows machines, not positions. Accepted trials only reorder the reference
     // row, so the machine taken from the order is always found in it.
     const PlanRow& referenceRow = plan[referencePeriod];
@@ -129,12 +139,7 @@ int sweepInsertionMove(LayoutPlan& plan) {
     sweepIndex = (sweepIndex + 1) % kMachines;
 
     const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan);
-    if (trialBestCost < currentCost) {
-      currentCost = trialBestCost;
-      plan = trialBestPlan;
-    } else {
-      ++failures;
-    }
+    goOn = acceptTrial(trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
   return currentCost;
 }
