@@ -36,6 +36,18 @@ build() {
   esac
 }
 
+# Longest input per target (MLAYOUT_FUZZ_MAX_LEN overrides): short LP texts run far faster, and
+# 16 KiB of a period model still holds over a thousand variable names.
+maxLength() {
+  if [ -n "${MLAYOUT_FUZZ_MAX_LEN:-}" ]; then
+    echo "$MLAYOUT_FUZZ_MAX_LEN"
+  elif [ "$1" = instance_reader ]; then
+    echo 65536
+  else
+    echo 16384
+  fi
+}
+
 seeds() {
   case "$1" in
     instance_reader) echo "$root/fuzz/corpus/instance_reader" ;;
@@ -51,7 +63,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   echo "== $t: ${seconds}s"
   if ! "$out/$t" "$work" "$(seeds "$t")" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -max_len=400000 -artifact_prefix="$root/fuzz/findings/$t-" \
+      -rss_limit_mb=2048 -max_len="$(maxLength "$t")" -artifact_prefix="$root/fuzz/findings/$t-" \
       -print_final_stats=1 2>"$out/$t.log"; then
     status=1
     echo "!! $t failed; log: $out/$t.log"
