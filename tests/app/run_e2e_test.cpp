@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_files.h"
 
 // The whole program, run as a user runs it: in a working folder holding the data file, with
 // standard input at its end.
@@ -17,16 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -38,40 +26,19 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 const fs::path kSmallData = fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt";
 
-struct RunOutcome {
-  int status = -1;
-  std::string console;
-  std::string errors;
-};
-
 // A scratch folder holding the working folder "work" and the captured streams.
 class Scratch {
  public:
-  Scratch() {
-    char pattern[] = "/tmp/mlayout-e2e-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) root_ = pattern;
-    fs::create_directory(work());
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  Scratch() : root_(makeScratchFolder("mlayout-e2e")) { fs::create_directory(work()); }
+  ~Scratch() { removeScratchFolder(root_); }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
   fs::path work() const { return root_ / "work"; }
 
-  RunOutcome run(const std::string& arguments, const std::string& environment = "") const {
-    const std::string command = "cd '" + work().string() + "' && " + environment + " '" +
-                                MLAYOUT_BINARY + "' " + arguments + " < /dev/null > '" +
-                                (root_ / "stdout").string() + "' 2> '" +
-                                (root_ / "stderr").string() + "'";
-    RunOutcome outcome;
-    const int raw = std::system(command.c_str());
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.console = readFile(root_ / "stdout");
-    outcome.errors = readFile(root_ / "stderr");
-    return outcome;
+  ProgramRun run(const std::string& arguments, const std::string& environment = "") const {
+    return runInFolder(work(), environment + " " + shellQuoted(MLAYOUT_BINARY) + " " + arguments,
+                       root_ / "stdout", root_ / "stderr");
   }
 
  private:
@@ -98,8 +65,8 @@ std::string resultFile(const Scratch& scratch, const char* name) {
 const std::regex kPlanLine(R"(([0-5]\t){6})");
 
 // The result files of a complete run have their structure and the costs agree.
-void checkCompleteRun(const Scratch& scratch, const RunOutcome& run) {
-  ASSERT_EQ(run.status, 0) << run.errors;
+void checkCompleteRun(const Scratch& scratch, const ProgramRun& run) {
+  ASSERT_EQ(run.status, 0) << run.err;
 
   // Ten records: a plan listing, then cost, seconds and evaluations, then an empty line.
   const std::vector<std::string> lines = splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
@@ -137,7 +104,7 @@ void checkCompleteRun(const Scratch& scratch, const RunOutcome& run) {
   // The console's two best costs agree, and match the cheapest replication.
   const std::regex bestCostLine(R"(Best Cost= +(-?\d+))");
   std::vector<int> bestCosts;
-  const std::vector<std::string> console = splitLines(run.console);
+  const std::vector<std::string> console = splitLines(run.out);
   size_t listingAt = 0;
   for (size_t n = 0; n < console.size(); ++n) {
     std::smatch cost;
@@ -190,7 +157,7 @@ void checkCompleteRun(const Scratch& scratch, const RunOutcome& run) {
   // The statistics line asked for by the environment.
   const std::regex stats(R"(solver stats: solved (\d+) cached (\d+)\n)");
   std::smatch counts;
-  ASSERT_TRUE(std::regex_search(run.errors, counts, stats)) << run.errors;
+  ASSERT_TRUE(std::regex_search(run.err, counts, stats)) << run.err;
   EXPECT_GT(std::stoll(counts[1]), 0);
 }
 
@@ -198,7 +165,7 @@ void checkCompleteRun(const Scratch& scratch, const RunOutcome& run) {
 // statistics. Both runs share one test, as each takes seconds.
 TEST(CompleteRun, StructureAgreeingCostsAndTheSameResultsForTheSameSeed) {
   Scratch scratch[2];
-  RunOutcome outcome[2];
+  ProgramRun outcome[2];
   for (int n = 0; n < 2; ++n) {
     fs::copy_file(kSmallData, scratch[n].work() / "DATA32_1.txt");
     outcome[n] = scratch[n].run("--seed 5", n == 0 ? "MLAYOUT_STATS=1" : "");
@@ -206,7 +173,7 @@ TEST(CompleteRun, StructureAgreeingCostsAndTheSameResultsForTheSameSeed) {
   checkCompleteRun(scratch[0], outcome[0]);
 
   ASSERT_EQ(outcome[1].status, 0);
-  EXPECT_EQ(outcome[1].errors, "");
+  EXPECT_EQ(outcome[1].err, "");
   EXPECT_EQ(resultFile(scratch[0], "Best_results.xls"),
             resultFile(scratch[1], "Best_results.xls"));
   for (const char* name : {"Replication_Seq_Cost.xls", "Fitness_Time.xls"}) {
@@ -215,7 +182,7 @@ TEST(CompleteRun, StructureAgreeingCostsAndTheSameResultsForTheSameSeed) {
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(maskDurations(first), maskDurations(resultFile(scratch[1], name)));
   }
-  EXPECT_EQ(maskDurations(outcome[0].console), maskDurations(outcome[1].console));
+  EXPECT_EQ(maskDurations(outcome[0].out), maskDurations(outcome[1].out));
 }
 
 struct FailedRun {
@@ -248,14 +215,14 @@ TEST(RunFailures, StopWithTheirMessageAndStatus) {
       writeFile(scratch.work() / "DATA32_1.txt", c.dataText);
     if (c.blockedFile != nullptr) fs::create_directory(scratch.work() / c.blockedFile);
 
-    const RunOutcome outcome = scratch.run(c.arguments);
+    const ProgramRun outcome = scratch.run(c.arguments);
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_NE(outcome.console.find(c.consoleText), std::string::npos) << outcome.console;
-    EXPECT_NE(outcome.errors.find(c.errorText), std::string::npos) << outcome.errors;
-    EXPECT_EQ(outcome.console.find("REPLICATION"), std::string::npos);
+    EXPECT_NE(outcome.out.find(c.consoleText), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find(c.errorText), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out.find("REPLICATION"), std::string::npos);
     EXPECT_FALSE(fs::exists(scratch.work() / "Replication_Seq_Cost.xls"));
     if (c.status == 2) {
-      EXPECT_NE(outcome.errors.find("usage: mlayout"), std::string::npos);
+      EXPECT_NE(outcome.err.find("usage: mlayout"), std::string::npos);
       EXPECT_FALSE(fs::exists(scratch.work() / "Fitness_Time.xls"));
     }
   }

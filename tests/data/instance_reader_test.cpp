@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "data/instance.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -134,8 +133,7 @@ TEST(ParseInstance, IgnoresEverythingAfterTheLastSection) {
 }
 
 TEST(ParseInstance, ReadsTheBundledExample) {
-  std::ifstream file(MLAYOUT_EXAMPLE, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text = readFile(MLAYOUT_EXAMPLE);
   Instance in{};
   std::string error;
   ASSERT_TRUE(parseInstance(text, "DATA32_1.txt", in, error)) << error;
@@ -238,14 +236,13 @@ TEST(ParseInstance, RejectsTotalsThatDoNotFitAnInt) {
 class ReadInstanceFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mlayout-reader-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = makeScratchFolder("mlayout-reader").string();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void TearDown() override { removeScratchFolder(dir_); }
   std::string write(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
+    writeFile(path, text);
     return path;
   }
   std::string dir_;

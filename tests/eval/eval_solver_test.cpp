@@ -1,15 +1,9 @@
 // The evaluation and the cost command on the real solver library, on a small instance whose
 // period optima are worked out by hand.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,20 +12,11 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 // Machine 0 alone can make product 0 and machine 1 alone product 1; machines 2 to 5 make
 // products 2 to 5. Transfers: period 0 sends 7 from product 0 to product 1 (machine 0 to
@@ -111,9 +96,8 @@ class RealSolver : public ::testing::Test {
  protected:
   void SetUp() override {
     previousDir_ = fs::current_path();
-    char pattern[] = "/tmp/mlayout-eval-solver-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    workDir_ = pattern;
+    workDir_ = makeScratchFolder("mlayout-eval-solver");
+    ASSERT_FALSE(workDir_.empty());
     fs::current_path(workDir_);
     std::string error;
     ASSERT_TRUE(parseInstance(twoProductInstance(), "two products", instance, error)) << error;
@@ -127,8 +111,7 @@ class RealSolver : public ::testing::Test {
   void TearDown() override {
     solverSetCacheEnabled(true);
     fs::current_path(previousDir_);
-    std::error_code ignored;
-    fs::remove_all(workDir_, ignored);
+    removeScratchFolder(workDir_);
   }
 
   PlanCost costQuietly(const LayoutPlan& plan) {
@@ -172,7 +155,7 @@ TEST_F(RealSolver, EvaluationRecordsTheCheaperPlan) {
   EXPECT_EQ(evaluationCount, 2);
   EXPECT_EQ(milpSolveCount, 2);
   const PlacementMatrix x = buildPlacementMatrix(kKnownCosts[0].plan);
-  EXPECT_EQ(readText(workDir_ / "model.lp"), periodModelText(kKnownCosts[0].plan, x, 2));
+  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(kKnownCosts[0].plan, x, 2));
 }
 
 TEST_F(RealSolver, AnInfeasiblePeriodMakesTheLargestCost) {
@@ -189,26 +172,17 @@ TEST_F(RealSolver, AnInfeasiblePeriodMakesTheLargestCost) {
   }
 }
 
-// Runs the program in the working directory; returns its exit status.
-struct ProgramRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
+// Runs the program in the working directory, leaving no captured stream file there.
 ProgramRun runProgram(const fs::path& dir, const std::string& arguments) {
-  const std::string command = "cd '" + dir.string() + "' && '" MLAYOUT_BINARY "' " + arguments +
-                              " >stdout.txt 2>stderr.txt </dev/null";
-  const int raw = std::system(command.c_str());
-  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(dir / "stdout.txt"),
-                 readText(dir / "stderr.txt")};
+  const ProgramRun run =
+      runInFolder(dir, shellQuoted(MLAYOUT_BINARY) + " " + arguments, "stdout.txt", "stderr.txt");
   fs::remove(dir / "stdout.txt");
   fs::remove(dir / "stderr.txt");
   return run;
 }
 
 TEST_F(RealSolver, CostCommandPrintsTheCostAndItsParts) {
-  writeText(workDir_ / "two.txt", twoProductInstance());
+  writeFile(workDir_ / "two.txt", twoProductInstance());
   for (const char* option : {"", "--no-cache "}) {
     for (const KnownCost& known : kKnownCosts) {
       SCOPED_TRACE(std::string(option) + known.name);
@@ -222,7 +196,7 @@ TEST_F(RealSolver, CostCommandPrintsTheCostAndItsParts) {
                              std::to_string(known.period[2]) + "\n");
       EXPECT_EQ(run.err, "");
       const PlacementMatrix x = buildPlacementMatrix(known.plan);
-      EXPECT_EQ(readText(workDir_ / "model.lp"), periodModelText(known.plan, x, 2));
+      EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(known.plan, x, 2));
     }
   }
   // Nothing but the model file is written.
@@ -250,9 +224,9 @@ TEST_F(RealSolver, CostCommandReadsTheDefaultDataFile) {
 }
 
 TEST_F(RealSolver, CostCommandRejectsBadInput) {
-  writeText(workDir_ / "two.txt", twoProductInstance());
-  writeText(workDir_ / "broken.txt", "Distance between locations\nLOC\n1\t0\tx\n");
-  writeText(workDir_ / "infeasible.txt", twoProductInstance(0));
+  writeFile(workDir_ / "two.txt", twoProductInstance());
+  writeFile(workDir_ / "broken.txt", "Distance between locations\nLOC\n1\t0\tx\n");
+  writeFile(workDir_ / "infeasible.txt", twoProductInstance(0));
   const std::string plan = "'0 1 2 3 4 5 / 0 1 2 3 4 5 / 1 2 3 4 5 0'";
   struct Case {
     std::string arguments;

@@ -1,13 +1,10 @@
 #include "eval/evaluate.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <regex>
 #include <string>
@@ -17,15 +14,11 @@
 #include "eval/recording_solver.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 LayoutPlan planOf(PlanRow r0, PlanRow r1, PlanRow r2) { return LayoutPlan{r0, r1, r2}; }
 
@@ -63,20 +56,18 @@ std::vector<std::string> repeated(const std::vector<std::string>& period, int ti
 class Evaluation : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string text = readText(MLAYOUT_EXAMPLE);
+    std::string text = readFile(MLAYOUT_EXAMPLE);
     std::string error;
     ASSERT_TRUE(parseInstance(text, "DATA32_1.txt", instance, error)) << error;
     previousDir_ = fs::current_path();
-    char pattern[] = "/tmp/mlayout-eval-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    tempDir_ = pattern;
+    tempDir_ = makeScratchFolder("mlayout-eval");
+    ASSERT_FALSE(tempDir_.empty());
     startFresh("run");
   }
 
   void TearDown() override {
     fs::current_path(previousDir_);
-    std::error_code ignored;
-    fs::remove_all(tempDir_, ignored);
+    removeScratchFolder(tempDir_);
   }
 
   // Moves to a new empty working directory and resets the run-wide state and the fake, for
@@ -112,7 +103,7 @@ class Evaluation : public ::testing::Test {
     return cost;
   }
 
-  std::string timeLog() const { return readText(workDir_ / "Fitness_Time.xls"); }
+  std::string timeLog() const { return readFile(workDir_ / "Fitness_Time.xls"); }
 
   fs::path previousDir_;
   fs::path tempDir_;
@@ -134,7 +125,7 @@ TEST_F(Evaluation, SolvesEachPeriodWithAFreshEnvironmentAndAFreshModel) {
     SCOPED_TRACE("period " + std::to_string(s));
     EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(plan, x, s));
   }
-  EXPECT_EQ(readText(workDir_ / "model.lp"), periodModelText(plan, x, 2));
+  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(plan, x, 2));
 }
 
 TEST_F(Evaluation, CostIsRearrangementPlusTruncatedOptima) {

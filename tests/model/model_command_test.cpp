@@ -1,67 +1,38 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "model/model_test_support.h"
 #include "model/model_writer.h"
+#include "support/test_files.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 bool exists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
 }
 
-std::string shellQuoted(const std::string& word) {
-  std::string text = "'";
-  for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return text + "'";
-}
-
-struct CommandResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs `mlayout model ARGS` in its own folder, with the example data copied in as DATA32_1.txt.
 class ModelCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "model_command_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    std::ofstream(folder + "/DATA32_1.txt", std::ios::binary) << readFile(MLAYOUT_EXAMPLE);
+    folder = makeScratchFolder("model_command").string();
+    ASSERT_FALSE(folder.empty());
+    writeFile(folder + "/DATA32_1.txt", readFile(MLAYOUT_EXAMPLE));
   }
   void TearDown() override {
     instance = Instance{};
-    std::system(("rm -rf " + shellQuoted(folder)).c_str());
+    removeScratchFolder(folder);
   }
 
-  CommandResult run(const std::vector<std::string>& args) {
-    std::string command =
-        "cd " + shellQuoted(folder) + " && " + shellQuoted(MLAYOUT_BINARY) + " model";
+  ProgramRun run(const std::vector<std::string>& args) {
+    std::string command = shellQuoted(MLAYOUT_BINARY) + " model";
     for (const std::string& arg : args) command += " " + shellQuoted(arg);
-    command += " >out.txt 2>err.txt </dev/null";
-    CommandResult result;
-    const int raw = std::system(command.c_str());
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = readFile(folder + "/out.txt");
-    result.err = readFile(folder + "/err.txt");
-    return result;
+    return runInFolder(folder, command, "out.txt", "err.txt");
   }
 
   std::string folder;
@@ -94,7 +65,7 @@ TEST_F(ModelCommand, UsageErrorsWriteNothing) {
     std::string shown;
     for (const std::string& arg : c.args) shown += "[" + arg + "] ";
     SCOPED_TRACE(shown);
-    const CommandResult result = run(c.args);
+    const ProgramRun result = run(c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
     EXPECT_NE(result.err.find("usage: mlayout"), std::string::npos);
@@ -120,7 +91,7 @@ TEST_F(ModelCommand, WritesTheRequestedModel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    const CommandResult result = run(c.args);
+    const ProgramRun result = run(c.args);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(readFile(folder + "/model.lp") == c.expected);
@@ -146,9 +117,9 @@ TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
   rows("max\n", 6, 1, other.capacityMax);
   rows("min\n", 6, 1, other.capacityMin);
   ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0755), 0);
-  std::ofstream(folder + "/sub/other.txt", std::ios::binary) << text;
+  writeFile(folder + "/sub/other.txt", text);
 
-  const CommandResult result = run({"--data", "sub/other.txt", "--period", "1", kPlan});
+  const ProgramRun result = run({"--data", "sub/other.txt", "--period", "1", kPlan});
   EXPECT_EQ(result.status, 0);
   instance = other;
   const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
@@ -157,7 +128,7 @@ TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
 }
 
 TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
-  std::ofstream(folder + "/short.txt") << "header\nheader\n1 0 1 2\n";
+  writeFile(folder + "/short.txt", "header\nheader\n1 0 1 2\n");
   struct Case {
     const char* file;
     const char* out;
@@ -170,7 +141,7 @@ TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const CommandResult result = run({"--data", c.file, kPlan});
+    const ProgramRun result = run({"--data", c.file, kPlan});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
@@ -180,7 +151,7 @@ TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
 
 TEST_F(ModelCommand, ModelThatCannotBeWrittenEndsTheRun) {
   ASSERT_EQ(::mkdir((folder + "/model.lp").c_str(), 0755), 0);
-  const CommandResult result = run({"--period", "0", kPlan});
+  const ProgramRun result = run({"--period", "0", kPlan});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("model.lp: cannot create the model file: ", 0), 0u) << result.err;
 }

@@ -5,21 +5,14 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "model/model_test_support.h"
 #include "model/model_writer.h"
+#include "support/test_files.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 bool exists(const std::string& path) {
   struct stat status {};
@@ -30,14 +23,13 @@ class ModelFile : public ::testing::Test {
  protected:
   void SetUp() override {
     instance = labelledInstance();
-    std::string pattern = ::testing::TempDir() + "model_file_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    folder = makeScratchFolder("model_file").string();
+    ASSERT_FALSE(folder.empty());
     path = folder + "/model.lp";
   }
   void TearDown() override {
     instance = Instance{};
-    std::system(("rm -rf '" + folder + "'").c_str());
+    removeScratchFolder(folder);
   }
 
   std::string folder;

@@ -1,60 +1,31 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  int exitStatus = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string quoted(const std::string& word) {
-  std::string text = "'";
-  for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return text + "'";
-}
-
 // The program run in a folder of its own, with a folder of its own for temporary files.
 class OptimumCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/optimum-command-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = makeScratchFolder("optimum-command-test");
+    ASSERT_FALSE(root_.empty());
     fs::create_directory(root_ / "work");
     fs::create_directory(root_ / "tmp");
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { removeScratchFolder(root_); }
 
-  RunResult run(const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted((root_ / "work").string()) +
-                          " && TMPDIR=" + quoted((root_ / "tmp").string()) + " " +
-                          quoted(MLAYOUT_BINARY) + " optimum";
-    for (const std::string& arg : args) command += " " + quoted(arg);
-    command += " >../out.txt 2>../err.txt </dev/null";
-    RunResult result;
-    const int status = std::system(command.c_str());
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(root_ / "out.txt");
-    result.err = readFile(root_ / "err.txt");
-    return result;
+  ProgramRun run(const std::vector<std::string>& args) {
+    std::string command = "TMPDIR=" + shellQuoted((root_ / "tmp").string()) + " " +
+                          shellQuoted(MLAYOUT_BINARY) + " optimum";
+    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    return runInFolder(root_ / "work", command, root_ / "out.txt", root_ / "err.txt");
   }
 
   // Neither the working folder nor the temporary folder keeps anything.
@@ -86,8 +57,8 @@ TEST_F(OptimumCommandTest, PrintsTheOptimumAndTheSameOutputForOneAndFourJobs) {
   const std::string data = std::string(MLAYOUT_FIXTURES) + "/optimum_small.txt";
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(std::string("jobs ") + jobs);
-    const RunResult result = run({"--data", data, "--jobs", jobs});
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const ProgramRun result = run({"--data", data, "--jobs", jobs});
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, kSmallOptimum);
     // Standard error is no terminal here: plain progress lines, the last one complete.
     EXPECT_NE(result.err.find("optimum: 2160/2160 models solved"), std::string::npos) << result.err;
@@ -99,9 +70,9 @@ TEST_F(OptimumCommandTest, PrintsTheOptimumAndTheSameOutputForOneAndFourJobs) {
 TEST_F(OptimumCommandTest, ModelWithoutSolutionIsNamedAndEndsTheRunWithStatusOne) {
   // No machine may take any work, so no period model has a solution; the first model of the
   // first row is the one named.
-  const RunResult result =
+  const ProgramRun result =
       run({"--data", std::string(MLAYOUT_FIXTURES) + "/optimum_infeasible.txt", "--jobs", "3"});
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(
       result.err.find("mlayout optimum: period 0, row 0 1 2 3 4 5: the model has no solution"),
@@ -125,14 +96,14 @@ TEST_F(OptimumCommandTest, BadArgumentsAndMissingDataAreUsageErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const RunResult result = run(c.args);
-    EXPECT_EQ(result.exitStatus, 2);
+    const ProgramRun result = run(c.args);
+    EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
   }
   // No DATA32_1.txt in the working folder.
-  const RunResult missing = run({"--jobs", "2"});
-  EXPECT_EQ(missing.exitStatus, 2);
+  const ProgramRun missing = run({"--jobs", "2"});
+  EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.out.find("error in reading"), std::string::npos) << missing.out;
   expectNoLeftovers();
 }

@@ -13,6 +13,7 @@
 #include "model/model_writer.h"
 #include "optimum/hashing_solver.h"
 #include "optimum/optimum.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,8 @@ class PeriodTableTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok); }
 
   void SetUp() override {
-    char pattern[] = "/tmp/optimum-table-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = makeScratchFolder("optimum-table-test");
+    ASSERT_FALSE(root_.empty());
     fs::create_directory(root_ / "tmp");
     fs::create_directory(root_ / "work");
     oldWorkingFolder_ = fs::current_path();
@@ -62,7 +62,7 @@ class PeriodTableTest : public ::testing::Test {
       unsetenv("TMPDIR");
     }
     fs::current_path(oldWorkingFolder_);
-    fs::remove_all(root_);
+    removeScratchFolder(root_);
   }
 
   // Nothing may be left behind: no worker folder, no model file in the caller's folder.

@@ -40,10 +40,7 @@ TEST_F(ReportTest, EndOfRunLinesFinalCostAndExitStatus) {
     fakeSolver.objective = c.objective;
     fakeSolver.mipoptStatus = c.mipoptStatus;
     fakeSolver.values = {{"Y(2,3,0)", 1.0}};
-    {
-      std::ofstream input("input.txt", std::ios::binary);
-      input << c.input;
-    }
+    writeFile("input.txt", c.input);
     ASSERT_NE(std::freopen("input.txt", "r", stdin), nullptr);
 
     testing::internal::CaptureStdout();

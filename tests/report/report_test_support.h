@@ -1,20 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "data/instance.h"
 #include "report/fake_solver.h"
-
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+#include "support/test_files.h"
 
 // Every report test runs in a fresh empty working folder with the small instance loaded and
 // a fresh fake solver.
@@ -22,9 +15,8 @@ class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/mlayout-report-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = makeScratchFolder("mlayout-report");
+    ASSERT_FALSE(folder_.empty());
     std::filesystem::current_path(folder_);
     ASSERT_EQ(readInstance(std::string(MLAYOUT_FIXTURES) + "/run_small/DATA32_1.txt"),
               ReadStatus::ok);
@@ -33,7 +25,7 @@ class ReportTest : public ::testing::Test {
   void TearDown() override {
     resetFakeSolver();
     std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
+    removeScratchFolder(folder_);
   }
 
   // Puts a folder where the file is, so that opening it fails.

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,23 +15,17 @@
 #include "plan/plan.h"
 #include "solver/lp_reader.h"
 #include "solver/milp_solve.h"
+#include "support/test_files.h"
 
 namespace {
 
 std::string tempPath(const std::string& name) { return ::testing::TempDir() + "solver_" + name; }
 
-std::string writeFile(const std::string& name, const std::string& text) {
+// Writes `text` to the temporary file `name`; returns the file's path.
+std::string writeTemp(const std::string& name, const std::string& text) {
   std::string path = tempPath(name);
-  std::ofstream out(path, std::ios::binary);
-  out << text;
+  writeFile(path, text);
   return path;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
 }
 
 // One model read and solved the way an evaluation does it, with everything it gave.
@@ -118,7 +110,7 @@ TEST(Solver, KnownOptimaWithAndWithoutPresolve) {
     for (int presolve : {1, 0}) {
       SCOPED_TRACE(std::string(c.what) + (presolve ? ", presolve on" : ", presolve off"));
       solverSetCacheEnabled(false);
-      Solve solve = solveFile(writeFile("known.lp", c.text), presolve);
+      Solve solve = solveFile(writeTemp("known.lp", c.text), presolve);
       solverSetCacheEnabled(true);
       EXPECT_EQ(solve.read, 0);
       EXPECT_EQ(solve.mipopt, 0);  // the solve ran, whatever it found
@@ -169,7 +161,7 @@ TEST(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
     const char* filetype;
     std::string start;  // how the one line starts
   };
-  std::string bad = writeFile("bad.lp", "MINIMIZE\n+F(0,1)\nSUBJECT TO\nF(0,1) >=> 1\nEND");
+  std::string bad = writeTemp("bad.lp", "MINIMIZE\n+F(0,1)\nSUBJECT TO\nF(0,1) >=> 1\nEND");
   std::string missing = tempPath("does_not_exist.lp");
   std::string folder = tempPath("folder.lp");
   ::mkdir(folder.c_str(), 0755);
@@ -206,9 +198,9 @@ TEST(Solver, AFailedReadDropsTheModelReadBefore) {
   int status;
   CPXENVptr env = CPXopenCPLEX(&status);
   CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-  ASSERT_EQ(CPXreadcopyprob(env, lp, writeFile("good.lp", "MIN\nx\nST\nx>=1\nEND").c_str(), nullptr), 0);
+  ASSERT_EQ(CPXreadcopyprob(env, lp, writeTemp("good.lp", "MIN\nx\nST\nx>=1\nEND").c_str(), nullptr), 0);
   ::testing::internal::CaptureStderr();
-  EXPECT_NE(CPXreadcopyprob(env, lp, writeFile("cut.lp", "MIN\nx\nST\nx>=").c_str(), nullptr), 0);
+  EXPECT_NE(CPXreadcopyprob(env, lp, writeTemp("cut.lp", "MIN\nx\nST\nx>=").c_str(), nullptr), 0);
   ::testing::internal::GetCapturedStderr();
   EXPECT_NE(CPXmipopt(env, lp), 0);
   int index;
@@ -218,7 +210,7 @@ TEST(Solver, AFailedReadDropsTheModelReadBefore) {
 }
 
 TEST(Solver, ScreenOutputOnlyWhenAskedFor) {
-  std::string path = writeFile("screen.lp", "MAX\nx + y\nST\n2x + 2y <= 3\nGENERALS\nx y\nEND");
+  std::string path = writeTemp("screen.lp", "MAX\nx + y\nST\n2x + 2y <= 3\nGENERALS\nx y\nEND");
   for (int screen : {0, 1}) {
     SCOPED_TRACE(screen);
     solverSetCacheEnabled(false);
@@ -267,7 +259,7 @@ TEST(Solver, ParametersAndArgumentsAreChecked) {
   EXPECT_NE(CPXgetx(env, lp, x, 0, 0), 0);
   EXPECT_NE(CPXgetcolindex(env, lp, "x", &index), 0);
 
-  std::string path = writeFile("args.lp", "MIN\nx + y\nST\nx + y >= 1\nx - y = 0\nEND");
+  std::string path = writeTemp("args.lp", "MIN\nx + y\nST\nx + y >= 1\nx - y = 0\nEND");
   ::testing::internal::CaptureStderr();
   EXPECT_NE(CPXreadcopyprob(env, lp, nullptr, nullptr), 0);
   EXPECT_NE(CPXreadcopyprob(env, lp, "", nullptr), 0);
@@ -433,7 +425,7 @@ TEST(Solver, PeriodModelOfAHandSolvedInstance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "period " << c.period << ", row starting " << c.row[0]);
     LayoutPlan plan{c.row, c.row, c.row};
-    std::string path = writeFile("hand.lp", periodModelText(plan, buildPlacementMatrix(plan), c.period));
+    std::string path = writeTemp("hand.lp", periodModelText(plan, buildPlacementMatrix(plan), c.period));
     for (bool cached : {false, true}) {
       solverSetCacheEnabled(cached);
       int status;
@@ -465,7 +457,7 @@ TEST(Solver, ThreePeriodModelOfAHandSolvedInstance) {
   // Period 0 as above (170), periods 1 and 2 move nothing; locations 0 and 5 change machines
   // twice: 2 * (1 + 6).
   LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
-  std::string path = writeFile("hand3.lp", threePeriodModelText(plan, buildPlacementMatrix(plan)));
+  std::string path = writeTemp("hand3.lp", threePeriodModelText(plan, buildPlacementMatrix(plan)));
   int status;
   CPXENVptr env = CPXopenCPLEX(&status);
   CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
@@ -494,11 +486,11 @@ TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
   for (int period = 0; period < kPeriods; ++period) {
     SCOPED_TRACE(period);
     std::string path =
-        writeFile("example.lp", periodModelText(plan, buildPlacementMatrix(plan), period));
+        writeTemp("example.lp", periodModelText(plan, buildPlacementMatrix(plan), period));
     std::string report = tempPath("glpsol.txt");
     std::string command = "glpsol --lp '" + path + "' -o '" + report + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::string text = readText(report);
+    std::string text = readFile(report);
     size_t at = text.find("obj = ");
     ASSERT_NE(at, std::string::npos) << text;
     double expected = std::atof(text.c_str() + at + 6);
@@ -517,7 +509,7 @@ TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
   ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
   LayoutPlan plan{PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}};
   std::string text = periodModelText(plan, buildPlacementMatrix(plan), 1);
-  std::string path = writeFile("cache.lp", text);
+  std::string path = writeTemp("cache.lp", text);
 
   solverSetCacheEnabled(false);
   SolverStats before = solverStats();
@@ -564,7 +556,7 @@ TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
   EXPECT_EQ(solverStats().cached - end.cached, 1);
 
   // Other bytes are another model, even when they mean the same; so is another presolve setting.
-  Solve commented = solveFile(writeFile("cache_comment.lp", text + "\n\\ same model"));
+  Solve commented = solveFile(writeTemp("cache_comment.lp", text + "\n\\ same model"));
   EXPECT_EQ(commented.objective, fresh.objective);
   Solve noPresolve = solveFile(path, 0);
   EXPECT_EQ(noPresolve.objective, fresh.objective);
@@ -573,7 +565,7 @@ TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
 }
 
 TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
-  std::string path = writeFile("cache_infeasible.lp", "MIN\nx\nST\nx >= 2\nx <= 1\nEND\n\\ cache");
+  std::string path = writeTemp("cache_infeasible.lp", "MIN\nx\nST\nx >= 2\nx <= 1\nEND\n\\ cache");
   Solve first = solveFile(path);
   SolverStats before = solverStats();
   Solve repeated = solveFile(path);
@@ -594,7 +586,7 @@ TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
   Instance saved = instance;
   ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
   LayoutPlan plan{PlanRow{1, 3, 5, 0, 2, 4}, PlanRow{1, 3, 5, 0, 2, 4}, PlanRow{1, 3, 5, 0, 2, 4}};
-  std::string path = writeFile("memory.lp", periodModelText(plan, buildPlacementMatrix(plan), 2));
+  std::string path = writeTemp("memory.lp", periodModelText(plan, buildPlacementMatrix(plan), 2));
   solverSetCacheEnabled(false);
   for (int attempt = 0; attempt < 3; ++attempt) {
     SCOPED_TRACE(attempt);
@@ -624,7 +616,7 @@ TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   Instance saved = instance;
   ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
   LayoutPlan plan{PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}};
-  std::string path = writeFile("big_m.lp", periodModelText(plan, buildPlacementMatrix(plan), 0));
+  std::string path = writeTemp("big_m.lp", periodModelText(plan, buildPlacementMatrix(plan), 0));
   solverSetCacheEnabled(false);
   Solve withPresolve = solveFile(path, 1);
   Solve withoutPresolve = solveFile(path, 0);

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,20 +12,11 @@
 #include "search/driver.h"
 #include "search/driver/scripted_moves.h"
 #include "search/scripted_evaluation.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 // The values of every "RepBestCost= " line, in order.
 std::vector<int> repBestLines(const std::string& console) {
@@ -60,9 +48,8 @@ class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    char pattern[] = "/tmp/mlayout-driver-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = makeScratchFolder("mlayout-driver");
+    ASSERT_FALSE(folder_.empty());
     fs::current_path(folder_);
     resetScriptedEvaluation();
     setDriverTickSource(scriptedTicks);
@@ -73,7 +60,7 @@ class DriverTest : public ::testing::Test {
     setRandomSource(nullptr);
     setDriverTickSource(nullptr);
     fs::current_path(previous_);
-    fs::remove_all(folder_);
+    removeScratchFolder(folder_);
   }
 
   // Runs replication 1 from an initial plan of `initialCost`, capturing the console.
