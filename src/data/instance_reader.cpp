@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -148,7 +149,9 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
 
 ReadStatus readInstance(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // A folder opens like a file here but holds no data to read.
+  std::error_code ignored;
+  if (!file || std::filesystem::is_directory(path, ignored)) {
     std::fputs("error in reading", stdout);
     std::fflush(stdout);
     return ReadStatus::cannotOpen;

@@ -264,6 +264,13 @@ TEST_F(ReadInstanceFile, MissingFilePrintsErrorInReadingOnStandardOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in reading");
 }
 
+TEST_F(ReadInstanceFile, FolderInThePlaceOfTheFileCannotBeOpened) {
+  std::filesystem::create_directory(dir_ + "/DATA32_1.txt");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(readInstance(dir_ + "/DATA32_1.txt"), ReadStatus::cannotOpen);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in reading");
+}
+
 TEST_F(ReadInstanceFile, MalformedFilePrintsOneLineOnStandardError) {
   const std::string path = write("bad.txt", "h\nh\n1 2 3\n");
   testing::internal::CaptureStderr();
