@@ -6,7 +6,9 @@
 # fuzz/corpus/lp_reader/; what a run adds is kept under the build folder
 # (MLAYOUT_FUZZ_BUILD, default build-fuzz/), not in the tree.
 # Fails on a crash, a hang (-timeout), a leak or a sanitizer finding; the reproducer is left in
-# fuzz/findings/. Prints the executions of each target.
+# fuzz/findings/. Prints the executions of each target. A reproducer, once the fault is mended,
+# goes into fuzz/corpus/instance_reader/ or fuzz/corpus/lp_reader/: the corpus replay test
+# (tests/reliability) runs every file there through the same checks in the default tests.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
