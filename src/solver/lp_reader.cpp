@@ -436,6 +436,13 @@ struct Parser {
         sign = tok == Tok::minus ? -1.0 : 1.0;
         signText = tok == Tok::minus ? "'-'" : "'+'";
         advance();
+        // A negative coefficient is written with its own sign after the operator:
+        // "+-10F(0,1)", "H(0) --5US(0)". A sign that stands against a number belongs to it.
+        if ((tok == Tok::plus || tok == Tok::minus) &&
+            (isDigit(peek()) || (peek() == '.' && isDigit(peek(1))))) {
+          if (tok == Tok::minus) sign = -sign;
+          advance();
+        }
       } else if (tok == Tok::lessEqual || tok == Tok::greaterEqual || tok == Tok::equal) {
         return terms;
       } else if (!first) {

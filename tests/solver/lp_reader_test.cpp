@@ -77,6 +77,23 @@ TEST(LpReader, ReadsSectionsTermsAndKinds) {
   EXPECT_EQ(std::string(model.kind.begin(), model.kind.end()), "IBCB");
 }
 
+TEST(LpReader, ReadsNegativeCoefficientsWrittenAfterAnOperator) {
+  // The program's models write every number with its sign, also after a '+' or '-'.
+  LpModel model = parseOk(
+      "MINIMIZE\n+-10F(0,1)\n+7F(1,0)\n- -2\nSUBJECT TO\n"
+      "H(0) --5US(0)\n>=0\nW(0) - -3Z(0)\n+ -0.5 Z(0)\n<=0\nEND");
+  EXPECT_EQ(model.objective[lpColumnIndex(model, "F(0,1)")], -10.0);
+  EXPECT_EQ(model.objective[lpColumnIndex(model, "F(1,0)")], 7.0);
+  EXPECT_EQ(model.objectiveConstant, 2.0);
+  EXPECT_EQ(coefficient(model, 0, "US(0)"), 5.0);
+  EXPECT_EQ(coefficient(model, 1, "Z(0)"), 2.5);
+  // A sign against a name, not a number, is still a fault.
+  LpModel rejected;
+  std::string error;
+  EXPECT_FALSE(parse("MIN\nx + -y\nST\nx >= 1\nEND", rejected, error));
+  EXPECT_EQ(error, "t.lp:2: two signs in a row");
+}
+
 TEST(LpReader, SumsRepeatedTermsAndKeepsZeroCoefficients) {
   LpModel model = parseOk(
       "MIN\n+10F(0,1)\n+20F(0,1)\n-5F(0,1)\n+0G\nST\n"
