@@ -6,12 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
+#include "bench_support.h"
 #include "data/instance.h"
 #include "eval/evaluate.h"
 #include "plan/plan.h"
@@ -19,25 +17,6 @@
 #include "solver/solver.h"
 
 namespace {
-
-constexpr int kPlans = 20;
-
-std::vector<LayoutPlan> benchPlans() {
-  seedRandom(20261221);
-  std::vector<LayoutPlan> plans;
-  for (int n = 0; n < kPlans; ++n) {
-    LayoutPlan plan = makeInitialPlan();
-    shuffleRow(plan[1]);
-    shuffleRow(plan[2]);
-    plans.push_back(plan);
-  }
-  return plans;
-}
-
-const std::vector<LayoutPlan>& plans() {
-  static const std::vector<LayoutPlan> all = benchPlans();
-  return all;
-}
 
 // evaluatePlan prints its time lines; they go to /dev/null while a benchmark runs.
 class QuietStdout {
@@ -64,7 +43,7 @@ void evaluate(benchmark::State& state, bool cached) {
   solverSetCacheEnabled(cached);
   QuietStdout quiet;
   for (auto _ : state) {
-    const LayoutPlan& plan = plans()[next++ % kPlans];
+    const LayoutPlan& plan = benchPlans()[next++ % kBenchPlans];
     if (cached) {
       state.PauseTiming();
       costPlan(plan);
@@ -78,35 +57,19 @@ void evaluate(benchmark::State& state, bool cached) {
 void BM_EvaluatePlanCold(benchmark::State& state) { evaluate(state, false); }
 void BM_EvaluatePlanCached(benchmark::State& state) { evaluate(state, true); }
 
-double slowest(const std::vector<double>& times) {
-  return *std::max_element(times.begin(), times.end());
-}
-
 BENCHMARK(BM_EvaluatePlanCold)
     ->Iterations(1)
-    ->Repetitions(kPlans)
+    ->Repetitions(kBenchPlans)
     ->ComputeStatistics("max", slowest)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EvaluatePlanCached)
     ->Iterations(1)
-    ->Repetitions(kPlans)
+    ->Repetitions(kBenchPlans)
     ->ComputeStatistics("max", slowest)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
-  // The models and the time log are written in a scratch directory.
-  char dir[] = "/tmp/mlayout-eval-bench-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  std::filesystem::current_path(dir);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(dir);
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksOnTheExample(argc, argv); }

@@ -4,13 +4,11 @@
 // answered from the result cache, as an evaluation does it.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "data/instance.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
@@ -20,30 +18,11 @@
 
 namespace {
 
-constexpr int kPlans = 20;
-
-std::vector<LayoutPlan> benchPlans() {
-  seedRandom(20261221);
-  std::vector<LayoutPlan> plans;
-  for (int n = 0; n < kPlans; ++n) {
-    LayoutPlan plan = makeInitialPlan();
-    shuffleRow(plan[1]);
-    shuffleRow(plan[2]);
-    plans.push_back(plan);
-  }
-  return plans;
-}
-
-const std::vector<LayoutPlan>& plans() {
-  static const std::vector<LayoutPlan> all = benchPlans();
-  return all;
-}
-
 // The 60 period model texts, plan by plan and period by period.
 const std::vector<std::string>& modelTexts() {
   static const std::vector<std::string> texts = [] {
     std::vector<std::string> all;
-    for (const LayoutPlan& plan : plans()) {
+    for (const LayoutPlan& plan : benchPlans()) {
       for (int period = 0; period < kPeriods; ++period) {
         all.push_back(periodModelText(plan, buildPlacementMatrix(plan), period));
       }
@@ -137,7 +116,7 @@ void BM_CachedPlanModels(benchmark::State& state) {
   solverSetCacheEnabled(true);
   static bool warmed = false;
   if (!warmed) {
-    for (const LayoutPlan& plan : plans()) {
+    for (const LayoutPlan& plan : benchPlans()) {
       for (int period = 0; period < kPeriods; ++period) {
         writePeriodModel(plan, buildPlacementMatrix(plan), period);
         solveModelFile();
@@ -148,7 +127,7 @@ void BM_CachedPlanModels(benchmark::State& state) {
   size_t next = 0;
   SolverStats before = solverStats();
   for (auto _ : state) {
-    const LayoutPlan& plan = plans()[next++ % plans().size()];
+    const LayoutPlan& plan = benchPlans()[next++ % benchPlans().size()];
     PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < kPeriods; ++period) {
       writePeriodModel(plan, x, period);
@@ -156,10 +135,6 @@ void BM_CachedPlanModels(benchmark::State& state) {
     }
   }
   if (solverStats().solved != before.solved) state.SkipWithError("a model was solved again");
-}
-
-double slowest(const std::vector<double>& times) {
-  return *std::max_element(times.begin(), times.end());
 }
 
 BENCHMARK(BM_ParsePeriodModel)
@@ -172,7 +147,7 @@ BENCHMARK(BM_ReadPeriodModelFile)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolvePeriodModelCold)
     ->Iterations(1)
-    ->Repetitions(3 * kPlans)
+    ->Repetitions(3 * kBenchPlans)
     ->ComputeStatistics("max", slowest)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
@@ -183,16 +158,4 @@ BENCHMARK(BM_CachedPlanModels)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
-  // "model.lp" is written in a scratch directory.
-  char dir[] = "/tmp/mlayout-solver-bench-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  std::filesystem::current_path(dir);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(dir);
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksOnTheExample(argc, argv); }
