@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "plan/plan.h"
@@ -55,6 +57,21 @@ inline CostFunction trialScript(std::map<int, int> winners, int entryCost = 1000
     if (winner != winners.end() && winner->second == candidate) return current - 1;
     return current;
   };
+}
+
+// The console text of one call of `move` on mixedPlan() with the given draws, where every
+// evaluation prints "E" and costs 10.
+template <typename Move>
+std::string consoleOfCall(Move move, const std::vector<int>& draws) {
+  resetScriptedEvaluation([](const LayoutPlan&) {
+    std::printf("E\n");
+    return 10;
+  });
+  setScriptedDraws(draws);
+  ::testing::internal::CaptureStdout();
+  LayoutPlan plan = mixedPlan();
+  move(plan);
+  return ::testing::internal::GetCapturedStdout();
 }
 
 // A deterministic cost with many distinct values and some ties.

@@ -107,20 +107,12 @@ TEST_F(RandomInsertionTest, DrawsPeriodsAndPositionAnewInEveryTrial) {
 }
 
 TEST_F(RandomInsertionTest, PrintsItsCountAfterTheFirstEvaluation) {
-  resetScriptedEvaluation([](const LayoutPlan&) {
-    std::printf("E\n");
-    return 10;
-  });
   std::vector<int> draws = {5};  // three periods
   for (int trial = 0; trial < 6; ++trial) {
     for (int period = 0; period < kPeriods; ++period) draws.push_back(period);
     draws.push_back(trial);
   }
-  setScriptedDraws(draws);
-  ::testing::internal::CaptureStdout();
-  LayoutPlan plan = mixedPlan();
-  randomInsertionMove(plan);
-  const std::string output = ::testing::internal::GetCapturedStdout();
+  const std::string output = consoleOfCall(randomInsertionMove, draws);
   std::string expected = "E\nnum_of_sel_period= 3\n";
   for (int i = 0; i < 30; ++i) expected += "E\n";
   EXPECT_EQ(output, expected);

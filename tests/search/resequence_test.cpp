@@ -142,15 +142,7 @@ TEST_F(ResequenceTest, OrderOfThreeDrawnPeriodsDoesNotMatter) {
 }
 
 TEST_F(ResequenceTest, PrintsItsCountBeforeAnyEvaluation) {
-  resetScriptedEvaluation([](const LayoutPlan&) {
-    std::printf("E\n");
-    return 10;
-  });
-  setScriptedDraws({4, 0, 1});
-  ::testing::internal::CaptureStdout();
-  LayoutPlan plan = mixedPlan();
-  resequenceRows(plan);
-  const std::string output = ::testing::internal::GetCapturedStdout();
+  const std::string output = consoleOfCall(resequenceRows, {4, 0, 1});
   std::string expected = "nbr_sel_period= 2\n";
   for (int i = 0; i < 16; ++i) expected += "E\n";
   EXPECT_EQ(output, expected);

@@ -67,15 +67,8 @@ TEST_F(SweepInsertionTest, FollowsTheMachinesOfTheReferenceRow) {
 }
 
 TEST_F(SweepInsertionTest, PrintsItsCountAfterTheFirstEvaluation) {
-  resetScriptedEvaluation([](const LayoutPlan&) {
-    std::printf("E\n");
-    return 10;
-  });
-  setScriptedDraws({4, 0, 1, 1});  // two periods, reference period 1
-  ::testing::internal::CaptureStdout();
-  LayoutPlan plan = mixedPlan();
-  sweepInsertionMove(plan);
-  const std::string output = ::testing::internal::GetCapturedStdout();
+  // Two periods, reference period 1.
+  const std::string output = consoleOfCall(sweepInsertionMove, {4, 0, 1, 1});
   std::string expected = "E\nnum_sel_period= 2\n";
   for (int i = 0; i < 30; ++i) expected += "E\n";
   EXPECT_EQ(output, expected);
