@@ -1,7 +1,33 @@
 #pragma once
 
-// The program's one funnel for messages on standard error.
+#include <cstdio>
+#include <string>
+
+// The program's one funnel for messages on standard error, and the ways it opens the files it
+// writes in the working folder.
 
 // Flushes standard output, then writes the printf-style message and a line end on standard
 // error, so that the order of output and errors never depends on buffering.
 void reportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Opens `name` for writing ("w"/"wt": created or emptied; "a"/"at": created or appended to)
+// without ever following a symbolic link in its place. Returns the stream, or nullptr with
+// `why` saying what went wrong.
+FILE* openOutputFile(const char* name, const char* mode, std::string& why);
+
+// The same for code that writes through a descriptor: opens `name` write-only, created if
+// missing, appending or truncating as asked, never through a symbolic link. Returns the
+// descriptor, or -1 with `why` set.
+int openOutputDescriptor(const char* name, bool append, bool truncate, std::string& why);
+
+// Text for an errno value of a failed open, naming a refused symbolic link as such.
+std::string openFailureText(int error);
+
+// Name of the lock file every writing command holds in its working folder.
+constexpr const char* kFolderLockFileName = ".mlayout.lock";
+
+// Takes the working folder for this process until it ends (an advisory lock on
+// kFolderLockFileName, dropped by the kernel when the process dies); called once, at the start
+// of a command. Returns true; or false with `error` naming the folder (and the holder's pid when
+// known) when another process holds it or the lock file cannot be made.
+bool lockWorkingFolder(std::string& error);

@@ -1,0 +1,42 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "io/io.h"
+
+std::string openFailureText(int error) {
+  if (error == ELOOP) return "it is a symbolic link, and files are never written through links";
+  return std::strerror(error);
+}
+
+int openOutputDescriptor(const char* name, bool append, bool truncate, std::string& why) {
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  if (append) flags |= O_APPEND;
+  if (truncate) flags |= O_TRUNC;
+  int fd;
+  do {
+    fd = ::open(name, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) why = openFailureText(errno);
+  return fd;
+}
+
+FILE* openOutputFile(const char* name, const char* mode, std::string& why) {
+  const bool append = mode[0] == 'a';
+  if (!append && mode[0] != 'w') {
+    why = std::string("unknown mode '") + mode + "'";
+    return nullptr;
+  }
+  const int fd = openOutputDescriptor(name, append, !append, why);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, append ? "a" : "w");
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "io/io.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a scratch folder of its own, as the commands run in their working folder.
+class InScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    folder_ = makeScratchFolder("io");
+    ASSERT_FALSE(folder_.empty());
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    removeScratchFolder(folder_);
+  }
+  fs::path previous_;
+  fs::path folder_;
+};
+
+using OutputFile = InScratchFolder;
+
+TEST_F(OutputFile, WritesAppendsAndEmptiesARegularFile) {
+  std::string why;
+  FILE* file = openOutputFile("log.xls", "wt", why);
+  ASSERT_NE(file, nullptr) << why;
+  std::fputs("one\n", file);
+  std::fclose(file);
+  file = openOutputFile("log.xls", "at", why);
+  ASSERT_NE(file, nullptr) << why;
+  std::fputs("two\n", file);
+  std::fclose(file);
+  EXPECT_EQ(readFile("log.xls"), "one\ntwo\n");
+  file = openOutputFile("log.xls", "w", why);
+  ASSERT_NE(file, nullptr) << why;
+  std::fclose(file);
+  EXPECT_EQ(readFile("log.xls"), "");
+}
+
+TEST_F(OutputFile, NeverWritesThroughALink) {
+  writeFile("DATA32_1.txt", "the data\n");
+  fs::create_symlink("DATA32_1.txt", "to_data.xls");
+  fs::create_symlink("missing_target", "dangling.xls");
+  const struct {
+    const char* name;
+    const char* mode;
+  } cases[] = {{"to_data.xls", "wt"}, {"to_data.xls", "at"}, {"dangling.xls", "wt"},
+               {"dangling.xls", "at"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.mode);
+    std::string why;
+    EXPECT_EQ(openOutputFile(c.name, c.mode, why), nullptr);
+    EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
+    std::string descriptorWhy;
+    EXPECT_EQ(openOutputDescriptor(c.name, c.mode[0] == 'a', false, descriptorWhy), -1);
+    EXPECT_EQ(descriptorWhy, why);
+  }
+  EXPECT_EQ(readFile("DATA32_1.txt"), "the data\n");
+  EXPECT_FALSE(fs::exists("missing_target"));
+}
+
+using FolderLock = InScratchFolder;
+
+// Forks a child that takes the folder, tells the parent through a pipe and holds the lock until
+// the parent closes its end. Returns the child's pid, or -1.
+pid_t holdFolderInChild(int& release) {
+  int ready[2], hold[2];
+  if (pipe(ready) != 0 || pipe(hold) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    close(hold[1]);
+    std::string error;
+    const char answer = lockWorkingFolder(error) ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
+    char ignored;
+    while (read(hold[0], &ignored, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(hold[0]);
+  char answer = 0;
+  if (read(ready[0], &answer, 1) != 1 || answer != 'y') return -1;
+  close(ready[0]);
+  release = hold[1];
+  return child;
+}
+
+TEST_F(FolderLock, ASecondProcessIsRefusedWithThePidUntilTheFirstEnds) {
+  int release = -1;
+  const pid_t child = holdFolderInChild(release);
+  ASSERT_GT(child, 0);
+
+  std::string error;
+  EXPECT_FALSE(lockWorkingFolder(error));
+  EXPECT_NE(error.find(fs::current_path().string()), std::string::npos) << error;
+  EXPECT_NE(error.find("another mlayout (pid " + std::to_string(child) + ")"), std::string::npos)
+      << error;
+
+  // The holder ends without unlocking anything, as a crash would.
+  close(release);
+  int status = 0;
+  waitpid(child, &status, 0);
+  error.clear();
+  EXPECT_TRUE(lockWorkingFolder(error)) << error;
+}
+
+TEST_F(FolderLock, ALinkInPlaceOfTheLockFileIsRefused) {
+  writeFile("DATA32_1.txt", "the data\n");
+  fs::create_symlink("DATA32_1.txt", kFolderLockFileName);
+  // In a child of its own: this test process may hold the lock of another folder already.
+  EXPECT_EXIT(
+      {
+        std::string error;
+        const bool locked = lockWorkingFolder(error);
+        std::fputs(error.c_str(), stderr);
+        std::exit(locked ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(1), "symbolic link");
+  EXPECT_EQ(readFile("DATA32_1.txt"), "the data\n");
+}
+
+}  // namespace
