@@ -65,13 +65,13 @@ struct TableFailure {
   SolveResult solve;    // for an unsolved model, how its solve came out
 };
 
-// Called after every finished model with the number done and the total.
+// Called after every finished model, and about once a second while none finishes, with the
+// number done and the total.
 using TableProgress = std::function<void(int done, int total)>;
 
 // Fills `table` with the period optimum of every permutation row in every period, solved by
-// `jobs` worker processes (at least 1, see runTasks), each in its own temporary folder, removed
-// at the end.
-// A model whose text equals an earlier one's is not solved again but takes its value (rows that
+// `jobs` worker processes (at least 1; runTasks of src/workers), each in its own temporary
+// folder, removed at the end. A model whose text equals an earlier one's is not solved again but takes its value (rows that
 // mirror each other on a symmetric distance matrix have the same model). The table does not
 // depend on `jobs`. On a failure stops handing out work, lets the workers finish what they hold
 // and sets `failure`; for unsolved models that is the one of the first row (then the first
