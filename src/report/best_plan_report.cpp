@@ -5,8 +5,8 @@
 
 #include "data/constants.h"
 #include "eval/evaluate.h"
-#include "model/model_writer.h"
 #include "io/io.h"
+#include "model/model_writer.h"
 #include "report/report.h"
 
 namespace {
