@@ -1,7 +1,7 @@
 // The solver stand-in on the period models of the bundled example, for 20 fixed random plans
 // (60 models): reading a model (from memory, and from a file through CPXreadcopyprob), solving
-// one cold (median and slowest of the 60), and the three models of one plan written and
-// answered from the result cache, as an evaluation does it.
+// one cold through the program's solve sequence (median and slowest of the 60), and the three
+// models of one plan written and answered from the result cache, as an evaluation does it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "bench_support.h"
 #include "data/instance.h"
+#include "eval/evaluate.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "plan/random.h"
@@ -32,21 +33,11 @@ const std::vector<std::string>& modelTexts() {
   return texts;
 }
 
-// The call sequence of one period of an evaluation, on the file "model.lp".
-double solveModelFile() {
-  int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
-  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
-  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
-  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
-  double objective = -1.0;
-  if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) == 0 && CPXmipopt(env, lp) == 0) {
-    CPXgetobjval(env, lp, &objective);
-  }
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
-  return objective;
+// The solve of an evaluation, on a "model.lp" written beforehand. Returns the objective value,
+// or -1 when there is none.
+double solveWrittenModel() {
+  const SolveResult result = solveModelFile([] { return true; });
+  return result.found ? result.objective : -1.0;
 }
 
 bool writeText(const std::string& text) {
@@ -103,7 +94,7 @@ void BM_SolvePeriodModelCold(benchmark::State& state) {
     state.PauseTiming();
     writeText(texts[next++ % texts.size()]);
     state.ResumeTiming();
-    if (solveModelFile() < 0) {
+    if (solveWrittenModel() < 0) {
       state.SkipWithError("no objective value");
       break;
     }
@@ -119,7 +110,7 @@ void BM_CachedPlanModels(benchmark::State& state) {
     for (const LayoutPlan& plan : benchPlans()) {
       for (int period = 0; period < kPeriods; ++period) {
         writePeriodModel(plan, buildPlacementMatrix(plan), period);
-        solveModelFile();
+        solveWrittenModel();
       }
     }
     warmed = true;
@@ -131,7 +122,7 @@ void BM_CachedPlanModels(benchmark::State& state) {
     PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < kPeriods; ++period) {
       writePeriodModel(plan, x, period);
-      benchmark::DoNotOptimize(solveModelFile());
+      benchmark::DoNotOptimize(solveWrittenModel());
     }
   }
   if (solverStats().solved != before.solved) state.SkipWithError("a model was solved again");

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "data/instance.h"
+#include "io/io.h"
 #include "model/model_writer.h"
 #include "plan/clock.h"
-#include "solver/solver.h"
 
 int evaluationCount = 0;
 int milpSolveCount = 0;
@@ -26,9 +27,9 @@ int clampCost(int64_t value) {
   return static_cast<int>(value);
 }
 
-void reportMissingObjective(int period, const char* reason) {
-  std::fprintf(stderr, "period %d has no objective value: %s; the plan costs %d\n", period, reason,
-               kMaxCost);
+void reportMissingObjective(int period, const std::string& reason) {
+  reportError("period %d has no objective value: %s; the plan costs %d", period, reason.c_str(),
+              kMaxCost);
 }
 
 // Entries are used as indices into the placement matrix and the instance.
@@ -39,55 +40,16 @@ bool hasMachineNumbersOnly(const LayoutPlan& plan) {
   return true;
 }
 
-// One period: a fresh environment, a freshly written "model.lp", read, solve, objective,
-// release. Returns true and sets `value` when the solve gave an objective value.
+// One period: a fresh environment and a freshly written "model.lp". Returns true and sets
+// `value` when the solve gave an objective value.
 bool solvePeriod(const LayoutPlan& plan, const PlacementMatrix& x, int period, int& value) {
-  int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  if (env == nullptr) {
-    char reason[64];
-    std::snprintf(reason, sizeof reason, "no solver environment (status %d)", status);
-    reportMissingObjective(period, reason);
+  const SolveResult result =
+      solveModelFile([&plan, &x, period] { return writePeriodModel(plan, x, period); });
+  if (!result.found) {
+    reportMissingObjective(period, result.message);
     return false;
   }
-  // An unwritten model must not be read: an older "model.lp" may still be there.
-  if (!writePeriodModel(plan, x, period)) {
-    reportMissingObjective(period, "model.lp could not be written");
-    CPXcloseCPLEX(&env);
-    return false;
-  }
-  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
-  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
-  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
-  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
-  if (lp == nullptr) {
-    reportMissingObjective(period, "no solver problem could be created");
-    CPXcloseCPLEX(&env);
-    return false;
-  }
-
-  const char* reason = nullptr;
-  if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
-    std::fputs("CPXreadprob failed.\n", stderr);
-    reason = "the model could not be read";
-  }
-  if (CPXmipopt(env, lp) != 0) {
-    std::fputs("CPXmipopt failed.\n", stderr);
-    if (reason == nullptr) reason = "the optimisation failed";
-  }
-  double objective = 0.0;
-  const int objectiveStatus = CPXgetobjval(env, lp, &objective);
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
-
-  if (reason == nullptr && objectiveStatus != 0) reason = "the solve found no solution";
-  if (reason == nullptr && !std::isfinite(objective))
-    reason = "the objective value is not a finite number";
-  if (reason != nullptr) {
-    reportMissingObjective(period, reason);
-    return false;
-  }
-  value = truncateObjective(objective);
+  value = truncateObjective(result.objective);
   return true;
 }
 
@@ -105,8 +67,8 @@ PlanCost costPlan(const LayoutPlan& plan) {
   PlanCost cost{};
   cost.total = kMaxCost;
   if (!hasMachineNumbersOnly(plan)) {
-    std::fprintf(stderr, "the plan has a machine number outside 0 to %d; it costs %d\n",
-                 kMachines - 1, kMaxCost);
+    reportError("the plan has a machine number outside 0 to %d; it costs %d", kMachines - 1,
+                kMaxCost);
     return cost;
   }
   const PlacementMatrix x = buildPlacementMatrix(plan);
@@ -148,12 +110,12 @@ int evaluatePlan(LayoutPlan plan) {
 
   FILE* log = std::fopen(kFitnessTimeFileName, "at");
   if (log == nullptr) {
-    std::fputs("Yazma Hatasi\n", stderr);
+    reportError("Yazma Hatasi");
     return cost;
   }
   const bool written = std::fprintf(log, "%.2f\t\n ", seconds) > 0;
   if (std::fclose(log) != 0 || !written) {
-    std::fputs("Yazma Hatasi\n", stderr);
+    reportError("Yazma Hatasi");
     return cost;
   }
   std::printf("\n");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/constants.h"
+#include "eval/evaluate.h"
 #include "plan/plan.h"
 
 // The best plan over all permutation plans. A plan's cost is the sum of its three period
@@ -44,24 +45,9 @@ long long transitionCost(const PlanRow& from, const PlanRow& to,
 bool bestPlanFromTable(const PeriodCostTable& table, const int32_t (&rearrangementCost)[kMachines],
                        OptimumPlan& best);
 
-// How one period model came out.
-enum class PeriodSolveStatus {
-  ok,
-  noEnvironment,    // no solver environment or problem could be created
-  modelNotWritten,  // "model.lp" could not be written
-  notRead,          // the solver did not read the model
-  solveFailed,      // the optimisation could not run
-  noSolution,       // the solve ran but gave no objective value (e.g. infeasible)
-};
-
-// One line describing a status, e.g. "no solution".
-const char* periodSolveStatusText(PeriodSolveStatus status);
-
 // Writes "model.lp" in the working directory for period `period` of a plan whose rows are all
-// `row`, solves it with the same calls and parameters as a plan evaluation and sets `value` to
-// the objective as the evaluation turns it into a cost (truncateObjective); `value` is set
-// only on ok.
-PeriodSolveStatus solvePeriodOptimum(const PlanRow& row, int period, int32_t& value);
+// `row` and solves it as a plan evaluation does (solveModelFile).
+SolveResult solvePeriodOptimum(const PlanRow& row, int period);
 
 enum class TableStatus {
   ok,
@@ -76,15 +62,16 @@ struct TableFailure {
   std::string message;  // one line, without line end
   int period = -1;      // the model concerned, when there is one
   int rowIndex = -1;    // index into permutationRows()
-  PeriodSolveStatus solveStatus = PeriodSolveStatus::ok;
+  SolveResult solve;    // for an unsolved model, how its solve came out
 };
 
-// Called after every finished model with the number done and the total.
+// Called after every finished model, and about once a second while none finishes, with the
+// number done and the total.
 using TableProgress = std::function<void(int done, int total)>;
 
 // Fills `table` with the period optimum of every permutation row in every period, solved by
-// `jobs` worker processes (at least 1), each in its own temporary folder, removed at the end.
-// A model whose text equals an earlier one's is not solved again but takes its value (rows that
+// `jobs` worker processes (at least 1; runTasks of src/workers), each in its own temporary
+// folder, removed at the end. A model whose text equals an earlier one's is not solved again but takes its value (rows that
 // mirror each other on a symmetric distance matrix have the same model). The table does not
 // depend on `jobs`. On a failure stops handing out work, lets the workers finish what they hold
 // and sets `failure`; for unsolved models that is the one of the first row (then the first

@@ -5,9 +5,9 @@
 
 #include "data/constants.h"
 #include "eval/evaluate.h"
+#include "io/io.h"
 #include "model/model_writer.h"
 #include "report/report.h"
-#include "solver/solver.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ struct FamilyReport {
   std::string consoleLines;
 };
 
-FamilyReport readFamily(CPXENVptr env, CPXLPptr lp, const Family& family) {
+FamilyReport readFamily(const SolvedModel& model, const Family& family) {
   FamilyReport report;
   const int indexCount = family.indicesBeforePeriod + 1;
   int members = 1;
@@ -83,12 +83,7 @@ FamilyReport readFamily(CPXENVptr env, CPXLPptr lp, const Family& family) {
       for (int j = 0; j < indexCount; ++j) appendFormatted(name, j == 0 ? "(%d" : ",%d", indices[j]);
       name += ")";
 
-      // A value counts only when the name is a column of the problem and the solution gives it.
-      int column = -1;
-      const int indexStatus = CPXgetcolindex(env, lp, name.c_str(), &column);
-      double value = std::nan("");
-      const int valueStatus = CPXgetx(env, lp, &value, column, column);
-      if (indexStatus != 0 || valueStatus != 0) value = std::nan("");
+      const double value = model.columnValue(name.c_str());
       if (!passesThreshold(value, family.binary)) continue;
 
       report.rows += family.label;
@@ -103,17 +98,12 @@ FamilyReport readFamily(CPXENVptr env, CPXLPptr lp, const Family& family) {
   return report;
 }
 
-void reportError(const char* message) {
-  std::fflush(stdout);
-  std::fputs(message, stderr);
-}
-
 // Closes a report file after an append; false, with "Yazma Hatasi", when the text did not
 // reach the file in full.
 bool closeAppended(FILE* file) {
   const bool written = std::ferror(file) == 0;
   if (std::fclose(file) != 0 || !written) {
-    reportError("Yazma Hatasi\n");
+    reportError("Yazma Hatasi");
     return false;
   }
   return true;
@@ -124,6 +114,63 @@ bool isCostValue(double objective) {
   return std::isfinite(objective) && objective > -2147483649.0 && objective < 2147483648.0;
 }
 
+// A final solve whose objective can be the plan's cost.
+bool isUsable(const SolveResult& solve) { return solve.found && isCostValue(solve.objective); }
+
+// One line on standard error for a final solve without a usable objective. A model that was not
+// read or not optimised has been reported by the solve itself.
+void explainUnusable(const SolveResult& solve) {
+  if (solve.run == SolveRun::notRead || solve.run == SolveRun::optimisationFailed) return;
+  if (!solve.found) {
+    reportError("the three-period model of the best plan has no objective value: %s",
+                solve.message.c_str());
+  } else if (!isCostValue(solve.objective)) {
+    reportError("the three-period model of the best plan gave objective %g, not a cost",
+                solve.objective);
+  }
+}
+
+enum class Sections { notWritten, written, cannotOpen, cannotClose };
+
+// Appends the binary and the integer variable sections to the report, echoing every reported
+// row on standard output. The rows come from `model` when it holds a usable solution (`usable`
+// tells); without a model the sections stay empty.
+Sections appendVariableSections(SolvedModel* model, bool& usable) {
+  usable = false;
+  FILE* file = std::fopen(kBestResultsFileName, "at");
+  if (file == nullptr) {
+    reportError("Yazma Hatasi");
+    return Sections::cannotOpen;
+  }
+  FamilyReport binaryReports[3];
+  FamilyReport integerReports[4];
+  if (model != nullptr) {
+    for (int f = 0; f < 3; ++f) binaryReports[f] = readFamily(*model, kBinaryFamilies[f]);
+    for (int f = 0; f < 4; ++f) integerReports[f] = readFamily(*model, kIntegerFamilies[f]);
+    const SolveResult& solve = model->result();
+    explainUnusable(solve);
+    usable = isUsable(solve);
+  }
+
+  // Without a trustworthy solution the sections stay empty.
+  std::fputs("BINARY VARIABLES\n", file);
+  for (int f = 0; f < 3; ++f) {
+    std::fputs(kBinaryFamilies[f].heading, file);
+    if (!usable) continue;
+    std::fputs(binaryReports[f].rows.c_str(), file);
+    std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
+  }
+  std::fputs("\n", file);
+  std::fputs("INTEGER VARIABLES\n", file);
+  for (int f = 0; f < 4; ++f) {
+    std::fputs(kIntegerFamilies[f].heading, file);
+    if (!usable) continue;
+    std::fputs(integerReports[f].rows.c_str(), file);
+    std::fputs(integerReports[f].consoleLines.c_str(), stdout);
+  }
+  return closeAppended(file) ? Sections::written : Sections::cannotClose;
+}
+
 }  // namespace
 
 ReportResult reportBestPlan(LayoutPlan plan) {
@@ -131,14 +178,14 @@ ReportResult reportBestPlan(LayoutPlan plan) {
 
   FILE* file = std::fopen(kBestResultsFileName, "wt");
   if (file == nullptr) {
-    reportError("Okuma Hatasi\n");
+    reportError("Okuma Hatasi");
     return fileError;
   }
   std::fclose(file);
 
   file = std::fopen(kBestResultsFileName, "at");
   if (file == nullptr) {
-    reportError("Yazma Hatasi\n");
+    reportError("Yazma Hatasi");
     return fileError;
   }
   std::fputs("BEST SEQUENCE\n", file);
@@ -148,94 +195,36 @@ ReportResult reportBestPlan(LayoutPlan plan) {
   ++evaluationCount;
 
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  // A model file that was not written must not be read: it would be an earlier model.
-  const bool modelWritten = writeThreePeriodModel(plan, x);
-  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
-  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
-  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
-  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
-  bool solved = modelWritten;
-  int solveStatus = 0;
-  if (modelWritten) {
-    if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
-      reportError("CPXreadprob failed.\n");
-      solved = false;
-    }
-    solveStatus = CPXmipopt(env, lp);
-    if (solveStatus != 0) solved = false;
-  } else {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s could not be written: the best plan is reported without a solution\n",
-                 kModelFileName);
+  Sections sections = Sections::notWritten;
+  bool usable = false;
+  // The sections are written while the problem is open, so that "CPXmipopt failed." follows
+  // them; after a report file that cannot be opened no objective is fetched.
+  const SolveResult solve = solveModelFile(
+      [&plan, &x] { return writeThreePeriodModel(plan, x); },
+      [&sections, &usable](SolvedModel& model) {
+        sections = appendVariableSections(&model, usable);
+        return sections != Sections::cannotOpen;
+      });
+  if (sections == Sections::notWritten) {
+    // The solve ended before there was a problem to read.
+    explainUnusable(solve);
+    sections = appendVariableSections(nullptr, usable);
   }
-
-  auto releaseSolver = [&]() {
-    CPXfreeprob(env, &lp);
-    CPXcloseCPLEX(&env);
-  };
+  if (sections != Sections::written) return fileError;
 
   file = std::fopen(kBestResultsFileName, "at");
   if (file == nullptr) {
-    reportError("Yazma Hatasi\n");
-    releaseSolver();
-    return fileError;
-  }
-
-  FamilyReport binaryReports[3];
-  FamilyReport integerReports[4];
-  double objective = 0.0;
-  bool haveObjective = false;
-  if (modelWritten) {
-    for (int f = 0; f < 3; ++f) binaryReports[f] = readFamily(env, lp, kBinaryFamilies[f]);
-    for (int f = 0; f < 4; ++f) integerReports[f] = readFamily(env, lp, kIntegerFamilies[f]);
-    haveObjective = CPXgetobjval(env, lp, &objective) == 0;
-  }
-  if (solved && !haveObjective) {
-    reportError("the three-period model of the best plan has no solution\n");
-    solved = false;
-  } else if (solved && !isCostValue(objective)) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "the three-period model of the best plan gave objective %g, not a cost\n",
-                 objective);
-    solved = false;
-  }
-
-  // Without a trustworthy solution the sections stay empty.
-  std::fputs("BINARY VARIABLES\n", file);
-  for (int f = 0; f < 3; ++f) {
-    std::fputs(kBinaryFamilies[f].heading, file);
-    if (!solved) continue;
-    std::fputs(binaryReports[f].rows.c_str(), file);
-    std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
-  }
-  std::fputs("\n", file);
-  std::fputs("INTEGER VARIABLES\n", file);
-  for (int f = 0; f < 4; ++f) {
-    std::fputs(kIntegerFamilies[f].heading, file);
-    if (!solved) continue;
-    std::fputs(integerReports[f].rows.c_str(), file);
-    std::fputs(integerReports[f].consoleLines.c_str(), stdout);
-  }
-  const bool sectionsWritten = closeAppended(file);
-  if (solveStatus != 0) reportError("CPXmipopt failed.\n");
-  releaseSolver();
-  if (!sectionsWritten) return fileError;
-
-  file = std::fopen(kBestResultsFileName, "at");
-  if (file == nullptr) {
-    reportError("Yazma Hatasi\n");
+    reportError("Yazma Hatasi");
     return fileError;
   }
   std::fputs("\n", file);
   std::fputs("OBJECTIVE VALUE\n", file);
-  if (solved)
-    std::fprintf(file, "%.f\t", objective);
+  if (usable)
+    std::fprintf(file, "%.f\t", solve.objective);
   else
     std::fputs("no solution", file);
   if (!closeAppended(file)) return fileError;
 
-  if (!solved) return ReportResult{ReportStatus::noSolution, 0};
-  return ReportResult{ReportStatus::solved, static_cast<int>(objective)};
+  if (!usable) return ReportResult{ReportStatus::noSolution, 0};
+  return ReportResult{ReportStatus::solved, static_cast<int>(solve.objective)};
 }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "eval/recording_solver.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "support/fake_solver.h"
 #include "support/test_files.h"
 
 namespace {
@@ -24,18 +24,14 @@ LayoutPlan planOf(PlanRow r0, PlanRow r1, PlanRow r2) { return LayoutPlan{r0, r1
 
 const PlanRow kIdentity = {0, 1, 2, 3, 4, 5};
 
-ScriptedPeriod objective(double value) {
-  ScriptedPeriod p;
-  p.objective = value;
-  return p;
-}
-ScriptedPeriod slowSolve(int milliseconds) {
-  ScriptedPeriod p;
+FakeAnswer objective(double value) { return answerWithObjective(value); }
+FakeAnswer slowSolve(int milliseconds) {
+  FakeAnswer p;
   p.solveMilliseconds = milliseconds;
   return p;
 }
-ScriptedPeriod failing(void (*change)(ScriptedPeriod&)) {
-  ScriptedPeriod p;
+FakeAnswer failing(void (*change)(FakeAnswer&)) {
+  FakeAnswer p;
   p.objective = 5;
   change(p);
   return p;
@@ -116,7 +112,7 @@ TEST_F(Evaluation, SolvesEachPeriodWithAFreshEnvironmentAndAFreshModel) {
   const LayoutPlan plan = planOf(kIdentity, {5, 4, 3, 2, 1, 0}, {1, 0, 2, 3, 5, 4});
   evaluateCapturing(plan);
 
-  EXPECT_EQ(fakeSolver.calls, repeated(successfulPeriodCalls(), 3));
+  EXPECT_EQ(fakeSolver.calls, repeated(successfulSolveCalls(), 3));
   EXPECT_EQ(fakeSolver.openEnvironments, 0);
   EXPECT_EQ(fakeSolver.openProblems, 0);
   const PlacementMatrix x = buildPlacementMatrix(plan);
@@ -190,12 +186,12 @@ TEST_F(Evaluation, RearrangementCountsChangesBetweenNeighbouringPeriods) {
 
 TEST_F(Evaluation, CountsEveryCallAndEveryLoggedDuration) {
   resetFakeSolver({{},
-                   failing([](ScriptedPeriod& p) { p.mipoptStatus = 1; }),
+                   failing([](FakeAnswer& p) { p.mipoptStatus = 1; }),
                    {},
                    {},
                    {},
                    {},
-                   failing([](ScriptedPeriod& p) { p.readStatus = 1; })});
+                   failing([](FakeAnswer& p) { p.readStatus = 1; })});
   for (int n = 1; n <= 3; ++n) {
     evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
     EXPECT_EQ(evaluationCount, n);
@@ -272,25 +268,25 @@ TEST_F(Evaluation, KeepsTheFirstOfEqualBestPlans) {
 TEST_F(Evaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
   struct Case {
     const char* name;
-    ScriptedPeriod period1;
+    FakeAnswer period1;
     std::vector<std::string> period1Calls;
     std::vector<std::string> messages;  // each must appear on standard error
   };
-  const std::vector<std::string> full = successfulPeriodCalls();
+  const std::vector<std::string> full = successfulSolveCalls();
   const std::vector<std::string> noProblem =
       calls({"CPXopenCPLEX", "CPXsetintparam 1035 0", "CPXsetintparam 1067 0",
              "CPXsetintparam 1030 1", "CPXcreateprob model.lp", "CPXcloseCPLEX"});
   const Case cases[] = {
       {"model not read",
-       failing([](ScriptedPeriod& p) { p.readStatus = 1; }),
+       failing([](FakeAnswer& p) { p.readStatus = 1; }),
        full,
        {"CPXreadprob failed.\n", "period 1 has no objective value: the model could not be read"}},
       {"optimisation failed",
-       failing([](ScriptedPeriod& p) { p.mipoptStatus = 3; }),
+       failing([](FakeAnswer& p) { p.mipoptStatus = 3; }),
        full,
        {"CPXmipopt failed.\n", "period 1 has no objective value: the optimisation failed"}},
       {"no solution",
-       failing([](ScriptedPeriod& p) { p.objectiveStatus = 1; }),
+       failing([](FakeAnswer& p) { p.objectiveStatus = 1; }),
        full,
        {"period 1 has no objective value: the solve found no solution"}},
       {"objective not a number",
@@ -298,18 +294,18 @@ TEST_F(Evaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
        full,
        {"period 1 has no objective value: the objective value is not a finite number"}},
       {"no environment",
-       failing([](ScriptedPeriod& p) { p.openFails = true; }),
+       failing([](FakeAnswer& p) { p.openFails = true; }),
        calls({"CPXopenCPLEX"}),
        {"period 1 has no objective value: no solver environment (status 1)"}},
       {"no problem",
-       failing([](ScriptedPeriod& p) { p.createFails = true; }),
+       failing([](FakeAnswer& p) { p.createFails = true; }),
        noProblem,
        {"period 1 has no objective value: no solver problem could be created"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startFresh(c.name);
-    const std::vector<ScriptedPeriod> script = {objective(1), c.period1, objective(2)};
+    const std::vector<FakeAnswer> script = {objective(1), c.period1, objective(2)};
     resetFakeSolver(script);
     const int cost = evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
     EXPECT_EQ(cost, kMaxCost);

@@ -75,7 +75,7 @@ TEST_F(OptimumCommandTest, ModelWithoutSolutionIsNamedAndEndsTheRunWithStatusOne
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(
-      result.err.find("mlayout optimum: period 0, row 0 1 2 3 4 5: the model has no solution"),
+      result.err.find("mlayout optimum: period 0, row 0 1 2 3 4 5: the solve found no solution"),
       std::string::npos)
       << result.err;
   expectNoLeftovers();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,8 +10,8 @@
 
 #include "data/instance.h"
 #include "model/model_writer.h"
-#include "optimum/hashing_solver.h"
 #include "optimum/optimum.h"
+#include "support/fake_solver.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -25,11 +24,11 @@ std::string rowText(const PlanRow& row) {
   return text;
 }
 
-// The value the hashing solver gives the period-s model of a row.
+// The value the hashing fake gives the period-s model of a row.
 int32_t expectedValue(int period, int rowIndex) {
   LayoutPlan plan;
   plan.fill(permutationRows()[rowIndex]);
-  return hashing_solver::valueOfText(periodModelText(plan, buildPlacementMatrix(plan), period));
+  return hashedModelValue(periodModelText(plan, buildPlacementMatrix(plan), period));
 }
 
 // Every test runs in a working folder of its own, with its own folder for temporary files so
@@ -49,13 +48,13 @@ class PeriodTableTest : public ::testing::Test {
     hadTmp_ = oldTmp != nullptr;
     if (hadTmp_) oldTmp_ = oldTmp;
     setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
-    hashing_solver::noSolutionValues.clear();
-    hashing_solver::killOnValue = -1;
+    resetFakeSolver();
+    fakeSolver.answer.hashed = true;
+    fakeSolver.recording = false;
   }
 
   void TearDown() override {
-    hashing_solver::noSolutionValues.clear();
-    hashing_solver::killOnValue = -1;
+    resetFakeSolver();
     if (hadTmp_) {
       setenv("TMPDIR", oldTmp_.c_str(), 1);
     } else {
@@ -147,8 +146,8 @@ TEST_F(PeriodTableTest, FirstUnsolvedModelIsReportedWhateverTheNumberOfWorkers) 
     int rowIndex;
   } failing[] = {{2, 200}, {0, 500}, {1, 200}};
   for (const auto& model : failing)
-    hashing_solver::noSolutionValues.insert(referenceTable().cost[model.period][model.rowIndex]);
-  const auto [period, rowIndex] = firstModelWithValue(hashing_solver::noSolutionValues);
+    fakeSolver.noSolutionValues.insert(referenceTable().cost[model.period][model.rowIndex]);
+  const auto [period, rowIndex] = firstModelWithValue(fakeSolver.noSolutionValues);
   ASSERT_GE(period, 0);
   for (int jobs : {1, 4}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
@@ -157,10 +156,11 @@ TEST_F(PeriodTableTest, FirstUnsolvedModelIsReportedWhateverTheNumberOfWorkers) 
     EXPECT_EQ(computePeriodCostTable(jobs, nullptr, table, failure), TableStatus::unsolved);
     EXPECT_EQ(failure.period, period);
     EXPECT_EQ(failure.rowIndex, rowIndex);
-    EXPECT_EQ(failure.solveStatus, PeriodSolveStatus::noSolution);
+    EXPECT_EQ(failure.solve.run, SolveRun::ran);
+    EXPECT_FALSE(failure.solve.found);
     EXPECT_EQ(failure.message, "period " + std::to_string(period) + ", row " +
                                    rowText(permutationRows()[rowIndex]) +
-                                   ": the model has no solution");
+                                   ": the solve found no solution");
     EXPECT_TRUE(table.rows.empty());
     expectNoLeftovers();
   }
@@ -168,7 +168,7 @@ TEST_F(PeriodTableTest, FirstUnsolvedModelIsReportedWhateverTheNumberOfWorkers) 
 
 TEST_F(PeriodTableTest, WorkerThatDiesIsReportedWithTheModelItHeld) {
   const int32_t killValue = referenceTable().cost[2][300];
-  hashing_solver::killOnValue = killValue;
+  fakeSolver.killOnValue = killValue;
   PeriodCostTable table;
   TableFailure failure;
   EXPECT_EQ(computePeriodCostTable(3, nullptr, table, failure), TableStatus::workerDied);
@@ -182,27 +182,6 @@ TEST_F(PeriodTableTest, WorkerThatDiesIsReportedWithTheModelItHeld) {
             std::string::npos)
       << failure.message;
   expectNoLeftovers();
-}
-
-TEST_F(PeriodTableTest, TerminationSignalStopsTheWorkersAndCleansUp) {
-  PeriodCostTable table;
-  TableFailure failure;
-  const TableStatus status = computePeriodCostTable(
-      2,
-      [](int done, int) {
-        static bool raised = false;
-        if (done >= 50 && !raised) {
-          raised = true;
-          raise(SIGTERM);
-        }
-      },
-      table, failure);
-  EXPECT_EQ(status, TableStatus::interrupted);
-  EXPECT_NE(failure.message.find("interrupted"), std::string::npos) << failure.message;
-  expectNoLeftovers();
-  struct sigaction current {};
-  sigaction(SIGTERM, nullptr, &current);
-  EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ std::vector<std::string> reportOrderNames() {
 }
 
 TEST_F(ReportTest, SolvedReportRowsConsoleLinesAndObjective) {
-  fakeSolver.objective = 1234.9999;
+  fakeSolver.answer.objective = 1234.9999;
   fakeSolver.values = {
       {"Y(2,3,0)", 1.0},      {"Y(0,0,0)", 0.9},     {"Y(1,1,1)", 0.89},
       {"US(4,2)", 0.95},      {"Z(1,2,3,3,0)", 1.0}, {"Z(0,1,2,3,1)", 0.5},
@@ -99,7 +99,7 @@ TEST_F(ReportTest, SolvedReportRowsConsoleLinesAndObjective) {
 }
 
 TEST_F(ReportTest, SolverCallsInOrderOnTheThreePeriodModel) {
-  fakeSolver.objective = 100.0;
+  fakeSolver.answer.objective = 100.0;
   bool modelBeforeOpen = true;
   fakeSolver.hook = [&](const std::string& call) {
     if (call == "CPXopenCPLEX") modelBeforeOpen = fs::exists("model.lp");
@@ -131,24 +131,42 @@ TEST_F(ReportTest, SolverCallsInOrderOnTheThreePeriodModel) {
 
 struct NoSolutionCase {
   const char* name;
-  int readStatus;
-  int mipoptStatus;
-  int objectiveStatus;
-  double objective;
+  FakeAnswer answer;
   bool blockModelFile;
   const char* expectedError;
   const char* callMade;    // still made after the failure
   const char* callAbsent;  // not made after the failure
 };
 
+FakeAnswer failingAnswer(void (*change)(FakeAnswer&)) {
+  FakeAnswer answer = answerWithObjective(50.0);
+  change(answer);
+  return answer;
+}
+
 TEST_F(ReportTest, WithoutATrustworthySolutionNoVariableIsReported) {
   const NoSolutionCase cases[] = {
-      {"model not read", 1, 0, 0, 50.0, false, "CPXreadprob failed.\n", "CPXmipopt", nullptr},
-      {"solve failed", 0, 1, 0, 50.0, false, "CPXmipopt failed.\n", "CPXgetobjval", nullptr},
-      {"no objective value", 0, 0, 1, 50.0, false, "no solution", nullptr, nullptr},
-      {"objective not a number", 0, 0, 0, std::nan(""), false, "not a cost", nullptr, nullptr},
-      {"objective beyond 32 bits", 0, 0, 0, 3e9, false, "not a cost", nullptr, nullptr},
-      {"model file cannot be written", 0, 0, 0, 50.0, true, "model.lp", nullptr,
+      {"model not read", failingAnswer([](FakeAnswer& a) { a.readStatus = 1; }), false,
+       "CPXreadprob failed.\n", "CPXmipopt", nullptr},
+      {"solve failed", failingAnswer([](FakeAnswer& a) { a.mipoptStatus = 1; }), false,
+       "CPXmipopt failed.\n", "CPXgetobjval", nullptr},
+      {"no objective value", failingAnswer([](FakeAnswer& a) { a.objectiveStatus = 1; }), false,
+       "the three-period model of the best plan has no objective value: the solve found no "
+       "solution\n",
+       nullptr, nullptr},
+      {"objective not a number", answerWithObjective(std::nan("")), false,
+       "has no objective value: the objective value is not a finite number\n", nullptr, nullptr},
+      {"objective beyond 32 bits", answerWithObjective(3e9), false,
+       "the three-period model of the best plan gave objective 3e+09, not a cost\n", nullptr,
+       nullptr},
+      {"model file cannot be written", answerWithObjective(50.0), true,
+       "has no objective value: model.lp could not be written\n", nullptr,
+       "CPXreadcopyprob model.lp null"},
+      {"no solver environment", failingAnswer([](FakeAnswer& a) { a.openFails = true; }), false,
+       "has no objective value: no solver environment (status 1)\n", nullptr,
+       "CPXsetintparam 1035 0"},
+      {"no solver problem", failingAnswer([](FakeAnswer& a) { a.createFails = true; }), false,
+       "has no objective value: no solver problem could be created\n", nullptr,
        "CPXreadcopyprob model.lp null"},
   };
   for (const NoSolutionCase& c : cases) {
@@ -156,10 +174,7 @@ TEST_F(ReportTest, WithoutATrustworthySolutionNoVariableIsReported) {
     resetFakeSolver();
     fs::remove_all("model.lp");
     if (c.blockModelFile) blockFile("model.lp");
-    fakeSolver.readStatus = c.readStatus;
-    fakeSolver.mipoptStatus = c.mipoptStatus;
-    fakeSolver.objectiveStatus = c.objectiveStatus;
-    fakeSolver.objective = c.objective;
+    fakeSolver.answer = c.answer;
     fakeSolver.values = {{"Y(2,3,0)", 1.0}, {"W(0,1,2,3,1)", 7.0}};
 
     testing::internal::CaptureStdout();
@@ -209,7 +224,7 @@ TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
     SCOPED_TRACE(c.name);
     resetFakeSolver();
     fs::remove_all("Best_results.xls");
-    fakeSolver.objective = 77.0;
+    fakeSolver.answer.objective = 77.0;
     if (c.blockAtCall == nullptr) {
       blockFile("Best_results.xls");
     } else {

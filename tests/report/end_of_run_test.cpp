@@ -37,8 +37,8 @@ TEST_F(ReportTest, EndOfRunLinesFinalCostAndExitStatus) {
     resetFakeSolver();
     std::filesystem::remove_all("Best_results.xls");
     if (c.blockReport) blockFile("Best_results.xls");
-    fakeSolver.objective = c.objective;
-    fakeSolver.mipoptStatus = c.mipoptStatus;
+    fakeSolver.answer.objective = c.objective;
+    fakeSolver.answer.mipoptStatus = c.mipoptStatus;
     fakeSolver.values = {{"Y(2,3,0)", 1.0}};
     writeFile("input.txt", c.input);
     ASSERT_NE(std::freopen("input.txt", "r", stdin), nullptr);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/instance.h"
-#include "report/fake_solver.h"
+#include "support/fake_solver.h"
 #include "support/test_files.h"
 
 // Every report test runs in a fresh empty working folder with the small instance loaded and

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,39 +103,6 @@ TEST_F(RandomInsertionTest, DrawsPeriodsAndPositionAnewInEveryTrial) {
   moved[2] = {0, 5, 1, 2, 3, 4};
   EXPECT_EQ(plan, moved);
   EXPECT_EQ(scriptedDrawsLeft(), 0);
-}
-
-TEST_F(RandomInsertionTest, PrintsItsCountAfterTheFirstEvaluation) {
-  std::vector<int> draws = {5};  // three periods
-  for (int trial = 0; trial < 6; ++trial) {
-    for (int period = 0; period < kPeriods; ++period) draws.push_back(period);
-    draws.push_back(trial);
-  }
-  const std::string output = consoleOfCall(randomInsertionMove, draws);
-  std::string expected = "E\nnum_of_sel_period= 3\n";
-  for (int i = 0; i < 30; ++i) expected += "E\n";
-  EXPECT_EQ(output, expected);
-}
-
-TEST_F(RandomInsertionTest, LeavesPermutationRowsAndReturnsTheirCost) {
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    seedRandom(seed);
-    resetScriptedEvaluation(hashedCost);
-    LayoutPlan plan = mixedPlan();
-    for (int call = 0; call < 5; ++call) {
-      const int entryCost = hashedCost(plan);
-      const int before = evaluationCount;
-      const int cost = randomInsertionMove(plan);
-      ASSERT_TRUE(isPermutationPlan(plan));
-      EXPECT_EQ(cost, hashedCost(plan));
-      EXPECT_LE(cost, entryCost);
-      const int evaluations = evaluationCount - before;
-      EXPECT_EQ((evaluations - 1) % 5, 0);
-      EXPECT_GE(evaluations, 31);
-      plan[call % kPeriods] = {5, 3, 1, 0, 2, 4};
-    }
-  }
 }
 
 }  // namespace

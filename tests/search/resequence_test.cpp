@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -137,39 +136,6 @@ TEST_F(ResequenceTest, OrderOfThreeDrawnPeriodsDoesNotMatter) {
     } else {
       EXPECT_EQ(evaluatedPlans(), firstRecord);
       EXPECT_EQ(plan, firstLeft);
-    }
-  }
-}
-
-TEST_F(ResequenceTest, PrintsItsCountBeforeAnyEvaluation) {
-  const std::string output = consoleOfCall(resequenceRows, {4, 0, 1});
-  std::string expected = "nbr_sel_period= 2\n";
-  for (int i = 0; i < 16; ++i) expected += "E\n";
-  EXPECT_EQ(output, expected);
-}
-
-TEST_F(ResequenceTest, LeavesReorderedRowsAndReturnsTheirCost) {
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    seedRandom(seed);
-    resetScriptedEvaluation(hashedCost);
-    LayoutPlan plan = mixedPlan();
-    for (int call = 0; call < 5; ++call) {
-      const LayoutPlan entry = plan;
-      const int before = evaluationCount;
-      const int cost = resequenceRows(plan);
-      ASSERT_TRUE(isPermutationPlan(plan));
-      EXPECT_EQ(cost, hashedCost(plan));
-      EXPECT_EQ(evaluationCount - before, 16);
-      int changedRows = 0;
-      for (int s = 0; s < kPeriods; ++s) {
-        if (plan[s] == entry[s]) continue;
-        ++changedRows;
-        // A rebuilt row never keeps its first machine first or its last machine last.
-        EXPECT_NE(plan[s][0], entry[s][0]);
-        EXPECT_NE(plan[s][5], entry[s][5]);
-      }
-      EXPECT_GE(changedRows, 1);
     }
   }
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -63,47 +62,6 @@ TEST_F(SweepInsertionTest, FollowsTheMachinesOfTheReferenceRow) {
     EXPECT_EQ(evaluationCount, 1 + 5 * static_cast<int>(c.froms.size()));
     EXPECT_EQ(cost, 1000 - static_cast<int>(c.winners.size()));
     EXPECT_EQ(plan, c.left);
-  }
-}
-
-TEST_F(SweepInsertionTest, PrintsItsCountAfterTheFirstEvaluation) {
-  // Two periods, reference period 1.
-  const std::string output = consoleOfCall(sweepInsertionMove, {4, 0, 1, 1});
-  std::string expected = "E\nnum_sel_period= 2\n";
-  for (int i = 0; i < 30; ++i) expected += "E\n";
-  EXPECT_EQ(output, expected);
-}
-
-TEST_F(SweepInsertionTest, LeavesPermutationRowsAndReturnsTheirCost) {
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    seedRandom(seed);
-    resetScriptedEvaluation(hashedCost);
-    LayoutPlan plan = mixedPlan();
-    for (int call = 0; call < 5; ++call) {
-      const LayoutPlan entryPlan = plan;
-      const int first = static_cast<int>(evaluatedPlans().size());
-      const int cost = sweepInsertionMove(plan);
-      ASSERT_TRUE(isPermutationPlan(plan));
-      EXPECT_EQ(cost, hashedCost(plan));
-      EXPECT_LE(cost, hashedCost(entryPlan));
-      // The same rows change in every trial; the others keep their entry rows.
-      const std::vector<LayoutPlan> record(evaluatedPlans().begin() + first,
-                                           evaluatedPlans().end());
-      std::vector<int> costs(evaluatedCosts().begin() + first, evaluatedCosts().end());
-      const std::vector<TrialSeen> trials = trialsSeen(record, costs);
-      ASSERT_GE(trials.size(), 6u);
-      for (const TrialSeen& trial : trials) {
-        EXPECT_EQ(trial.periods, trials[0].periods);
-        EXPECT_GE(trial.from, 0);
-      }
-      for (int s = 0; s < kPeriods; ++s) {
-        if (trials[0].periods.count(s) == 0) {
-          EXPECT_EQ(plan[s], entryPlan[s]);
-        }
-      }
-      plan[call % kPeriods] = {4, 0, 3, 5, 1, 2};
-    }
   }
 }
 

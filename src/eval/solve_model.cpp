@@ -1,0 +1,107 @@
+#include <cmath>
+#include <string>
+
+#include "eval/evaluate.h"
+#include "io/io.h"
+#include "model/model_writer.h"
+#include "solver/solver.h"
+
+namespace {
+
+// Why a solve gave no objective value, one sentence per reason.
+std::string reasonText(SolveRun run, int status) {
+  switch (run) {
+    case SolveRun::ran: return "the solve found no solution";
+    case SolveRun::noEnvironment:
+      return "no solver environment (status " + std::to_string(status) + ")";
+    case SolveRun::modelNotWritten: return std::string(kModelFileName) + " could not be written";
+    case SolveRun::noProblem: return "no solver problem could be created";
+    case SolveRun::notRead: return "the model could not be read";
+    case SolveRun::optimisationFailed: return "the optimisation failed";
+  }
+  return "unknown reason";
+}
+
+SolveResult stoppedAt(SolveRun run, int status = 0) {
+  SolveResult result;
+  result.run = run;
+  result.message = reasonText(run, status);
+  return result;
+}
+
+}  // namespace
+
+double SolvedModel::columnValue(const char* name) const {
+  // A value counts only when the name is a column of the problem and the solution gives it.
+  int column = -1;
+  const int indexStatus = CPXgetcolindex(env_, lp_, name, &column);
+  double value = std::nan("");
+  const int valueStatus = CPXgetx(env_, lp_, &value, column, column);
+  if (indexStatus != 0 || valueStatus != 0) return std::nan("");
+  return value;
+}
+
+const SolveResult& SolvedModel::result() {
+  if (objectiveFetched_) return result_;
+  objectiveFetched_ = true;
+  double objective = 0.0;
+  const int objectiveStatus = CPXgetobjval(env_, lp_, &objective);
+  // A solve that did not run keeps the reason it stopped at.
+  if (result_.run != SolveRun::ran) return result_;
+  if (objectiveStatus != 0) {
+    result_.message = reasonText(SolveRun::ran, 0);
+  } else if (!std::isfinite(objective)) {
+    result_.message = "the objective value is not a finite number";
+  } else {
+    result_.found = true;
+    result_.objective = objective;
+    result_.message.clear();
+  }
+  return result_;
+}
+
+SolveResult solveModelFile(const std::function<bool()>& writeModel,
+                           const std::function<bool(SolvedModel&)>& readSolution) {
+  int status = 0;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  if (env == nullptr) return stoppedAt(SolveRun::noEnvironment, status);
+  // An unwritten model must not be read: an older "model.lp" may still be there.
+  if (!writeModel()) {
+    CPXcloseCPLEX(&env);
+    return stoppedAt(SolveRun::modelNotWritten);
+  }
+  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
+  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
+  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+  if (lp == nullptr) {
+    CPXcloseCPLEX(&env);
+    return stoppedAt(SolveRun::noProblem);
+  }
+
+  // A model that was not read is still optimised and asked for its objective: the first
+  // failure is the one reported.
+  SolveRun run = SolveRun::ran;
+  if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
+    reportError("CPXreadprob failed.");
+    run = SolveRun::notRead;
+  }
+  const bool optimised = CPXmipopt(env, lp) == 0;
+  if (!optimised && run == SolveRun::ran) run = SolveRun::optimisationFailed;
+
+  SolvedModel model(env, lp, run == SolveRun::ran ? SolveResult{} : stoppedAt(run));
+  const bool goOn = !readSolution || readSolution(model);
+  SolveResult result;
+  if (goOn) {
+    // A reader of the solution writes what it read first: this message follows it.
+    if (!optimised) reportError("CPXmipopt failed.");
+    result = model.result();
+  } else {
+    result = model.result_;
+    if (!model.objectiveFetched_ && result.run == SolveRun::ran)
+      result.message = "the solve was ended before its objective value was fetched";
+  }
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  return result;
+}

@@ -1,0 +1,135 @@
+// What the three moves have in common, one table over the moves: each is called on seeded
+// draws and hashed costs, and each prints its count of periods at its own moment.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/constants.h"
+#include "plan/random.h"
+#include "search/move_test_support.h"
+#include "search/moves.h"
+
+namespace {
+
+using Move = int (*)(LayoutPlan&);
+
+// One call of a move as the table's checks see it.
+struct MoveCall {
+  LayoutPlan entry;  // the plan the move received
+  LayoutPlan left;   // the plan it left
+  int cost;          // what it returned
+  std::vector<LayoutPlan> plans;  // the plans it evaluated, in order
+  std::vector<int> costs;         // and their costs
+};
+
+void randomInsertionChecks(const MoveCall& call) {
+  EXPECT_LE(call.cost, hashedCost(call.entry));
+  // The plan received, then five candidates per trial, at least six trials.
+  const int evaluations = static_cast<int>(call.plans.size());
+  EXPECT_EQ((evaluations - 1) % 5, 0);
+  EXPECT_GE(evaluations, 31);
+}
+
+void sweepInsertionChecks(const MoveCall& call) {
+  EXPECT_LE(call.cost, hashedCost(call.entry));
+  // The same rows change in every trial; the others keep their entry rows.
+  const std::vector<TrialSeen> trials = trialsSeen(call.plans, call.costs);
+  ASSERT_GE(trials.size(), 6u);
+  for (const TrialSeen& trial : trials) {
+    EXPECT_EQ(trial.periods, trials[0].periods);
+    EXPECT_GE(trial.from, 0);
+  }
+  for (int s = 0; s < kPeriods; ++s) {
+    if (trials[0].periods.count(s) == 0) {
+      EXPECT_EQ(call.left[s], call.entry[s]);
+    }
+  }
+}
+
+void resequenceChecks(const MoveCall& call) {
+  EXPECT_EQ(call.plans.size(), 16u);
+  int changedRows = 0;
+  for (int s = 0; s < kPeriods; ++s) {
+    if (call.left[s] == call.entry[s]) continue;
+    ++changedRows;
+    // A rebuilt row never keeps its first machine first or its last machine last.
+    EXPECT_NE(call.left[s][0], call.entry[s][0]);
+    EXPECT_NE(call.left[s][5], call.entry[s][5]);
+  }
+  EXPECT_GE(changedRows, 1);
+}
+
+TEST_F(MoveTest, EveryMoveLeavesPermutationRowsAndReturnsTheirCost) {
+  struct Case {
+    const char* name;
+    Move move;
+    void (*checks)(const MoveCall& call);  // what only this move promises
+    bool changeRowBetweenCalls;            // a row is replaced before the next call
+    PlanRow replacement;
+  };
+  const Case cases[] = {
+      {"random insertion", randomInsertionMove, randomInsertionChecks, true, {5, 3, 1, 0, 2, 4}},
+      {"sweep insertion", sweepInsertionMove, sweepInsertionChecks, true, {4, 0, 3, 5, 1, 2}},
+      {"resequencing", resequenceRows, resequenceChecks, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed);
+      seedRandom(seed);
+      resetScriptedEvaluation(hashedCost);
+      LayoutPlan plan = mixedPlan();
+      for (int call = 0; call < 5; ++call) {
+        MoveCall seen{plan, plan, 0, {}, {}};
+        const size_t first = evaluatedPlans().size();
+        const int countBefore = evaluationCount;
+        seen.cost = c.move(plan);
+        seen.left = plan;
+        seen.plans.assign(evaluatedPlans().begin() + first, evaluatedPlans().end());
+        seen.costs.assign(evaluatedCosts().begin() + first, evaluatedCosts().end());
+        ASSERT_TRUE(isPermutationPlan(plan));
+        EXPECT_EQ(seen.cost, hashedCost(plan));
+        EXPECT_EQ(evaluationCount - countBefore, static_cast<int>(seen.plans.size()));
+        c.checks(seen);
+        if (c.changeRowBetweenCalls) plan[call % kPeriods] = c.replacement;
+      }
+    }
+  }
+}
+
+TEST_F(MoveTest, EveryMovePrintsItsCountOfPeriods) {
+  std::vector<int> randomDraws = {5};  // three periods, then six trials of three draws and one
+  for (int trial = 0; trial < 6; ++trial) {
+    for (int period = 0; period < kPeriods; ++period) randomDraws.push_back(period);
+    randomDraws.push_back(trial);
+  }
+  struct Case {
+    const char* name;
+    Move move;
+    std::vector<int> draws;
+    const char* countLine;
+    int evaluationsBefore;  // evaluations printed before the count line
+    int evaluationsAfter;
+  };
+  const Case cases[] = {
+      {"random insertion, after the first evaluation", randomInsertionMove, randomDraws,
+       "num_of_sel_period= 3\n", 1, 30},
+      // Two periods, reference period 1.
+      {"sweep insertion, after the first evaluation", sweepInsertionMove, {4, 0, 1, 1},
+       "num_sel_period= 2\n", 1, 30},
+      {"resequencing, before any evaluation", resequenceRows, {4, 0, 1}, "nbr_sel_period= 2\n", 0,
+       16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string expected;
+    for (int i = 0; i < c.evaluationsBefore; ++i) expected += "E\n";
+    expected += c.countLine;
+    for (int i = 0; i < c.evaluationsAfter; ++i) expected += "E\n";
+    EXPECT_EQ(consoleOfCall(c.move, c.draws), expected);
+    EXPECT_EQ(scriptedDrawsLeft(), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "workers/workers.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Task n of a batch: bytes of every value, a zero byte among them, and every 25th task larger
+// than a pipe holds.
+std::string taskOf(int n) {
+  std::string task = "task " + std::to_string(n) + '\0';
+  for (int k = 0; k < 256; ++k) task += static_cast<char>((k * 7 + n) & 0xff);
+  if (n % 25 == 0) task += std::string(300000, static_cast<char>(n & 0xff));
+  return task;
+}
+
+std::vector<std::string> tasksOf(int count) {
+  std::vector<std::string> tasks;
+  for (int n = 0; n < count; ++n) tasks.push_back(taskOf(n));
+  return tasks;
+}
+
+// What the workers answer: the task reversed, then its length.
+std::string answerOf(const std::string& task) {
+  return std::string(task.rbegin(), task.rend()) + std::to_string(task.size());
+}
+
+// "pid folder count": who solved a task, where, and how many tasks that worker had solved
+// before it.
+std::string whoSolves(const std::string&) {
+  static int solvedBefore = 0;
+  return std::to_string(getpid()) + " " + fs::current_path().string() + " " +
+         std::to_string(solvedBefore++);
+}
+
+struct Solver {
+  pid_t pid;
+  std::string folder;
+  int solvedBefore;
+};
+
+Solver solverOf(const std::string& result) {
+  const size_t first = result.find(' ');
+  const size_t last = result.rfind(' ');
+  return Solver{static_cast<pid_t>(std::stol(result.substr(0, first))),
+                result.substr(first + 1, last - first - 1), std::stoi(result.substr(last + 1))};
+}
+
+bool processIsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Every test runs with a temporary folder of its own, so that leftovers show.
+class WorkerPoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = makeScratchFolder("worker-pool-test");
+    ASSERT_FALSE(root_.empty());
+    fs::create_directory(root_ / "tmp");
+    const char* oldTmp = getenv("TMPDIR");
+    hadTmp_ = oldTmp != nullptr;
+    if (hadTmp_) oldTmp_ = oldTmp;
+    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (hadTmp_) {
+      setenv("TMPDIR", oldTmp_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    removeScratchFolder(root_);
+  }
+
+  void expectNoLeftovers() { EXPECT_TRUE(fs::is_empty(root_ / "tmp")); }
+
+  fs::path root_;
+  bool hadTmp_ = false;
+  std::string oldTmp_;
+};
+
+TEST_F(WorkerPoolTest, EveryResultArrivesOnceWhateverTheNumberOfWorkers) {
+  const std::vector<std::string> tasks = tasksOf(120);
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    std::map<size_t, std::string> results;
+    int duplicates = 0;
+    PoolFailure failure;
+    const PoolStatus status = runTasks(
+        jobs, tasks, answerOf,
+        [&](size_t task, const std::string& result) {
+          duplicates += results.count(task) != 0;
+          results[task] = result;
+          return true;
+        },
+        failure);
+    ASSERT_EQ(status, PoolStatus::ok) << failure.message;
+    EXPECT_EQ(duplicates, 0);
+    ASSERT_EQ(results.size(), tasks.size());
+    for (size_t n = 0; n < tasks.size(); ++n) EXPECT_EQ(results[n], answerOf(tasks[n])) << n;
+    expectNoLeftovers();
+  }
+}
+
+TEST_F(WorkerPoolTest, WorkersKeepTheirProcessFolderAndStateFromBatchToBatch) {
+  WorkerPool pool;
+  PoolFailure failure;
+  ASSERT_EQ(pool.start(3, whoSolves, failure), PoolStatus::ok) << failure.message;
+  EXPECT_EQ(pool.size(), 3);
+  std::map<pid_t, std::vector<Solver>> seen;  // by worker, in the order of its answers
+  for (int batch = 0; batch < 3; ++batch) {
+    SCOPED_TRACE("batch " + std::to_string(batch));
+    int answers = 0;
+    ASSERT_EQ(pool.runBatch(tasksOf(30),
+                            [&](size_t, const std::string& result) {
+                              const Solver solver = solverOf(result);
+                              seen[solver.pid].push_back(solver);
+                              ++answers;
+                              return true;
+                            },
+                            failure),
+              PoolStatus::ok)
+        << failure.message;
+    EXPECT_EQ(answers, 30);
+  }
+  EXPECT_LE(seen.size(), 3u);
+  std::set<std::string> folders;
+  for (const auto& [pid, answers] : seen) {
+    EXPECT_NE(pid, getpid());
+    for (size_t n = 0; n < answers.size(); ++n) {
+      EXPECT_EQ(answers[n].folder, answers[0].folder);
+      EXPECT_EQ(answers[n].solvedBefore, static_cast<int>(n));
+    }
+    EXPECT_EQ(fs::path(answers[0].folder).parent_path().parent_path(), root_ / "tmp");
+    EXPECT_TRUE(fs::is_directory(answers[0].folder));
+    folders.insert(answers[0].folder);
+  }
+  EXPECT_EQ(folders.size(), seen.size());
+
+  pool.stop();
+  EXPECT_EQ(pool.size(), 0);
+  for (const auto& entry : seen) EXPECT_TRUE(processIsGone(entry.first)) << entry.first;
+  expectNoLeftovers();
+}
+
+TEST_F(WorkerPoolTest, AResultHandlerCanStopHandingOutTasks) {
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    WorkerPool pool;
+    PoolFailure failure;
+    ASSERT_EQ(pool.start(jobs, answerOf, failure), PoolStatus::ok) << failure.message;
+    std::set<size_t> answered;
+    const PoolStatus status = pool.runBatch(tasksOf(40),
+                                            [&](size_t task, const std::string&) {
+                                              answered.insert(task);
+                                              return false;
+                                            },
+                                            failure);
+    EXPECT_EQ(status, PoolStatus::ok) << failure.message;
+    // Only the tasks handed out before the first answer, one per worker, are answered.
+    ASSERT_FALSE(answered.empty());
+    EXPECT_LE(answered.size(), static_cast<size_t>(jobs));
+    EXPECT_LT(*answered.rbegin(), static_cast<size_t>(jobs));
+
+    // The pool takes the next batch as usual.
+    int answers = 0;
+    EXPECT_EQ(pool.runBatch(tasksOf(10),
+                            [&](size_t, const std::string&) { return ++answers > 0; }, failure),
+              PoolStatus::ok);
+    EXPECT_EQ(answers, 10);
+  }
+  expectNoLeftovers();
+}
+
+TEST_F(WorkerPoolTest, AWorkerThatDiesIsReportedWithTheTaskItHeld) {
+  std::vector<std::string> tasks = tasksOf(60);
+  tasks[37] = "die";
+  WorkerPool pool;
+  PoolFailure failure;
+  ASSERT_EQ(pool.start(3,
+                       [](const std::string& task) {
+                         if (task == "die") kill(getpid(), SIGKILL);
+                         return whoSolves(task);
+                       },
+                       failure),
+            PoolStatus::ok);
+  std::set<pid_t> workers;
+  const PoolStatus status = pool.runBatch(tasks,
+                                          [&](size_t, const std::string& result) {
+                                            workers.insert(solverOf(result).pid);
+                                            return true;
+                                          },
+                                          failure);
+  EXPECT_EQ(status, PoolStatus::workerDied);
+  EXPECT_EQ(failure.task, 37);
+  EXPECT_EQ(failure.message.rfind("worker ", 0), 0u) << failure.message;
+  EXPECT_NE(failure.message.find("was ended by signal 9"), std::string::npos) << failure.message;
+  // The others are ended with it and the pool takes no further batch.
+  EXPECT_EQ(pool.size(), 0);
+  for (pid_t pid : workers) EXPECT_TRUE(processIsGone(pid)) << pid;
+  expectNoLeftovers();
+  EXPECT_EQ(pool.runBatch(tasksOf(1), [](size_t, const std::string&) { return true; }, failure),
+            PoolStatus::systemError);
+}
+
+TEST_F(WorkerPoolTest, ATerminationSignalEndsTheWorkersAndRemovesTheirFolders) {
+  struct Case {
+    const char* name;
+    bool betweenBatches;  // raised after a first batch rather than during one
+  };
+  const Case cases[] = {{"during a batch", false}, {"between batches", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkerPool pool;
+    PoolFailure failure;
+    ASSERT_EQ(pool.start(2, whoSolves, failure), PoolStatus::ok);
+    std::set<pid_t> workers;
+    int answers = 0;
+    const auto onResult = [&](size_t, const std::string& result) {
+      workers.insert(solverOf(result).pid);
+      if (++answers == 10 && !c.betweenBatches) raise(SIGTERM);
+      return true;
+    };
+    if (c.betweenBatches) {
+      ASSERT_EQ(pool.runBatch(tasksOf(20), onResult, failure), PoolStatus::ok);
+      raise(SIGTERM);
+    }
+    EXPECT_EQ(pool.runBatch(tasksOf(200), onResult, failure), PoolStatus::interrupted);
+    EXPECT_EQ(failure.message, "interrupted by signal 15 (Terminated)");
+    EXPECT_LT(answers, 200);
+    EXPECT_EQ(pool.size(), 0);
+    for (pid_t pid : workers) EXPECT_TRUE(processIsGone(pid)) << pid;
+    expectNoLeftovers();
+    struct sigaction current {};
+    sigaction(SIGTERM, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, SIG_DFL);
+  }
+}
+
+}  // namespace
