@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "io/io.h"
 #include "solver/lp_reader.h"
 #include "solver/milp_solve.h"
 
@@ -52,8 +53,9 @@ inline std::string instanceText(const Instance& in) {
   return text;
 }
 
-// A rejected data file gives one line naming the file and leaves the instance untouched; an
-// accepted one reads back the same from its written-out form.
+// A rejected data file gives one line "FILE:LINE: what", LINE within the file, or the one
+// message about the bound on a plan's cost; its bytes are all printable, and the instance is
+// untouched. An accepted one reads back the same from its written-out form.
 inline std::string checkInstanceText(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   Instance untouched;
@@ -61,8 +63,22 @@ inline std::string checkInstanceText(const uint8_t* data, size_t size) {
   Instance in = untouched;
   std::string error;
   if (!parseInstance(text, "fuzz.txt", in, error)) {
-    if (error.rfind("fuzz.txt: ", 0) != 0 || !isOneLine(error))
-      return "a rejected file's message is not one line naming the file: '" + error + "'";
+    const bool aboutTheBound = error.rfind("fuzz.txt: a plan's cost could exceed 2147483647: ", 0) == 0;
+    size_t digits = 9;
+    while (digits < error.size() && error[digits] >= '0' && error[digits] <= '9') ++digits;
+    if (!isOneLine(error) || error.rfind("fuzz.txt:", 0) != 0 ||
+        (!aboutTheBound && (digits == 9 || error.compare(digits, 2, ": ") != 0)))
+      return "a rejected file's message is not one 'FILE:LINE: what' line: '" + error + "'";
+    if (!aboutTheBound) {
+      const long line = std::strtol(error.c_str() + 9, nullptr, 10);
+      const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+      if (line < 1 || line > lines)
+        return "a rejected file's message names line " + std::to_string(line) + " of " +
+               std::to_string(lines) + ": '" + error + "'";
+    }
+    if (printableText(error) != error)
+      return "a rejected file's message holds bytes that are not printable: '" +
+             printableText(error) + "'";
     if (std::memcmp(&in, &untouched, sizeof in) != 0)
       return "a rejected file changed the instance";
     return "";

@@ -25,7 +25,7 @@ build() {
   case "$t" in
     instance_reader)
       clang++ "${flags[@]}" -o "$out/$t" "$root/fuzz/instance_reader_fuzz.cpp" \
-        "$root/src/data/instance_reader.cpp" ;;
+        "$root/src/data/instance_reader.cpp" "$root"/src/io/*.cpp ;;
     lp_reader)
       clang++ "${flags[@]}" -o "$out/$t" "$root/fuzz/lp_reader_fuzz.cpp" \
         "$root/src/solver/lp_reader.cpp" "$root/src/solver/milp_solve.cpp" -lglpk ;;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Sizes and limits shared by every subsystem.
@@ -10,6 +11,9 @@ constexpr int kPeriods = 3;
 // solved, and the big-M constant of the models.
 constexpr int32_t kMaxCost = 2147483647;
 constexpr int32_t kBigM = 2147483647;
+
+// Largest data file the reader takes; a real one is a few kilobytes.
+constexpr size_t kMaxDataFileBytes = size_t(1) << 20;
 
 // Fixed file names in the working directory.
 constexpr const char* kDataFileName = "DATA32_1.txt";

@@ -19,14 +19,20 @@ struct Instance {
 // The program's one instance; all zeros until readInstance fills it.
 extern Instance instance;
 
+// cannotOpen: missing, a folder, or not openable; malformed: opened but refused (larger than
+// kMaxDataFileBytes, a failed read, or data that is not a valid instance).
 enum class ReadStatus { ok, cannotOpen, malformed };
 
-// Parses the text of a data file into `out`. On a malformed file returns false and sets `error`
-// to one line naming `fileName`, the section, the data row (from 1) and what is wrong.
+// Parses the text of a data file into `out`. On a refused file returns false, leaves `out`
+// unchanged and sets `error` to one line "FILE:LINE: section, row N: what is wrong" (FILE being
+// `fileName`, LINE the line of the token at fault or of the end of the file, N the data row
+// from 1), or "FILE: a plan's cost could exceed 2147483647: ..." with the bound and its parts
+// when the data lets a plan's cost leave the 32-bit range.
 bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
                    std::string& error);
 
-// Reads the data file at `path` into the global `instance`. A file that cannot be opened prints
-// "error in reading" on standard output; a malformed one prints its error line on standard
-// error and leaves `instance` unchanged.
+// Reads the data file at `path` (at most kMaxDataFileBytes) into the global `instance`. A file
+// that cannot be opened prints "error in reading" on standard output and one line naming the
+// file and the reason on standard error; a refused one prints its one line on standard error.
+// Either way `instance` is left unchanged.
 ReadStatus readInstance(const std::string& path = kDataFileName);

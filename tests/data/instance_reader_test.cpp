@@ -1,7 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "data/instance.h"
 #include "support/test_files.h"
@@ -156,81 +162,86 @@ std::string replaced(std::string text, const std::string& after, const std::stri
   return text.replace(at, from.size(), to);
 }
 
-TEST(ParseInstance, RejectsMalformedFilesNamingSectionAndRow) {
+TEST(ParseInstance, RejectsMalformedFilesNamingLineSectionAndRow) {
   const std::string good = dataText({});
+  Layout crlf;
+  crlf.lineEnd = "\r\n";
+  Layout split;
+  split.splitRows = true;
   struct Case {
     const char* name;
     std::string text;
     std::string message;
+    std::string fileName = "data.txt";
   };
   const Case cases[] = {
-      {"empty file", "", "data.txt: distances, row 1: the file ends early"},
+      {"empty file", "", "data.txt:1: distances, row 1: the file ends early"},
       {"ends inside the demands", good.substr(0, good.find("Rearrangement")),
-       "data.txt: rearrangement costs, row 1: the file ends early"},
+       "data.txt:44: rearrangement costs, row 1: the file ends early"},
       {"ends in the last row", good.substr(0, good.size() - 3),
-       "data.txt: lower capacities, row 6: the file ends early"},
+       "data.txt:65: lower capacities, row 6: the file ends early"},
+      {"ends in the last row without a line end", good.substr(0, good.size() - 4),
+       "data.txt:65: lower capacities, row 6: the file ends early"},
       {"letter in a capability", replaced(good, "Machine capability", "\n3 0", "\n3 x"),
-       "data.txt: capabilities, row 3: expected a number, found 'x'"},
+       "data.txt:13: capabilities, row 3: expected a number, found 'x'"},
+      {"extra value on the first distance row", replaced(good, "Distance", "\n1 100", "\n1 99 100"),
+       "data.txt:10: capabilities, row 1: expected a number, found 'LOC'"},
       {"number with a stray letter", replaced(good, "Transfer", "1045", "10a45"),
-       "data.txt: transfers, row 8: expected a number, found '10a45'"},
+       "data.txt:26: transfers, row 8: expected a number, found '10a45'"},
       {"letter as a label", replaced(good, "Product demand", "\n2 ", "\nP2 "),
-       "data.txt: demands, row 2: expected a number, found 'P2'"},
+       "data.txt:40: demands, row 2: expected a number, found 'P2'"},
       {"decimal number", replaced(good, "Maximum", "82", "82.5"),
-       "data.txt: upper capacities, row 3: expected a number, found '82.5'"},
+       "data.txt:55: upper capacities, row 3: expected a number, found '82.5'"},
       {"past 32 bits", replaced(good, "Distance", "107", "2147483648"),
-       "data.txt: distances, row 2: number out of the 32-bit range: '2147483648'"},
+       "data.txt:4: distances, row 2: number out of the 32-bit range: '2147483648'"},
       {"below 32 bits", replaced(good, "Rearrangement", "53", "-2147483649"),
-       "data.txt: rearrangement costs, row 4: number out of the 32-bit range: '-2147483649'"},
+       "data.txt:49: rearrangement costs, row 4: number out of the 32-bit range: '-2147483649'"},
       {"far past 64 bits", replaced(good, "Distance", "107", "99999999999999999999999"),
-       "data.txt: distances, row 2: number out of the 32-bit range: '99999999999999999999999'"},
+       "data.txt:4: distances, row 2: number out of the 32-bit range: '99999999999999999999999'"},
       {"lone sign", replaced(good, "Minimum", "-3", "-"),
-       "data.txt: lower capacities, row 3: expected a number, found '-'"},
+       "data.txt:62: lower capacities, row 3: expected a number, found '-'"},
+      // Rows split after their label: transfer row 8 starts on line 45, its values stand on 46.
+      {"letter in a split row", replaced(dataText(split), "Transfer", "1045", "10a45"),
+       "data.txt:46: transfers, row 8: expected a number, found '10a45'"},
+      {"letter in a file with CRLF line ends", replaced(dataText(crlf), "Transfer", "1045", "x"),
+       "data.txt:26: transfers, row 8: expected a number, found 'x'"},
+      {"control byte", replaced(good, "Transfer", "1045", std::string("10\x01\x7f", 4)),
+       "data.txt:26: transfers, row 8: expected a number, found '10\\x01\\x7f'"},
+      {"bytes that are no character", replaced(good, "Transfer", "1045", "10\xff\xc4"),
+       "data.txt:26: transfers, row 8: expected a number, found '10\\xff\\xc4'"},
+      {"word in Turkish", replaced(good, "Transfer", "1045", "MAK\xc4\xb0NE"),
+       "data.txt:26: transfers, row 8: expected a number, found 'MAK\xc4\xb0NE'"},
+      {"long word cut after 24 bytes", replaced(good, "Transfer", "1045", std::string(30, 'w')),
+       "data.txt:26: transfers, row 8: expected a number, found '" + std::string(24, 'w') + "...'"},
+      {"file name with a line end", "", "da\\x0ata.txt:1: distances, row 1: the file ends early",
+       "da\nta.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Instance in{};
     in.distance[0][0] = 7;
     std::string error;
-    EXPECT_FALSE(parseInstance(c.text, "data.txt", in, error));
+    EXPECT_FALSE(parseInstance(c.text, c.fileName, in, error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(in.distance[0][0], 7) << "a rejected file must not change the instance";
   }
 }
 
-TEST(ParseInstance, RejectsTotalsThatDoNotFitAnInt) {
+TEST(ParseInstance, RejectsPeriodTotalsThatDoNotFitAnInt) {
   std::string text = dataText({});
-  // Period 1 (rows 7..12): two transfers of 2^30 sum past the 32-bit range.
+  // Period 1 (rows 7..12): two transfers of 2^30 sum past the 32-bit range in row 9.
   text = replaced(text, "Transfer", "1044", "1073741824");
   text = replaced(text, "Transfer", "1051", "1073741824");
   Instance in{};
   std::string error;
   EXPECT_FALSE(parseInstance(text, "d.txt", in, error));
-  EXPECT_EQ(error, "d.txt: transfers, row 9: the total transfer of period 1 does not fit a 32-bit int");
-
-  // The diagonal of a transfer matrix is not part of the total.
-  text = dataText({});
-  text = replaced(text, "Transfer", "1000", "2147483647");
-  EXPECT_TRUE(parseInstance(text, "d.txt", in, error)) << error;
+  EXPECT_EQ(error,
+            "d.txt:27: transfers, row 9: the total transfer of period 1 does not fit a 32-bit int");
 
   text = dataText({});
   text = replaced(text, "Product demand", "\n3 21 22 23", "\n3 21 22 2147483600");
   EXPECT_FALSE(parseInstance(text, "d.txt", in, error));
-  EXPECT_EQ(error, "d.txt: demands, row 4: the total demand of period 2 does not fit a 32-bit int");
-
-  // Each location can change its machine twice: 2 * (1073741800 + the other five) passes the range.
-  text = dataText({});
-  text = replaced(text, "Rearrangement", "\n3 52", "\n3 1073741800");
-  EXPECT_FALSE(parseInstance(text, "d.txt", in, error));
-  EXPECT_EQ(error, "d.txt: rearrangement costs, row 3: a plan's rearrangement cost could exceed "
-                   "2147483647");
-  text = dataText({});
-  text = replaced(text, "Rearrangement", "\n3 52", "\n3 1073741800");
-  text = replaced(text, "Rearrangement", "\n1 50", "\n1 0");
-  text = replaced(text, "Rearrangement", "\n2 51", "\n2 0");
-  text = replaced(text, "Rearrangement", "\n4 53", "\n4 0");
-  text = replaced(text, "Rearrangement", "\n5 54", "\n5 0");
-  text = replaced(text, "Rearrangement", "\n6 55", "\n6 0");
-  EXPECT_TRUE(parseInstance(text, "d.txt", in, error)) << error;
+  EXPECT_EQ(error, "d.txt:42: demands, row 4: the total demand of period 2 does not fit a 32-bit int");
 }
 
 class ReadInstanceFile : public ::testing::Test {
@@ -248,35 +259,98 @@ class ReadInstanceFile : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(ReadInstanceFile, FillsTheGlobalInstance) {
-  instance = Instance{};
+// What readInstance gave: its status and its two streams.
+struct ReadOutcome {
+  ReadStatus status;
+  std::string out;
+  std::string err;
+};
+
+ReadOutcome readCaptured(const std::string& path) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(readInstance(write("DATA32_1.txt", dataText({}))), ReadStatus::ok);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const ReadStatus status = readInstance(path);
+  std::fflush(stdout);
+  ReadOutcome outcome{status, testing::internal::GetCapturedStdout(), ""};
+  outcome.err = testing::internal::GetCapturedStderr();
+  return outcome;
+}
+
+TEST_F(ReadInstanceFile, FillsTheGlobalInstance) {
+  instance = Instance{};
+  const ReadOutcome outcome = readCaptured(write("DATA32_1.txt", dataText({})));
+  EXPECT_EQ(outcome.status, ReadStatus::ok);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "");
   expectDataValues(instance);
 }
 
-TEST_F(ReadInstanceFile, MissingFilePrintsErrorInReadingOnStandardOutput) {
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(readInstance(dir_ + "/none.txt"), ReadStatus::cannotOpen);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in reading");
+// Every refusal leaves the instance as it was and gives one line on standard error naming the
+// file; only a file that cannot be opened also prints "error in reading", as it always has.
+TEST_F(ReadInstanceFile, RefusalsGiveOneLineNamingTheFile) {
+  const std::string good = dataText({});
+  std::string exactlyTheLimit = good;
+  exactlyTheLimit.resize(kMaxDataFileBytes, ' ');
+  const std::string onePast = exactlyTheLimit + " ";
+  std::filesystem::create_directory(dir_ + "/folder");
+  std::filesystem::create_symlink(dir_ + "/gone.txt", dir_ + "/dangling");
+  struct Case {
+    const char* name;
+    std::string path;
+    ReadStatus status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"missing file", dir_ + "/none.txt", ReadStatus::cannotOpen, "error in reading",
+       dir_ + "/none.txt: cannot open the data file: No such file or directory\n"},
+      {"folder in the place of the file", dir_ + "/folder", ReadStatus::cannotOpen,
+       "error in reading", dir_ + "/folder: cannot open the data file: Is a directory\n"},
+      {"link to nothing", dir_ + "/dangling", ReadStatus::cannotOpen, "error in reading",
+       dir_ + "/dangling: cannot open the data file: No such file or directory\n"},
+      {"endless zeros", "/dev/zero", ReadStatus::malformed, "",
+       "/dev/zero: the data file is larger than 1048576 bytes; it is not read\n"},
+      {"endless random bytes", "/dev/urandom", ReadStatus::malformed, "",
+       "/dev/urandom: the data file is larger than 1048576 bytes; it is not read\n"},
+      {"one byte past the limit", write("large.txt", onePast), ReadStatus::malformed, "",
+       dir_ + "/large.txt: the data file is larger than 1048576 bytes; it is not read\n"},
+      {"a read that fails", "/proc/self/mem", ReadStatus::malformed, "",
+       "/proc/self/mem: cannot read the data file: Input/output error\n"},
+      {"malformed data", write("bad.txt", "h\nh\n1 2 3\n"), ReadStatus::malformed, "",
+       dir_ + "/bad.txt:3: distances, row 1: the file ends early\n"},
+      {"exactly the limit", write("limit.txt", exactlyTheLimit), ReadStatus::ok, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instance = Instance{};
+    instance.distance[0][0] = 7;
+    const ReadOutcome outcome = readCaptured(c.path);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(instance.distance[0][0], c.status == ReadStatus::ok ? 100 : 7);
+  }
 }
 
-TEST_F(ReadInstanceFile, FolderInThePlaceOfTheFileCannotBeOpened) {
-  std::filesystem::create_directory(dir_ + "/DATA32_1.txt");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(readInstance(dir_ + "/DATA32_1.txt"), ReadStatus::cannotOpen);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in reading");
-}
-
-TEST_F(ReadInstanceFile, MalformedFilePrintsOneLineOnStandardError) {
-  const std::string path = write("bad.txt", "h\nh\n1 2 3\n");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(readInstance(path), ReadStatus::malformed);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            path + ": distances, row 1: the file ends early\n");
+// A named pipe whose writer never stops: the reader stops at the limit, and the writer sees
+// the pipe closed.
+TEST_F(ReadInstanceFile, PipeThatNeverEndsIsRefused) {
+  const std::string pipePath = dir_ + "/DATA32_1.txt";
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&pipePath] {
+    const int fd = ::open(pipePath.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string chunk = dataText({});
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    ::close(fd);
+  });
+  const ReadOutcome outcome = readCaptured(pipePath);
+  writer.join();
+  EXPECT_EQ(outcome.status, ReadStatus::malformed);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, pipePath + ": the data file is larger than 1048576 bytes; it is not read\n");
 }
 
 }  // namespace

@@ -249,7 +249,7 @@ TEST_F(RealSolver, CostCommandRejectsBadInput) {
       {"cost --data broken.txt " + plan,
        2,
        "",
-       {"broken.txt: distances, row 1: expected a number, found 'x'"}},
+       {"broken.txt:3: distances, row 1: expected a number, found 'x'"}},
       {"cost --data infeasible.txt " + plan,
        1,
        "2147483647\nrearrangement 21\nperiod 0 none\nperiod 1 none\nperiod 2 none\n",

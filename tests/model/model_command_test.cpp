@@ -136,8 +136,8 @@ TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
   };
   const Case cases[] = {
       {"missing.txt", "error in reading\n",
-       "mlayout model: cannot open the data file missing.txt\n"},
-      {"short.txt", "", "short.txt: distances, row 1: "},
+       "missing.txt: cannot open the data file: No such file or directory\n"},
+      {"short.txt", "", "short.txt:3: distances, row 1: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

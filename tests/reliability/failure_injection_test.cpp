@@ -161,17 +161,22 @@ TEST(DataFaults, MalformedDataFileStopsBeforeAnyResultButTheTimeLog) {
   const std::string good = readFile(kSmallData);
   const DataFault cases[] = {
       {"truncated inside a transfer row", good.substr(0, good.find("\n8\t") + 6),
-       "DATA32_1.txt: transfers, row 8: the file ends early", false},
+       "DATA32_1.txt:26: transfers, row 8: the file ends early", false},
       {"truncated inside a transfer row, earlier results kept",
        good.substr(0, good.find("\n8\t") + 6),
-       "DATA32_1.txt: transfers, row 8: the file ends early", true},
+       "DATA32_1.txt:26: transfers, row 8: the file ends early", true},
       {"stray letter in a capability", withReplaced(good, "Machine capability", "\n3\t0\t0\t1", "\n3\t0\t0\tl"),
-       "DATA32_1.txt: capabilities, row 3: expected a number, found 'l'", false},
+       "DATA32_1.txt:13: capabilities, row 3: expected a number, found 'l'", false},
       {"demand past 32 bits", withReplaced(good, "Product demand", "\n2\t10", "\n2\t2147483648"),
-       "DATA32_1.txt: demands, row 2: number out of the 32-bit range: '2147483648'", true},
+       "DATA32_1.txt:40: demands, row 2: number out of the 32-bit range: '2147483648'", true},
       {"capacity below 32 bits", withReplaced(good, "Minimum", "\n4\t0", "\n4\t-2147483649"),
-       "DATA32_1.txt: lower capacities, row 4: number out of the 32-bit range: '-2147483649'",
+       "DATA32_1.txt:63: lower capacities, row 4: number out of the 32-bit range: '-2147483649'",
        false},
+      {"distance that lets a plan's cost pass 32 bits",
+       withReplaced(good, "Distance", "\t20\t30\n", "\t20\t2147483647\n"),
+       "DATA32_1.txt: a plan's cost could exceed 2147483647: its bound is 45097159587 = 21 (total "
+       "transfer) x 2147483787 (largest cost per unit of flow) + 2 x 30 (rearrangement costs)",
+       true},
   };
   for (const DataFault& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +204,21 @@ TEST(DataFaults, MalformedDataFileStopsBeforeAnyResultButTheTimeLog) {
         EXPECT_FALSE(fs::exists(scratch.work() / name));
       }
     }
+  }
+}
+
+// The data file is a link to an endless device: the run reads no more than a data file can
+// hold, says so and exits, instead of filling the memory until it is killed.
+TEST(DataFaults, EndlessDataFileIsRefusedWithoutEndingBySignal) {
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(device);
+    Scratch scratch;
+    fs::create_symlink(device, scratch.work() / "DATA32_1.txt");
+    const Outcome outcome = scratch.run(runWithSeed("1"));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors,
+              "DATA32_1.txt: the data file is larger than 1048576 bytes; it is not read\n");
+    EXPECT_EQ(outcome.console, "");
   }
 }
 

@@ -347,7 +347,8 @@ TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
   const fs::path data = fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt";
   const StartUpFailure cases[] = {
       {"time log cannot be created", true, "Fitness_Time.xls", "", "Okuma Hatasi\n", false},
-      {"data file missing", false, nullptr, "error in reading", "", true},
+      {"data file missing", false, nullptr, "error in reading",
+       "DATA32_1.txt: cannot open the data file: No such file or directory\n", true},
       {"replication log cannot be created", true, "Replication_Seq_Cost.xls", "",
        "Okuma Hatasi\n", true},
   };
