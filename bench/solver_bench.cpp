@@ -36,7 +36,7 @@ const std::vector<std::string>& modelTexts() {
 // The solve of an evaluation, on a "model.lp" written beforehand. Returns the objective value,
 // or -1 when there is none.
 double solveWrittenModel() {
-  const SolveResult result = solveModelFile([] { return true; });
+  const SolveOutcome result = solveModelFile([] { return true; });
   return result.found ? result.objective : -1.0;
 }
 

@@ -43,7 +43,7 @@ bool hasMachineNumbersOnly(const LayoutPlan& plan) {
 // One period: a fresh environment and a freshly written "model.lp". Returns true and sets
 // `value` when the solve gave an objective value.
 bool solvePeriod(const LayoutPlan& plan, const PlacementMatrix& x, int period, int& value) {
-  const SolveResult result =
+  const SolveOutcome result =
       solveModelFile([&plan, &x, period] { return writePeriodModel(plan, x, period); });
   if (!result.found) {
     reportMissingObjective(period, result.message);

@@ -50,7 +50,7 @@ enum class SolveRun {
 };
 
 // How a solve came out: whether it ran, then what it found.
-struct SolveResult {
+struct SolveOutcome {
   SolveRun run = SolveRun::ran;
   bool found = false;      // the solve ran and gave a finite objective value
   double objective = 0.0;  // the objective value when found
@@ -68,16 +68,16 @@ class SolvedModel {
   // the solution gives it no value.
   double columnValue(const char* name) const;
   // What the solve gave; fetches the objective value on the first call.
-  const SolveResult& result();
+  const SolveOutcome& result();
 
  private:
-  friend SolveResult solveModelFile(const std::function<bool()>& writeModel,
+  friend SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
                                     const std::function<bool(SolvedModel&)>& readSolution);
-  SolvedModel(SolverEnvironment* env, SolverProblem* lp, SolveResult result)
+  SolvedModel(SolverEnvironment* env, SolverProblem* lp, SolveOutcome result)
       : env_(env), lp_(lp), result_(std::move(result)) {}
   SolverEnvironment* env_;
   SolverProblem* lp_;
-  SolveResult result_;
+  SolveOutcome result_;
   bool objectiveFetched_ = false;
 };
 
@@ -89,5 +89,5 @@ class SolvedModel {
 // (false from it ends the solve there, without the objective), reports "CPXmipopt failed." when
 // the optimisation could not run, fetches the objective value and releases the problem and the
 // environment.
-SolveResult solveModelFile(const std::function<bool()>& writeModel,
+SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
                            const std::function<bool(SolvedModel&)>& readSolution = {});

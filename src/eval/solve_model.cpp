@@ -22,8 +22,8 @@ std::string reasonText(SolveRun run, int status) {
   return "unknown reason";
 }
 
-SolveResult stoppedAt(SolveRun run, int status = 0) {
-  SolveResult result;
+SolveOutcome stoppedAt(SolveRun run, int status = 0) {
+  SolveOutcome result;
   result.run = run;
   result.message = reasonText(run, status);
   return result;
@@ -41,7 +41,7 @@ double SolvedModel::columnValue(const char* name) const {
   return value;
 }
 
-const SolveResult& SolvedModel::result() {
+const SolveOutcome& SolvedModel::result() {
   if (objectiveFetched_) return result_;
   objectiveFetched_ = true;
   double objective = 0.0;
@@ -60,7 +60,7 @@ const SolveResult& SolvedModel::result() {
   return result_;
 }
 
-SolveResult solveModelFile(const std::function<bool()>& writeModel,
+SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
                            const std::function<bool(SolvedModel&)>& readSolution) {
   int status = 0;
   CPXENVptr env = CPXopenCPLEX(&status);
@@ -89,9 +89,9 @@ SolveResult solveModelFile(const std::function<bool()>& writeModel,
   const bool optimised = CPXmipopt(env, lp) == 0;
   if (!optimised && run == SolveRun::ran) run = SolveRun::optimisationFailed;
 
-  SolvedModel model(env, lp, run == SolveRun::ran ? SolveResult{} : stoppedAt(run));
+  SolvedModel model(env, lp, run == SolveRun::ran ? SolveOutcome{} : stoppedAt(run));
   const bool goOn = !readSolution || readSolution(model);
-  SolveResult result;
+  SolveOutcome result;
   if (goOn) {
     // A reader of the solution writes what it read first: this message follows it.
     if (!optimised) reportError("CPXmipopt failed.");

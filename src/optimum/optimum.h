@@ -47,7 +47,7 @@ bool bestPlanFromTable(const PeriodCostTable& table, const int32_t (&rearrangeme
 
 // Writes "model.lp" in the working directory for period `period` of a plan whose rows are all
 // `row` and solves it as a plan evaluation does (solveModelFile).
-SolveResult solvePeriodOptimum(const PlanRow& row, int period);
+SolveOutcome solvePeriodOptimum(const PlanRow& row, int period);
 
 enum class TableStatus {
   ok,
@@ -62,7 +62,7 @@ struct TableFailure {
   std::string message;  // one line, without line end
   int period = -1;      // the model concerned, when there is one
   int rowIndex = -1;    // index into permutationRows()
-  SolveResult solve;    // for an unsolved model, how its solve came out
+  SolveOutcome solve;    // for an unsolved model, how its solve came out
 };
 
 // Called after every finished model, and about once a second while none finishes, with the

@@ -2,7 +2,7 @@
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
 
-SolveResult solvePeriodOptimum(const PlanRow& row, int period) {
+SolveOutcome solvePeriodOptimum(const PlanRow& row, int period) {
   LayoutPlan plan;
   plan.fill(row);
   const PlacementMatrix x = buildPlacementMatrix(plan);

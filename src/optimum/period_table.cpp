@@ -68,14 +68,14 @@ struct ResultHead {
   double objective;
 };
 
-std::string resultBytes(const SolveResult& solve) {
+std::string resultBytes(const SolveOutcome& solve) {
   const ResultHead head{static_cast<int32_t>(solve.run), solve.found ? 1 : 0, solve.objective};
   std::string bytes(sizeof head, '\0');
   std::memcpy(&bytes[0], &head, sizeof head);
   return bytes + solve.message;
 }
 
-bool readResult(const std::string& bytes, SolveResult& solve) {
+bool readResult(const std::string& bytes, SolveOutcome& solve) {
   ResultHead head;
   if (bytes.size() < sizeof head) return false;
   std::memcpy(&head, bytes.data(), sizeof head);
@@ -90,7 +90,7 @@ std::string solveTask(const std::string& bytes) {
   int32_t task = -1;
   if (bytes.size() == sizeof task) std::memcpy(&task, bytes.data(), sizeof task);
   if (task < 0 || task >= kPermutationRows * kPeriods) {
-    SolveResult unknown;
+    SolveOutcome unknown;
     unknown.message = "the worker was given no model";
     return resultBytes(unknown);
   }
@@ -117,10 +117,10 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
   std::vector<int32_t> values(total, 0);
   int doneCount = 0;
   int firstUnsolved = -1;
-  SolveResult firstUnsolvedSolve;
+  SolveOutcome firstUnsolvedSolve;
   const auto onResult = [&](size_t index, const std::string& bytes) {
     const int task = modelTasks[index];
-    SolveResult solve;
+    SolveOutcome solve;
     if (!readResult(bytes, solve)) solve.message = "the worker's answer is cut short";
     if (solve.found) {
       values[task] = truncateObjective(solve.objective);

@@ -115,11 +115,11 @@ bool isCostValue(double objective) {
 }
 
 // A final solve whose objective can be the plan's cost.
-bool isUsable(const SolveResult& solve) { return solve.found && isCostValue(solve.objective); }
+bool isUsable(const SolveOutcome& solve) { return solve.found && isCostValue(solve.objective); }
 
 // One line on standard error for a final solve without a usable objective. A model that was not
 // read or not optimised has been reported by the solve itself.
-void explainUnusable(const SolveResult& solve) {
+void explainUnusable(const SolveOutcome& solve) {
   if (solve.run == SolveRun::notRead || solve.run == SolveRun::optimisationFailed) return;
   if (!solve.found) {
     reportError("the three-period model of the best plan has no objective value: %s",
@@ -147,7 +147,7 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
   if (model != nullptr) {
     for (int f = 0; f < 3; ++f) binaryReports[f] = readFamily(*model, kBinaryFamilies[f]);
     for (int f = 0; f < 4; ++f) integerReports[f] = readFamily(*model, kIntegerFamilies[f]);
-    const SolveResult& solve = model->result();
+    const SolveOutcome& solve = model->result();
     explainUnusable(solve);
     usable = isUsable(solve);
   }
@@ -199,7 +199,7 @@ ReportResult reportBestPlan(LayoutPlan plan) {
   bool usable = false;
   // The sections are written while the problem is open, so that "CPXmipopt failed." follows
   // them; after a report file that cannot be opened no objective is fetched.
-  const SolveResult solve = solveModelFile(
+  const SolveOutcome solve = solveModelFile(
       [&plan, &x] { return writeThreePeriodModel(plan, x); },
       [&sections, &usable](SolvedModel& model) {
         sections = appendVariableSections(&model, usable);

@@ -68,7 +68,7 @@ TEST_F(SolveModelFile, AReaderOfTheSolutionComesBeforeTheObjectiveAndTheOptimisa
     size_t callsBeforeReader = 0;
 
     testing::internal::CaptureStderr();
-    const SolveResult result = solveModelFile(writeSmallModel, [&](SolvedModel& model) {
+    const SolveOutcome result = solveModelFile(writeSmallModel, [&](SolvedModel& model) {
       callsBeforeReader = fakeSolver.calls.size();
       valueSeen = model.columnValue("x");
       missingSeen = model.columnValue("y");
