@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/model_text.h"
 #include "model/model_writer.h"
 
 namespace {
@@ -89,12 +90,12 @@ bool writePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, int peri
   // Kept between calls so that the many writes of a run allocate nothing for the head.
   static std::string head;
   head.clear();
-  appendPeriodObjectiveText(head, plan, x, period);
+  appendPeriodObjectiveText(head, instance, plan, x, period);
   return writeModelFile(path, head, reusedPeriodConstraintText(period));
 }
 
 bool writeThreePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, const char* path) {
   std::string head;
-  appendThreePeriodObjectiveText(head, plan, x);
+  appendThreePeriodObjectiveText(head, instance, plan, x);
   return writeModelFile(path, head, reusedThreePeriodConstraintText());
 }
