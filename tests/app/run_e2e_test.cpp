@@ -202,7 +202,8 @@ TEST(RunFailures, StopWithTheirMessageAndStatus) {
       {"data file missing", "--seed 1", "", nullptr, 1, "error in reading", ""},
       {"data file malformed", "--seed 1", "header\nheader\n1 0 10 20 x\n", nullptr, 1, "",
        "DATA32_1.txt"},
-      {"unknown argument", "--fast", nullptr, nullptr, 2, "", "unknown argument '--fast'"},
+      {"unknown argument", "--fast", nullptr, nullptr, 2, "",
+       "The following argument was not expected: --fast"},
       {"seed that is not a number", "--seed x1", nullptr, nullptr, 2, "", "--seed"},
       {"seed without a value", "--no-cache --seed", nullptr, nullptr, 2, "", "--seed"},
   };
@@ -222,7 +223,7 @@ TEST(RunFailures, StopWithTheirMessageAndStatus) {
     EXPECT_EQ(outcome.out.find("REPLICATION"), std::string::npos);
     EXPECT_FALSE(fs::exists(scratch.work() / "Replication_Seq_Cost.xls"));
     if (c.status == 2) {
-      EXPECT_NE(outcome.err.find("usage: mlayout"), std::string::npos);
+      EXPECT_NE(outcome.err.find("Usage: mlayout"), std::string::npos);
       EXPECT_FALSE(fs::exists(scratch.work() / "Fitness_Time.xls"));
     }
   }
