@@ -9,12 +9,10 @@
 
 namespace {
 
-#define MLAYOUT_EXIT_HELP "Exit status: 0 done, 1 a run that could not go on, 2 a usage error."
-const char* const kExitHelp = MLAYOUT_EXIT_HELP;
+const char* const kExitHelp = "Exit status: 0 done, 1 a run that could not go on, 2 a usage error.";
 const char* const kPlanHelp =
     "PLAN is 18 machine numbers 0 to 5, period 0 first, as separate arguments or one string;\n"
-    "'/' or ',' may separate them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n"
-    MLAYOUT_EXIT_HELP;
+    "'/' or ',' may separate them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n";
 
 // A whole number from `least` to `most` in plain decimal digits. CLI11 alone would read "010"
 // as octal 8 and take "0x10" or a leading blank; the digits are left without leading zeros, so
@@ -29,17 +27,21 @@ CLI::Validator wholeNumber(long long least, long long most, const std::string& r
           valid = value >= least && value <= most;
           if (valid) text = std::to_string(value);
         }
-        return valid ? std::string() : "expected a whole number " + range + ", found '" + text + "'";
+        return valid ? std::string()
+                     : "expected a whole number " + range + ", found '" + text + "'";
       },
       "");
 }
 
 const CLI::Validator kFileName(
-    [](std::string& text) { return text.empty() ? std::string("needs a file name") : std::string(); },
+    [](std::string& text) {
+      return text.empty() ? std::string("needs a file name") : std::string();
+    },
     "");
 
 CLI::Option* addData(CLI::App& command, std::string& path) {
-  return command.add_option("--data", path, "the data file (default: " + std::string(kDataFileName) + ")")
+  return command
+      .add_option("--data", path, "the data file (default: " + std::string(kDataFileName) + ")")
       ->type_name("FILE")
       ->check(kFileName);
 }
@@ -75,7 +77,8 @@ int runCommandLine(int argc, const char* const* argv) {
       "mlayout");
   app.set_version_flag("--version", "mlayout " MLAYOUT_VERSION, "print the version and exit");
   app.set_help_flag("-h,--help", "print this help and exit");
-  app.footer(kPlanHelp);
+  const std::string planFooter = std::string(kPlanHelp) + kExitHelp;
+  app.footer(planFooter);
   app.require_subcommand(0, 1);
 
   RunCommandOptions run;
@@ -98,7 +101,7 @@ int runCommandLine(int argc, const char* const* argv) {
       ->type_name("S")
       ->transform(wholeNumber(0, kPeriods - 1, "0 to 2"));
   addPlan(*modelApp, modelPlan);
-  modelApp->footer(kPlanHelp);
+  modelApp->footer(planFooter);
 
   CostOptions cost;
   std::vector<std::string> costPlan;
@@ -109,7 +112,7 @@ int runCommandLine(int argc, const char* const* argv) {
       costApp->add_flag("--no-cache", "solve every model, none taken from the results kept");
   addJobs(*costApp, cost.jobs, "processes solving the period models at once");
   addPlan(*costApp, costPlan);
-  costApp->footer(kPlanHelp);
+  costApp->footer(planFooter);
 
   OptimumOptions optimum;
   CLI::App* const optimumApp =

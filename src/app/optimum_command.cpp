@@ -55,8 +55,7 @@ int optimumCommand(const OptimumOptions& options) {
   PeriodCostTable table;
   TableFailure failure;
   const TableStatus status = computePeriodCostTable(
-      options.jobs, [&display](int done, int total) { display.show(done, total); }, table,
-      failure);
+      options.jobs, [&display](int done, int total) { display.show(done, total); }, table, failure);
   display.close();
   if (status != TableStatus::ok) {
     reportError("mlayout optimum: %s", failure.message.c_str());

@@ -298,15 +298,24 @@ void declareW(std::string& out, const Instance&, int, std::string_view sfx) {
 
 // The sections from "SUBJECT TO" on, each block in the order of the file.
 constexpr Block kConstraintBlocks[] = {
-    everyProductServed,       capabilityBound,
-    transferNeedsThePair,     pairNeedsFirstAssignment,
-    pairNeedsSecondAssignment, bothAssignmentsForceThePair,
-    totalTransferRouted,      flowDefinition,
-    eachTransferRouted,       totalWorkload,
-    assignmentImpliesUse,     workloadCoversAssignedDemand,
-    upperCapacity,            lowerCapacity,
-    shareOnlyIfAssigned,      shareAtMostWorkload,
-    shareIsWorkloadIfAssigned, demandMet,
+    everyProductServed,
+    capabilityBound,
+    transferNeedsThePair,
+    pairNeedsFirstAssignment,
+    pairNeedsSecondAssignment,
+    bothAssignmentsForceThePair,
+    totalTransferRouted,
+    flowDefinition,
+    eachTransferRouted,
+    totalWorkload,
+    assignmentImpliesUse,
+    workloadCoversAssignedDemand,
+    upperCapacity,
+    lowerCapacity,
+    shareOnlyIfAssigned,
+    shareAtMostWorkload,
+    shareIsWorkloadIfAssigned,
+    demandMet,
 };
 constexpr Block kBinaryBlocks[] = {declareY, declareUS, declareZ};
 constexpr Block kGeneralBlocks[] = {declareF, declareH, declareZZ, declareW};
@@ -423,8 +432,8 @@ void appendPeriodObjectiveText(std::string& out, const Instance& data, const Lay
   appendPeriodObjective(out, data, plan, x, period);
 }
 
-void appendThreePeriodObjectiveText(std::string& out, const Instance& data,
-                                    const LayoutPlan& plan, const PlacementMatrix& x) {
+void appendThreePeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
+                                    const PlacementMatrix& x) {
   out += "MINIMIZE\n";
   appendThreePeriodObjective(out, data, plan, x);
   appendFormatted(out, "+%d\n", {planRearrangement(data, x)});

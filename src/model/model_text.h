@@ -22,5 +22,5 @@ void appendPeriodObjectiveText(std::string& out, const Instance& data, const Lay
 
 // Appends the plan-dependent head of the three-period model to `out`: "MINIMIZE", the flow cost
 // lines of all periods and the rearrangement constant line.
-void appendThreePeriodObjectiveText(std::string& out, const Instance& data,
-                                    const LayoutPlan& plan, const PlacementMatrix& x);
+void appendThreePeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
+                                    const PlacementMatrix& x);

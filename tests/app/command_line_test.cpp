@@ -67,11 +67,13 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
   };
   const std::string plan = kPlan;
   const Case cases[] = {
-      {"--help", "Usage: mlayout [OPTIONS] [SUBCOMMAND]",
+      {"--help",
+       "Usage: mlayout [OPTIONS] [SUBCOMMAND]",
        {"--seed N", "--no-cache", "--data FILE", "--jobs N", "model", "cost", "optimum"}},
       {"-h", "Usage: mlayout [OPTIONS] [SUBCOMMAND]", {"--seed N"}},
       {"model --help", "Usage: mlayout model [OPTIONS] [PLAN...]", {"--data FILE", "--period S"}},
-      {"cost --help", "Usage: mlayout cost [OPTIONS] [PLAN...]",
+      {"cost --help",
+       "Usage: mlayout cost [OPTIONS] [PLAN...]",
        {"--data FILE", "--no-cache", "--jobs N"}},
       {"cost -h " + plan, "Usage: mlayout cost", {}},
       {"optimum --help", "Usage: mlayout optimum [OPTIONS]", {"--data FILE", "--jobs N"}},
@@ -128,7 +130,8 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
        "Usage: mlayout optimum"},
       {"optimum extra", "mlayout optimum: The following argument was not expected: extra",
        "Usage: mlayout optimum"},
-      {"model --period 3 " + plan, "mlayout model: --period: expected a whole number 0 to 2, found '3'",
+      {"model --period 3 " + plan,
+       "mlayout model: --period: expected a whole number 0 to 2, found '3'",
        "Usage: mlayout model"},
   };
   for (const Case& c : cases) {
@@ -181,8 +184,8 @@ TEST_F(CommandLine, MissingOrMalformedDataEndsEveryCommandWithStatusOne) {
 // compared so in the end-to-end test of a complete run.)
 TEST_F(CommandLine, DataFromAnotherFolderGivesWhatACopyNamedDataGives) {
   struct Case {
-    std::string arguments;  // the command and its options, without the data file
-    const char* dataFile;   // in the data folder
+    std::string arguments;             // the command and its options, without the data file
+    const char* dataFile;              // in the data folder
     std::vector<std::string> written;  // the files the command leaves in the working folder
   };
   const std::string plan = kPlan;
