@@ -127,11 +127,15 @@ def constraints(out, d, s, sfx):
             w("+H(%d%s)\n" % (i, sfx))
         w(">=%d\n" % sum(d["demand"][q][s] for q in R))
 
-    def b13():
-        for i in R:
-            for q in R:
-                w("US(%d%s) -Y(%d,%d%s)\n" % (i, sfx, i, q, sfx))
-                w(">=0\n")
+    def machine_product(line, close):
+        def block():
+            for i in R:
+                for q in R:
+                    w(line(i, q))
+                    w(close)
+        return block
+
+    b13 = machine_product(lambda i, q: "US(%d%s) -Y(%d,%d%s)\n" % (i, sfx, i, q, sfx), ">=0\n")
 
     def b14():
         for i in R:
@@ -147,23 +151,11 @@ def constraints(out, d, s, sfx):
                 w(close)
         return block
 
-    def b17():
-        for i in R:
-            for q in R:
-                w("ZZ(%d,%d%s) - %dY(%d,%d%s)\n" % (i, q, sfx, BIG_M, i, q, sfx))
-                w("<=0\n")
-
-    def b18():
-        for i in R:
-            for q in R:
-                w("ZZ(%d,%d%s) - H(%d%s)\n" % (i, q, sfx, i, sfx))
-                w("<=0\n")
-
-    def b19():
-        for i in R:
-            for q in R:
-                w("ZZ(%d,%d%s) - H(%d%s) - %dY(%d,%d%s)\n" % (i, q, sfx, i, sfx, BIG_M, i, q, sfx))
-                w(">=%d\n" % -BIG_M)
+    b17 = machine_product(lambda i, q: "ZZ(%d,%d%s) - %dY(%d,%d%s)\n"
+                          % (i, q, sfx, BIG_M, i, q, sfx), "<=0\n")
+    b18 = machine_product(lambda i, q: "ZZ(%d,%d%s) - H(%d%s)\n" % (i, q, sfx, i, sfx), "<=0\n")
+    b19 = machine_product(lambda i, q: "ZZ(%d,%d%s) - H(%d%s) - %dY(%d,%d%s)\n"
+                          % (i, q, sfx, i, sfx, BIG_M, i, q, sfx), ">=%d\n" % -BIG_M)
 
     def b20():
         for q in R:
@@ -195,6 +187,23 @@ def declarations(out, sfx):
     return binaries, generals
 
 
+def constraint_sections(out, d, periods, suffix):
+    """"SUBJECT TO" to "END": every block once for each of `periods` before the next block;
+    suffix(s) is what the names of period s carry after their last index."""
+    out.append("SUBJECT TO\n")
+    blocks = [constraints(out, d, s, suffix(s)) for s in periods]
+    for n in range(len(blocks[0])):
+        for per_period in blocks:
+            per_period[n]()
+    declared = [declarations(out, suffix(s)) for s in periods]
+    for head, kind in (("BINARIES\n", 0), ("GENERALS\n", 1)):
+        out.append(head)
+        for n in range(len(declared[0][kind])):
+            for per_period in declared:
+                per_period[kind][n]()
+    out.append("END")
+
+
 def period_model(d, plan, s):
     x = placement(plan)
     out = ["MINIMIZE\n"]
@@ -206,17 +215,7 @@ def period_model(d, plan, s):
                 for v in R:
                     if v != u and x[s][i][u] == 1 and x[s][k][v] == 1 and d["distance"][u][v] != 0:
                         out.append("+%dF(%d,%d)\n" % (d["distance"][u][v], plan[s][u], plan[s][v]))
-    out.append("SUBJECT TO\n")
-    for block in constraints(out, d, s, ""):
-        block()
-    binaries, generals = declarations(out, "")
-    out.append("BINARIES\n")
-    for block in binaries:
-        block()
-    out.append("GENERALS\n")
-    for block in generals:
-        block()
-    out.append("END")
+    constraint_sections(out, d, [s], lambda s: "")
     return "".join(out)
 
 
@@ -245,21 +244,7 @@ def three_period_model(d, plan):
                             constant += d["rearrangement"][u]
     out.append("+%d\n" % constant)
     out.append("\n")
-    out.append("SUBJECT TO\n")
-    per_period = [constraints(out, d, s, ",%d" % s) for s in range(PERIODS)]
-    for n in range(len(per_period[0])):
-        for s in range(PERIODS):
-            per_period[s][n]()
-    out.append("BINARIES\n")
-    decl = [declarations(out, ",%d" % s) for s in range(PERIODS)]
-    for n in range(3):
-        for s in range(PERIODS):
-            decl[s][0][n]()
-    out.append("GENERALS\n")
-    for n in range(4):
-        for s in range(PERIODS):
-            decl[s][1][n]()
-    out.append("END")
+    constraint_sections(out, d, range(PERIODS), lambda s: ",%d" % s)
     return "".join(out)
 
 
