@@ -138,7 +138,8 @@ int runCommandLine(int argc, const char* const* argv) {
   for (const CLI::Option* option : runOptions)
     if (command && option->count() > 0)
       return usageError(app, option->get_name() +
-                                 " before a command belongs to the run; give it after the command");
+                                 " before the command name is the run's; a command's options come "
+                                 "after its name");
 
   std::string planError;
   if (modelApp->parsed()) {

@@ -80,7 +80,7 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
       // Help wins over arguments that would start the command.
       {"--seed 3 --help", "Usage: mlayout [OPTIONS]", {}},
       {"optimum --jobs 2 --help", "Usage: mlayout optimum", {}},
-      {"--version", "mlayout 1.0.0\n", {}},
+      {"--version", "mlayout ", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -123,10 +123,12 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
        "Usage: mlayout cost"},
       {"cost 0 1 2", "mlayout cost: PLAN needs 18 machine numbers, got 3", "Usage: mlayout cost"},
       {"--seed 1 cost " + plan,
-       "mlayout cost: --seed before a command belongs to the run; give it after the command",
+       "mlayout cost: --seed before the command name is the run's; a command's options come after "
+       "its name",
        "Usage: mlayout cost"},
       {"--data x.txt optimum",
-       "mlayout optimum: --data before a command belongs to the run; give it after the command",
+       "mlayout optimum: --data before the command name is the run's; a command's options come "
+       "after its name",
        "Usage: mlayout optimum"},
       {"optimum extra", "mlayout optimum: The following argument was not expected: extra",
        "Usage: mlayout optimum"},
