@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time.
+# Builds the libFuzzer targets with clang (CMake with -DMLAYOUT_FUZZ=ON, into MLAYOUT_FUZZ_BUILD)
+# and runs each for a bounded time.
 #   fuzz/run.sh [seconds per target, default 60] [target...]
 # Targets: instance_reader, lp_reader, lp_solve (the LP reader and GLPK through the solver
 # stand-in); all three by default. The seeds are fuzz/corpus/instance_reader/ and
@@ -17,26 +18,26 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(instance_reader lp_reader lp_solve)
 out=${MLAYOUT_FUZZ_BUILD:-$root/build-fuzz}
 mkdir -p "$out" "$root/fuzz/findings"
-flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-  -I "$root/src" -I "$root/fuzz")
 
-build() {
-  local t=$1
+for t in "${targets[@]}"; do
   case "$t" in
-    instance_reader)
-      clang++ "${flags[@]}" -o "$out/$t" "$root/fuzz/instance_reader_fuzz.cpp" \
-        "$root/src/data/instance_reader.cpp" "$root"/src/io/*.cpp ;;
-    lp_reader)
-      clang++ "${flags[@]}" -o "$out/$t" "$root/fuzz/lp_reader_fuzz.cpp" \
-        "$root/src/solver/lp_reader.cpp" "$root/src/solver/milp_solve.cpp" -lglpk ;;
-    lp_solve)
-      clang++ "${flags[@]}" -o "$out/$t" "$root/fuzz/lp_solve_fuzz.cpp" \
-        "$root/src/solver/lp_reader.cpp" "$root/src/solver/milp_solve.cpp" -lglpk ;;
+    instance_reader | lp_reader | lp_solve) ;;
     *)
       echo "unknown target '$t'" >&2
       exit 2 ;;
   esac
-}
+done
+
+# The targets and what they link are in fuzz/CMakeLists.txt; the build's output goes to
+# $out/build.log.
+if ! { cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DMLAYOUT_FUZZ=ON -DBUILD_TESTING=OFF &&
+  cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/%/_fuzz}"; } \
+    >"$out/build.log" 2>&1; then
+  tail -n 40 "$out/build.log"
+  echo "!! the fuzz targets could not be built; log: $out/build.log"
+  exit 1
+fi
 
 # Longest input per target (MLAYOUT_FUZZ_MAX_LEN overrides): short LP texts run far faster, and
 # 16 KiB of a period model still holds over a thousand variable names.
@@ -57,14 +58,12 @@ seeds() {
   esac
 }
 
-for t in "${targets[@]}"; do build "$t"; done
-
 status=0
 for t in "${targets[@]}"; do
   work="$out/corpus-$t"
   mkdir -p "$work"
   echo "== $t: ${seconds}s"
-  if ! "$out/$t" "$work" "$(seeds "$t")" -max_total_time="$seconds" -timeout=10 \
+  if ! "$out/fuzz/${t}_fuzz" "$work" "$(seeds "$t")" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -max_len="$(maxLength "$t")" -artifact_prefix="$root/fuzz/findings/$t-" \
       -print_final_stats=1 2>"$out/$t.log"; then
     status=1

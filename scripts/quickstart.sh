@@ -9,7 +9,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-}
 [ $# -gt 0 ] && shift
 
-packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils libxxhash-dev)
+packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils libxxhash-dev libcli11-dev)
 
 install_missing() {
   local missing=()

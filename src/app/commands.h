@@ -3,25 +3,62 @@
 #include <string>
 #include <vector>
 
+#include "data/constants.h"
 #include "plan/plan.h"
+#include "search/driver.h"
 
-// Each command takes the arguments after its name and returns the process exit status:
-// 0 done, 1 a run that could not go on, 2 a usage error.
+// The program's commands. The command line (runCommandLine) parses and checks every argument
+// and hands each command its options; a command returns the process exit status: 0 done, 1 a
+// run that could not go on (data or result file errors, no solution, output that could not be
+// written), 2 a usage error.
 
-// The great deluge run (no command name): [--seed N] [--no-cache].
-int runCommand(const std::vector<std::string>& args);
-// mlayout model [--data FILE] [--period S] PLAN
-int modelCommand(const std::vector<std::string>& args);
-// mlayout cost [--data FILE] [--no-cache] PLAN
-int costCommand(const std::vector<std::string>& args);
-// mlayout optimum [--data FILE] [--jobs N]
-int optimumCommand(const std::vector<std::string>& args);
+// The great deluge run (no command name).
+struct RunCommandOptions {
+  RunOptions search;  // seed, data file, jobs
+  bool cache = true;  // false: every model is solved, none taken from the result cache
+};
 
-// The usage text printed by --help and after a usage error.
-extern const char* const kUsage;
+// mlayout model
+struct ModelOptions {
+  std::string dataPath = kDataFileName;
+  int period = -1;  // -1: the three-period model
+  LayoutPlan plan = zeroPlan();
+};
+
+// mlayout cost
+struct CostOptions {
+  std::string dataPath = kDataFileName;
+  bool cache = true;
+  int jobs = 1;  // processes that may solve the three models at once; all run in this one today
+  LayoutPlan plan = zeroPlan();
+};
+
+// mlayout optimum
+struct OptimumOptions {
+  std::string dataPath = kDataFileName;
+  int jobs = 1;  // worker processes
+};
+
+// Parses the arguments (argv[0] is the program) and runs the command they name. --help and
+// --version print on standard output and return 0; a usage error prints the command's name, the
+// problem and its usage on standard error and returns 2.
+int runCommandLine(int argc, const char* const* argv);
+
+int runCommand(const RunCommandOptions& options);
+int modelCommand(const ModelOptions& options);
+int costCommand(const CostOptions& options);
+int optimumCommand(const OptimumOptions& options);
 
 // Parses 18 machine numbers (period 0 first) given as separate arguments or in one string,
 // separated by blanks, '/' or ','. Every number must be 0 to 5. Returns false and sets `error`
 // otherwise.
 bool parsePlanArguments(const std::vector<std::string>& words, LayoutPlan& plan,
                         std::string& error);
+
+// The number of jobs when none is given: the number of processor cores (1 when unknown).
+int defaultJobs();
+
+// Flushes standard output. Returns true when everything written to it so far has gone out;
+// otherwise, the first time, reports "COMMAND: cannot write standard output: REASON" and
+// returns false. `command` is the name for the message, such as "mlayout cost".
+bool standardOutputWritten(const char* command);

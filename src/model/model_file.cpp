@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/io.h"
+#include "model/model_text.h"
 #include "model/model_writer.h"
 
 namespace {
@@ -25,7 +27,7 @@ bool writeModelFile(const char* path, const std::string& head, const std::string
     fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    std::fprintf(stderr, "%s: cannot create the model file: %s\n", path, std::strerror(errno));
+    reportError("%s: cannot create the model file: %s", path, std::strerror(errno));
     return false;
   }
   struct stat status {};
@@ -70,8 +72,8 @@ bool writeModelFile(const char* path, const std::string& head, const std::string
   if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
   if (failure != 0) {
     const bool removed = regular && ::unlink(path) == 0;
-    std::fprintf(stderr, "%s: cannot write the model file: %s%s\n", path, std::strerror(failure),
-                 removed ? " (file removed)" : "");
+    reportError("%s: cannot write the model file: %s%s", path, std::strerror(failure),
+                removed ? " (file removed)" : "");
     return false;
   }
   return true;
@@ -82,19 +84,18 @@ bool writeModelFile(const char* path, const std::string& head, const std::string
 bool writePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, int period,
                       const char* path) {
   if (period < 0 || period >= kPeriods) {
-    std::fprintf(stderr, "%s: no model written: period %d is not 0 to %d\n", path, period,
-                 kPeriods - 1);
+    reportError("%s: no model written: period %d is not 0 to %d", path, period, kPeriods - 1);
     return false;
   }
   // Kept between calls so that the many writes of a run allocate nothing for the head.
   static std::string head;
   head.clear();
-  appendPeriodObjectiveText(head, plan, x, period);
+  appendPeriodObjectiveText(head, instance, plan, x, period);
   return writeModelFile(path, head, reusedPeriodConstraintText(period));
 }
 
 bool writeThreePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, const char* path) {
   std::string head;
-  appendThreePeriodObjectiveText(head, plan, x);
+  appendThreePeriodObjectiveText(head, instance, plan, x);
   return writeModelFile(path, head, reusedThreePeriodConstraintText());
 }

@@ -3,30 +3,42 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "data/instance.h"
+#include "model/model_text.h"
 #include "model/model_writer.h"
 
 namespace {
 
 // Appends `format` to `out` with each "%d" replaced by the next of `values` in signed decimal,
-// as printf would write it. Keeping the formats as printf strings lets the text be read against
-// the model's line formats one to one, without printf's per-call cost.
-void appendFormatted(std::string& out, const char* format, std::initializer_list<int32_t> values) {
+// as printf would write it, and each "%s" by `suffix`. Keeping the formats as printf strings
+// lets the text be read against the model's line formats one to one, without printf's per-call
+// cost.
+void appendFormatted(std::string& out, const char* format, std::string_view suffix,
+                     std::initializer_list<int32_t> values) {
   const int32_t* next = values.begin();
   const char* literal = format;
   const char* c = format;
   for (; *c != '\0'; ++c) {
-    if (c[0] == '%' && c[1] == 'd') {
+    if (c[0] == '%' && (c[1] == 'd' || c[1] == 's')) {
       out.append(literal, static_cast<size_t>(c - literal));
-      char digits[12];
-      const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, *next++);
-      out.append(digits, written.ptr);
+      if (c[1] == 's') {
+        out += suffix;
+      } else {
+        char digits[12];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, *next++);
+        out.append(digits, written.ptr);
+      }
       ++c;
       literal = c + 1;
     }
   }
   out.append(literal, static_cast<size_t>(c - literal));
+}
+
+void appendFormatted(std::string& out, const char* format, std::initializer_list<int32_t> values) {
+  appendFormatted(out, format, std::string_view(), values);
 }
 
 // Sums in 32-bit arithmetic, wrapping rather than overflowing (the reader refuses data whose
@@ -83,303 +95,247 @@ void appendThreePeriodObjective(std::string& out, const Instance& data, const La
     }
 }
 
-// The plan-independent part of the period-s model, from "SUBJECT TO" to "END".
-void appendPeriodConstraints(std::string& out, const Instance& data, int s) {
-  out += "SUBJECT TO\n";
+// Every constraint and declaration block is written by one function for one period s. Its
+// variable names end with `suffix` after their last index: "" in the period model, ",s" in the
+// three-period model, which writes each block once per period before the next block begins.
+using Block = void (*)(std::string& out, const Instance& data, int s, std::string_view suffix);
+
+// The four product pair families loop over the second product first, then the first product.
+template <typename Line>
+void forEachPairRow(Line line) {
+  for (int r = 0; r < kMachines; ++r)
+    for (int q = 0; q < kMachines; ++q) {
+      if (q == r) continue;
+      for (int i = 0; i < kMachines; ++i)
+        for (int k = 0; k < kMachines; ++k) line(i, k, q, r);
+    }
+}
+
+void everyProductServed(std::string& out, const Instance& data, int, std::string_view sfx) {
   for (int q = 0; q < kMachines; ++q) {
     for (int i = 0; i < kMachines; ++i)
-      appendFormatted(out, "+%dY(%d,%d)\n", {data.capable[i][q], i, q});
+      appendFormatted(out, "+%dY(%d,%d%s)\n", sfx, {data.capable[i][q], i, q});
     out += ">=1\n";
   }
+}
+
+void capabilityBound(std::string& out, const Instance& data, int, std::string_view sfx) {
   for (int q = 0; q < kMachines; ++q)
     for (int i = 0; i < kMachines; ++i) {
-      appendFormatted(out, "Y(%d,%d)\n", {i, q});
+      appendFormatted(out, "Y(%d,%d%s)\n", sfx, {i, q});
       appendFormatted(out, "<=%d\n", {data.capable[i][q]});
     }
-  // The four pair families loop over the second product first, then the first product.
-  for (int r = 0; r < kMachines; ++r)
-    for (int q = 0; q < kMachines; ++q) {
-      if (q == r) continue;
-      for (int i = 0; i < kMachines; ++i)
-        for (int k = 0; k < kMachines; ++k) {
-          appendFormatted(out, "W(%d,%d,%d,%d) - %dZ(%d,%d,%d,%d)\n",
-                          {i, k, q, r, data.transfer[s][q][r], i, k, q, r});
-          out += "<=0\n";
-        }
-    }
-  for (int r = 0; r < kMachines; ++r)
-    for (int q = 0; q < kMachines; ++q) {
-      if (q == r) continue;
-      for (int i = 0; i < kMachines; ++i)
-        for (int k = 0; k < kMachines; ++k) {
-          appendFormatted(out, "Z(%d,%d,%d,%d) - Y(%d,%d)\n", {i, k, q, r, i, q});
-          out += "<=0\n";
-        }
-    }
-  for (int r = 0; r < kMachines; ++r)
-    for (int q = 0; q < kMachines; ++q) {
-      if (q == r) continue;
-      for (int i = 0; i < kMachines; ++i)
-        for (int k = 0; k < kMachines; ++k) {
-          appendFormatted(out, "Z(%d,%d,%d,%d) - Y(%d,%d)\n", {i, k, q, r, k, r});
-          out += "<=0\n";
-        }
-    }
-  for (int r = 0; r < kMachines; ++r)
-    for (int q = 0; q < kMachines; ++q) {
-      if (q == r) continue;
-      for (int i = 0; i < kMachines; ++i)
-        for (int k = 0; k < kMachines; ++k) {
-          appendFormatted(out, "Y(%d,%d) + Y(%d,%d) - Z(%d,%d,%d,%d)\n", {i, q, k, r, i, k, q, r});
-          out += "<=1\n";
-        }
-    }
+}
+
+void transferNeedsThePair(std::string& out, const Instance& data, int s, std::string_view sfx) {
+  forEachPairRow([&](int i, int k, int q, int r) {
+    appendFormatted(out, "W(%d,%d,%d,%d%s) - %dZ(%d,%d,%d,%d%s)\n", sfx,
+                    {i, k, q, r, data.transfer[s][q][r], i, k, q, r});
+    out += "<=0\n";
+  });
+}
+
+void pairNeedsFirstAssignment(std::string& out, const Instance&, int, std::string_view sfx) {
+  forEachPairRow([&](int i, int k, int q, int r) {
+    appendFormatted(out, "Z(%d,%d,%d,%d%s) - Y(%d,%d%s)\n", sfx, {i, k, q, r, i, q});
+    out += "<=0\n";
+  });
+}
+
+void pairNeedsSecondAssignment(std::string& out, const Instance&, int, std::string_view sfx) {
+  forEachPairRow([&](int i, int k, int q, int r) {
+    appendFormatted(out, "Z(%d,%d,%d,%d%s) - Y(%d,%d%s)\n", sfx, {i, k, q, r, k, r});
+    out += "<=0\n";
+  });
+}
+
+void bothAssignmentsForceThePair(std::string& out, const Instance&, int, std::string_view sfx) {
+  forEachPairRow([&](int i, int k, int q, int r) {
+    appendFormatted(out, "Y(%d,%d%s) + Y(%d,%d%s) - Z(%d,%d,%d,%d%s)\n", sfx,
+                    {i, q, k, r, i, k, q, r});
+    out += "<=1\n";
+  });
+}
+
+void totalTransferRouted(std::string& out, const Instance& data, int s, std::string_view sfx) {
   for (int i = 0; i < kMachines; ++i)
     for (int k = 0; k < kMachines; ++k)
       for (int q = 0; q < kMachines; ++q)
         for (int r = 0; r < kMachines; ++r)
-          if (r != q) appendFormatted(out, "+W(%d,%d,%d,%d)\n", {i, k, q, r});
+          if (r != q) appendFormatted(out, "+W(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
   appendFormatted(out, "=%d\n", {totalTransfer(data, s)});
+}
+
+void flowDefinition(std::string& out, const Instance&, int, std::string_view sfx) {
   for (int i = 0; i < kMachines; ++i)
     for (int k = 0; k < kMachines; ++k) {
-      appendFormatted(out, "F(%d,%d)\n", {i, k});
+      appendFormatted(out, "F(%d,%d%s)\n", sfx, {i, k});
       for (int q = 0; q < kMachines; ++q)
         for (int r = 0; r < kMachines; ++r)
-          if (r != q) appendFormatted(out, "-W(%d,%d,%d,%d)\n", {i, k, q, r});
+          if (r != q) appendFormatted(out, "-W(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
       out += "=0\n";
     }
+}
+
+void eachTransferRouted(std::string& out, const Instance& data, int s, std::string_view sfx) {
   for (int q = 0; q < kMachines; ++q)
     for (int r = 0; r < kMachines; ++r) {
       if (r == q) continue;
       for (int i = 0; i < kMachines; ++i)
-        for (int k = 0; k < kMachines; ++k) appendFormatted(out, "+W(%d,%d,%d,%d)\n", {i, k, q, r});
+        for (int k = 0; k < kMachines; ++k)
+          appendFormatted(out, "+W(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
       appendFormatted(out, "=%d\n", {data.transfer[s][q][r]});
     }
-  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+H(%d)\n", {i});
-  appendFormatted(out, ">=%d\n", {totalDemand(data, s)});
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) {
-      appendFormatted(out, "US(%d) -Y(%d,%d)\n", {i, i, q});
-      out += ">=0\n";
-    }
-  for (int i = 0; i < kMachines; ++i) {
-    appendFormatted(out, "H(%d)\n", {i});
-    for (int q = 0; q < kMachines; ++q)
-      appendFormatted(out, "-%dY(%d,%d)\n", {data.demand[q][s], i, q});
-    out += ">=0\n";
-  }
-  for (int i = 0; i < kMachines; ++i) {
-    appendFormatted(out, "H(%d) -%dUS(%d)\n", {i, data.capacityMax[i], i});
-    out += "<=0\n";
-  }
-  for (int i = 0; i < kMachines; ++i) {
-    appendFormatted(out, "H(%d) -%dUS(%d)\n", {i, data.capacityMin[i], i});
-    out += ">=0\n";
-  }
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) {
-      appendFormatted(out, "ZZ(%d,%d) - %dY(%d,%d)\n", {i, q, kBigM, i, q});
-      out += "<=0\n";
-    }
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) {
-      appendFormatted(out, "ZZ(%d,%d) - H(%d)\n", {i, q, i});
-      out += "<=0\n";
-    }
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) {
-      appendFormatted(out, "ZZ(%d,%d) - H(%d) - %dY(%d,%d)\n", {i, q, i, kBigM, i, q});
-      appendFormatted(out, ">=%d\n", {-kBigM});
-    }
-  for (int q = 0; q < kMachines; ++q) {
-    for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+ZZ(%d,%d)\n", {i, q});
-    appendFormatted(out, ">=%d\n", {data.demand[q][s]});
-  }
-
-  out += "BINARIES\n";
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) appendFormatted(out, "Y(%d,%d)\n", {i, q});
-  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "US(%d)\n", {i});
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k)
-      for (int q = 0; q < kMachines; ++q)
-        for (int r = 0; r < kMachines; ++r) appendFormatted(out, "Z(%d,%d,%d,%d)\n", {i, k, q, r});
-  out += "GENERALS\n";
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k) appendFormatted(out, "F(%d,%d)\n", {i, k});
-  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "H(%d)\n", {i});
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) appendFormatted(out, "ZZ(%d,%d)\n", {i, q});
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k)
-      for (int q = 0; q < kMachines; ++q)
-        for (int r = 0; r < kMachines; ++r) appendFormatted(out, "W(%d,%d,%d,%d)\n", {i, k, q, r});
-  out += "END";
 }
 
-// The plan-independent part of the three-period model: the empty line after the constant, then
-// every block once per period (the period outermost) down to "END".
-void appendThreePeriodConstraints(std::string& out, const Instance& data) {
-  out += "\nSUBJECT TO\n";
-  for (int s = 0; s < kPeriods; ++s)
+void totalWorkload(std::string& out, const Instance& data, int s, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+H(%d%s)\n", sfx, {i});
+  appendFormatted(out, ">=%d\n", {totalDemand(data, s)});
+}
+
+void assignmentImpliesUse(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
     for (int q = 0; q < kMachines; ++q) {
-      for (int i = 0; i < kMachines; ++i)
-        appendFormatted(out, "+%dY(%d,%d,%d)\n", {data.capable[i][q], i, q, s});
-      out += ">=1\n";
-    }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int q = 0; q < kMachines; ++q)
-      for (int i = 0; i < kMachines; ++i) {
-        appendFormatted(out, "Y(%d,%d,%d)\n", {i, q, s});
-        appendFormatted(out, "<=%d\n", {data.capable[i][q]});
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int r = 0; r < kMachines; ++r)
-      for (int q = 0; q < kMachines; ++q) {
-        if (q == r) continue;
-        for (int i = 0; i < kMachines; ++i)
-          for (int k = 0; k < kMachines; ++k) {
-            appendFormatted(out, "W(%d,%d,%d,%d,%d) - %dZ(%d,%d,%d,%d,%d)\n",
-                            {i, k, q, r, s, data.transfer[s][q][r], i, k, q, r, s});
-            out += "<=0\n";
-          }
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int r = 0; r < kMachines; ++r)
-      for (int q = 0; q < kMachines; ++q) {
-        if (q == r) continue;
-        for (int i = 0; i < kMachines; ++i)
-          for (int k = 0; k < kMachines; ++k) {
-            appendFormatted(out, "Z(%d,%d,%d,%d,%d) - Y(%d,%d,%d)\n", {i, k, q, r, s, i, q, s});
-            out += "<=0\n";
-          }
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int r = 0; r < kMachines; ++r)
-      for (int q = 0; q < kMachines; ++q) {
-        if (q == r) continue;
-        for (int i = 0; i < kMachines; ++i)
-          for (int k = 0; k < kMachines; ++k) {
-            appendFormatted(out, "Z(%d,%d,%d,%d,%d) - Y(%d,%d,%d)\n", {i, k, q, r, s, k, r, s});
-            out += "<=0\n";
-          }
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int r = 0; r < kMachines; ++r)
-      for (int q = 0; q < kMachines; ++q) {
-        if (q == r) continue;
-        for (int i = 0; i < kMachines; ++i)
-          for (int k = 0; k < kMachines; ++k) {
-            appendFormatted(out, "Y(%d,%d,%d) + Y(%d,%d,%d) - Z(%d,%d,%d,%d,%d)\n",
-                            {i, q, s, k, r, s, i, k, q, r, s});
-            out += "<=1\n";
-          }
-      }
-  for (int s = 0; s < kPeriods; ++s) {
-    for (int i = 0; i < kMachines; ++i)
-      for (int k = 0; k < kMachines; ++k)
-        for (int q = 0; q < kMachines; ++q)
-          for (int r = 0; r < kMachines; ++r)
-            if (r != q) appendFormatted(out, "+W(%d,%d,%d,%d,%d)\n", {i, k, q, r, s});
-    appendFormatted(out, "=%d\n", {totalTransfer(data, s)});
-  }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int k = 0; k < kMachines; ++k) {
-        appendFormatted(out, "F(%d,%d,%d)\n", {i, k, s});
-        for (int q = 0; q < kMachines; ++q)
-          for (int r = 0; r < kMachines; ++r)
-            if (r != q) appendFormatted(out, "-W(%d,%d,%d,%d,%d)\n", {i, k, q, r, s});
-        out += "=0\n";
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int q = 0; q < kMachines; ++q)
-      for (int r = 0; r < kMachines; ++r) {
-        if (r == q) continue;
-        for (int i = 0; i < kMachines; ++i)
-          for (int k = 0; k < kMachines; ++k)
-            appendFormatted(out, "+W(%d,%d,%d,%d,%d)\n", {i, k, q, r, s});
-        appendFormatted(out, "=%d\n", {data.transfer[s][q][r]});
-      }
-  for (int s = 0; s < kPeriods; ++s) {
-    for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+H(%d,%d)\n", {i, s});
-    appendFormatted(out, ">=%d\n", {totalDemand(data, s)});
-  }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int q = 0; q < kMachines; ++q) {
-        appendFormatted(out, "US(%d,%d) -Y(%d,%d,%d)\n", {i, s, i, q, s});
-        out += ">=0\n";
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i) {
-      appendFormatted(out, "H(%d,%d)\n", {i, s});
-      for (int q = 0; q < kMachines; ++q)
-        appendFormatted(out, "-%dY(%d,%d,%d)\n", {data.demand[q][s], i, q, s});
+      appendFormatted(out, "US(%d%s) -Y(%d,%d%s)\n", sfx, {i, i, q});
       out += ">=0\n";
     }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i) {
-      appendFormatted(out, "H(%d,%d) -%dUS(%d,%d)\n", {i, s, data.capacityMax[i], i, s});
+}
+
+void workloadCoversAssignedDemand(std::string& out, const Instance& data, int s,
+                                  std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i) {
+    appendFormatted(out, "H(%d%s)\n", sfx, {i});
+    for (int q = 0; q < kMachines; ++q)
+      appendFormatted(out, "-%dY(%d,%d%s)\n", sfx, {data.demand[q][s], i, q});
+    out += ">=0\n";
+  }
+}
+
+void upperCapacity(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i) {
+    appendFormatted(out, "H(%d%s) -%dUS(%d%s)\n", sfx, {i, data.capacityMax[i], i});
+    out += "<=0\n";
+  }
+}
+
+void lowerCapacity(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i) {
+    appendFormatted(out, "H(%d%s) -%dUS(%d%s)\n", sfx, {i, data.capacityMin[i], i});
+    out += ">=0\n";
+  }
+}
+
+void shareOnlyIfAssigned(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
+    for (int q = 0; q < kMachines; ++q) {
+      appendFormatted(out, "ZZ(%d,%d%s) - %dY(%d,%d%s)\n", sfx, {i, q, kBigM, i, q});
       out += "<=0\n";
     }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i) {
-      appendFormatted(out, "H(%d,%d) -%dUS(%d,%d)\n", {i, s, data.capacityMin[i], i, s});
-      out += ">=0\n";
-    }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int q = 0; q < kMachines; ++q) {
-        appendFormatted(out, "ZZ(%d,%d,%d) - %dY(%d,%d,%d)\n", {i, q, s, kBigM, i, q, s});
-        out += "<=0\n";
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int q = 0; q < kMachines; ++q) {
-        appendFormatted(out, "ZZ(%d,%d,%d) - H(%d,%d)\n", {i, q, s, i, s});
-        out += "<=0\n";
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int q = 0; q < kMachines; ++q) {
-        appendFormatted(out, "ZZ(%d,%d,%d) - H(%d,%d) - %dY(%d,%d,%d)\n",
-                        {i, q, s, i, s, kBigM, i, q, s});
-        appendFormatted(out, ">=%d\n", {-kBigM});
-      }
-  for (int s = 0; s < kPeriods; ++s)
-    for (int q = 0; q < kMachines; ++q) {
-      for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+ZZ(%d,%d,%d)\n", {i, q, s});
-      appendFormatted(out, ">=%d\n", {data.demand[q][s]});
-    }
+}
 
+void shareAtMostWorkload(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
+    for (int q = 0; q < kMachines; ++q) {
+      appendFormatted(out, "ZZ(%d,%d%s) - H(%d%s)\n", sfx, {i, q, i});
+      out += "<=0\n";
+    }
+}
+
+void shareIsWorkloadIfAssigned(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
+    for (int q = 0; q < kMachines; ++q) {
+      appendFormatted(out, "ZZ(%d,%d%s) - H(%d%s) - %dY(%d,%d%s)\n", sfx, {i, q, i, kBigM, i, q});
+      appendFormatted(out, ">=%d\n", {-kBigM});
+    }
+}
+
+void demandMet(std::string& out, const Instance& data, int s, std::string_view sfx) {
+  for (int q = 0; q < kMachines; ++q) {
+    for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+ZZ(%d,%d%s)\n", sfx, {i, q});
+    appendFormatted(out, ">=%d\n", {data.demand[q][s]});
+  }
+}
+
+void declareY(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
+    for (int q = 0; q < kMachines; ++q) appendFormatted(out, "Y(%d,%d%s)\n", sfx, {i, q});
+}
+
+void declareUS(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "US(%d%s)\n", sfx, {i});
+}
+
+void declareF(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
+    for (int k = 0; k < kMachines; ++k) appendFormatted(out, "F(%d,%d%s)\n", sfx, {i, k});
+}
+
+void declareH(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "H(%d%s)\n", sfx, {i});
+}
+
+void declareZZ(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
+    for (int q = 0; q < kMachines; ++q) appendFormatted(out, "ZZ(%d,%d%s)\n", sfx, {i, q});
+}
+
+// Z and W are declared for all four indices, q = r included.
+void declareZ(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
+    for (int k = 0; k < kMachines; ++k)
+      for (int q = 0; q < kMachines; ++q)
+        for (int r = 0; r < kMachines; ++r)
+          appendFormatted(out, "Z(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
+}
+
+void declareW(std::string& out, const Instance&, int, std::string_view sfx) {
+  for (int i = 0; i < kMachines; ++i)
+    for (int k = 0; k < kMachines; ++k)
+      for (int q = 0; q < kMachines; ++q)
+        for (int r = 0; r < kMachines; ++r)
+          appendFormatted(out, "W(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
+}
+
+// The sections from "SUBJECT TO" on, each block in the order of the file.
+constexpr Block kConstraintBlocks[] = {
+    everyProductServed,
+    capabilityBound,
+    transferNeedsThePair,
+    pairNeedsFirstAssignment,
+    pairNeedsSecondAssignment,
+    bothAssignmentsForceThePair,
+    totalTransferRouted,
+    flowDefinition,
+    eachTransferRouted,
+    totalWorkload,
+    assignmentImpliesUse,
+    workloadCoversAssignedDemand,
+    upperCapacity,
+    lowerCapacity,
+    shareOnlyIfAssigned,
+    shareAtMostWorkload,
+    shareIsWorkloadIfAssigned,
+    demandMet,
+};
+constexpr Block kBinaryBlocks[] = {declareY, declareUS, declareZ};
+constexpr Block kGeneralBlocks[] = {declareF, declareH, declareZZ, declareW};
+
+// Writes "SUBJECT TO" to "END" for the periods from `first` to `last`; with `periodIndex` every
+// name carries its period as an added last index.
+void appendConstraintSections(std::string& out, const Instance& data, int first, int last,
+                              bool periodIndex) {
+  static constexpr std::string_view kPeriodSuffix[kPeriods] = {",0", ",1", ",2"};
+  const auto blocks = [&](const auto& list) {
+    for (Block block : list)
+      for (int s = first; s <= last; ++s)
+        block(out, data, s, periodIndex ? kPeriodSuffix[s] : std::string_view());
+  };
+  out += "SUBJECT TO\n";
+  blocks(kConstraintBlocks);
   out += "BINARIES\n";
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int q = 0; q < kMachines; ++q) appendFormatted(out, "Y(%d,%d,%d)\n", {i, q, s});
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i) appendFormatted(out, "US(%d,%d)\n", {i, s});
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int k = 0; k < kMachines; ++k)
-        for (int q = 0; q < kMachines; ++q)
-          for (int r = 0; r < kMachines; ++r)
-            appendFormatted(out, "Z(%d,%d,%d,%d,%d)\n", {i, k, q, r, s});
+  blocks(kBinaryBlocks);
   out += "GENERALS\n";
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int k = 0; k < kMachines; ++k) appendFormatted(out, "F(%d,%d,%d)\n", {i, k, s});
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i) appendFormatted(out, "H(%d,%d)\n", {i, s});
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int q = 0; q < kMachines; ++q) appendFormatted(out, "ZZ(%d,%d,%d)\n", {i, q, s});
-  for (int s = 0; s < kPeriods; ++s)
-    for (int i = 0; i < kMachines; ++i)
-      for (int k = 0; k < kMachines; ++k)
-        for (int q = 0; q < kMachines; ++q)
-          for (int r = 0; r < kMachines; ++r)
-            appendFormatted(out, "W(%d,%d,%d,%d,%d)\n", {i, k, q, r, s});
+  blocks(kGeneralBlocks);
   out += "END";
 }
 
@@ -408,35 +364,45 @@ void forgetIfInstanceChanged() {
   reused.keyed = true;
 }
 
-}  // namespace
+// The rows of the plan whose placement matrix is `x`: the machine on each location.
+LayoutPlan rowsOf(const PlacementMatrix& x) {
+  LayoutPlan plan{};
+  for (int s = 0; s < kPeriods; ++s)
+    for (int u = 0; u < kMachines; ++u) {
+      plan[s][u] = -1;
+      for (int i = kMachines - 1; i >= 0; --i)
+        if (x[s][i][u] == 1) plan[s][u] = i;
+    }
+  return plan;
+}
 
-int rearrangementConstant(const PlacementMatrix& x) {
+int planRearrangement(const Instance& data, const PlacementMatrix& x) {
+  const LayoutPlan rows = rowsOf(x);
+  long long total = 0;
+  for (int t = 0; t + 1 < kPeriods; ++t)
+    total += transitionCost(rows[t], rows[t + 1], data.rearrangementCost);
   // The reader refuses costs whose total could leave the 32-bit range; should an instance set
   // by other means hold such costs, the sum saturates instead of wrapping.
-  int64_t total = 0;
-  for (int t = 0; t + 1 < kPeriods; ++t)
-    for (int i = 0; i < kMachines; ++i)
-      for (int k = 0; k < kMachines; ++k) {
-        if (k == i) continue;
-        for (int u = 0; u < kMachines; ++u)
-          if (x[t][i][u] * x[t + 1][k][u] == 1)
-            total += instance.rearrangementCost[u];
-      }
-  return static_cast<int>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+  return static_cast<int>(std::clamp<long long>(total, INT32_MIN, INT32_MAX));
 }
+
+}  // namespace
+
+int rearrangementConstant(const PlacementMatrix& x) { return planRearrangement(instance, x); }
 
 std::string periodConstraintText(const Instance& data, int period) {
   std::string text;
   if (period < 0 || period >= kPeriods) return text;
   text.reserve(512 * 1024);
-  appendPeriodConstraints(text, data, period);
+  appendConstraintSections(text, data, period, period, false);
   return text;
 }
 
 std::string threePeriodConstraintText(const Instance& data) {
   std::string text;
   text.reserve(1536 * 1024);
-  appendThreePeriodConstraints(text, data);
+  text += "\n";
+  appendConstraintSections(text, data, 0, kPeriods - 1, true);
   return text;
 }
 
@@ -460,17 +426,17 @@ const std::string& reusedThreePeriodConstraintText() {
   return reused.threePeriod;
 }
 
-void appendPeriodObjectiveText(std::string& out, const LayoutPlan& plan, const PlacementMatrix& x,
-                               int period) {
+void appendPeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
+                               const PlacementMatrix& x, int period) {
   out += "MINIMIZE\n";
-  appendPeriodObjective(out, instance, plan, x, period);
+  appendPeriodObjective(out, data, plan, x, period);
 }
 
-void appendThreePeriodObjectiveText(std::string& out, const LayoutPlan& plan,
+void appendThreePeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
                                     const PlacementMatrix& x) {
   out += "MINIMIZE\n";
-  appendThreePeriodObjective(out, instance, plan, x);
-  appendFormatted(out, "+%d\n", {rearrangementConstant(x)});
+  appendThreePeriodObjective(out, data, plan, x);
+  appendFormatted(out, "+%d\n", {planRearrangement(data, x)});
 }
 
 std::string periodModelText(const LayoutPlan& plan, const PlacementMatrix& x, int period) {
@@ -478,7 +444,7 @@ std::string periodModelText(const LayoutPlan& plan, const PlacementMatrix& x, in
   if (period < 0 || period >= kPeriods) return text;
   const std::string& constraints = reusedPeriodConstraintText(period);
   text.reserve(constraints.size() + 1024);
-  appendPeriodObjectiveText(text, plan, x, period);
+  appendPeriodObjectiveText(text, instance, plan, x, period);
   text += constraints;
   return text;
 }
@@ -487,7 +453,7 @@ std::string threePeriodModelText(const LayoutPlan& plan, const PlacementMatrix& 
   std::string text;
   const std::string& constraints = reusedThreePeriodConstraintText();
   text.reserve(constraints.size() + 4096);
-  appendThreePeriodObjectiveText(text, plan, x);
+  appendThreePeriodObjectiveText(text, instance, plan, x);
   text += constraints;
   return text;
 }

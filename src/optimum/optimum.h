@@ -34,11 +34,6 @@ struct OptimumPlan {
   std::array<int32_t, kPeriods> period{};
 };
 
-// Rearrangement cost between two consecutive rows: rearrangementCost[u] for every location u
-// whose machine differs.
-long long transitionCost(const PlanRow& from, const PlanRow& to,
-                         const int32_t (&rearrangementCost)[kMachines]);
-
 // The cheapest plan whose rows all come from the table; among equally cheap plans the first in
 // lexicographic order of its 18 numbers. Returns false, `best` unchanged, when the table has no
 // rows or a cost list of the wrong length.

@@ -16,15 +16,6 @@ const std::vector<PlanRow>& permutationRows() {
   return rows;
 }
 
-long long transitionCost(const PlanRow& from, const PlanRow& to,
-                         const int32_t (&rearrangementCost)[kMachines]) {
-  long long cost = 0;
-  for (int u = 0; u < kMachines; ++u) {
-    if (from[u] != to[u]) cost += rearrangementCost[u];
-  }
-  return cost;
-}
-
 namespace {
 
 // For every row n of a period: the cheapest cost from that row to the last period and the row

@@ -17,6 +17,15 @@ PlacementMatrix buildPlacementMatrix(const LayoutPlan& plan) {
   return x;
 }
 
+long long transitionCost(const PlanRow& from, const PlanRow& to,
+                         const int32_t (&rearrangementCost)[kMachines]) {
+  long long cost = 0;
+  for (int u = 0; u < kMachines; ++u) {
+    if (from[u] != to[u]) cost += rearrangementCost[u];
+  }
+  return cost;
+}
+
 int drawIndex(int n) {
   // One 15-bit value covers n - 1 for every n used here; values of the incomplete top block
   // are drawn again so that every index is equally likely.

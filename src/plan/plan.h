@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "data/constants.h"
@@ -17,6 +18,12 @@ LayoutPlan zeroPlan();
 
 // Returns the 0-1 placement matrix of a plan (entries must be 0 to 5).
 PlacementMatrix buildPlacementMatrix(const LayoutPlan& plan);
+
+// Rearrangement cost between two consecutive rows: rearrangementCost[u] for every location u
+// whose machine differs. The one place of this rule: the plan evaluation, the three-period
+// model's constant and the exact optimum all charge it through here.
+long long transitionCost(const PlanRow& from, const PlanRow& to,
+                         const int32_t (&rearrangementCost)[kMachines]);
 
 // Returns a random plan whose three rows are one shuffled permutation of 0..5; draws 5 or more
 // values from the program's generator.

@@ -5,6 +5,7 @@
 
 #include "data/instance.h"
 #include "eval/evaluate.h"
+#include "io/io.h"
 #include "plan/clock.h"
 #include "plan/random.h"
 #include "search/moves.h"
@@ -26,17 +27,11 @@ double secondsSinceReplicationStart() {
   return static_cast<double>(ticks) / kTicksPerSecond;
 }
 
-// Messages on standard error must follow the progress already printed.
-void reportError(const char* message) {
-  std::fflush(stdout);
-  std::fputs(message, stderr);
-}
-
 // Creates or empties a result file. False, with "Okuma Hatasi", when it cannot be created.
 bool emptyResultFile(const char* name) {
   FILE* file = std::fopen(name, "wt");
   if (file == nullptr) {
-    reportError("Okuma Hatasi\n");
+    reportError("Okuma Hatasi");
     return false;
   }
   std::fclose(file);
@@ -48,7 +43,7 @@ bool emptyResultFile(const char* name) {
 bool appendReplicationRecord(const LayoutPlan& plan, int cost, double seconds, int evaluations) {
   FILE* file = std::fopen(kReplicationFileName, "at");
   if (file == nullptr) {
-    reportError("Yazma Hatasi\n");
+    reportError("Yazma Hatasi");
     return false;
   }
   printPlanListing(file, plan);
@@ -58,7 +53,7 @@ bool appendReplicationRecord(const LayoutPlan& plan, int cost, double seconds, i
   std::fputs("\n\n", file);
   const bool written = std::ferror(file) == 0;
   if (std::fclose(file) != 0 || !written) {
-    reportError("Yazma Hatasi\n");
+    reportError("Yazma Hatasi");
     return false;
   }
   return true;
@@ -68,14 +63,14 @@ bool appendReplicationRecord(const LayoutPlan& plan, int cost, double seconds, i
 
 void setDriverTickSource(TickSource source) { tickSource = source; }
 
-int startRun(std::optional<uint32_t> seed) {
+int startRun(const RunOptions& options) {
   if (!emptyResultFile(kFitnessTimeFileName)) return 1;
-  if (readInstance() != ReadStatus::ok) {
+  if (readInstance(options.dataPath) != ReadStatus::ok) {
     std::fflush(stdout);
     return 1;
   }
   if (!emptyResultFile(kReplicationFileName)) return 1;
-  seedRandom(seed ? *seed : static_cast<uint32_t>(std::time(nullptr)));
+  seedRandom(options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr)));
   return 0;
 }
 
@@ -153,8 +148,8 @@ int runReplication(RunState& run) {
   return 0;
 }
 
-int runGreatDeluge(std::optional<uint32_t> seed, RunState& run) {
-  if (startRun(seed) != 0) return 1;
+int runGreatDeluge(const RunOptions& options, RunState& run) {
+  if (startRun(options) != 0) return 1;
   run = RunState{};
   for (run.replicationNumber = 1; run.replicationNumber <= kReplications;
        ++run.replicationNumber) {

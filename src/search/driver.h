@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "data/constants.h"
 #include "plan/plan.h"
@@ -25,10 +26,18 @@ struct RunState {
   int replicationNumber = 1;                // the running replication, 1 to kReplications
 };
 
-// Empties "Fitness_Time.xls", reads the instance, empties "Replication_Seq_Cost.xls" and seeds
-// the generator with `seed` (without one, with the calendar time). Returns 0, or 1 after a
-// file or data error, its message already printed.
-int startRun(std::optional<uint32_t> seed);
+// How a run is made, as the command line gives it.
+// The result files and "model.lp" stay in the working folder whatever the data file's folder.
+struct RunOptions {
+  std::optional<uint32_t> seed;          // none: seeded from the calendar time
+  std::string dataPath = kDataFileName;  // the data file to read
+  int jobs = 1;  // processes that may solve models at once; every solve runs in this one today
+};
+
+// Empties "Fitness_Time.xls", reads the instance from options.dataPath, empties
+// "Replication_Seq_Cost.xls" and seeds the generator with options.seed (without one, with the
+// calendar time). Returns 0, or 1 after a file or data error, its message already printed.
+int startRun(const RunOptions& options);
 
 // Runs replication run.replicationNumber: counters reset, initial plan, iteration loop, console
 // summary and one record appended to "Replication_Seq_Cost.xls"; lowers run.overallBestCost
@@ -37,7 +46,7 @@ int runReplication(RunState& run);
 
 // Start-up and the ten replications. Returns 0 with `run` holding the run's best, or 1 after a
 // file or data error (the search stops there).
-int runGreatDeluge(std::optional<uint32_t> seed, RunState& run);
+int runGreatDeluge(const RunOptions& options, RunState& run);
 
 // Test seam: while `source` is set, elapsed time is read from it instead of clockTicks;
 // nullptr restores the clock.

@@ -161,16 +161,22 @@ void checkCompleteRun(const Scratch& scratch, const ProgramRun& run) {
   EXPECT_GT(std::stoll(counts[1]), 0);
 }
 
-// Two complete runs of one seed on the small instance; the first asks for the solver
-// statistics. Both runs share one test, as each takes seconds.
+// Two complete runs of one seed on the small instance; the first reads it as DATA32_1.txt in
+// its working folder and asks for the solver statistics, the second reads it through --data
+// from another folder (and takes --jobs, which changes nothing today). Both runs share one
+// test, as each takes seconds.
 TEST(CompleteRun, StructureAgreeingCostsAndTheSameResultsForTheSameSeed) {
   Scratch scratch[2];
   ProgramRun outcome[2];
-  for (int n = 0; n < 2; ++n) {
-    fs::copy_file(kSmallData, scratch[n].work() / "DATA32_1.txt");
-    outcome[n] = scratch[n].run("--seed 5", n == 0 ? "MLAYOUT_STATS=1" : "");
-  }
+  fs::copy_file(kSmallData, scratch[0].work() / "DATA32_1.txt");
+  outcome[0] = scratch[0].run("--seed 5", "MLAYOUT_STATS=1");
+  fs::create_directory(scratch[1].work() / ".." / "data");
+  fs::copy_file(kSmallData, scratch[1].work() / ".." / "data" / "small.txt");
+  outcome[1] = scratch[1].run("--jobs 2 --data=../data/small.txt --seed 5");
   checkCompleteRun(scratch[0], outcome[0]);
+  // The result files are in the working folder, and nothing was copied there.
+  EXPECT_FALSE(fs::exists(scratch[1].work() / "DATA32_1.txt"));
+  EXPECT_FALSE(fs::exists(scratch[1].work() / "small.txt"));
 
   ASSERT_EQ(outcome[1].status, 0);
   EXPECT_EQ(outcome[1].err, "");
@@ -202,7 +208,8 @@ TEST(RunFailures, StopWithTheirMessageAndStatus) {
       {"data file missing", "--seed 1", "", nullptr, 1, "error in reading", ""},
       {"data file malformed", "--seed 1", "header\nheader\n1 0 10 20 x\n", nullptr, 1, "",
        "DATA32_1.txt"},
-      {"unknown argument", "--fast", nullptr, nullptr, 2, "", "unknown argument '--fast'"},
+      {"unknown argument", "--fast", nullptr, nullptr, 2, "",
+       "The following argument was not expected: --fast"},
       {"seed that is not a number", "--seed x1", nullptr, nullptr, 2, "", "--seed"},
       {"seed without a value", "--no-cache --seed", nullptr, nullptr, 2, "", "--seed"},
   };
@@ -222,7 +229,7 @@ TEST(RunFailures, StopWithTheirMessageAndStatus) {
     EXPECT_EQ(outcome.out.find("REPLICATION"), std::string::npos);
     EXPECT_FALSE(fs::exists(scratch.work() / "Replication_Seq_Cost.xls"));
     if (c.status == 2) {
-      EXPECT_NE(outcome.err.find("usage: mlayout"), std::string::npos);
+      EXPECT_NE(outcome.err.find("Usage: mlayout"), std::string::npos);
       EXPECT_FALSE(fs::exists(scratch.work() / "Fitness_Time.xls"));
     }
   }

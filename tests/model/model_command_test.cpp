@@ -53,13 +53,15 @@ TEST_F(ModelCommand, UsageErrorsWriteNothing) {
        "mlayout model: PLAN number 18 is '6': machine numbers are 0 to 5"},
       {{"3 1 5 0 2 4/3 1 5 0 4 2/0 0 1 x 3 4"},
        "mlayout model: PLAN number 16 is 'x': machine numbers are 0 to 5"},
-      {{"--period", "3", kPlan}, "mlayout model: --period is '3': periods are 0 to 2"},
-      {{"--period", "01", kPlan}, "mlayout model: --period is '01': periods are 0 to 2"},
-      {{kPlan, "--period"}, "mlayout model: --period needs a value"},
-      {{"--data"}, "mlayout model: --data needs a value"},
-      {{"--data", "", kPlan}, "mlayout model: --data needs a file name"},
-      {{"--jobs", "2", kPlan}, "mlayout model: unknown option '--jobs'"},
-      {{"-1", kPlan}, "mlayout model: unknown option '-1'"},
+      {{"--period", "3", kPlan}, "mlayout model: --period: expected a whole number 0 to 2, found '3'"},
+      {{"--period", "1x", kPlan},
+       "mlayout model: --period: expected a whole number 0 to 2, found '1x'"},
+      {{kPlan, "--period"}, "mlayout model: --period: 1 required S missing"},
+      {{"--data"}, "mlayout model: --data: 1 required FILE missing"},
+      {{"--data", "", kPlan}, "mlayout model: --data: needs a file name"},
+      {{"--jobs", "2", kPlan}, "mlayout model: The following argument was not expected: --jobs"},
+      // A word that is no option counts as a plan number.
+      {{"-1", kPlan}, "mlayout model: PLAN needs 18 machine numbers, got 19"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -68,7 +70,7 @@ TEST_F(ModelCommand, UsageErrorsWriteNothing) {
     const ProgramRun result = run(c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
-    EXPECT_NE(result.err.find("usage: mlayout"), std::string::npos);
+    EXPECT_NE(result.err.find("Usage: mlayout model"), std::string::npos);
     EXPECT_FALSE(exists(folder + "/model.lp"));
   }
 }
@@ -127,7 +129,8 @@ TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
               periodModelText(plan, buildPlacementMatrix(plan), 1));
 }
 
-TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
+// The reader names the file and the reason on standard error; the command adds nothing.
+TEST_F(ModelCommand, DataFileProblemsEndTheRunWithStatusOne) {
   writeFile(folder + "/short.txt", "header\nheader\n1 0 1 2\n");
   struct Case {
     const char* file;
@@ -135,16 +138,17 @@ TEST_F(ModelCommand, DataFileProblemsAreUsageErrors) {
     const char* errStart;
   };
   const Case cases[] = {
-      {"missing.txt", "error in reading\n",
+      {"missing.txt", "error in reading",
        "missing.txt: cannot open the data file: No such file or directory\n"},
       {"short.txt", "", "short.txt:3: distances, row 1: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const ProgramRun result = run({"--data", c.file, kPlan});
-    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+    EXPECT_LE(lineEnds(result.err), 1u) << result.err;
     EXPECT_FALSE(exists(folder + "/model.lp"));
   }
 }

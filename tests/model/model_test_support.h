@@ -48,6 +48,15 @@ inline std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+// The index of the first line equal to `text` at or after line `from`: where a block starts,
+// found by its first line. lines.size() when there is none.
+inline size_t findLine(const std::vector<std::string>& lines, const std::string& text,
+                       size_t from = 0) {
+  for (size_t n = from; n < lines.size(); ++n)
+    if (lines[n] == text) return n;
+  return lines.size();
+}
+
 inline size_t lineEnds(const std::string& text) {
   size_t count = 0;
   for (char c : text) count += c == '\n';

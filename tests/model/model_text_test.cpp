@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/model_test_support.h"
+#include "model/model_text.h"
 #include "model/model_writer.h"
 
 namespace {
@@ -266,21 +267,37 @@ TEST_F(ModelText, ZeroCoefficientsStayInTheirRows) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
   const std::vector<std::string> lines = splitLines(periodModelText(plan, x, 1));
   ASSERT_EQ(lines.size(), 15253u);
+  // Each block is found by its first line; the capability bounds take 2 lines per machine and
+  // product, so the transfer rows follow 72 lines after their start.
+  const size_t capabilityBounds = findLine(lines, "Y(0,0)");
+  const size_t flowDefinitions = findLine(lines, "F(0,0)");
+  const size_t routedInFull = findLine(lines, "+W(0,0,0,1)", flowDefinitions);
+  const size_t totalWorkload = findLine(lines, "+H(0)");
+  const size_t coveredDemand = findLine(lines, "H(0)");
+  const size_t upperCapacity = findLine(lines, "H(0) -200US(0)");
+  const size_t demandMet = findLine(lines, "+ZZ(0,0)");
   expectLines(lines, {
-      {146, "W(0,0,1,0) - 0Z(0,0,1,0)"},
-      {9866, "=6615"},
-      // pair (1, 0) is the sixth of block 11: its rows end 37 lines apart
-      {11019 + 6 * 37 - 1, "=0"},
-      {12135, ">=185"},
-      {12211, "-0Y(0,2)"},
-      {12264, "H(4) -0US(4)"},
-      {12496 + 2 * 7 + 5, "+ZZ(5,2)"}, {12496 + 3 * 7 - 1, ">=0"},
+      {capabilityBounds + 72, "W(0,0,1,0) - 0Z(0,0,1,0)"},
+      // the total of all transfer closes the row before the flow definitions
+      {flowDefinitions - 1, "=6615"},
+      // pair (1, 0) is the sixth product pair: its row ends 6 rows of 37 lines in
+      {routedInFull + 6 * 37 - 1, "=0"},
+      {totalWorkload + 6, ">=185"},
+      {coveredDemand + 3, "-0Y(0,2)"},
+      {upperCapacity + 2 * 4, "H(4) -0US(4)"},
+      // product 2's row: its sixth term, then the closing line
+      {demandMet + 2 * 7 + 5, "+ZZ(5,2)"}, {demandMet + 3 * 7 - 1, ">=0"},
   });
   const std::vector<std::string> three = splitLines(threePeriodModelText(plan, x));
   ASSERT_EQ(three.size(), 45751u);
+  // Every block holds its rows for period 0, then 1, then 2.
+  const size_t pairRows = findLine(three, "W(0,0,1,0,0) - 110Z(0,0,1,0,0)");
+  const size_t upperCapacities = findLine(three, "H(0,0) -200US(0,0)");
   expectLines(three, {
-      {2596, "W(0,0,1,0,1) - 0Z(0,0,1,0,1)"}, {28517, "=6615"},
-      {36766 + 2 * 4, "H(4,0) -0US(4,0)"}, {36766 + 2 * 10, "H(4,1) -0US(4,1)"},
+      {pairRows + 2 * 1080, "W(0,0,1,0,1) - 0Z(0,0,1,0,1)"},
+      {findLine(three, "+W(0,0,0,1,2)") - 1, "=6615"},
+      {upperCapacities + 2 * 4, "H(4,0) -0US(4,0)"},
+      {upperCapacities + 2 * 10, "H(4,1) -0US(4,1)"},
   });
 }
 
@@ -334,10 +351,16 @@ TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
   const std::vector<std::string> lines =
       splitLines(periodModelText(plan, buildPlacementMatrix(plan), 0));
   ASSERT_EQ(lines.size(), 15253u);
+  // The pair rows of product pair (0, 1) follow the five pairs (q, 0), 36 rows of 2 lines each.
+  const size_t pairRows = findLine(lines, "W(0,0,1,0) - 110Z(0,0,1,0)");
+  // The rows of the first product pairs (0, 1), (0, 2), (0, 3), 37 lines each.
+  const size_t routedInFull = findLine(lines, "+W(0,0,0,1)", findLine(lines, "F(0,0)"));
   expectLines(lines, {
       {1, "+-9F(0,1)"},
-      {506, "W(0,0,0,1) - -2147483648Z(0,0,0,1)"},
-      {11019 + 36, "=-2147483648"}, {11019 + 37 + 36, "=2147483647"}, {11019 + 2 * 37 + 36, "=-5"},
+      {pairRows + 5 * 72, "W(0,0,0,1) - -2147483648Z(0,0,0,1)"},
+      {routedInFull + 36, "=-2147483648"},
+      {routedInFull + 37 + 36, "=2147483647"},
+      {routedInFull + 2 * 37 + 36, "=-5"},
   });
 }
 
@@ -359,9 +382,10 @@ uint64_t fnv1a(const std::string& text) {
   return hash;
 }
 
-// Whole files for the bundled example data, pinned by length and FNV-1a digest. The digests were
-// taken from texts that a separate script wrote straight from the line formats and compared
-// byte for byte; any change to any byte of the models shows here.
+// Whole files for the bundled example data, pinned by length and FNV-1a digest; any change to
+// any byte of the models shows here. The table comes from scripts/model_digests.py, which
+// writes the same files straight from the line formats, independently of this program, and
+// prints these rows (with --write FOLDER it leaves the files for a byte-by-byte comparison).
 TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
   ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
   const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});

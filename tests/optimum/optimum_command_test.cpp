@@ -81,18 +81,18 @@ TEST_F(OptimumCommandTest, ModelWithoutSolutionIsNamedAndEndsTheRunWithStatusOne
   expectNoLeftovers();
 }
 
-TEST_F(OptimumCommandTest, BadArgumentsAndMissingDataAreUsageErrors) {
+TEST_F(OptimumCommandTest, BadArgumentsAreUsageErrorsAndMissingDataEndsWithStatusOne) {
   const struct {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"--jobs", "0"}, "--jobs needs a whole number of at least 1, got '0'"},
-      {{"--jobs", "-2"}, "--jobs needs a whole number of at least 1, got '-2'"},
-      {{"--jobs", "4x"}, "--jobs needs a whole number of at least 1, got '4x'"},
-      {{"--jobs", "99999999999"}, "--jobs needs a whole number of at least 1"},
-      {{"--jobs"}, "--jobs needs a value"},
-      {{"--data"}, "--data needs a value"},
-      {{"--fast"}, "unknown argument '--fast'"},
+      {{"--jobs", "0"}, "--jobs: expected a whole number of at least 1, found '0'"},
+      {{"--jobs", "-2"}, "--jobs: expected a whole number of at least 1, found '-2'"},
+      {{"--jobs", "4x"}, "--jobs: expected a whole number of at least 1, found '4x'"},
+      {{"--jobs", "99999999999"}, "--jobs: expected a whole number of at least 1"},
+      {{"--jobs"}, "--jobs: 1 required N missing"},
+      {{"--data"}, "--data: 1 required FILE missing"},
+      {{"--fast"}, "The following argument was not expected: --fast"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -103,8 +103,8 @@ TEST_F(OptimumCommandTest, BadArgumentsAndMissingDataAreUsageErrors) {
   }
   // No DATA32_1.txt in the working folder.
   const ProgramRun missing = run({"--jobs", "2"});
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.out.find("error in reading"), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "error in reading");
   expectNoLeftovers();
 }
 

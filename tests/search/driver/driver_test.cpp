@@ -266,7 +266,7 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
   });
   RunState run;
   testing::internal::CaptureStdout();
-  const int status = runGreatDeluge(7u, run);
+  const int status = runGreatDeluge(RunOptions{7u}, run);
   std::fflush(stdout);
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
@@ -303,7 +303,7 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
   RunState run;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int status = runGreatDeluge(7u, run);
+  const int status = runGreatDeluge(RunOptions{7u}, run);
   std::fflush(stdout);
   const std::string console = testing::internal::GetCapturedStdout();
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -317,13 +317,13 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
 
 TEST_F(DriverRunTest, SeedGivenOrTakenFromTheCalendarTime) {
   setRandomSource(nullptr);
-  ASSERT_EQ(startRun(12345u), 0);
+  ASSERT_EQ(startRun(RunOptions{12345u}), 0);
   const int first = nextRandom();
   seedRandom(12345u);
   EXPECT_EQ(first, nextRandom());
 
   const auto before = static_cast<uint32_t>(std::time(nullptr));
-  ASSERT_EQ(startRun(std::nullopt), 0);
+  ASSERT_EQ(startRun(RunOptions{}), 0);
   const int drawn = nextRandom();
   const auto after = static_cast<uint32_t>(std::time(nullptr));
   bool matches = false;
@@ -364,7 +364,7 @@ TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
     RunState run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = runGreatDeluge(1u, run);
+    const int status = runGreatDeluge(RunOptions{1u}, run);
     std::fflush(stdout);
     const std::string console = testing::internal::GetCapturedStdout();
     const std::string errors = testing::internal::GetCapturedStderr();
@@ -383,7 +383,7 @@ TEST_F(DriverTest, MalformedDataFileStopsWithItsMessage) {
   writeFile("DATA32_1.txt", "header\nheader\n1 0 10 x\n");
   RunState run;
   testing::internal::CaptureStderr();
-  const int status = runGreatDeluge(1u, run);
+  const int status = runGreatDeluge(RunOptions{1u}, run);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_NE(errors.find("DATA32_1.txt"), std::string::npos);

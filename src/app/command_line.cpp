@@ -1,0 +1,158 @@
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "io/io.h"
+
+namespace {
+
+const char* const kExitHelp = "Exit status: 0 done, 1 a run that could not go on, 2 a usage error.";
+const char* const kPlanHelp =
+    "PLAN is 18 machine numbers 0 to 5, period 0 first, as separate arguments or one string;\n"
+    "'/' or ',' may separate them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n";
+
+// A whole number from `least` to `most` in plain decimal digits. CLI11 alone would read "010"
+// as octal 8 and take "0x10" or a leading blank; the digits are left without leading zeros, so
+// that CLI11's own conversion then reads the number they show.
+CLI::Validator wholeNumber(long long least, long long most, const std::string& range) {
+  return CLI::Validator(
+      [least, most, range](std::string& text) -> std::string {
+        bool valid = !text.empty() && text.size() <= 18;
+        for (char c : text) valid = valid && c >= '0' && c <= '9';
+        if (valid) {
+          const long long value = std::stoll(text);
+          valid = value >= least && value <= most;
+          if (valid) text = std::to_string(value);
+        }
+        return valid ? std::string()
+                     : "expected a whole number " + range + ", found '" + text + "'";
+      },
+      "");
+}
+
+const CLI::Validator kFileName(
+    [](std::string& text) {
+      return text.empty() ? std::string("needs a file name") : std::string();
+    },
+    "");
+
+CLI::Option* addData(CLI::App& command, std::string& path) {
+  return command
+      .add_option("--data", path, "the data file (default: " + std::string(kDataFileName) + ")")
+      ->type_name("FILE")
+      ->check(kFileName);
+}
+
+CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
+  jobs = defaultJobs();
+  return command.add_option("--jobs", jobs, std::string(what) + " (default: one per core)")
+      ->type_name("N")
+      ->transform(wholeNumber(1, 1 << 30, "of at least 1"));
+}
+
+CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
+  return command.add_option("PLAN", words, "the plan's 18 machine numbers")->type_name("");
+}
+
+// The message of a usage error, then the usage of the command concerned, on standard error.
+int usageError(const CLI::App& app, const std::string& message) {
+  std::string name = app.get_name();
+  for (const CLI::App* command : app.get_subcommands()) name += " " + command->get_name();
+  std::string usage = app.help();
+  if (!usage.empty() && usage.back() == '\n') usage.pop_back();
+  reportError("%s: %s\n%s", name.c_str(), message.c_str(), usage.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int runCommandLine(int argc, const char* const* argv) {
+  CLI::App app(
+      "A great deluge search for the best layout plan of six machines over three periods.\n"
+      "Without a command: the search on the data file, with its result files in the working "
+      "folder.",
+      "mlayout");
+  app.set_version_flag("--version", "mlayout " MLAYOUT_VERSION, "print the version and exit");
+  app.set_help_flag("-h,--help", "print this help and exit");
+  const std::string planFooter = std::string(kPlanHelp) + kExitHelp;
+  app.footer(planFooter);
+  app.require_subcommand(0, 1);
+
+  RunCommandOptions run;
+  uint32_t seed = 0;
+  CLI::Option* const runOptions[] = {
+      app.add_option("--seed", seed, "seed of the random generator (default: the time)")
+          ->type_name("N")
+          ->transform(wholeNumber(0, 4294967295LL, "0 to 4294967295")),
+      app.add_flag("--no-cache", "solve every model, none taken from the results kept"),
+      addData(app, run.search.dataPath),
+      addJobs(app, run.search.jobs, "processes solving models at once"),
+  };
+
+  ModelOptions model;
+  std::vector<std::string> modelPlan;
+  CLI::App* const modelApp = app.add_subcommand(
+      "model", "write model.lp for a plan: the period-S or the three-period model");
+  addData(*modelApp, model.dataPath);
+  modelApp->add_option("--period", model.period, "the period to write, 0 to 2")
+      ->type_name("S")
+      ->transform(wholeNumber(0, kPeriods - 1, "0 to 2"));
+  addPlan(*modelApp, modelPlan);
+  modelApp->footer(planFooter);
+
+  CostOptions cost;
+  std::vector<std::string> costPlan;
+  CLI::App* const costApp = app.add_subcommand(
+      "cost", "print a plan's cost, its rearrangement cost and each period's optimum");
+  addData(*costApp, cost.dataPath);
+  CLI::Option* const costNoCache =
+      costApp->add_flag("--no-cache", "solve every model, none taken from the results kept");
+  addJobs(*costApp, cost.jobs, "processes solving the period models at once");
+  addPlan(*costApp, costPlan);
+  costApp->footer(planFooter);
+
+  OptimumOptions optimum;
+  CLI::App* const optimumApp =
+      app.add_subcommand("optimum", "compute the best plan over all permutation plans");
+  addData(*optimumApp, optimum.dataPath);
+  addJobs(*optimumApp, optimum.jobs, "processes solving the period models at once");
+  optimumApp->footer(kExitHelp);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return standardOutputWritten("mlayout") ? 0 : 1;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    return standardOutputWritten("mlayout") ? 0 : 1;
+  } catch (const CLI::ParseError& error) {
+    return usageError(app, error.what());
+  }
+
+  // Options before a command name are the run's, which no command takes.
+  const bool command = !app.get_subcommands().empty();
+  for (const CLI::Option* option : runOptions)
+    if (command && option->count() > 0)
+      return usageError(app, option->get_name() +
+                                 " before the command name is the run's; a command's options come "
+                                 "after its name");
+
+  std::string planError;
+  if (modelApp->parsed()) {
+    if (!parsePlanArguments(modelPlan, model.plan, planError)) return usageError(app, planError);
+    return modelCommand(model);
+  }
+  if (costApp->parsed()) {
+    if (!parsePlanArguments(costPlan, cost.plan, planError)) return usageError(app, planError);
+    cost.cache = costNoCache->count() == 0;
+    return costCommand(cost);
+  }
+  if (optimumApp->parsed()) return optimumCommand(optimum);
+  if (runOptions[0]->count() > 0) run.search.seed = seed;
+  run.cache = runOptions[1]->count() == 0;
+  return runCommand(run);
+}

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+// The command line of every command, run as a user runs it: the program in a working folder,
+// with no input, the data file where the case puts it.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kPlan = "3 1 5 0 2 4 3 1 5 0 4 2 0 1 5 2 3 4";
+
+size_t lineEnds(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A scratch folder with the working folder "work" and the folder "data", which holds the
+// example as example.txt, the small run instance as small.txt, the small optimum instance as
+// optimum.txt and a malformed file as broken.txt.
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = makeScratchFolder("command-line");
+    ASSERT_FALSE(root_.empty());
+    fs::create_directory(work());
+    fs::create_directory(data());
+    fs::copy_file(MLAYOUT_EXAMPLE, data() / "example.txt");
+    fs::copy_file(fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt", data() / "small.txt");
+    fs::copy_file(fs::path(MLAYOUT_FIXTURES) / "optimum_small.txt", data() / "optimum.txt");
+    writeFile(data() / "broken.txt", "Distance between locations\nLOC\n1\t0\tx\n");
+  }
+  void TearDown() override { removeScratchFolder(root_); }
+
+  fs::path work() const { return root_ / "work"; }
+  fs::path data() const { return root_ / "data"; }
+
+  // Runs `mlayout ARGUMENTS` in `folder` (the working folder by default); with `stdoutTo` its
+  // standard output goes there instead of being captured.
+  ProgramRun run(const std::string& arguments, const std::string& stdoutTo = "",
+                 const fs::path& folder = {}) const {
+    std::string command = shellQuoted(MLAYOUT_BINARY) + " " + arguments;
+    if (!stdoutTo.empty()) command = "{ " + command + " >" + stdoutTo + "; }";
+    return runInFolder(folder.empty() ? work() : folder, command, root_ / "out.txt",
+                       root_ / "err.txt");
+  }
+
+ private:
+  fs::path root_;
+};
+
+TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
+  struct Case {
+    std::string arguments;
+    const char* usage;
+    std::vector<const char*> options;
+  };
+  const std::string plan = kPlan;
+  const Case cases[] = {
+      {"--help",
+       "Usage: mlayout [OPTIONS] [SUBCOMMAND]",
+       {"--seed N", "--no-cache", "--data FILE", "--jobs N", "model", "cost", "optimum"}},
+      {"-h", "Usage: mlayout [OPTIONS] [SUBCOMMAND]", {"--seed N"}},
+      {"model --help", "Usage: mlayout model [OPTIONS] [PLAN...]", {"--data FILE", "--period S"}},
+      {"cost --help",
+       "Usage: mlayout cost [OPTIONS] [PLAN...]",
+       {"--data FILE", "--no-cache", "--jobs N"}},
+      {"cost -h " + plan, "Usage: mlayout cost", {}},
+      {"optimum --help", "Usage: mlayout optimum [OPTIONS]", {"--data FILE", "--jobs N"}},
+      // Help wins over arguments that would start the command.
+      {"--seed 3 --help", "Usage: mlayout [OPTIONS]", {}},
+      {"optimum --jobs 2 --help", "Usage: mlayout optimum", {}},
+      {"--version", "mlayout ", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(c.usage), std::string::npos) << result.out;
+    for (const char* option : c.options)
+      EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::is_empty(work()));
+  }
+}
+
+TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
+  struct Case {
+    std::string arguments;
+    std::string message;  // the first line on standard error
+    const char* usage;
+  };
+  const std::string plan = kPlan;
+  const Case cases[] = {
+      {"--jobs 0", "mlayout: --jobs: expected a whole number of at least 1, found '0'",
+       "Usage: mlayout [OPTIONS]"},
+      // Only plain decimal digits: CLI11 by itself would read these as 16 and as -1.
+      {"--seed 0x10", "mlayout: --seed: expected a whole number 0 to 4294967295, found '0x10'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--seed -1", "mlayout: --seed: expected a whole number 0 to 4294967295, found '-1'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--data", "mlayout: --data: 1 required FILE missing", "Usage: mlayout [OPTIONS]"},
+      {"--data ''", "mlayout: --data: needs a file name", "Usage: mlayout [OPTIONS]"},
+      {"--seed 1 extra", "mlayout: The following argument was not expected: extra",
+       "Usage: mlayout [OPTIONS]"},
+      {"cost --jobs 0 " + plan,
+       "mlayout cost: --jobs: expected a whole number of at least 1, found '0'",
+       "Usage: mlayout cost"},
+      {"cost --jobs=two " + plan,
+       "mlayout cost: --jobs: expected a whole number of at least 1, found 'two'",
+       "Usage: mlayout cost"},
+      {"cost " + plan + " --data=", "mlayout cost: --data: 1 required FILE missing",
+       "Usage: mlayout cost"},
+      {"cost 0 1 2", "mlayout cost: PLAN needs 18 machine numbers, got 3", "Usage: mlayout cost"},
+      {"--seed 1 cost " + plan,
+       "mlayout cost: --seed before the command name is the run's; a command's options come after "
+       "its name",
+       "Usage: mlayout cost"},
+      {"--data x.txt optimum",
+       "mlayout optimum: --data before the command name is the run's; a command's options come "
+       "after its name",
+       "Usage: mlayout optimum"},
+      {"optimum extra", "mlayout optimum: The following argument was not expected: extra",
+       "Usage: mlayout optimum"},
+      {"model --period 3 " + plan,
+       "mlayout model: --period: expected a whole number 0 to 2, found '3'",
+       "Usage: mlayout model"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
+    EXPECT_NE(result.err.find(c.usage), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(fs::is_empty(work()));
+  }
+}
+
+// The reader names the file and the reason on standard error; the commands add nothing of
+// their own, and "error in reading" stays on standard output without a line end.
+TEST_F(CommandLine, MissingOrMalformedDataEndsEveryCommandWithStatusOne) {
+  struct Case {
+    std::string arguments;
+    const char* out;
+  };
+  const std::string plan = kPlan;
+  const Case cases[] = {
+      {"--seed 1", "error in reading"},
+      {"--seed 1 --data missing.txt", "error in reading"},
+      {"--seed 1 --data=../data/broken.txt", ""},
+      {"model " + plan, "error in reading"},
+      {"model --data missing.txt --period 0 " + plan, "error in reading"},
+      {"model --data ../data/broken.txt " + plan, ""},
+      {"cost " + plan, "error in reading"},
+      {"cost --data=missing.txt " + plan, "error in reading"},
+      {"cost --data ../data/broken.txt " + plan, ""},
+      {"optimum", "error in reading"},
+      {"optimum --data missing.txt --jobs 2", "error in reading"},
+      {"optimum --data ../data/broken.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_LE(lineEnds(result.err), 1u) << result.err;
+    EXPECT_EQ(result.err.find("mlayout"), std::string::npos) << result.err;
+    for (const char* name : {"model.lp", "Replication_Seq_Cost.xls", "Best_results.xls"})
+      EXPECT_FALSE(fs::exists(work() / name)) << name;
+  }
+}
+
+// --data from another folder reads that file, and only it: the same numbers and files as a
+// copy named DATA32_1.txt in the working folder, with nothing copied there. (The run is
+// compared so in the end-to-end test of a complete run.)
+TEST_F(CommandLine, DataFromAnotherFolderGivesWhatACopyNamedDataGives) {
+  struct Case {
+    std::string arguments;             // the command and its options, without the data file
+    const char* dataFile;              // in the data folder
+    std::vector<std::string> written;  // the files the command leaves in the working folder
+  };
+  const std::string plan = kPlan;
+  const Case cases[] = {
+      {"model --period 1 " + plan, "example.txt", {"model.lp"}},
+      {"model " + plan, "example.txt", {"model.lp"}},
+      {"cost " + plan, "example.txt", {"model.lp"}},
+      {"cost --no-cache --jobs 1 " + plan, "example.txt", {"model.lp"}},
+      {"optimum --jobs 4", "optimum.txt", {}},
+  };
+  const fs::path copyFolder = data() / "copy";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove_all(copyFolder);
+    fs::create_directory(copyFolder);
+    fs::copy_file(data() / c.dataFile, copyFolder / "DATA32_1.txt");
+    const ProgramRun expected = run(c.arguments, "", copyFolder);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    const std::string expectedModel = readFile(copyFolder / "model.lp");
+
+    const std::string given[] = {"--data ../data/" + std::string(c.dataFile),
+                                 "--data=" + (data() / c.dataFile).string()};
+    for (const std::string& data : given) {
+      SCOPED_TRACE(data);
+      fs::remove_all(work());
+      fs::create_directory(work());
+      const ProgramRun result = run(c.arguments + " " + data);
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.out, expected.out);
+      EXPECT_EQ(filesIn(work()), c.written);
+      EXPECT_TRUE(readFile(work() / "model.lp") == expectedModel);
+    }
+  }
+}
+
+TEST_F(CommandLine, OutputThatCannotBeWrittenEndsTheCommandWithStatusOneAndOneLine) {
+  struct Case {
+    std::string arguments;
+    int status;
+    const char* message;  // the one message on standard error
+    const char* kept;     // a file that must be written all the same
+  };
+  const std::string plan = kPlan;
+  const char* const full = ": cannot write standard output: No space left on device\n";
+  const Case cases[] = {
+      {"--help", 1, "mlayout", nullptr},
+      {"--version", 1, "mlayout", nullptr},
+      {"cost --help", 1, "mlayout", nullptr},
+      {"cost --data ../data/example.txt " + plan, 1, "mlayout cost", "model.lp"},
+      {"optimum --jobs 4 --data ../data/optimum.txt", 1, "mlayout optimum", nullptr},
+      // The search prints on; its results are written all the same.
+      {"--seed 2 --data ../data/small.txt", 1, "mlayout", "Best_results.xls"},
+      // The model command prints nothing, so nothing fails.
+      {"model --data ../data/example.txt " + plan, 0, nullptr, "model.lp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove_all(work());
+    fs::create_directory(work());
+    const ProgramRun result = run(c.arguments, "/dev/full");
+    EXPECT_EQ(result.status, c.status);
+    if (c.message != nullptr) {
+      // Once, at the end; the optimum's progress lines come before it.
+      const std::string line = c.message + std::string(full);
+      ASSERT_GE(result.err.size(), line.size()) << result.err;
+      EXPECT_EQ(result.err.substr(result.err.size() - line.size()), line);
+      EXPECT_EQ(result.err.find("standard output"), result.err.rfind("standard output"));
+    } else {
+      EXPECT_EQ(result.err, "");
+    }
+    if (c.kept != nullptr) {
+      EXPECT_TRUE(fs::is_regular_file(work() / c.kept)) << c.kept;
+    }
+  }
+}
+
+}  // namespace
