@@ -10,9 +10,10 @@ namespace {
 
 // Sizes in the drawing's own units (one unit is one CSS pixel at full width).
 constexpr double kBlockWidth = 116.0;
-constexpr double kBlockHeight = 84.0;
+constexpr double kBlockHeight = 100.0;
 constexpr double kBlockGap = 60.0;   // at least this much room between two blocks
 constexpr double kMargin = 16.0;
+constexpr double kTagHeight = 22.0;  // the band that marks a changed location
 constexpr double kBend = 0.35;       // control point offset of a flow curve, per unit length
 constexpr double kThinnestFlow = 1.5;
 constexpr double kWidestFlow = 11.0;
@@ -124,6 +125,21 @@ std::string productList(const std::vector<int>& products, size_t first, size_t c
   return text;
 }
 
+// The mark of a location whose machine changed: a dark band along the block's bottom with the
+// rearrangement cost paid and the machine that stood there before.
+std::string changeTag(const ReportInputs& inputs, int period, int u) {
+  const LayoutPlan& plan = inputs.best.plan;
+  const double top = kBlockHeight / 2 - kTagHeight - 2;
+  std::string svg = format("<g class=\"change-tag\" data-paid=\"%d\">", inputs.data.rearrangementCost[u]);
+  svg += format("<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" rx=\"4\"/>",
+                coordinate(-kBlockWidth / 2 + 2).c_str(), coordinate(top).c_str(),
+                coordinate(kBlockWidth - 4).c_str(), coordinate(kTagHeight).c_str());
+  svg += format("<text x=\"0\" y=\"%s\">+%d \xc2\xb7 was M%d</text></g>",
+                coordinate(top + kTagHeight - 6.5).c_str(), inputs.data.rearrangementCost[u],
+                plan[period - 1][u]);
+  return svg;
+}
+
 std::string block(const ReportInputs& inputs, const Frame& frame, int period, int u) {
   const LayoutPlan& plan = inputs.best.plan;
   const int machine = plan[period][u];
@@ -147,37 +163,17 @@ std::string block(const ReportInputs& inputs, const Frame& frame, int period, in
   svg += format("<text class=\"location\" x=\"%s\" y=\"%s\">L%d</text>",
                 coordinate(-kBlockWidth / 2 + 7).c_str(), coordinate(-kBlockHeight / 2 + 15).c_str(),
                 u);
-  svg += format("<text class=\"machine\" x=\"0\" y=\"-2\">M%d</text>", machine);
+  svg += format("<text class=\"machine\" x=\"0\" y=\"-6\">M%d</text>", machine);
   if (products.empty()) {
-    svg += "<text class=\"products\" x=\"0\" y=\"24\">no product</text>";
+    svg += "<text class=\"products\" x=\"0\" y=\"16\">no product</text>";
   } else if (products.size() <= 3) {
-    svg += "<text class=\"products\" x=\"0\" y=\"24\">" + productList(products, 0, 3) + "</text>";
+    svg += "<text class=\"products\" x=\"0\" y=\"16\">" + productList(products, 0, 3) + "</text>";
   } else {
-    svg += "<text class=\"products\" x=\"0\" y=\"18\">" + productList(products, 0, 3) + "</text>";
-    svg += "<text class=\"products\" x=\"0\" y=\"32\">" + productList(products, 3, 3) + "</text>";
+    svg += "<text class=\"products\" x=\"0\" y=\"9\">" + productList(products, 0, 3) + "</text>";
+    svg += "<text class=\"products\" x=\"0\" y=\"23\">" + productList(products, 3, 3) + "</text>";
   }
+  if (changed) svg += changeTag(inputs, period, u);
   svg += "</g>";
-  return svg;
-}
-
-// The mark of a location whose machine changed: a tag on the block's top edge with the
-// rearrangement cost paid and the machine that stood there before.
-std::string changeTag(const ReportInputs& inputs, const Frame& frame, int period, int u) {
-  const LayoutPlan& plan = inputs.best.plan;
-  const Vec c = frame.centre[u];
-  const std::string text =
-      format("+%d \xc2\xb7 was M%d", inputs.data.rearrangementCost[u], plan[period - 1][u]);
-  size_t characters = 0;
-  for (char ch : text) characters += (static_cast<unsigned char>(ch) & 0xc0) != 0x80;
-  const double width = 14.0 + 6.4 * static_cast<double>(characters);
-  std::string svg = format("<g class=\"change-tag\" data-location=\"%d\" data-paid=\"%d\">", u,
-                           inputs.data.rearrangementCost[u]);
-  svg += format("<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"18\" rx=\"9\"/>",
-                coordinate(c.x - width / 2).c_str(), coordinate(c.y - kBlockHeight / 2 - 9).c_str(),
-                coordinate(width).c_str());
-  svg += format("<text x=\"%s\" y=\"%s\">", coordinate(c.x).c_str(),
-                coordinate(c.y - kBlockHeight / 2 + 4).c_str()) +
-         escapeHtml(text) + "</text></g>";
   return svg;
 }
 
@@ -209,7 +205,8 @@ std::string flowArrow(const Frame& frame, const Flow& flow, int fromLocation, in
   const Vec base = tip - headLength * direction;
   const Vec left = base + headHalfWidth * side;
   const Vec right = base - headHalfWidth * side;
-  const Vec labelAt = curve.at(0.5 * (t0 + tipT));
+  // Labels sit before the middle, where crossing flows are apart.
+  const Vec labelAt = curve.at(t0 + 0.42 * (tipT - t0));
 
   const std::string amount = format("%.0f", flow.amount);
   std::string svg = format("<g class=\"flow\" data-from=\"%d\" data-to=\"%d\" data-flow=\"%s\">",
@@ -246,13 +243,6 @@ std::string layoutSvg(const ReportInputs& inputs, const LocationPlacement& place
   for (const Flow& flow : periodFlows(inputs.best, period))
     svg += flowArrow(frame, flow, locationOf[flow.from], locationOf[flow.to], widestFlow);
   svg += "</g>";
-  if (period > 0) {
-    svg += "<g class=\"changes\">";
-    for (int u = 0; u < kMachines; ++u) {
-      if (inputs.best.plan[period - 1][u] != row[u]) svg += changeTag(inputs, frame, period, u);
-    }
-    svg += "</g>";
-  }
   svg += "</svg>";
   return svg;
 }

@@ -33,14 +33,14 @@ th:first-child,td:first-child{text-align:left}
 tr.total td{font-weight:700;border-top:2px solid var(--ink)}
 .swatch{display:inline-block;width:.9em;height:.9em;margin-right:.45em;vertical-align:-.1em;
 border:1px solid #333}
-svg.breakdown-bar{display:block;width:100%;max-width:640px;height:auto;margin-top:.8rem}
-.breakdown-bar text{font-size:13px;font-weight:600}
+svg.breakdown-bar{display:block;width:100%;height:auto;margin-top:.8rem}
+.breakdown-bar text{font-size:12px;font-weight:700}
 .notes{margin:.8rem 0 0;padding-left:1.2rem}
 .notes li{margin:.2rem 0}
 .periods{display:grid;grid-template-columns:repeat(auto-fit,minmax(300px,1fr));gap:18px}
-figure{margin:0;break-inside:avoid}
-figcaption{margin-bottom:.3rem}
-figcaption .facts{color:var(--muted);font-size:.92rem}
+figure{margin:0;break-inside:avoid;display:flex;flex-direction:column}
+figcaption{margin-bottom:.3rem;flex:1}
+figcaption .facts{display:block;color:var(--muted);font-size:.92rem}
 svg.layout{display:block;width:100%;height:auto}
 .layout text{text-anchor:middle;fill:var(--ink)}
 .block rect{fill:var(--block);stroke:var(--block-edge);stroke-width:1.5}
@@ -52,7 +52,7 @@ svg.layout{display:block;width:100%;height:auto}
 .flow polygon{fill:var(--flow)}
 .layout .flow text{font-size:13.5px;font-weight:700;fill:#0a2a44;paint-order:stroke;stroke:#fff;
 stroke-width:4px;stroke-linejoin:round}
-.change-tag rect{fill:var(--moved)}
+.block .change-tag rect{fill:var(--moved);stroke:none}
 .layout .change-tag text{fill:#fff;font-size:12px;font-weight:700}
 .scroll,.plot{overflow-x:auto}
 .replications-table td.plan{text-align:left}
@@ -115,20 +115,20 @@ std::string breakdownBar(const ReportInputs& inputs) {
     if (part < 0) return std::string();
   }
   if (!(total > 0)) return std::string();
-  constexpr double kBarWidth = 640.0;
+  constexpr double kBarWidth = 320.0;
   std::string svg =
-      "<svg class=\"breakdown-bar\" viewBox=\"0 0 640 30\" role=\"img\" aria-label=\"Cost "
+      "<svg class=\"breakdown-bar\" viewBox=\"0 0 320 24\" role=\"img\" aria-label=\"Cost "
       "parts\">";
   double x = 0.0;
   for (int n = 0; n <= kPeriods; ++n) {
     const double width = kBarWidth * parts[n] / total;
     if (width <= 0) continue;
     svg += "<rect x=\"" + coordinate(x) + "\" y=\"0\" width=\"" + coordinate(width) +
-           "\" height=\"30\" fill=\"" + sequentialColour(kPartShades[n]) +
+           "\" height=\"24\" fill=\"" + sequentialColour(kPartShades[n]) +
            "\" stroke=\"#fff\" stroke-width=\"2\"/>";
     const std::string label = n == 0 ? "R" : "P" + std::to_string(n - 1);
-    if (width >= 36) {
-      svg += "<text x=\"" + coordinate(x + width / 2) + "\" y=\"20\" text-anchor=\"middle\" fill=\"" +
+    if (width >= 24) {
+      svg += "<text x=\"" + coordinate(x + width / 2) + "\" y=\"16.5\" text-anchor=\"middle\" fill=\"" +
              (kPartShades[n] < 0.5 ? "#fff" : "#111") + "\">" + label + "</text>";
     }
     x += width;
@@ -178,7 +178,7 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
   } else {
     html += format("%.0f", inputs.best.objective);
     if (cost.complete)
-      html += double(cost.total) == inputs.best.objective ? " (the same)" : " (differs)";
+      html += double(cost.total) == inputs.best.objective ? " (agrees)" : " (differs, see the note)";
   }
   html += "</td></tr>";
   if (inputs.optimum) {
@@ -216,9 +216,9 @@ std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& 
   html += "<p class=\"legend\">Each block is a location (L0 to L5), placed so that the drawn "
           "distances follow the data's distance matrix; it shows the machine standing there (M) "
           "and the products it serves (P). Arrows are the flows between machines, wider for "
-          "more flow, labelled with the amount. A dashed outline and a tag mark a location whose "
-          "machine changed since the period before: the tag gives the rearrangement cost paid "
-          "and the machine that stood there.</p>";
+          "more flow, labelled with the amount. A dashed outline and a dark band mark a location whose "
+          "machine changed since the period before: the band gives the rearrangement cost paid "
+          "and the machine that stood there before.</p>";
   html += "<div class=\"periods\">";
   for (int s = 0; s < kPeriods; ++s) {
     int changed = 0;
@@ -233,7 +233,7 @@ std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& 
     }
     const size_t flows = periodFlows(inputs.best, s).size();
     html += "<figure class=\"period\"><figcaption><strong>Period " + std::to_string(s) +
-            "</strong> <span class=\"facts\">\xc2\xb7 cost " +
+            "</strong> <span class=\"facts\">cost " +
             (inputs.cost.solved[s] ? costText(inputs.cost.period[s]) : std::string("none")) +
             " \xc2\xb7 " + std::to_string(flows) + (flows == 1 ? " flow" : " flows") + " \xc2\xb7 ";
     if (s == 0)
