@@ -40,7 +40,7 @@ bool parseVariableRow(const std::string& line, const Heading& section, ReportedV
   const size_t indexCount = static_cast<size_t>(section.indicesBeforePeriod) + 1;
   if (fields.empty() || fields[0] != section.label) return false;
   if (fields.size() != indexCount + 3) {
-    what = std::string("a ") + section.label + " row needs " + std::to_string(indexCount) +
+    what = std::string(section.label) + " row: expected " + std::to_string(indexCount) +
            " indices, '=' and a value, found " + shown(line);
     return false;
   }

@@ -102,7 +102,10 @@ std::string shown(const std::string& field) {
   std::string text;
   for (char c : field.substr(0, kShownLength)) {
     const unsigned char u = static_cast<unsigned char>(c);
-    text += u < 0x20 || u == 0x7f ? '?' : c;
+    if (c == '\t')
+      text += "\\t";
+    else
+      text += u < 0x20 || u == 0x7f ? '?' : c;
   }
   if (field.size() > kShownLength) text += "...";
   return "'" + text + "'";

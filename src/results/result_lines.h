@@ -32,7 +32,7 @@ bool parseWholeDouble(const std::string& field, double& value);
 // digits).
 bool parseDecimal(const std::string& field, double& value);
 
-// A field shown in a message: quoted, cut short when long.
+// A field shown in a message: quoted, a tab written as \\t, cut short when long.
 std::string shown(const std::string& field);
 
 // "FILE:LINE: what".
