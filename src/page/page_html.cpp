@@ -31,6 +31,7 @@ th,td{padding:4px 10px;text-align:right;border-bottom:1px solid var(--line);vert
 th{font-weight:600}
 th:first-child,td:first-child{text-align:left}
 tr.total td{font-weight:700;border-top:2px solid var(--ink)}
+.checks-table td:last-child{white-space:nowrap}
 .swatch{display:inline-block;width:.9em;height:.9em;margin-right:.45em;vertical-align:-.1em;
 border:1px solid #333}
 svg.breakdown-bar{display:block;width:100%;height:auto;margin-top:.8rem}
@@ -58,9 +59,11 @@ stroke-width:4px;stroke-linejoin:round}
 .replications-table td.plan{text-align:left}
 .replications-table td.plan code{display:block;white-space:pre;line-height:1.3}
 .replications-table tr.best td{background:var(--best);font-weight:700}
+.replications-table th{white-space:nowrap}
+.brief{display:none}
 .mark{display:inline-block;margin-left:.4em;padding:0 .45em;border:1.5px solid var(--ink);
 border-radius:.6em;font-size:.8rem;font-weight:700}
-svg.convergence{display:block;width:100%;min-width:640px;height:auto}
+svg.convergence{display:block;width:100%;min-width:760px;height:auto}
 .convergence text{font-size:13px;fill:var(--ink)}
 .convergence .grid{stroke:#e4e7ea}
 .convergence .tick{stroke:#777}
@@ -84,7 +87,8 @@ font-size:.92rem}
 .key-replication.best{border-top-width:7px}
 footer{margin-top:2.5rem;font-size:.85rem;border-top:1px solid var(--line);padding-top:.6rem}
 @media (max-width:640px){main{padding:12px 12px 28px}h1{font-size:1.4rem}
-.best-cost .value{font-size:2.1rem}th,td{padding:4px 6px}}
+.best-cost .value{font-size:2.1rem}th,td{padding:4px 6px}
+.replications-table .full{display:none}.replications-table .brief{display:inline}}
 @media print{main{max-width:none;padding:0}h2{break-after:avoid}section{break-inside:avoid-page}
 .plot,.scroll{overflow:visible}svg.convergence{min-width:0}
 .replications-table tr.best td{background:none}}
@@ -138,7 +142,7 @@ std::string breakdownBar(const ReportInputs& inputs) {
 
 std::string summarySection(const ReportInputs& inputs, const std::vector<std::string>& notes) {
   const PlanCost& cost = inputs.cost;
-  std::string html = "<section class=\"summary\"><h2>Cost</h2><div class=\"cost-grid\">";
+  std::string html = "<section class=\"summary\" id=\"cost\"><h2>Cost</h2><div class=\"cost-grid\">";
   html += "<div class=\"best-cost\"><span class=\"label\">Best cost</span>";
   if (cost.complete) {
     html += "<span class=\"value\" data-cost=\"" + costText(cost.total) + "\">" +
@@ -182,11 +186,10 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
   }
   html += "</td></tr>";
   if (inputs.optimum) {
-    html += "<tr><td>Proven optimum</td><td>" + costText(*inputs.optimum);
+    html += "<tr><td>Proven optimum</td><td>" + costText(*inputs.optimum) + "</td></tr>";
     if (cost.complete && *inputs.optimum > 0)
-      html += format(" (gap %.2f %%)",
+      html += format("<tr><td>Gap to the optimum</td><td>%.2f %%</td></tr>",
                      100.0 * double(cost.total - *inputs.optimum) / double(*inputs.optimum));
-    html += "</td></tr>";
   }
   long long evaluations = 0;
   double seconds = 0.0;
@@ -212,7 +215,7 @@ std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& 
   for (int s = 0; s < kPeriods; ++s) {
     for (const Flow& flow : periodFlows(inputs.best, s)) widestFlow = std::max(widestFlow, flow.amount);
   }
-  std::string html = "<section class=\"layouts\"><h2>Layouts by period</h2>";
+  std::string html = "<section class=\"layouts\" id=\"layouts\"><h2>Layouts by period</h2>";
   html += "<p class=\"legend\">Each block is a location (L0 to L5), placed so that the drawn "
           "distances follow the data's distance matrix; it shows the machine standing there (M) "
           "and the products it serves (P). Arrows are the flows between machines, wider for "
@@ -249,10 +252,15 @@ std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& 
 }
 
 std::string replicationsSection(const ReportInputs& inputs, int bestIndex) {
-  std::string html = "<section class=\"replications\"><h2>Replications</h2><div class=\"scroll\">";
-  html += "<table class=\"replications-table\"><thead><tr><th>Replication</th><th>Best plan "
-          "(periods 0, 1, 2)</th><th>Cost</th><th>Seconds</th><th>Evaluations</th></tr></thead>"
-          "<tbody>";
+  std::string html = "<section class=\"replications\" id=\"replications\"><h2>Replications</h2><div class=\"scroll\">";
+  // Headings have a short form for narrow windows.
+  auto heading = [](const char* full, const char* brief) {
+    return std::string("<th><span class=\"full\">") + full + "</span><span class=\"brief\">" +
+           brief + "</span></th>";
+  };
+  html += "<table class=\"replications-table\"><thead><tr>" + heading("Replication", "Rep.") +
+          heading("Best plan (periods 0, 1, 2)", "Best plan") + heading("Cost", "Cost") +
+          heading("Seconds", "Sec.") + heading("Evaluations", "Evals.") + "</tr></thead><tbody>";
   long long evaluations = 0;
   double seconds = 0.0;
   for (size_t n = 0; n < inputs.records.size(); ++n) {
@@ -357,7 +365,7 @@ std::string buildReportPage(const ReportInputs& inputs) {
   html += summarySection(inputs, notes);
   html += layoutsSection(inputs, placement);
   html += replicationsSection(inputs, bestIndex);
-  html += "<section class=\"convergence-section\"><h2>Convergence</h2>";
+  html += "<section class=\"convergence-section\" id=\"convergence\"><h2>Convergence</h2>";
   if (traceFits) {
     html += "<p class=\"legend\">Current cost against iteration, one line per replication (the "
             "best replication thicker), with its water level as a thin dashed line of the same "
