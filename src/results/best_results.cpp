@@ -153,8 +153,5 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
 }
 
 ResultStatus readBestResults(const std::string& path, BestResults& results, std::string& error) {
-  std::string text;
-  const ResultStatus status = readResultFile(path, text, error);
-  if (status != ResultStatus::ok) return status;
-  return parseBestResults(text, path, results, error) ? ResultStatus::ok : ResultStatus::malformed;
+  return readParsed(path, results, error, parseBestResults);
 }

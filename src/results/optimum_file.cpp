@@ -21,8 +21,5 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, long
 }
 
 ResultStatus readOptimumFile(const std::string& path, long long& optimum, std::string& error) {
-  std::string text;
-  const ResultStatus status = readResultFile(path, text, error);
-  if (status != ResultStatus::ok) return status;
-  return parseOptimumFile(text, path, optimum, error) ? ResultStatus::ok : ResultStatus::malformed;
+  return readParsed(path, optimum, error, parseOptimumFile);
 }

@@ -70,13 +70,8 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
   return true;
 }
 
-ResultStatus readReplicationLog(const std::string& path, std::vector<ReplicationRecord>& records,
-                                std::string& error) {
-  std::string text;
-  const ResultStatus status = readResultFile(path, text, error);
-  if (status != ResultStatus::ok) return status;
-  return parseReplicationLog(text, path, records, error) ? ResultStatus::ok
-                                                          : ResultStatus::malformed;
+ResultStatus readReplicationLog(const std::string& path, std::vector<ReplicationRecord>& records, std::string& error) {
+  return readParsed(path, records, error, parseReplicationLog);
 }
 
 int bestRecordIndex(const std::vector<ReplicationRecord>& records) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plan/plan.h"
+#include "results/results.h"
 
 namespace results_detail {
 
@@ -41,5 +42,14 @@ std::string located(const std::string& fileName, int line, const std::string& wh
 // Parses one plan listing line (six machine numbers, each followed by a tab) into `row`; on
 // failure sets `what` to the reason, without file and line.
 bool parsePlanRow(const std::string& line, PlanRow& row, std::string& what);
+
+// Reads the file at `path` and parses it with `parse(text, path, out, error)`.
+template <typename Result, typename Parse>
+ResultStatus readParsed(const std::string& path, Result& out, std::string& error, Parse parse) {
+  std::string text;
+  const ResultStatus status = readResultFile(path, text, error);
+  if (status != ResultStatus::ok) return status;
+  return parse(text, path, out, error) ? ResultStatus::ok : ResultStatus::malformed;
+}
 
 }  // namespace results_detail

@@ -77,10 +77,6 @@ bool parseSearchTrace(const std::string& text, const std::string& fileName,
   return true;
 }
 
-ResultStatus readSearchTrace(const std::string& path, std::vector<TraceLine>& lines,
-                             std::string& error) {
-  std::string text;
-  const ResultStatus status = readResultFile(path, text, error);
-  if (status != ResultStatus::ok) return status;
-  return parseSearchTrace(text, path, lines, error) ? ResultStatus::ok : ResultStatus::malformed;
+ResultStatus readSearchTrace(const std::string& path, std::vector<TraceLine>& lines, std::string& error) {
+  return readParsed(path, lines, error, parseSearchTrace);
 }
