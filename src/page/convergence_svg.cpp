@@ -109,27 +109,30 @@ std::string convergenceFigure(const ReportInputs& inputs, int bestReplication) {
     for (const TraceLine* line : lines) {
       const std::string x = coordinate(xAt(line->iteration));
       levelPoints += (levelPoints.empty() ? "" : " ") + x + "," + coordinate(yAt(line->level));
-      currentPoints += (currentPoints.empty() ? "" : " ") + x + "," + coordinate(yAt(line->current));
+      currentPoints +=
+          (currentPoints.empty() ? "" : " ") + x + "," + coordinate(yAt(line->current));
     }
     const bool best = replication == bestReplication;
     levels += format("<polyline class=\"level\" data-replication=\"%d\" stroke=\"%s\" points=\"",
                      replication, colour.c_str()) +
               levelPoints + "\"/>";
-    currents += format("<polyline class=\"current%s\" data-replication=\"%d\" stroke=\"%s\" points=\"",
-                       best ? " best" : "", replication, colour.c_str()) +
-                currentPoints + "\"><title>" +
-                format("Replication %d%s: current cost", replication, best ? " (best)" : "") +
-                "</title></polyline>";
-    labels.push_back({replication, xAt(lines.back()->iteration) + 5, yAt(lines.back()->current) + 4});
+    currents +=
+        format("<polyline class=\"current%s\" data-replication=\"%d\" stroke=\"%s\" points=\"",
+               best ? " best" : "", replication, colour.c_str()) +
+        currentPoints + "\"><title>" +
+        format("Replication %d%s: current cost", replication, best ? " (best)" : "") +
+        "</title></polyline>";
+    labels.push_back(
+        {replication, xAt(lines.back()->iteration) + 5, yAt(lines.back()->current) + 4});
   }
   svg += levels + "</g>" + currents + "</g>";
 
   if (inputs.optimum) {
     const std::string y = coordinate(yAt(double(*inputs.optimum)));
-    svg += "<g class=\"optimum\" data-optimum=\"" + std::to_string(*inputs.optimum) + "\"><line x1=\"" +
-           coordinate(kLeft) + "\" x2=\"" + coordinate(kLeft + plotWidth) + "\" y1=\"" + y +
-           "\" y2=\"" + y + "\"/><text x=\"" + coordinate(kLeft + plotWidth - 6) + "\" y=\"" +
-           coordinate(yAt(double(*inputs.optimum)) - 6) + "\">proven optimum " +
+    svg += "<g class=\"optimum\" data-optimum=\"" + std::to_string(*inputs.optimum) +
+           "\"><line x1=\"" + coordinate(kLeft) + "\" x2=\"" + coordinate(kLeft + plotWidth) +
+           "\" y1=\"" + y + "\" y2=\"" + y + "\"/><text x=\"" + coordinate(kLeft + plotWidth - 6) +
+           "\" y=\"" + coordinate(yAt(double(*inputs.optimum)) - 6) + "\">proven optimum " +
            std::to_string(*inputs.optimum) + "</text></g>";
   }
 
@@ -156,10 +159,11 @@ std::string convergenceFigure(const ReportInputs& inputs, int bestReplication) {
   if (inputs.optimum) legend += "<li><span class=\"key key-optimum\"></span>proven optimum</li>";
   for (const auto& entry : byReplication) {
     const int replication = entry.first;
-    legend += format("<li><span class=\"key key-replication%s\" style=\"border-color:%s\"></span>R%d%s</li>",
-                     replication == bestReplication ? " best" : "",
-                     replicationColour(replication, count).c_str(), replication,
-                     replication == bestReplication ? " (best)" : "");
+    legend += format(
+        "<li><span class=\"key key-replication%s\" style=\"border-color:%s\"></span>R%d%s</li>",
+        replication == bestReplication ? " best" : "",
+        replicationColour(replication, count).c_str(), replication,
+        replication == bestReplication ? " (best)" : "");
   }
   legend += "</ul>";
   return "<div class=\"plot\">" + svg + "</div>" + legend;

@@ -11,7 +11,7 @@ namespace {
 // Sizes in the drawing's own units (one unit is one CSS pixel at full width).
 constexpr double kBlockWidth = 116.0;
 constexpr double kBlockHeight = 100.0;
-constexpr double kBlockGap = 60.0;   // at least this much room between two blocks
+constexpr double kBlockGap = 60.0;  // at least this much room between two blocks
 constexpr double kMargin = 16.0;
 constexpr double kTagHeight = 22.0;  // the band that marks a changed location
 constexpr double kBend = 0.35;       // control point offset of a flow curve, per unit length
@@ -130,7 +130,8 @@ std::string productList(const std::vector<int>& products, size_t first, size_t c
 std::string changeTag(const ReportInputs& inputs, int period, int u) {
   const LayoutPlan& plan = inputs.best.plan;
   const double top = kBlockHeight / 2 - kTagHeight - 2;
-  std::string svg = format("<g class=\"change-tag\" data-paid=\"%d\">", inputs.data.rearrangementCost[u]);
+  std::string svg =
+      format("<g class=\"change-tag\" data-paid=\"%d\">", inputs.data.rearrangementCost[u]);
   svg += format("<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" rx=\"4\"/>",
                 coordinate(-kBlockWidth / 2 + 2).c_str(), coordinate(top).c_str(),
                 coordinate(kBlockWidth - 4).c_str(), coordinate(kTagHeight).c_str());
@@ -161,8 +162,8 @@ std::string block(const ReportInputs& inputs, const Frame& frame, int period, in
                 coordinate(-kBlockWidth / 2).c_str(), coordinate(-kBlockHeight / 2).c_str(),
                 coordinate(kBlockWidth).c_str(), coordinate(kBlockHeight).c_str());
   svg += format("<text class=\"location\" x=\"%s\" y=\"%s\">L%d</text>",
-                coordinate(-kBlockWidth / 2 + 7).c_str(), coordinate(-kBlockHeight / 2 + 15).c_str(),
-                u);
+                coordinate(-kBlockWidth / 2 + 7).c_str(),
+                coordinate(-kBlockHeight / 2 + 15).c_str(), u);
   svg += format("<text class=\"machine\" x=\"0\" y=\"-6\">M%d</text>", machine);
   if (products.empty()) {
     svg += "<text class=\"products\" x=\"0\" y=\"16\">no product</text>";
@@ -180,20 +181,21 @@ std::string block(const ReportInputs& inputs, const Frame& frame, int period, in
 std::string flowArrow(const Frame& frame, const Flow& flow, int fromLocation, int toLocation,
                       double widestFlow) {
   const Curve curve = flowCurve(frame, fromLocation, toLocation);
-  const double width =
-      kThinnestFlow + (kWidestFlow - kThinnestFlow) * (widestFlow > 0 ? flow.amount / widestFlow : 0);
+  const double width = kThinnestFlow + (kWidestFlow - kThinnestFlow) *
+                                           (widestFlow > 0 ? flow.amount / widestFlow : 0);
   const double headLength = 8.0 + 1.6 * width;
   const double headHalfWidth = 4.0 + 0.9 * width;
 
   const Vec from = frame.centre[fromLocation];
   const Vec to = frame.centre[toLocation];
-  const double t0 = crossing(0.0, 0.5, true, [&](double t) { return insideBlock(curve.at(t), from, 3.0); });
-  const double tipT = crossing(0.5, 1.0, false, [&](double t) { return insideBlock(curve.at(t), to, 3.0); });
+  const double t0 =
+      crossing(0.0, 0.5, true, [&](double t) { return insideBlock(curve.at(t), from, 3.0); });
+  const double tipT =
+      crossing(0.5, 1.0, false, [&](double t) { return insideBlock(curve.at(t), to, 3.0); });
   const Vec tip = curve.at(tipT);
   // The shaft stops inside the head, so that its square end does not show past the tip.
-  const double shaftT = crossing(t0, tipT, true, [&](double t) {
-    return length(curve.at(t) - tip) > 0.7 * headLength;
-  });
+  const double shaftT = crossing(
+      t0, tipT, true, [&](double t) { return length(curve.at(t) - tip) > 0.7 * headLength; });
   const Vec shaftEnd = curve.at(shaftT);
   const Vec shaftStart = curve.at(t0);
   const Vec control = partControl(curve, t0, shaftT);

@@ -12,7 +12,8 @@ const char* const kStyle = R"css(
 --block-edge:#3a3a3a;--flow:#0072b2;--moved:#a34400;--moved-fill:#fdebdd;--best:#f4efe1}
 *{box-sizing:border-box}
 body{margin:0;background:#fff;color:var(--ink);
-font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans","Liberation Sans",Arial,sans-serif}
+font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans","Liberation Sans",Arial,
+sans-serif}
 main{max-width:1240px;margin:0 auto;padding:20px 24px 40px}
 h1{font-size:1.75rem;margin:0 0 .25rem}
 h2{font-size:1.25rem;margin:2rem 0 .7rem;padding-bottom:.2rem;border-bottom:1px solid var(--line)}
@@ -45,7 +46,8 @@ figcaption .facts{display:block;color:var(--muted);font-size:.92rem}
 svg.layout{display:block;width:100%;height:auto}
 .layout text{text-anchor:middle;fill:var(--ink)}
 .block rect{fill:var(--block);stroke:var(--block-edge);stroke-width:1.5}
-.block.changed rect{fill:var(--moved-fill);stroke:var(--moved);stroke-width:3.5;stroke-dasharray:8 4}
+.block.changed rect{fill:var(--moved-fill);stroke:var(--moved);stroke-width:3.5;
+stroke-dasharray:8 4}
 .block .machine{font-size:25px;font-weight:700}
 .block .location{font-size:12.5px;text-anchor:start;fill:var(--muted)}
 .block .products{font-size:13.5px}
@@ -80,7 +82,8 @@ svg.convergence{display:block;width:100%;min-width:760px;height:auto}
 .convergence .end-labels .best{font-weight:700}
 .series-legend{list-style:none;margin:.6rem 0 0;padding:0;display:flex;flex-wrap:wrap;gap:4px 18px;
 font-size:.92rem}
-.key{display:inline-block;width:28px;margin-right:6px;vertical-align:middle;border-top:2px solid #333}
+.key{display:inline-block;width:28px;margin-right:6px;vertical-align:middle;
+border-top:2px solid #333}
 .key-level{border-top:1.5px dashed #333}
 .key-optimum{border-top:2px dashed #000}
 .key-replication{border-top-width:4px}
@@ -132,7 +135,8 @@ std::string breakdownBar(const ReportInputs& inputs) {
            "\" stroke=\"#fff\" stroke-width=\"2\"/>";
     const std::string label = n == 0 ? "R" : "P" + std::to_string(n - 1);
     if (width >= 24) {
-      svg += "<text x=\"" + coordinate(x + width / 2) + "\" y=\"16.5\" text-anchor=\"middle\" fill=\"" +
+      svg += "<text x=\"" + coordinate(x + width / 2) +
+             "\" y=\"16.5\" text-anchor=\"middle\" fill=\"" +
              (kPartShades[n] < 0.5 ? "#fff" : "#111") + "\">" + label + "</text>";
     }
     x += width;
@@ -142,7 +146,8 @@ std::string breakdownBar(const ReportInputs& inputs) {
 
 std::string summarySection(const ReportInputs& inputs, const std::vector<std::string>& notes) {
   const PlanCost& cost = inputs.cost;
-  std::string html = "<section class=\"summary\" id=\"cost\"><h2>Cost</h2><div class=\"cost-grid\">";
+  std::string html =
+      "<section class=\"summary\" id=\"cost\"><h2>Cost</h2><div class=\"cost-grid\">";
   html += "<div class=\"best-cost\"><span class=\"label\">Best cost</span>";
   if (cost.complete) {
     html += "<span class=\"value\" data-cost=\"" + costText(cost.total) + "\">" +
@@ -150,14 +155,16 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
   } else {
     html += "<span class=\"value\">none</span>";
   }
-  html += "<div class=\"best-plan\"><span class=\"label\">Best plan (machine per location "
-          "L0 to L5)</span>";
+  html +=
+      "<div class=\"best-plan\"><span class=\"label\">Best plan (machine per location "
+      "L0 to L5)</span>";
   for (int s = 0; s < kPeriods; ++s)
     html += "<code>period " + std::to_string(s) + ": " + planLine(inputs.best.plan[s]) + "</code>";
   html += "</div></div>";
 
-  html += "<div class=\"breakdown\"><table class=\"breakdown-table\"><thead><tr><th>Part</th>"
-          "<th>Cost</th><th>Share</th></tr></thead><tbody>";
+  html +=
+      "<div class=\"breakdown\"><table class=\"breakdown-table\"><thead><tr><th>Part</th>"
+      "<th>Cost</th><th>Share</th></tr></thead><tbody>";
   double total = cost.rearrangement;
   for (int s = 0; s < kPeriods; ++s) total += cost.period[s];
   auto partRow = [&](int n, const std::string& name, bool known, long long value) {
@@ -182,7 +189,8 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
   } else {
     html += format("%.0f", inputs.best.objective);
     if (cost.complete)
-      html += double(cost.total) == inputs.best.objective ? " (agrees)" : " (differs, see the note)";
+      html +=
+          double(cost.total) == inputs.best.objective ? " (agrees)" : " (differs, see the note)";
   }
   html += "</td></tr>";
   if (inputs.optimum) {
@@ -213,15 +221,17 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
 std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& placement) {
   double widestFlow = 0.0;
   for (int s = 0; s < kPeriods; ++s) {
-    for (const Flow& flow : periodFlows(inputs.best, s)) widestFlow = std::max(widestFlow, flow.amount);
+    for (const Flow& flow : periodFlows(inputs.best, s))
+      widestFlow = std::max(widestFlow, flow.amount);
   }
   std::string html = "<section class=\"layouts\" id=\"layouts\"><h2>Layouts by period</h2>";
-  html += "<p class=\"legend\">Each block is a location (L0 to L5), placed so that the drawn "
-          "distances follow the data's distance matrix; it shows the machine standing there (M) "
-          "and the products it serves (P). Arrows are the flows between machines, wider for "
-          "more flow, labelled with the amount. A dashed outline and a dark band mark a location whose "
-          "machine changed since the period before: the band gives the rearrangement cost paid "
-          "and the machine that stood there before.</p>";
+  html +=
+      "<p class=\"legend\">Each block is a location (L0 to L5), placed so that the drawn "
+      "distances follow the data's distance matrix; it shows the machine standing there (M) "
+      "and the products it serves (P). Arrows are the flows between machines, wider for "
+      "more flow, labelled with the amount. A dashed outline and a dark band mark a location whose "
+      "machine changed since the period before: the band gives the rearrangement cost paid "
+      "and the machine that stood there before.</p>";
   html += "<div class=\"periods\">";
   for (int s = 0; s < kPeriods; ++s) {
     int changed = 0;
@@ -252,7 +262,9 @@ std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& 
 }
 
 std::string replicationsSection(const ReportInputs& inputs, int bestIndex) {
-  std::string html = "<section class=\"replications\" id=\"replications\"><h2>Replications</h2><div class=\"scroll\">";
+  std::string html =
+      "<section class=\"replications\" id=\"replications\"><h2>Replications</h2><div "
+      "class=\"scroll\">";
   // Headings have a short form for narrow windows.
   auto heading = [](const char* full, const char* brief) {
     return std::string("<th><span class=\"full\">") + full + "</span><span class=\"brief\">" +
@@ -292,21 +304,25 @@ std::string buildReportPage(const ReportInputs& inputs) {
   std::vector<std::string> notes;
   const PlanCost& cost = inputs.cost;
   if (!inputs.best.solved)
-    notes.push_back("The final three-period solve of the best plan gave no solution, so "
-                    "Best_results.xls names no products and no flows.");
+    notes.push_back(
+        "The final three-period solve of the best plan gave no solution, so "
+        "Best_results.xls names no products and no flows.");
   if (inputs.best.solved && cost.complete && double(cost.total) != inputs.best.objective)
-    notes.push_back(format("The final three-period solve gave %.0f, the period models of the "
-                           "same plan %d: the costs above are the period models' (as mlayout "
-                           "cost computes them).",
-                           inputs.best.objective, cost.total));
+    notes.push_back(
+        format("The final three-period solve gave %.0f, the period models of the "
+               "same plan %d: the costs above are the period models' (as mlayout "
+               "cost computes them).",
+               inputs.best.objective, cost.total));
   for (int s = 0; s < kPeriods; ++s) {
     if (!cost.solved[s])
-      notes.push_back("The period " + std::to_string(s) + " model of the best plan has no solution.");
+      notes.push_back("The period " + std::to_string(s) +
+                      " model of the best plan has no solution.");
   }
   if (bestIndex >= 0 && inputs.records[bestIndex].plan != inputs.best.plan)
-    notes.push_back("The best plan of Best_results.xls is not the plan of the best record of "
-                    "Replication_Seq_Cost.xls (replication " +
-                    std::to_string(bestIndex + 1) + "): the two files may come from different runs.");
+    notes.push_back(
+        "The best plan of Best_results.xls is not the plan of the best record of "
+        "Replication_Seq_Cost.xls (replication " +
+        std::to_string(bestIndex + 1) + "): the two files may come from different runs.");
   if (bestIndex >= 0 && cost.complete && inputs.records[bestIndex].plan == inputs.best.plan &&
       inputs.records[bestIndex].cost != cost.total)
     notes.push_back("The best record's cost (" + std::to_string(inputs.records[bestIndex].cost) +
@@ -317,8 +333,9 @@ std::string buildReportPage(const ReportInputs& inputs) {
                     std::to_string(*inputs.optimum) +
                     ") is above the best cost: it may belong to other data.");
   if (!placement.fromDistances)
-    notes.push_back("The distances do not set the locations apart in the plane, so the "
-                    "locations are drawn on a circle in their order.");
+    notes.push_back(
+        "The distances do not set the locations apart in the plane, so the "
+        "locations are drawn on a circle in their order.");
 
   // The trace is plotted only when it is this run's: one replication per record, each ending
   // at its record's cost.
@@ -353,8 +370,9 @@ std::string buildReportPage(const ReportInputs& inputs) {
     notes.push_back("Search_trace.tsv holds no iterations.");
   }
 
-  std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
   html += "<title>Best layout plan" +
           (cost.complete ? ", cost " + costText(cost.total) : std::string()) +
           " \xc2\xb7 mlayout report</title>";
@@ -367,15 +385,17 @@ std::string buildReportPage(const ReportInputs& inputs) {
   html += replicationsSection(inputs, bestIndex);
   html += "<section class=\"convergence-section\" id=\"convergence\"><h2>Convergence</h2>";
   if (traceFits) {
-    html += "<p class=\"legend\">Current cost against iteration, one line per replication (the "
-            "best replication thicker), with its water level as a thin dashed line of the same "
-            "colour" +
-            std::string(inputs.optimum ? " and the proven optimum as a black dashed line" : "") +
-            ". Iteration 0 is the initial plan.</p>";
+    html +=
+        "<p class=\"legend\">Current cost against iteration, one line per replication (the "
+        "best replication thicker), with its water level as a thin dashed line of the same "
+        "colour" +
+        std::string(inputs.optimum ? " and the proven optimum as a black dashed line" : "") +
+        ". Iteration 0 is the initial plan.</p>";
     html += convergenceFigure(inputs, bestIndex + 1);
   } else if (!inputs.haveTrace) {
-    html += "<p class=\"legend\">No Search_trace.tsv in the run folder: a run with --trace "
-            "writes one, and the page then draws the convergence.</p>";
+    html +=
+        "<p class=\"legend\">No Search_trace.tsv in the run folder: a run with --trace "
+        "writes one, and the page then draws the convergence.</p>";
   } else {
     html += "<p class=\"legend\">Not drawn: see the note under Cost.</p>";
   }

@@ -12,12 +12,23 @@ std::string escapeHtml(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -49,17 +60,17 @@ std::string coordinate(double value) {
 
 std::string sequentialColour(double t) {
   // The viridis scale at t = 0, 0.1, ..., 1.
-  static const int kStops[11][3] = {
-      {68, 1, 84},    {72, 36, 117},  {65, 68, 135},  {53, 95, 141},
-      {42, 120, 142}, {33, 145, 140}, {34, 168, 132}, {68, 191, 112},
-      {122, 209, 81}, {189, 223, 38}, {253, 231, 37}};
+  static const int kStops[11][3] = {{68, 1, 84},    {72, 36, 117},  {65, 68, 135},  {53, 95, 141},
+                                    {42, 120, 142}, {33, 145, 140}, {34, 168, 132}, {68, 191, 112},
+                                    {122, 209, 81}, {189, 223, 38}, {253, 231, 37}};
   t = std::clamp(t, 0.0, 1.0);
   const double position = t * 10.0;
   const int low = std::min(9, static_cast<int>(position));
   const double part = position - low;
   int rgb[3];
   for (int c = 0; c < 3; ++c) {
-    rgb[c] = static_cast<int>(std::lround(kStops[low][c] + (kStops[low + 1][c] - kStops[low][c]) * part));
+    rgb[c] = static_cast<int>(
+        std::lround(kStops[low][c] + (kStops[low + 1][c] - kStops[low][c]) * part));
   }
   return format("#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
 }

@@ -31,8 +31,7 @@ LocationPlacement placeLocations(const int32_t (&distance)[kMachines][kMachines]
       squared(u, v) = d * d;
     }
   }
-  const Matrix6 centring =
-      Matrix6::Identity() - Matrix6::Constant(1.0 / kMachines);
+  const Matrix6 centring = Matrix6::Identity() - Matrix6::Constant(1.0 / kMachines);
   const Matrix6 gram = -0.5 * centring * squared * centring;
   const Eigen::SelfAdjointEigenSolver<Matrix6> solver(gram);
   if (solver.info() != Eigen::Success) return circlePlacement();

@@ -82,7 +82,8 @@ int writeReportPage(const std::string& dataPath, const std::string& outPath) {
   inputs.haveTrace = traceStatus == ResultStatus::ok;
 
   // The optimum of a batch of runs is kept beside the run folders, one level up.
-  for (const std::string& candidate : {std::string(kOptimumFileName), "../" + std::string(kOptimumFileName)}) {
+  for (const std::string& candidate :
+       {std::string(kOptimumFileName), "../" + std::string(kOptimumFileName)}) {
     long long optimum = 0;
     const ResultStatus status = readOptimumFile(candidate, optimum, error);
     if (status == ResultStatus::absent) continue;
@@ -92,9 +93,9 @@ int writeReportPage(const std::string& dataPath, const std::string& outPath) {
     break;
   }
 
-  for (const std::string& input : {dataPath, std::string(kBestResultsFileName),
-                                  std::string(kReplicationFileName),
-                                  std::string(kSearchTraceFileName)}) {
+  for (const std::string& input :
+       {dataPath, std::string(kBestResultsFileName), std::string(kReplicationFileName),
+        std::string(kSearchTraceFileName)}) {
     if (sameFile(outPath, input))
       return fail(outPath + ": is an input of the page; the page needs a file of its own");
   }

@@ -9,22 +9,17 @@ namespace {
 // the label of its rows and the number of indices before the period.
 struct Heading {
   const char* text;
-  const char* stem;   // nullptr for the headings that open no rows
+  const char* stem;  // nullptr for the headings that open no rows
   const char* label;
   int indicesBeforePeriod;
 };
 
 const Heading kHeadings[] = {
-    {"BEST SEQUENCE", nullptr, nullptr, 0},
-    {"BINARY VARIABLES", nullptr, nullptr, 0},
-    {"Y (BINARY)", "Y", "Y(i,q,s)", 2},
-    {"US (BINARY)", "US", "US(i,s)", 1},
-    {"Z (BINARY)", "Z", "Z(i,k,q,r,s)", 4},
-    {"INTEGER VARIABLES", nullptr, nullptr, 0},
-    {"F (INTEGER)", "F", "F(i,k,t)", 2},
-    {"H (INTEGER)", "H", "H(i,s)", 1},
-    {"ZZ (INTEGER)", "ZZ", "ZZ(i,q,s)", 2},
-    {"W (INTEGER)", "W", "W(i,k,t,r,s)", 4},
+    {"BEST SEQUENCE", nullptr, nullptr, 0},   {"BINARY VARIABLES", nullptr, nullptr, 0},
+    {"Y (BINARY)", "Y", "Y(i,q,s)", 2},       {"US (BINARY)", "US", "US(i,s)", 1},
+    {"Z (BINARY)", "Z", "Z(i,k,q,r,s)", 4},   {"INTEGER VARIABLES", nullptr, nullptr, 0},
+    {"F (INTEGER)", "F", "F(i,k,t)", 2},      {"H (INTEGER)", "H", "H(i,s)", 1},
+    {"ZZ (INTEGER)", "ZZ", "ZZ(i,q,s)", 2},   {"W (INTEGER)", "W", "W(i,k,t,r,s)", 4},
     {"OBJECTIVE VALUE", nullptr, nullptr, 0},
 };
 constexpr int kHeadingCount = static_cast<int>(sizeof kHeadings / sizeof kHeadings[0]);
@@ -58,8 +53,8 @@ bool parseVariableRow(const std::string& line, const Heading& section, ReportedV
     variable.indices[j] = index;
   }
   if (fields[indexCount + 1] != "=") {
-    what = std::string(section.label) + " row: expected '=', found " +
-           shown(fields[indexCount + 1]);
+    what =
+        std::string(section.label) + " row: expected '=', found " + shown(fields[indexCount + 1]);
     return false;
   }
   if (!parseWholeDouble(fields[indexCount + 2], variable.value)) {
@@ -126,10 +121,10 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
         error = located(fileName, line.number, what);
         return false;
       }
-      error = located(fileName, line.number,
-                      std::string("expected a ") + kHeadings[section].label +
-                          " row or the heading " + quoted(kHeadings[nextHeading].text) +
-                          ", found " + shown(line.text));
+      error =
+          located(fileName, line.number,
+                  std::string("expected a ") + kHeadings[section].label + " row or the heading " +
+                      quoted(kHeadings[nextHeading].text) + ", found " + shown(line.text));
       return false;
     }
     error = located(fileName, line.number,

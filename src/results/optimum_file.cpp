@@ -12,8 +12,9 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, long
   // Plan costs are sums of 32-bit costs, well inside what a double holds exactly.
   if (first.compare(0, prefix.size(), prefix) != 0 ||
       !parseWholeDouble(first.substr(prefix.size()), value) || value > 9e15 || value < -9e15) {
-    error = located(fileName, 1, "expected 'optimum N' as mlayout optimum prints it, found " +
-                                     (lines.empty() ? std::string("an empty file") : shown(first)));
+    error = located(fileName, 1,
+                    "expected 'optimum N' as mlayout optimum prints it, found " +
+                        (lines.empty() ? std::string("an empty file") : shown(first)));
     return false;
   }
   optimum = static_cast<long long>(value);

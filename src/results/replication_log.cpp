@@ -35,13 +35,14 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
     const std::vector<std::string> fields = splitFields(line.text);
     const std::string recordLabel = "record " + std::to_string(parsed.size() + 1) + ": ";
     if (fields.size() != 3) {
-      error = located(fileName, line.number,
-                      recordLabel + "expected cost, seconds and evaluations, found " +
-                          shown(line.text));
+      error = located(
+          fileName, line.number,
+          recordLabel + "expected cost, seconds and evaluations, found " + shown(line.text));
       return false;
     }
     if (!parseInt(fields[0], record.cost)) {
-      error = located(fileName, line.number, recordLabel + "expected a cost, found " + shown(fields[0]));
+      error = located(fileName, line.number,
+                      recordLabel + "expected a cost, found " + shown(fields[0]));
       return false;
     }
     if (!parseDecimal(fields[1], record.seconds) || record.seconds < 0.0) {
@@ -59,8 +60,8 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
     planLines = 0;
   }
   if (static_cast<int>(parsed.size()) != kReplications || planLines != 0) {
-    const std::string complete = std::to_string(parsed.size()) + " complete record" +
-                                 (parsed.size() == 1 ? "" : "s");
+    const std::string complete =
+        std::to_string(parsed.size()) + " complete record" + (parsed.size() == 1 ? "" : "s");
     error = located(fileName, lastLine + 1,
                     "the file ends after " + complete + "; a finished run has " +
                         std::to_string(kReplications));
@@ -70,7 +71,8 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
   return true;
 }
 
-ResultStatus readReplicationLog(const std::string& path, std::vector<ReplicationRecord>& records, std::string& error) {
+ResultStatus readReplicationLog(const std::string& path, std::vector<ReplicationRecord>& records,
+                                std::string& error) {
   return readParsed(path, records, error, parseReplicationLog);
 }
 

@@ -126,8 +126,8 @@ bool parsePlanRow(const std::string& line, PlanRow& row, std::string& what) {
   for (int u = 0; u < kMachines; ++u) {
     int machine = -1;
     if (!parseInt(fields[u], machine) || machine < 0 || machine >= kMachines) {
-      what = "expected a machine number from 0 to " + std::to_string(kMachines - 1) +
-             ", found " + shown(fields[u]);
+      what = "expected a machine number from 0 to " + std::to_string(kMachines - 1) + ", found " +
+             shown(fields[u]);
       return false;
     }
     if (seen[machine]) {

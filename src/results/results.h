@@ -31,10 +31,10 @@ ResultStatus readResultFile(const std::string& path, std::string& text, std::str
 
 // One record of "Replication_Seq_Cost.xls".
 struct ReplicationRecord {
-  LayoutPlan plan{};      // the replication's best plan
-  int cost = 0;           // its cost
-  double seconds = 0.0;   // the replication's duration
-  int evaluations = 0;    // its plan evaluations
+  LayoutPlan plan{};     // the replication's best plan
+  int cost = 0;          // its cost
+  double seconds = 0.0;  // the replication's duration
+  int evaluations = 0;   // its plan evaluations
 };
 
 // Parses the text of a replication log holding the kReplications records of a complete run, in
@@ -77,7 +77,7 @@ struct TraceLine {
   int current = 0;      // the current plan's cost
   int neighbour = 0;    // the neighbour's cost
   bool accepted = false;
-  int best = 0;         // the replication's best cost so far
+  int best = 0;  // the replication's best cost so far
 };
 
 // Parses the text of a search trace: the header line, then replications from 1 upwards, each

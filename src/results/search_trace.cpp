@@ -8,12 +8,13 @@ bool parseSearchTrace(const std::string& text, const std::string& fileName,
                       std::vector<TraceLine>& lines, std::string& error) {
   const std::vector<TextLine> textLines = splitLines(text);
   if (textLines.empty() || textLines[0].text != kSearchTraceHeader) {
-    error = located(fileName, 1,
-                    "expected the header line '" + std::string(kSearchTraceHeader) + "', found " +
-                        (textLines.empty() ? std::string("an empty file") : shown(textLines[0].text)));
+    error =
+        located(fileName, 1,
+                "expected the header line '" + std::string(kSearchTraceHeader) + "', found " +
+                    (textLines.empty() ? std::string("an empty file") : shown(textLines[0].text)));
     return false;
   }
-  static const char* const kColumns[] = {"replication", "iteration", "level",  "current",
+  static const char* const kColumns[] = {"replication", "iteration", "level", "current",
                                          "neighbour",   "accepted",  "best"};
   std::vector<TraceLine> parsed;
   for (size_t n = 1; n < textLines.size(); ++n) {
@@ -27,8 +28,9 @@ bool parseSearchTrace(const std::string& text, const std::string& fileName,
     int values[7];
     for (int c = 0; c < 7; ++c) {
       if (!parseInt(fields[c], values[c])) {
-        error = located(fileName, line.number,
-                        std::string(kColumns[c]) + ": expected a number, found " + shown(fields[c]));
+        error =
+            located(fileName, line.number,
+                    std::string(kColumns[c]) + ": expected a number, found " + shown(fields[c]));
         return false;
       }
     }
@@ -41,7 +43,8 @@ bool parseSearchTrace(const std::string& text, const std::string& fileName,
     entry.accepted = values[5] == 1;
     entry.best = values[6];
     if (values[5] != 0 && values[5] != 1) {
-      error = located(fileName, line.number, "accepted: expected 0 or 1, found " + shown(fields[5]));
+      error =
+          located(fileName, line.number, "accepted: expected 0 or 1, found " + shown(fields[5]));
       return false;
     }
     // Replications follow one another from 1, and each counts its iterations from 0.
@@ -77,6 +80,7 @@ bool parseSearchTrace(const std::string& text, const std::string& fileName,
   return true;
 }
 
-ResultStatus readSearchTrace(const std::string& path, std::vector<TraceLine>& lines, std::string& error) {
+ResultStatus readSearchTrace(const std::string& path, std::vector<TraceLine>& lines,
+                             std::string& error) {
   return readParsed(path, lines, error, parseSearchTrace);
 }

@@ -91,7 +91,8 @@ std::vector<Element> elementsWithBoxes(const std::string& dom) {
   std::vector<Element> elements;
   const std::regex tag("<([a-z]+)((?:\\s+[A-Za-z_:][-A-Za-z0-9_:.]*=\"[^\"]*\")*)\\s*/?>");
   const std::regex attribute("([A-Za-z_:][-A-Za-z0-9_:.]*)=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), tag); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), tag); it != std::sregex_iterator();
+       ++it) {
     const std::string attributes = (*it)[2].str();
     if (attributes.find("data-box=") == std::string::npos) continue;
     Element element{(*it)[1].str(), {}, static_cast<size_t>(it->position())};
@@ -141,13 +142,14 @@ class BrowserTest : public RunFolderTest {
     fs::create_directory(profile);
     std::string command = shellQuoted(chromium_);
     if (geteuid() == 0) command += " --no-sandbox";  // chromium refuses to run as root otherwise
-    command += " --headless --disable-gpu --no-first-run --disable-background-networking "
-               "--disable-component-update --disable-sync --hide-scrollbars "
-               // lets the framed page reach its parent (both are files)
-               "--allow-file-access-from-files --user-data-dir=" +
-               shellQuoted(profile.string()) + " --window-size=" + std::to_string(width) + "," +
-               std::to_string(height) + " " + option + " " +
-               shellQuoted("file://" + (run_ / page).string());
+    command +=
+        " --headless --disable-gpu --no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --hide-scrollbars "
+        // lets the framed page reach its parent (both are files)
+        "--allow-file-access-from-files --user-data-dir=" +
+        shellQuoted(profile.string()) + " --window-size=" + std::to_string(width) + "," +
+        std::to_string(height) + " " + option + " " +
+        shellQuoted("file://" + (run_ / page).string());
     return runInFolder(root_, command, "browser-" + name + ".out", "browser-" + name + ".err");
   }
 
@@ -160,8 +162,8 @@ TEST_F(BrowserTest, RenderedLayoutsFlowsAndConvergence) {
   const std::vector<Element> elements = elementsWithBoxes(run.out);
 
   std::vector<Box> layouts;
-  std::map<int, std::vector<Element>> blocks;   // by period
-  std::map<int, int> flows;                     // rendered flows by period
+  std::map<int, std::vector<Element>> blocks;  // by period
+  std::map<int, int> flows;                    // rendered flows by period
   std::vector<Box> machineLabels, productLabels;
   int period = -1;
   int currents = 0;

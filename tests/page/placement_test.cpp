@@ -62,7 +62,8 @@ TEST(Placement, PlaneDistancesAreKeptExactly) {
   ASSERT_TRUE(placement.fromDistances);
   for (int u = 0; u < kMachines; ++u) {
     for (int v = u + 1; v < kMachines; ++v)
-      EXPECT_NEAR(drawn(placement, u, v), std::hypot(x[u] - x[v], y[u] - y[v]), 0.6) << u << "-" << v;
+      EXPECT_NEAR(drawn(placement, u, v), std::hypot(x[u] - x[v], y[u] - y[v]), 0.6)
+          << u << "-" << v;
   }
 
   // Distances read "from row to column" that differ by direction are drawn by their mean.

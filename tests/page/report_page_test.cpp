@@ -35,7 +35,8 @@ std::string layoutOf(const std::string& page, int period) {
 std::vector<std::vector<std::string>> matches(const std::string& text, const std::string& pattern) {
   std::vector<std::vector<std::string>> found;
   const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it) {
     std::vector<std::string> groups;
     for (size_t g = 1; g < it->size(); ++g) groups.push_back((*it)[g].str());
     found.push_back(groups);
@@ -47,7 +48,8 @@ using Flows = std::set<std::tuple<int, int, int>>;
 
 Flows flowsOf(const std::string& layout) {
   Flows flows;
-  for (const auto& m : matches(layout, "<g class=\"flow\" data-from=\"(\\d)\" data-to=\"(\\d)\" data-flow=\"(\\d+)\""))
+  for (const auto& m : matches(
+           layout, "<g class=\"flow\" data-from=\"(\\d)\" data-to=\"(\\d)\" data-flow=\"(\\d+)\""))
     flows.insert({std::stoi(m[0]), std::stoi(m[1]), std::stoi(m[2])});
   return flows;
 }
@@ -72,14 +74,19 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
 
   // The cost as mlayout cost gives it: 30 + 140 + 90 + 100, which the final solve agrees with.
   EXPECT_NE(page_.find("<span class=\"value\" data-cost=\"360\">360</span>"), std::string::npos);
-  const auto parts = matches(page_, "<tr class=\"part\"><td><span class=\"swatch\"[^>]*></span>([^<]*)</td><td>([^<]*)</td>");
+  const auto parts = matches(
+      page_,
+      "<tr class=\"part\"><td><span class=\"swatch\"[^>]*></span>([^<]*)</td><td>([^<]*)</td>");
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(parts[0], (std::vector<std::string>{"Rearrangement", "30"}));
   EXPECT_EQ(parts[1], (std::vector<std::string>{"Period 0", "140"}));
   EXPECT_EQ(parts[2], (std::vector<std::string>{"Period 1", "90"}));
   EXPECT_EQ(parts[3], (std::vector<std::string>{"Period 2", "100"}));
-  EXPECT_NE(page_.find("<td>Final three-period solve</td><td>360 (agrees)</td>"), std::string::npos);
-  EXPECT_NE(page_.find("<td>Proven optimum</td><td>321</td></tr><tr><td>Gap to the optimum</td><td>12.15 %</td>"), std::string::npos);
+  EXPECT_NE(page_.find("<td>Final three-period solve</td><td>360 (agrees)</td>"),
+            std::string::npos);
+  EXPECT_NE(page_.find("<td>Proven optimum</td><td>321</td></tr><tr><td>Gap to the "
+                       "optimum</td><td>12.15 %</td>"),
+            std::string::npos);
   EXPECT_EQ(countOf(page_, "class=\"note\""), 0);
 
   // Three drawings, each location holding the plan's machine and the product it serves.
@@ -94,7 +101,9 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
       EXPECT_EQ(blocks[u][1], std::to_string(kBestPlan[s][u]));
     }
     // Machine m serves product m only.
-    const auto labels = matches(layout, "<text class=\"machine\"[^>]*>M(\\d)</text><text class=\"products\"[^>]*>([^<]*)</text>");
+    const auto labels = matches(
+        layout,
+        "<text class=\"machine\"[^>]*>M(\\d)</text><text class=\"products\"[^>]*>([^<]*)</text>");
     ASSERT_EQ(labels.size(), 6u);
     for (const auto& label : labels) EXPECT_EQ(label[1], "P" + label[0]);
   }
@@ -104,7 +113,8 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
 
   // Machines 0 and 1 swap in period 1 (locations 0 and 1 pay 5 and 6), 4 and 5 in period 2
   // (9 and 10).
-  const std::string changed = "<g class=\"block changed\" data-location=\"(\\d)\"[\\s\\S]*?data-paid=\"(\\d+)\"";
+  const std::string changed =
+      "<g class=\"block changed\" data-location=\"(\\d)\"[\\s\\S]*?data-paid=\"(\\d+)\"";
   EXPECT_TRUE(matches(layoutOf(page_, 0), changed).empty());
   EXPECT_EQ(matches(layoutOf(page_, 1), changed),
             (std::vector<std::vector<std::string>>{{"0", "5"}, {"1", "6"}}));
@@ -114,7 +124,9 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
   EXPECT_NE(page_.find("2 locations changed, rearrangement 19"), std::string::npos);
 
   // Ten replications; of the two at 360 the earlier one is the best.
-  const auto rows = matches(page_, "<tr( class=\"best\")? data-replication=\"(\\d+)\">[\\s\\S]*?</td><td class=\"plan\">[\\s\\S]*?</td><td>(\\d+)</td>");
+  const auto rows = matches(page_,
+                            "<tr( class=\"best\")? data-replication=\"(\\d+)\">[\\s\\S]*?</td><td "
+                            "class=\"plan\">[\\s\\S]*?</td><td>(\\d+)</td>");
   ASSERT_EQ(rows.size(), 10u);
   for (size_t n = 0; n < rows.size(); ++n) {
     EXPECT_EQ(rows[n][0].empty(), n != 3) << n;
@@ -122,16 +134,18 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
   }
   EXPECT_EQ(rows[3][2], "360");
   EXPECT_EQ(rows[6][2], "360");
-  EXPECT_NE(page_.find("<td>All</td><td></td><td></td><td>15.82</td><td>1911</td>"), std::string::npos);
+  EXPECT_NE(page_.find("<td>All</td><td></td><td></td><td>15.82</td><td>1911</td>"),
+            std::string::npos);
 
   // One current-cost line and one level line per replication, the optimum across.
   EXPECT_EQ(countOf(page_, "<svg class=\"convergence\""), 1);
   EXPECT_EQ(countOf(page_, "<polyline class=\"current"), 10);
   EXPECT_EQ(countOf(page_, "<polyline class=\"level\""), 10);
   EXPECT_EQ(countOf(page_, "<polyline class=\"current best\" data-replication=\"4\""), 1);
-  const auto replication2 = matches(page_, "<polyline class=\"current\" data-replication=\"2\"[^>]* points=\"([^\"]*)\"");
+  const auto replication2 =
+      matches(page_, "<polyline class=\"current\" data-replication=\"2\"[^>]* points=\"([^\"]*)\"");
   ASSERT_EQ(replication2.size(), 1u);
-  EXPECT_EQ(countOf(replication2[0][0], ",") , 4);  // iterations 0 to 3
+  EXPECT_EQ(countOf(replication2[0][0], ","), 4);  // iterations 0 to 3
   EXPECT_NE(page_.find("<g class=\"optimum\" data-optimum=\"321\">"), std::string::npos);
 }
 
@@ -146,10 +160,11 @@ TEST_F(ReportPageTest, ThePageStandsAlone) {
   EXPECT_NE(page_.find("@media print"), std::string::npos);
   // The page went to its place through a temporary file that is gone.
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(run_)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(run_))
+    names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"Best_results.html", "Best_results.xls", "DATA32_1.txt",
-                                          "Replication_Seq_Cost.xls", "Search_trace.tsv", "model.lp",
-                                          "optimum.txt"}));
+                                          "Replication_Seq_Cost.xls", "Search_trace.tsv",
+                                          "model.lp", "optimum.txt"}));
 }
 
 TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {
@@ -173,7 +188,9 @@ TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {
        {"No Search_trace.tsv in the run folder"},
        {"<svg class=\"convergence\"", "<polyline"}},
       {"a trace of another run",
-       [](ReportPageTest& t) { t.edit("Search_trace.tsv", "4\t7\t574\t360\t411\t0\t360", "4\t7\t574\t360\t411\t0\t365"); },
+       [](ReportPageTest& t) {
+         t.edit("Search_trace.tsv", "4\t7\t574\t360\t411\t0\t360", "4\t7\t574\t360\t411\t0\t365");
+       },
        {"Search_trace.tsv does not belong to this run: its replication 4 ends with best cost 365, "
         "the record says 360."},
        {"<svg class=\"convergence\""}},
@@ -185,15 +202,19 @@ TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {
        {"Search_trace.tsv holds 9 replications, Replication_Seq_Cost.xls 10."},
        {"<svg class=\"convergence\""}},
       {"a final solve that differs",
-       [](ReportPageTest& t) { t.edit("Best_results.xls", "OBJECTIVE VALUE\n360", "OBJECTIVE VALUE\n361"); },
-       {"361 (differs, see the note)", "The final three-period solve gave 361, the period models of the same plan 360"},
+       [](ReportPageTest& t) {
+         t.edit("Best_results.xls", "OBJECTIVE VALUE\n360", "OBJECTIVE VALUE\n361");
+       },
+       {"361 (differs, see the note)",
+        "The final three-period solve gave 361, the period models of the same plan 360"},
        {}},
       {"a final solve without solution",
        [](ReportPageTest& t) {
          std::string text = readFile(t.run_ / "Best_results.xls");
          std::string empty = text.substr(0, text.find("Y (BINARY)\n"));
-         empty += "Y (BINARY)\nUS (BINARY)\nZ (BINARY)\n\nINTEGER VARIABLES\nF (INTEGER)\nH (INTEGER)\n"
-                  "ZZ (INTEGER)\nW (INTEGER)\n\nOBJECTIVE VALUE\nno solution";
+         empty +=
+             "Y (BINARY)\nUS (BINARY)\nZ (BINARY)\n\nINTEGER VARIABLES\nF (INTEGER)\nH (INTEGER)\n"
+             "ZZ (INTEGER)\nW (INTEGER)\n\nOBJECTIVE VALUE\nno solution";
          writeFile(t.run_ / "Best_results.xls", empty);
        },
        {"<td>Final three-period solve</td><td>no solution</td>", "names no products and no flows",
@@ -201,13 +222,16 @@ TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {
        {"class=\"flow\""}},
       {"best results of another run",
        [](ReportPageTest& t) {
-         t.edit("Best_results.xls", "BEST SEQUENCE\n0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t",
+         t.edit("Best_results.xls",
+                "BEST SEQUENCE\n0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t",
                 "BEST SEQUENCE\n2\t1\t0\t5\t4\t3\t\n2\t0\t1\t5\t4\t3\t\n2\t0\t1\t4\t5\t3\t");
        },
        {"is not the plan of the best record of Replication_Seq_Cost.xls (replication 4)"},
        {}},
       {"flow that stays on one machine",
-       [](ReportPageTest& t) { t.edit("Best_results.xls", "F (INTEGER)\n", "F (INTEGER)\nF(i,k,t)\t2\t2\t0\t=\t9\t\n"); },
+       [](ReportPageTest& t) {
+         t.edit("Best_results.xls", "F (INTEGER)\n", "F (INTEGER)\nF(i,k,t)\t2\t2\t0\t=\t9\t\n");
+       },
        {"4 flows"},
        {"data-from=\"2\" data-to=\"2\""}},
   };
@@ -218,7 +242,8 @@ TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {
     c.change(*this);
     ASSERT_EQ(build(), 0) << errors_;
     for (const std::string& part : c.shown) EXPECT_NE(page_.find(part), std::string::npos) << part;
-    for (const std::string& part : c.notShown) EXPECT_EQ(page_.find(part), std::string::npos) << part;
+    for (const std::string& part : c.notShown)
+      EXPECT_EQ(page_.find(part), std::string::npos) << part;
   }
 }
 
@@ -232,17 +257,24 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
   const Case cases[] = {
       {"no data file", [](ReportPageTest& t) { fs::remove(t.run_ / "DATA32_1.txt"); },
        "DATA32_1.txt: cannot be opened: No such file or directory"},
-      {"malformed data file", [](ReportPageTest& t) { t.edit("DATA32_1.txt", "1\t0\t10\t20", "1\t0\tten\t20"); },
+      {"malformed data file",
+       [](ReportPageTest& t) { t.edit("DATA32_1.txt", "1\t0\t10\t20", "1\t0\tten\t20"); },
        "DATA32_1.txt: distances, row 1: expected a number, found 'ten'"},
       {"no best results", [](ReportPageTest& t) { fs::remove(t.run_ / "Best_results.xls"); },
        "Best_results.xls: cannot be opened: No such file or directory"},
-      {"malformed best results", [](ReportPageTest& t) { t.edit("Best_results.xls", "1\t0\t2\t3\t4\t5\t", "1\t0\t2\t3\t4\t4\t"); },
+      {"malformed best results",
+       [](ReportPageTest& t) {
+         t.edit("Best_results.xls", "1\t0\t2\t3\t4\t5\t", "1\t0\t2\t3\t4\t4\t");
+       },
        "Best_results.xls:3: best plan, period 1: machine 4 stands on two locations of the row"},
-      {"no replication log", [](ReportPageTest& t) { fs::remove(t.run_ / "Replication_Seq_Cost.xls"); },
+      {"no replication log",
+       [](ReportPageTest& t) { fs::remove(t.run_ / "Replication_Seq_Cost.xls"); },
        "Replication_Seq_Cost.xls: cannot be opened: No such file or directory"},
-      {"malformed replication log", [](ReportPageTest& t) { t.edit("Replication_Seq_Cost.xls", "411\t", "411.5\t"); },
+      {"malformed replication log",
+       [](ReportPageTest& t) { t.edit("Replication_Seq_Cost.xls", "411\t", "411.5\t"); },
        "Replication_Seq_Cost.xls:17: record 3: expected a cost, found '411.5'"},
-      {"malformed trace", [](ReportPageTest& t) { t.edit("Search_trace.tsv", "neighbour", "neighbor"); },
+      {"malformed trace",
+       [](ReportPageTest& t) { t.edit("Search_trace.tsv", "neighbour", "neighbor"); },
        "Search_trace.tsv:1: expected the header line"},
       {"a folder in the trace's place",
        [](ReportPageTest& t) {
@@ -250,7 +282,8 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
          fs::create_directory(t.run_ / "Search_trace.tsv");
        },
        "Search_trace.tsv: is a folder, not a result file"},
-      {"malformed optimum", [](ReportPageTest& t) { writeFile(t.run_ / "optimum.txt", "best 321\n"); },
+      {"malformed optimum",
+       [](ReportPageTest& t) { writeFile(t.run_ / "optimum.txt", "best 321\n"); },
        "optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found 'best 321'"},
       {"malformed optimum one folder up",
        [](ReportPageTest& t) {
@@ -261,7 +294,8 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
       {"page in a missing folder", [](ReportPageTest&) {},
        "missing/page.html: cannot be written: No such file or directory", "missing/page.html"},
       {"page over an input", [](ReportPageTest&) {},
-       "Best_results.xls: is an input of the page; the page needs a file of its own", "Best_results.xls"},
+       "Best_results.xls: is an input of the page; the page needs a file of its own",
+       "Best_results.xls"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

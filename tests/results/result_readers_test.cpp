@@ -37,7 +37,8 @@ TEST(ReplicationLog, ReadsTheTenRecordsOfARun) {
             ResultStatus::ok)
       << error;
   ASSERT_EQ(records.size(), static_cast<size_t>(kReplications));
-  EXPECT_EQ(records[0].plan, (LayoutPlan{{{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}}}));
+  EXPECT_EQ(records[0].plan,
+            (LayoutPlan{{{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}}}));
   EXPECT_EQ(records[0].cost, 490);
   EXPECT_DOUBLE_EQ(records[0].seconds, 1.52);
   EXPECT_EQ(records[0].evaluations, 188);
@@ -57,8 +58,13 @@ TEST(ReplicationLog, MalformedRecordsNameTheFileAndLine) {
   };
   const std::string name = "Replication_Seq_Cost.xls";
   const Case cases[] = {
-      {"empty file", "", name + ":1: the file ends after 0 complete records; a finished run has 10"},
-      {"nine records", edited(name, "3\t4\t5\t0\t1\t2\t\n3\t4\t5\t0\t1\t2\t\n3\t4\t5\t0\t1\t2\t\n\n490\t 1.06\t 131\t \n\n", ""),
+      {"empty file", "",
+       name + ":1: the file ends after 0 complete records; a finished run has 10"},
+      {"nine records",
+       edited(
+           name,
+           "3\t4\t5\t0\t1\t2\t\n3\t4\t5\t0\t1\t2\t\n3\t4\t5\t0\t1\t2\t\n\n490\t 1.06\t 131\t \n\n",
+           ""),
        name + ":55: the file ends after 9 complete records; a finished run has 10"},
       {"record cut inside its plan",
        edited(name, "3\t4\t5\t0\t1\t2\t\n\n490\t 1.06\t 131\t \n\n", ""),
@@ -70,7 +76,8 @@ TEST(ReplicationLog, MalformedRecordsNameTheFileAndLine) {
       {"machine twice", edited(name, "5\t4\t3\t2\t1\t0", "5\t4\t3\t2\t1\t1"),
        name + ":7: record 2, period 0: machine 1 stands on two locations of the row"},
       {"short plan row", edited(name, "5\t3\t4\t2\t1\t0\t", "5\t3\t4\t2\t1\t"),
-       name + ":9: record 2, period 2: expected a plan row of 6 machine numbers, found '5\\t3\\t4\\t2\\t1\\t'"},
+       name + ":9: record 2, period 2: expected a plan row of 6 machine numbers, found "
+              "'5\\t3\\t4\\t2\\t1\\t'"},
       {"cost not a number", edited(name, "433\t", "43x\t"),
        name + ":11: record 2: expected a cost, found '43x'"},
       {"cost beyond 32 bits", edited(name, "433\t", "2147483648\t"),
@@ -96,7 +103,8 @@ TEST(ReplicationLog, MalformedRecordsNameTheFileAndLine) {
 
 TEST(ReplicationLog, LineEndsWithCarriageReturnsAndExtraBlankLinesAreRead) {
   std::string text;
-  for (char c : fixtureText("Replication_Seq_Cost.xls")) text += c == '\n' ? std::string("\r\n\n") : std::string(1, c);
+  for (char c : fixtureText("Replication_Seq_Cost.xls"))
+    text += c == '\n' ? std::string("\r\n\n") : std::string(1, c);
   std::vector<ReplicationRecord> records;
   std::string error;
   ASSERT_TRUE(parseReplicationLog(text, "x", records, error)) << error;
@@ -162,9 +170,15 @@ TEST(BestResults, ReadsWhatTheFinalReportWrites) {
     if (v.stem == "F") flows.push_back({v.indices[0], v.indices[1], v.indices[2], int(v.value)});
     if (v.stem == "Y") served.push_back(v.indices);
   }
-  EXPECT_EQ(flows, (std::vector<std::vector<int>>{{0, 1, 0, 5}, {1, 0, 0, 2}, {2, 5, 0, 4},
-                                                   {3, 4, 0, 3}, {0, 2, 1, 7}, {4, 1, 1, 1},
-                                                   {0, 4, 2, 1}, {3, 5, 2, 6}, {5, 0, 2, 2}}));
+  EXPECT_EQ(flows, (std::vector<std::vector<int>>{{0, 1, 0, 5},
+                                                  {1, 0, 0, 2},
+                                                  {2, 5, 0, 4},
+                                                  {3, 4, 0, 3},
+                                                  {0, 2, 1, 7},
+                                                  {4, 1, 1, 1},
+                                                  {0, 4, 2, 1},
+                                                  {3, 5, 2, 6},
+                                                  {5, 0, 2, 2}}));
   ASSERT_EQ(served.size(), 18u);
   for (const std::vector<int>& y : served) EXPECT_EQ(y[0], y[1]);
 }
@@ -196,17 +210,20 @@ TEST(BestResults, MalformedReportsNameTheFileAndLine) {
       {"plan cut short", "BEST SEQUENCE\n0\t1\t2\t3\t4\t5\t\n",
        name + ":3: the file ends before the best plan's period 1"},
       {"bad plan row", edited(name, "1\t0\t2\t3\t4\t5\t\n", "1\t0\t2\t3\t4\t\n"),
-       name + ":3: best plan, period 1: expected a plan row of 6 machine numbers, found '1\\t0\\t2\\t3\\t4\\t'"},
+       name + ":3: best plan, period 1: expected a plan row of 6 machine numbers, found "
+              "'1\\t0\\t2\\t3\\t4\\t'"},
       {"sections out of order", edited(name, "US (BINARY)\n", "Z (BINARY)\n"),
        name + ":26: expected a Y(i,q,s) row or the heading 'US (BINARY)', found 'Z (BINARY)'"},
       {"row of another section", edited(name, "US(i,s)\t0\t0\t", "F(i,k,t)\t0\t0\t"),
-       name + ":27: expected a US(i,s) row or the heading 'Z (BINARY)', found 'F(i,k,t)\\t0\\t0\\t=\\t1\\t'"},
+       name + ":27: expected a US(i,s) row or the heading 'Z (BINARY)', found "
+              "'F(i,k,t)\\t0\\t0\\t=\\t1\\t'"},
       {"index out of range", edited(name, "Y(i,q,s)\t0\t0\t0\t", "Y(i,q,s)\t0\t6\t0\t"),
        name + ":8: Y(i,q,s) row: expected an index from 0 to 5, found '6'"},
       {"period out of range", edited(name, "Y(i,q,s)\t0\t0\t0\t", "Y(i,q,s)\t0\t0\t3\t"),
        name + ":8: Y(i,q,s) row: expected a period from 0 to 2, found '3'"},
       {"missing index", edited(name, "F(i,k,t)\t0\t1\t0\t", "F(i,k,t)\t0\t0\t"),
-       name + ":139: F(i,k,t) row: expected 3 indices, '=' and a value, found 'F(i,k,t)\\t0\\t0\\t=\\t5\\t'"},
+       name + ":139: F(i,k,t) row: expected 3 indices, '=' and a value, found "
+              "'F(i,k,t)\\t0\\t0\\t=\\t5\\t'"},
       {"no equals sign", edited(name, "H(i,s)\t0\t0\t=\t", "H(i,s)\t0\t0\t:\t"),
        name + ":149: H(i,s) row: expected '=', found ':'"},
       {"value not whole", edited(name, "H(i,s)\t0\t0\t=\t10\t", "H(i,s)\t0\t0\t=\t10.5\t"),
@@ -215,7 +232,8 @@ TEST(BestResults, MalformedReportsNameTheFileAndLine) {
        name + ":198: the file ends before the objective value"},
       {"objective not a number", edited(name, "360\t", "3a0\t"),
        name + ":198: expected the objective value or 'no solution', found '3a0\\t'"},
-      {"text after the objective", full + "\nmore\n", name + ":199: text after the objective value: 'more'"},
+      {"text after the objective", full + "\nmore\n",
+       name + ":199: text after the objective value: 'more'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,18 +278,29 @@ TEST(SearchTrace, MalformedTracesNameTheFileAndLine) {
   const std::string name = "Search_trace.tsv";
   const std::string header = std::string(kSearchTraceHeader) + "\n";
   const Case cases[] = {
-      {"empty file", "", name + ":1: expected the header line '" + std::string(kSearchTraceHeader) + "', found an empty file"},
-      {"no header", "1\t0\t5\t5\t5\t1\t5\n", name + ":1: expected the header line '" + std::string(kSearchTraceHeader) + "', found '1\\t0\\t5\\t5\\t5\\t1\\t5'"},
-      {"six columns", header + "1\t0\t5\t5\t5\t1\n", name + ":2: expected 7 tab-separated numbers, found '1\\t0\\t5\\t5\\t5\\t1'"},
-      {"blank line", header + "1\t0\t5\t5\t5\t1\t5\n\n", name + ":3: expected 7 tab-separated numbers, found ''"},
-      {"not a number", header + "1\t0\t5\tfive\t5\t1\t5\n", name + ":2: current: expected a number, found 'five'"},
-      {"accepted not 0 or 1", header + "1\t0\t5\t5\t5\t2\t5\n", name + ":2: accepted: expected 0 or 1, found '2'"},
+      {"empty file", "",
+       name + ":1: expected the header line '" + std::string(kSearchTraceHeader) +
+           "', found an empty file"},
+      {"no header", "1\t0\t5\t5\t5\t1\t5\n",
+       name + ":1: expected the header line '" + std::string(kSearchTraceHeader) +
+           "', found '1\\t0\\t5\\t5\\t5\\t1\\t5'"},
+      {"six columns", header + "1\t0\t5\t5\t5\t1\n",
+       name + ":2: expected 7 tab-separated numbers, found '1\\t0\\t5\\t5\\t5\\t1'"},
+      {"blank line", header + "1\t0\t5\t5\t5\t1\t5\n\n",
+       name + ":3: expected 7 tab-separated numbers, found ''"},
+      {"not a number", header + "1\t0\t5\tfive\t5\t1\t5\n",
+       name + ":2: current: expected a number, found 'five'"},
+      {"accepted not 0 or 1", header + "1\t0\t5\t5\t5\t2\t5\n",
+       name + ":2: accepted: expected 0 or 1, found '2'"},
       {"starts at replication 2", header + "2\t0\t5\t5\t5\t1\t5\n",
        name + ":2: expected replication 1, iteration 0, found replication 2, iteration 0"},
       {"skips an iteration", header + "1\t0\t5\t5\t5\t1\t5\n1\t2\t5\t5\t5\t1\t5\n",
-       name + ":3: expected replication 1, iteration 1 or replication 2, iteration 0, found replication 1, iteration 2"},
-      {"replication without its initial plan", header + "1\t0\t5\t5\t5\t1\t5\n2\t1\t5\t5\t5\t1\t5\n",
-       name + ":3: expected replication 1, iteration 1 or replication 2, iteration 0, found replication 2, iteration 1"},
+       name + ":3: expected replication 1, iteration 1 or replication 2, iteration 0, found "
+              "replication 1, iteration 2"},
+      {"replication without its initial plan",
+       header + "1\t0\t5\t5\t5\t1\t5\n2\t1\t5\t5\t5\t1\t5\n",
+       name + ":3: expected replication 1, iteration 1 or replication 2, iteration 0, found "
+              "replication 2, iteration 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,8 +316,9 @@ TEST(SearchTrace, MalformedTracesNameTheFileAndLine) {
   std::vector<TraceLine> lines;
   std::string error;
   EXPECT_FALSE(parseSearchTrace(eleven, name, lines, error));
-  EXPECT_EQ(error, name + ":12: a run has replications 1 to 10 and iterations 0 to 100, found "
-                          "replication 11, iteration 0");
+  EXPECT_EQ(error, name +
+                       ":12: a run has replications 1 to 10 and iterations 0 to 100, found "
+                       "replication 11, iteration 0");
 }
 
 TEST(OptimumFile, ReadsTheFirstLineOfTheOptimumCommand) {
@@ -297,11 +327,14 @@ TEST(OptimumFile, ReadsTheFirstLineOfTheOptimumCommand) {
   ASSERT_EQ(readOptimumFile((kRun / "optimum.txt").string(), optimum, error), ResultStatus::ok)
       << error;
   EXPECT_EQ(optimum, 321);
-  const char* const bad[] = {"", "optimum\n", "optimum x\n", "Optimum 5\n", "optimum 5.5\n", "321\n"};
+  const char* const bad[] = {"",     "optimum\n", "optimum x\n", "Optimum 5\n", "optimum 5.5\n",
+                             "321\n"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parseOptimumFile(text, "optimum.txt", optimum, error));
-    EXPECT_EQ(error.rfind("optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found ", 0), 0u)
+    EXPECT_EQ(
+        error.rfind("optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found ", 0),
+        0u)
         << error;
   }
 }
@@ -351,7 +384,8 @@ TEST_F(ResultFileTest, AnEndlessFileIsCutAtTheLimit) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   std::vector<ReplicationRecord> records;
   EXPECT_EQ(readReplicationLog(pipe.string(), records, error), ResultStatus::malformed);
-  EXPECT_EQ(error, pipe.string() + ":1: the file ends after 0 complete records; a finished run has 10");
+  EXPECT_EQ(error,
+            pipe.string() + ":1: the file ends after 0 complete records; a finished run has 10");
 }
 
 }  // namespace
