@@ -8,7 +8,8 @@ namespace page_detail {
 
 namespace {
 
-// Sizes in the drawing's own units (one unit is one CSS pixel at full width).
+// Sizes in the drawing's own units; a drawing of the bundled example is about 500 units wide
+// and shown about 400 pixels wide.
 constexpr double kBlockWidth = 116.0;
 constexpr double kBlockHeight = 100.0;
 constexpr double kBlockGap = 60.0;  // at least this much room between two blocks
@@ -135,7 +136,7 @@ std::string changeTag(const ReportInputs& inputs, int period, int u) {
   svg += format("<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" rx=\"4\"/>",
                 coordinate(-kBlockWidth / 2 + 2).c_str(), coordinate(top).c_str(),
                 coordinate(kBlockWidth - 4).c_str(), coordinate(kTagHeight).c_str());
-  svg += format("<text x=\"0\" y=\"%s\">+%d \xc2\xb7 was M%d</text></g>",
+  svg += format("<text x=\"0\" y=\"%s\">%+d \xc2\xb7 was M%d</text></g>",
                 coordinate(top + kTagHeight - 6.5).c_str(), inputs.data.rearrangementCost[u],
                 plan[period - 1][u]);
   return svg;

@@ -29,8 +29,8 @@ struct LocationPlacement {
 
 // Places the locations in the plane by classical multidimensional scaling of the (symmetrised)
 // distance matrix: the two leading eigenvectors of the double-centred squared distances. The
-// first coordinate has the larger spread; each axis is turned so that location 0 lies on its
-// negative side.
+// first coordinate has the larger spread; each axis is turned so that location 0 (or, when it
+// lies on the axis' centre, the first location that does not) has a negative coordinate.
 LocationPlacement placeLocations(const int32_t (&distance)[kMachines][kMachines]);
 
 // Everything the page shows.

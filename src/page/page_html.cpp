@@ -37,7 +37,8 @@ tr.total td{font-weight:700;border-top:2px solid var(--ink)}
 border:1px solid #333}
 svg.breakdown-bar{display:block;width:100%;height:auto;margin-top:.8rem}
 .breakdown-bar text{font-size:12px;font-weight:700}
-.notes{margin:.8rem 0 0;padding-left:1.2rem}
+.notes{margin:1rem 0 0;padding:.5rem 1rem .5rem 2rem;border-left:4px solid var(--moved);
+background:#fdf3ea}
 .notes li{margin:.2rem 0}
 .periods{display:grid;grid-template-columns:repeat(auto-fit,minmax(300px,1fr));gap:18px}
 figure{margin:0;break-inside:avoid;display:flex;flex-direction:column}
