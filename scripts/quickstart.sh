@@ -9,7 +9,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-}
 [ $# -gt 0 ] && shift
 
-packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils libxxhash-dev libcli11-dev)
+packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils libxxhash-dev libcli11-dev
+  libeigen3-dev)
+# The test suite also renders the report page in a headless browser and reads its screenshot.
+test_packages=(chromium libpng-dev)
 
 install_missing() {
   local missing=()
@@ -39,6 +42,7 @@ case "$mode" in
     "$root/build/release/src/app/mlayout" "$@"
     ;;
   test)
+    packages+=("${test_packages[@]}")
     install_missing
     cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Release -DMLAYOUT_WERROR=ON
     cmake --build "$root/build/test" -j "$jobs"

@@ -1,0 +1,108 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "io/io.h"
+#include "page/page.h"
+
+namespace {
+
+// Writes `text` to a temporary file beside `path` and renames it into place, so that a reader
+// never sees half a page. On failure sets `error` and leaves nothing behind.
+bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = path + ": cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  // mkstemp makes the file private; the page gets the permissions of any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+
+  size_t written = 0;
+  int writeError = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      writeError = errno;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && writeError == 0) writeError = errno;
+  if (writeError == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) writeError = errno;
+  if (writeError != 0) {
+    ::unlink(temporary.c_str());
+    error = path + ": cannot be written: " + std::strerror(writeError);
+    return false;
+  }
+  return true;
+}
+
+// True when `path` names the same file as `input` (both existing).
+bool sameFile(const std::string& path, const std::string& input) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(path, input, ignored);
+}
+
+int fail(const std::string& message) {
+  reportError("%s", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int writeReportPage(const std::string& dataPath, const std::string& outPath) {
+  if (outPath.empty()) return fail("no file name for the page");
+  ReportInputs inputs;
+  inputs.dataFileName = dataPath;
+  std::string error;
+
+  std::string dataText;
+  if (readResultFile(dataPath, dataText, error) != ResultStatus::ok) return fail(error);
+  if (!parseInstance(dataText, dataPath, inputs.data, error)) return fail(error);
+  if (readBestResults(kBestResultsFileName, inputs.best, error) != ResultStatus::ok)
+    return fail(error);
+  if (readReplicationLog(kReplicationFileName, inputs.records, error) != ResultStatus::ok)
+    return fail(error);
+
+  const ResultStatus traceStatus = readSearchTrace(kSearchTraceFileName, inputs.trace, error);
+  if (traceStatus != ResultStatus::ok && traceStatus != ResultStatus::absent) return fail(error);
+  inputs.haveTrace = traceStatus == ResultStatus::ok;
+
+  // The optimum of a batch of runs is kept beside the run folders, one level up.
+  for (const std::string& candidate :
+       {std::string(kOptimumFileName), "../" + std::string(kOptimumFileName)}) {
+    long long optimum = 0;
+    const ResultStatus status = readOptimumFile(candidate, optimum, error);
+    if (status == ResultStatus::absent) continue;
+    if (status != ResultStatus::ok) return fail(error);
+    inputs.optimum = optimum;
+    inputs.optimumFileName = candidate;
+    break;
+  }
+
+  for (const std::string& input :
+       {dataPath, std::string(kBestResultsFileName), std::string(kReplicationFileName),
+        std::string(kSearchTraceFileName)}) {
+    if (sameFile(outPath, input))
+      return fail(outPath + ": is an input of the page; the page needs a file of its own");
+  }
+
+  instance = inputs.data;
+  inputs.cost = costPlan(inputs.best.plan);
+
+  if (!replaceFile(outPath, buildReportPage(inputs), error)) return fail(error);
+  return 0;
+}

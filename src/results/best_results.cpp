@@ -1,0 +1,152 @@
+#include "results/result_lines.h"
+#include "results/results.h"
+
+using namespace results_detail;
+
+namespace {
+
+// The headings of the report in the order it is written. A variable section carries its stem,
+// the label of its rows and the number of indices before the period.
+struct Heading {
+  const char* text;
+  const char* stem;  // nullptr for the headings that open no rows
+  const char* label;
+  int indicesBeforePeriod;
+};
+
+const Heading kHeadings[] = {
+    {"BEST SEQUENCE", nullptr, nullptr, 0},   {"BINARY VARIABLES", nullptr, nullptr, 0},
+    {"Y (BINARY)", "Y", "Y(i,q,s)", 2},       {"US (BINARY)", "US", "US(i,s)", 1},
+    {"Z (BINARY)", "Z", "Z(i,k,q,r,s)", 4},   {"INTEGER VARIABLES", nullptr, nullptr, 0},
+    {"F (INTEGER)", "F", "F(i,k,t)", 2},      {"H (INTEGER)", "H", "H(i,s)", 1},
+    {"ZZ (INTEGER)", "ZZ", "ZZ(i,q,s)", 2},   {"W (INTEGER)", "W", "W(i,k,t,r,s)", 4},
+    {"OBJECTIVE VALUE", nullptr, nullptr, 0},
+};
+constexpr int kHeadingCount = static_cast<int>(sizeof kHeadings / sizeof kHeadings[0]);
+constexpr int kBestSequence = 0;
+constexpr int kObjectiveValue = kHeadingCount - 1;
+
+std::string quoted(const char* text) { return std::string("'") + text + "'"; }
+
+// Parses one row of a variable section; on failure sets `what`.
+bool parseVariableRow(const std::string& line, const Heading& section, ReportedVariable& variable,
+                      std::string& what) {
+  const std::vector<std::string> fields = splitFields(line);
+  const size_t indexCount = static_cast<size_t>(section.indicesBeforePeriod) + 1;
+  if (fields.empty() || fields[0] != section.label) return false;
+  if (fields.size() != indexCount + 3) {
+    what = std::string(section.label) + " row: expected " + std::to_string(indexCount) +
+           " indices, '=' and a value, found " + shown(line);
+    return false;
+  }
+  variable.stem = section.stem;
+  variable.indices.assign(indexCount, 0);
+  for (size_t j = 0; j < indexCount; ++j) {
+    const bool period = j + 1 == indexCount;
+    const int limit = period ? kPeriods : kMachines;
+    int index = -1;
+    if (!parseInt(fields[1 + j], index) || index < 0 || index >= limit) {
+      what = std::string(section.label) + " row: expected " + (period ? "a period" : "an index") +
+             " from 0 to " + std::to_string(limit - 1) + ", found " + shown(fields[1 + j]);
+      return false;
+    }
+    variable.indices[j] = index;
+  }
+  if (fields[indexCount + 1] != "=") {
+    what =
+        std::string(section.label) + " row: expected '=', found " + shown(fields[indexCount + 1]);
+    return false;
+  }
+  if (!parseWholeDouble(fields[indexCount + 2], variable.value)) {
+    what = std::string(section.label) + " row: expected a whole number, found " +
+           shown(fields[indexCount + 2]);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseBestResults(const std::string& text, const std::string& fileName, BestResults& results,
+                      std::string& error) {
+  BestResults parsed;
+  int nextHeading = kBestSequence;  // the heading expected next
+  int section = -1;                 // the heading whose rows are being read
+  int planLines = 0;
+  bool haveObjective = false;
+  int lastLine = 0;
+  for (const TextLine& line : splitLines(text)) {
+    lastLine = line.number;
+    if (isBlankLine(line.text)) continue;
+    if (haveObjective) {
+      error = located(fileName, line.number, "text after the objective value: " + shown(line.text));
+      return false;
+    }
+    if (section == kBestSequence && planLines < kPeriods) {
+      std::string what;
+      if (!parsePlanRow(line.text, parsed.plan[planLines], what)) {
+        error = located(fileName, line.number,
+                        "best plan, period " + std::to_string(planLines) + ": " + what);
+        return false;
+      }
+      ++planLines;
+      continue;
+    }
+    if (section == kObjectiveValue) {
+      const std::vector<std::string> fields = splitFields(line.text);
+      if (fields.size() == 1 && fields[0] == "no solution") {
+        parsed.solved = false;
+      } else if (fields.size() == 1 && parseWholeDouble(fields[0], parsed.objective)) {
+        parsed.solved = true;
+      } else {
+        error = located(fileName, line.number,
+                        "expected the objective value or 'no solution', found " + shown(line.text));
+        return false;
+      }
+      haveObjective = true;
+      continue;
+    }
+    if (nextHeading < kHeadingCount && line.text == kHeadings[nextHeading].text) {
+      section = nextHeading++;
+      continue;
+    }
+    if (section >= 0 && kHeadings[section].stem != nullptr) {
+      ReportedVariable variable;
+      std::string what;
+      if (parseVariableRow(line.text, kHeadings[section], variable, what)) {
+        parsed.variables.push_back(variable);
+        continue;
+      }
+      if (!what.empty()) {
+        error = located(fileName, line.number, what);
+        return false;
+      }
+      error =
+          located(fileName, line.number,
+                  std::string("expected a ") + kHeadings[section].label + " row or the heading " +
+                      quoted(kHeadings[nextHeading].text) + ", found " + shown(line.text));
+      return false;
+    }
+    error = located(fileName, line.number,
+                    "expected the heading " + quoted(kHeadings[nextHeading].text) + ", found " +
+                        shown(line.text));
+    return false;
+  }
+  if (!haveObjective) {
+    std::string missing;
+    if (section == kBestSequence && planLines < kPeriods)
+      missing = "the best plan's period " + std::to_string(planLines);
+    else if (section == kObjectiveValue)
+      missing = "the objective value";
+    else
+      missing = "the heading " + quoted(kHeadings[nextHeading].text);
+    error = located(fileName, lastLine + 1, "the file ends before " + missing);
+    return false;
+  }
+  results = parsed;
+  return true;
+}
+
+ResultStatus readBestResults(const std::string& path, BestResults& results, std::string& error) {
+  return readParsed(path, results, error, parseBestResults);
+}

@@ -1,0 +1,85 @@
+#include "results/result_lines.h"
+#include "results/results.h"
+#include "search/driver.h"
+
+using namespace results_detail;
+
+bool parseReplicationLog(const std::string& text, const std::string& fileName,
+                         std::vector<ReplicationRecord>& records, std::string& error) {
+  // A record is three plan lines and one line "cost\t seconds\t evaluations\t"; blank lines
+  // stand between them.
+  std::vector<ReplicationRecord> parsed;
+  ReplicationRecord record;
+  int planLines = 0;
+  int lastLine = 0;
+  for (const TextLine& line : splitLines(text)) {
+    lastLine = line.number;
+    if (isBlankLine(line.text)) continue;
+    if (static_cast<int>(parsed.size()) == kReplications) {
+      error = located(fileName, line.number,
+                      "text after the last of the " + std::to_string(kReplications) +
+                          " records: " + shown(line.text));
+      return false;
+    }
+    std::string what;
+    if (planLines < kPeriods) {
+      if (!parsePlanRow(line.text, record.plan[planLines], what)) {
+        error = located(fileName, line.number,
+                        "record " + std::to_string(parsed.size() + 1) + ", period " +
+                            std::to_string(planLines) + ": " + what);
+        return false;
+      }
+      ++planLines;
+      continue;
+    }
+    const std::vector<std::string> fields = splitFields(line.text);
+    const std::string recordLabel = "record " + std::to_string(parsed.size() + 1) + ": ";
+    if (fields.size() != 3) {
+      error = located(
+          fileName, line.number,
+          recordLabel + "expected cost, seconds and evaluations, found " + shown(line.text));
+      return false;
+    }
+    if (!parseInt(fields[0], record.cost)) {
+      error = located(fileName, line.number,
+                      recordLabel + "expected a cost, found " + shown(fields[0]));
+      return false;
+    }
+    if (!parseDecimal(fields[1], record.seconds) || record.seconds < 0.0) {
+      error = located(fileName, line.number,
+                      recordLabel + "expected seconds, found " + shown(fields[1]));
+      return false;
+    }
+    if (!parseInt(fields[2], record.evaluations) || record.evaluations < 0) {
+      error = located(fileName, line.number,
+                      recordLabel + "expected a number of evaluations, found " + shown(fields[2]));
+      return false;
+    }
+    parsed.push_back(record);
+    record = ReplicationRecord{};
+    planLines = 0;
+  }
+  if (static_cast<int>(parsed.size()) != kReplications || planLines != 0) {
+    const std::string complete =
+        std::to_string(parsed.size()) + " complete record" + (parsed.size() == 1 ? "" : "s");
+    error = located(fileName, lastLine + 1,
+                    "the file ends after " + complete + "; a finished run has " +
+                        std::to_string(kReplications));
+    return false;
+  }
+  records = parsed;
+  return true;
+}
+
+ResultStatus readReplicationLog(const std::string& path, std::vector<ReplicationRecord>& records,
+                                std::string& error) {
+  return readParsed(path, records, error, parseReplicationLog);
+}
+
+int bestRecordIndex(const std::vector<ReplicationRecord>& records) {
+  int best = -1;
+  for (size_t n = 0; n < records.size(); ++n) {
+    if (best < 0 || records[n].cost < records[best].cost) best = static_cast<int>(n);
+  }
+  return best;
+}

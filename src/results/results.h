@@ -1,0 +1,94 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plan/plan.h"
+
+// Readers of the result files a run leaves in its folder. Every reader names the file as it was
+// given and the line in its one message: "Replication_Seq_Cost.xls:14: ...".
+
+constexpr const char* kSearchTraceFileName = "Search_trace.tsv";
+constexpr const char* kOptimumFileName = "optimum.txt";
+// The header line of the search trace.
+constexpr const char* kSearchTraceHeader =
+    "replication\titeration\tlevel\tcurrent\tneighbour\taccepted\tbest";
+
+// A result file longer than this is refused without being read further; a complete run's
+// largest file, "Best_results.xls", stays far below it.
+constexpr long long kResultFileSizeLimit = 4LL << 20;
+
+enum class ResultStatus {
+  ok,
+  absent,      // no file of that name
+  unreadable,  // there is one, but it cannot be read (a folder in its place, a read error)
+  malformed,   // its text is not what the program writes, or it is over the size limit
+};
+
+// Reads the whole file at `path`, at most kResultFileSizeLimit bytes. On failure sets `error`
+// to one line naming `path`.
+ResultStatus readResultFile(const std::string& path, std::string& text, std::string& error);
+
+// One record of "Replication_Seq_Cost.xls".
+struct ReplicationRecord {
+  LayoutPlan plan{};     // the replication's best plan
+  int cost = 0;          // its cost
+  double seconds = 0.0;  // the replication's duration
+  int evaluations = 0;   // its plan evaluations
+};
+
+// Parses the text of a replication log holding the kReplications records of a complete run, in
+// replication order. Returns false, `error` set, otherwise.
+bool parseReplicationLog(const std::string& text, const std::string& fileName,
+                         std::vector<ReplicationRecord>& records, std::string& error);
+ResultStatus readReplicationLog(const std::string& path, std::vector<ReplicationRecord>& records,
+                                std::string& error);
+
+// Index of the record the run's best plan comes from: the first one with the lowest cost;
+// -1 for no records.
+int bestRecordIndex(const std::vector<ReplicationRecord>& records);
+
+// One variable row of "Best_results.xls".
+struct ReportedVariable {
+  std::string stem;          // "Y", "US", "Z", "F", "H", "ZZ" or "W"
+  std::vector<int> indices;  // in the order of the variable's name; the period is the last
+  double value = 0.0;        // as written, a whole number
+};
+
+// The contents of "Best_results.xls".
+struct BestResults {
+  LayoutPlan plan{};
+  std::vector<ReportedVariable> variables;  // every reported row, in file order
+  bool solved = false;                      // false when the objective reads "no solution"
+  double objective = 0.0;                   // the objective as written (rounded); 0 unless solved
+};
+
+// Parses the text of a best plan report. Returns false, `error` set, when it is not one.
+bool parseBestResults(const std::string& text, const std::string& fileName, BestResults& results,
+                      std::string& error);
+ResultStatus readBestResults(const std::string& path, BestResults& results, std::string& error);
+
+// One line of "Search_trace.tsv": one iteration of a replication (iteration 0 is its initial
+// plan).
+struct TraceLine {
+  int replication = 0;  // 1 to kReplications
+  int iteration = 0;    // 0 to kMaxIterations
+  int level = 0;        // the water level
+  int current = 0;      // the current plan's cost
+  int neighbour = 0;    // the neighbour's cost
+  bool accepted = false;
+  int best = 0;  // the replication's best cost so far
+};
+
+// Parses the text of a search trace: the header line, then replications from 1 upwards, each
+// with iterations from 0 upwards, one after the other. Returns false, `error` set, otherwise.
+bool parseSearchTrace(const std::string& text, const std::string& fileName,
+                      std::vector<TraceLine>& lines, std::string& error);
+ResultStatus readSearchTrace(const std::string& path, std::vector<TraceLine>& lines,
+                             std::string& error);
+
+// Parses an optimum file, whose first line is "optimum N" as `mlayout optimum` prints it; the
+// lines after it are not read. Returns false, `error` set, otherwise.
+bool parseOptimumFile(const std::string& text, const std::string& fileName, long long& optimum,
+                      std::string& error);
+ResultStatus readOptimumFile(const std::string& path, long long& optimum, std::string& error);

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "page/page.h"
+#include "run_folder.h"
+
+namespace fs = std::filesystem;
+
+// The report page of the hand-made run folder rendered by a real browser: Debian's chromium,
+// headless. The page has no script; the test renders a copy with one appended that writes
+// every element's rendered box into an attribute, and reads the DOM the browser dumps.
+
+namespace {
+
+const LayoutPlan kBestPlan = {{{0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4}}};
+
+// Writes every element's rendered box into an attribute; inside a frame, also copies the
+// measured page into the frame's parent, whose DOM is the one the browser dumps.
+const char* const kMeasuringScript = R"js(<script>
+for (const el of document.querySelectorAll(
+    'svg.layout, svg.layout g.block, svg.layout g.flow, svg.layout text.machine, ' +
+    'svg.layout text.products, svg.convergence, svg.convergence polyline')) {
+  const r = el.getBoundingClientRect();
+  el.setAttribute('data-box', [r.left, r.top, r.width, r.height].map(v => v.toFixed(1)).join(' '));
+}
+const viewport = window.innerWidth + ' ' + document.documentElement.scrollWidth;
+document.body.setAttribute('data-viewport', viewport);
+if (window.parent !== window) {
+  parent.document.body.insertAdjacentHTML('beforeend',
+      '<div data-viewport="' + viewport + '">' + document.body.innerHTML + '</div>');
+}
+</script>)js";
+
+// A phone-width window: headless chromium keeps its windows at least 500 pixels wide, so the
+// page is shown in a frame of that width instead.
+const char* const kPhoneFrame =
+    "<!DOCTYPE html><html><body style=\"margin:0\"><iframe src=\"measured.html\" "
+    "style=\"width:390px;height:800px;border:0\"></iframe></body></html>";
+
+std::string findChromium() {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const fs::path candidate = fs::path(folder) / "chromium";
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::string();
+}
+
+struct Box {
+  double left = 0, top = 0, width = 0, height = 0;
+  double right() const { return left + width; }
+  double bottom() const { return top + height; }
+  bool contains(const Box& b) const {
+    return b.left >= left - 0.5 && b.top >= top - 0.5 && b.right() <= right() + 0.5 &&
+           b.bottom() <= bottom() + 0.5;
+  }
+  bool overlaps(const Box& b) const {
+    return left < b.right() - 0.5 && b.left < right() - 0.5 && top < b.bottom() - 0.5 &&
+           b.top < bottom() - 0.5;
+  }
+};
+
+Box boxOf(const std::string& text) {
+  Box box;
+  std::istringstream in(text);
+  in >> box.left >> box.top >> box.width >> box.height;
+  return box;
+}
+
+// One start tag of the dumped DOM with its attributes.
+struct Element {
+  std::string tag;
+  std::map<std::string, std::string> attributes;
+  size_t offset;
+};
+
+std::vector<Element> elementsWithBoxes(const std::string& dom) {
+  std::vector<Element> elements;
+  const std::regex tag("<([a-z]+)((?:\\s+[A-Za-z_:][-A-Za-z0-9_:.]*=\"[^\"]*\")*)\\s*/?>");
+  const std::regex attribute("([A-Za-z_:][-A-Za-z0-9_:.]*)=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), tag); it != std::sregex_iterator();
+       ++it) {
+    const std::string attributes = (*it)[2].str();
+    if (attributes.find("data-box=") == std::string::npos) continue;
+    Element element{(*it)[1].str(), {}, static_cast<size_t>(it->position())};
+    for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
+         a != std::sregex_iterator(); ++a)
+      element.attributes[(*a)[1].str()] = (*a)[2].str();
+    elements.push_back(element);
+  }
+  return elements;
+}
+
+bool hasClass(const Element& element, const std::string& name) {
+  const auto it = element.attributes.find("class");
+  if (it == element.attributes.end()) return false;
+  std::istringstream classes(it->second);
+  std::string word;
+  while (classes >> word) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
+class BrowserTest : public RunFolderTest {
+ protected:
+  void SetUp() override {
+    RunFolderTest::SetUp();
+    chromium_ = findChromium();
+    ASSERT_FALSE(chromium_.empty())
+        << "chromium is not installed: the report page test renders the page in Debian's "
+           "chromium (scripts/quickstart.sh test installs it)";
+    testing::internal::CaptureStderr();
+    const int status = writeReportPage("DATA32_1.txt", kReportPageFileName);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0) << errors;
+    std::string page = readFile(run_ / kReportPageFileName);
+    const size_t end = page.rfind("</body>");
+    ASSERT_NE(end, std::string::npos);
+    page.insert(end, kMeasuringScript);
+    writeFile(run_ / "measured.html", page);
+    writeFile(run_ / "phone.html", kPhoneFrame);
+  }
+
+  // Runs the browser on `page` in a window of the given size with one more option.
+  ProgramRun browse(const std::string& page, int width, int height, const std::string& option,
+                    const std::string& name) {
+    const fs::path profile = root_ / ("profile-" + name);
+    fs::create_directory(profile);
+    std::string command = shellQuoted(chromium_);
+    if (geteuid() == 0) command += " --no-sandbox";  // chromium refuses to run as root otherwise
+    command +=
+        " --headless --disable-gpu --no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --hide-scrollbars "
+        // lets the framed page reach its parent (both are files)
+        "--allow-file-access-from-files --user-data-dir=" +
+        shellQuoted(profile.string()) + " --window-size=" + std::to_string(width) + "," +
+        std::to_string(height) + " " + option + " " +
+        shellQuoted("file://" + (run_ / page).string());
+    return runInFolder(root_, command, "browser-" + name + ".out", "browser-" + name + ".err");
+  }
+
+  std::string chromium_;
+};
+
+TEST_F(BrowserTest, RenderedLayoutsFlowsAndConvergence) {
+  const ProgramRun run = browse("measured.html", 1280, 1000, "--dump-dom", "wide");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<Element> elements = elementsWithBoxes(run.out);
+
+  std::vector<Box> layouts;
+  std::map<int, std::vector<Element>> blocks;  // by period
+  std::map<int, int> flows;                    // rendered flows by period
+  std::vector<Box> machineLabels, productLabels;
+  int period = -1;
+  int currents = 0;
+  Box convergence;
+  for (const Element& e : elements) {
+    const Box box = boxOf(e.attributes.at("data-box"));
+    if (e.tag == "svg" && hasClass(e, "layout")) {
+      period = std::stoi(e.attributes.at("data-period"));
+      layouts.push_back(box);
+    } else if (hasClass(e, "block")) {
+      blocks[period].push_back(e);
+    } else if (hasClass(e, "flow")) {
+      if (box.width > 0 && box.height > 0) ++flows[period];
+    } else if (hasClass(e, "machine")) {
+      machineLabels.push_back(box);
+    } else if (hasClass(e, "products")) {
+      productLabels.push_back(box);
+    } else if (e.tag == "svg" && hasClass(e, "convergence")) {
+      convergence = box;
+    } else if (e.tag == "polyline" && hasClass(e, "current")) {
+      if (box.width > 0 && convergence.contains(box)) ++currents;
+    }
+  }
+
+  // Three drawings side by side at this width, each with the plan's machines at their places.
+  ASSERT_EQ(layouts.size(), 3u);
+  for (int s = 0; s < kPeriods; ++s) {
+    SCOPED_TRACE("period " + std::to_string(s));
+    EXPECT_GT(layouts[s].width, 300);
+    if (s > 0) {
+      EXPECT_NEAR(layouts[s].top, layouts[0].top, 1.0);
+    }
+    ASSERT_EQ(blocks[s].size(), 6u);
+    Box at[kMachines];
+    for (const Element& block : blocks[s]) {
+      const int u = std::stoi(block.attributes.at("data-location"));
+      EXPECT_EQ(std::stoi(block.attributes.at("data-machine")), kBestPlan[s][u]);
+      at[u] = boxOf(block.attributes.at("data-box"));
+      EXPECT_TRUE(layouts[s].contains(at[u])) << "L" << u;
+      EXPECT_GT(at[u].width, 60) << "L" << u;
+    }
+    for (int u = 0; u < kMachines; ++u) {
+      for (int v = u + 1; v < kMachines; ++v) EXPECT_FALSE(at[u].overlaps(at[v])) << u << " " << v;
+    }
+    // The grid of the data: L0 L1 L2 above L3 L4 L5, left to right.
+    for (int u : {0, 1, 3, 4}) EXPECT_LT(at[u].right(), at[u + 1].left) << u;
+    for (int u = 0; u < 3; ++u) EXPECT_LT(at[u].bottom(), at[u + 3].top) << u;
+  }
+  EXPECT_EQ(flows[0], 4);
+  EXPECT_EQ(flows[1], 2);
+  EXPECT_EQ(flows[2], 3);
+
+  // Every label is drawn inside its block, large enough to read.
+  ASSERT_EQ(machineLabels.size(), 18u);
+  ASSERT_EQ(productLabels.size(), 18u);
+  size_t n = 0;
+  for (int s = 0; s < kPeriods; ++s) {
+    for (const Element& block : blocks[s]) {
+      const Box box = boxOf(block.attributes.at("data-box"));
+      EXPECT_TRUE(box.contains(machineLabels[n])) << n;
+      EXPECT_TRUE(box.contains(productLabels[n])) << n;
+      EXPECT_GE(machineLabels[n].height, 20);
+      EXPECT_GE(productLabels[n].height, 12);
+      ++n;
+    }
+  }
+
+  // One current-cost line per replication, inside the plot.
+  EXPECT_GT(convergence.width, 800);
+  EXPECT_EQ(currents, 10);
+}
+
+TEST_F(BrowserTest, FitsAPhoneWidthWindow) {
+  const ProgramRun run = browse("phone.html", 800, 900, "--dump-dom", "phone");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::smatch viewport = [&] {
+    std::smatch m;
+    std::regex_search(run.out, m, std::regex("data-viewport=\"(\\d+) (\\d+)\""));
+    return m;
+  }();
+  ASSERT_FALSE(viewport.empty());
+  const int width = std::stoi(viewport[1].str());
+  EXPECT_EQ(width, 390);
+  EXPECT_LE(std::stoi(viewport[2].str()), width) << "the page is wider than the window";
+  int layouts = 0;
+  double lastTop = -1;
+  for (const Element& e : elementsWithBoxes(run.out)) {
+    const Box box = boxOf(e.attributes.at("data-box"));
+    if (e.tag == "svg" && hasClass(e, "layout")) {
+      ++layouts;
+      EXPECT_LE(box.right(), width);
+      EXPECT_GT(box.top, lastTop) << "layouts stand one under the other";
+      lastTop = box.bottom() - 1;
+    }
+    if (hasClass(e, "machine")) {
+      EXPECT_GE(box.height, 16);
+    }
+    if (hasClass(e, "products")) {
+      EXPECT_GE(box.height, 9);
+    }
+  }
+  EXPECT_EQ(layouts, 3);
+}
+
+TEST_F(BrowserTest, AScreenshotIsNotBlank) {
+  const fs::path shot = root_ / "page.png";
+  const ProgramRun run =
+      browse(kReportPageFileName, 1280, 1600, "--screenshot=" + shellQuoted(shot.string()), "shot");
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+  EXPECT_EQ(image.width, 1280u);
+  EXPECT_EQ(image.height, 1600u);
+
+  std::set<unsigned> colours;
+  size_t inked = 0;
+  for (size_t p = 0; p + 2 < pixels.size(); p += 3) {
+    colours.insert(pixels[p] << 16 | pixels[p + 1] << 8 | pixels[p + 2]);
+    if (pixels[p] < 200 || pixels[p + 1] < 200 || pixels[p + 2] < 200) ++inked;
+  }
+  EXPECT_GT(colours.size(), 100u);
+  // Text, blocks, arrows and tables cover a fair part of the window.
+  EXPECT_GT(inked, pixels.size() / 3 / 50);
+}
+
+}  // namespace

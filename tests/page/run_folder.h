@@ -1,0 +1,40 @@
+#pragma once
+
+// A copy of the hand-made run folder for page tests: scratch/seed-1 holds the run's files and
+// is the working folder during the test; the optimum file is beside them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_files.h"
+
+class RunFolderTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    root_ = makeScratchFolder("mlayout-page");
+    ASSERT_FALSE(root_.empty());
+    run_ = root_ / "seed-1";
+    std::filesystem::copy(std::filesystem::path(MLAYOUT_FIXTURES) / "report_run", run_);
+    std::filesystem::current_path(run_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    removeScratchFolder(root_);
+  }
+
+  // Replaces the first `from` in a file of the run folder with `to`.
+  void edit(const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = readFile(run_ / name);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << name << ": " << from;
+    text.replace(at, from.size(), to);
+    writeFile(run_ / name, text);
+  }
+
+  std::filesystem::path previous_;
+  std::filesystem::path root_;
+  std::filesystem::path run_;
+};
