@@ -259,7 +259,7 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
        "DATA32_1.txt: cannot be opened: No such file or directory"},
       {"malformed data file",
        [](ReportPageTest& t) { t.edit("DATA32_1.txt", "1\t0\t10\t20", "1\t0\tten\t20"); },
-       "DATA32_1.txt: distances, row 1: expected a number, found 'ten'"},
+       "DATA32_1.txt:3: distances, row 1: expected a number, found 'ten'"},
       {"no best results", [](ReportPageTest& t) { fs::remove(t.run_ / "Best_results.xls"); },
        "Best_results.xls: cannot be opened: No such file or directory"},
       {"malformed best results",
