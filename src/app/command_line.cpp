@@ -90,6 +90,7 @@ int runCommandLine(int argc, const char* const* argv) {
       app.add_flag("--no-cache", "solve every model, none taken from the results kept"),
       addData(app, run.search.dataPath),
       addJobs(app, run.search.jobs, "processes solving models at once"),
+      app.add_flag("--trace", "also write Search_trace.tsv: one line per iteration"),
   };
 
   ModelOptions model;
@@ -120,6 +121,18 @@ int runCommandLine(int argc, const char* const* argv) {
   addData(*optimumApp, optimum.dataPath);
   addJobs(*optimumApp, optimum.jobs, "processes solving the period models at once");
   optimumApp->footer(kExitHelp);
+
+  ReportOptions report;
+  CLI::App* const reportApp = app.add_subcommand(
+      "report", "write the report page of the run in the working folder (" +
+                    std::string(kReportPageFileName) + ")");
+  addData(*reportApp, report.dataPath);
+  reportApp
+      ->add_option("--out", report.outPath,
+                   "the page to write (default: " + std::string(kReportPageFileName) + ")")
+      ->type_name("FILE")
+      ->check(kFileName);
+  reportApp->footer(kExitHelp);
 
   try {
     app.parse(argc, argv);
@@ -152,7 +165,9 @@ int runCommandLine(int argc, const char* const* argv) {
     return costCommand(cost);
   }
   if (optimumApp->parsed()) return optimumCommand(optimum);
+  if (reportApp->parsed()) return reportCommand(report);
   if (runOptions[0]->count() > 0) run.search.seed = seed;
   run.cache = runOptions[1]->count() == 0;
+  run.search.trace = runOptions[4]->count() > 0;
   return runCommand(run);
 }

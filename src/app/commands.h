@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/constants.h"
+#include "page/page.h"
 #include "plan/plan.h"
 #include "search/driver.h"
 
@@ -39,6 +40,12 @@ struct OptimumOptions {
   int jobs = 1;  // worker processes
 };
 
+// mlayout report
+struct ReportOptions {
+  std::string dataPath = kDataFileName;
+  std::string outPath = kReportPageFileName;
+};
+
 // Parses the arguments (argv[0] is the program) and runs the command they name. --help and
 // --version print on standard output and return 0; a usage error prints the command's name, the
 // problem and its usage on standard error and returns 2.
@@ -48,6 +55,7 @@ int runCommand(const RunCommandOptions& options);
 int modelCommand(const ModelOptions& options);
 int costCommand(const CostOptions& options);
 int optimumCommand(const OptimumOptions& options);
+int reportCommand(const ReportOptions& options);
 
 // Parses 18 machine numbers (period 0 first) given as separate arguments or in one string,
 // separated by blanks, '/' or ','. Every number must be 0 to 5. Returns false and sets `error`

@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "plan/plan.h"
+#include "search/driver.h"
 
 // Readers of the result files a run leaves in its folder. Every reader names the file as it was
 // given and the line in its one message: "Replication_Seq_Cost.xls:14: ...".
 
-constexpr const char* kSearchTraceFileName = "Search_trace.tsv";
 constexpr const char* kOptimumFileName = "optimum.txt";
-// The header line of the search trace.
-constexpr const char* kSearchTraceHeader =
-    "replication\titeration\tlevel\tcurrent\tneighbour\taccepted\tbest";
 
 // A result file longer than this is refused without being read further; a complete run's
 // largest file, "Best_results.xls", stays far below it.

@@ -1,7 +1,10 @@
 #include "search/driver.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "data/instance.h"
 #include "eval/evaluate.h"
@@ -59,6 +62,52 @@ bool appendReplicationRecord(const LayoutPlan& plan, int cost, double seconds, i
   return true;
 }
 
+// Closes the search trace after a write; false, with `heading` and a line naming the file and
+// the reason, when the text did not reach it in full.
+bool closeTraceFile(FILE* file, const char* heading) {
+  const bool written = std::ferror(file) == 0;
+  int reason = written ? 0 : errno;
+  if (std::fclose(file) != 0 && reason == 0) reason = errno;
+  if (written && reason == 0) return true;
+  reportError("%s", heading);
+  reportError("%s: cannot be written: %s", kSearchTraceFileName,
+              reason != 0 ? std::strerror(reason) : "the line did not reach the file");
+  return false;
+}
+
+// Creates or empties the search trace and writes its header line. False, with "Okuma Hatasi"
+// and a line naming the file and the reason, when it cannot be created or written.
+bool createSearchTrace() {
+  std::string why;
+  FILE* file = openOutputFile(kSearchTraceFileName, "w", why);
+  if (file == nullptr) {
+    reportError("Okuma Hatasi");
+    reportError("%s: cannot be created: %s", kSearchTraceFileName, why.c_str());
+    return false;
+  }
+  errno = 0;
+  std::fprintf(file, "%s\n", kSearchTraceHeader);
+  return closeTraceFile(file, "Okuma Hatasi");
+}
+
+// Appends one line to the search trace, opening and closing it as the other logs do (a link
+// put in its place during the run is refused too). False, with "Yazma Hatasi" and a line
+// naming the file and the reason, when it cannot be opened or the line did not reach it.
+bool appendTraceLine(int replication, int iteration, int level, int current, int neighbour,
+                     bool accepted, int best) {
+  std::string why;
+  FILE* file = openOutputFile(kSearchTraceFileName, "a", why);
+  if (file == nullptr) {
+    reportError("Yazma Hatasi");
+    reportError("%s: cannot be written: %s", kSearchTraceFileName, why.c_str());
+    return false;
+  }
+  errno = 0;
+  std::fprintf(file, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", replication, iteration, level, current,
+               neighbour, accepted ? 1 : 0, best);
+  return closeTraceFile(file, "Yazma Hatasi");
+}
+
 }  // namespace
 
 void setDriverTickSource(TickSource source) { tickSource = source; }
@@ -70,6 +119,7 @@ int startRun(const RunOptions& options) {
     return 1;
   }
   if (!emptyResultFile(kReplicationFileName)) return 1;
+  if (options.trace && !createSearchTrace()) return 1;
   seedRandom(options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr)));
   return 0;
 }
@@ -94,6 +144,16 @@ int runReplication(RunState& run) {
   int iteration = 0;
   int stagnationCount = 0;
 
+  // A trace line is written once an iteration's decision is made, before any exit, so that the
+  // iteration that ends the replication has one too. It shows the level the neighbour was
+  // judged against (not yet lowered) and the current and best costs after the decision.
+  const auto traced = [&](int iterationNumber, int neighbourCost, bool accepted) {
+    return !run.trace || appendTraceLine(run.replicationNumber, iterationNumber, level,
+                                         currentCost, neighbourCost, accepted,
+                                         replicationBestCost);
+  };
+  if (!traced(0, initialCost, true)) return 1;
+
   for (;;) {
     neighbourPlan = currentPlan;
     int cost = (nextRandom() % 2 == 1) ? randomInsertionMove(neighbourPlan)
@@ -106,15 +166,18 @@ int runReplication(RunState& run) {
       replicationBestCost = cost;
       replicationBestPlan = neighbourPlan;
     }
-    if (newReplicationBest || cost <= level) {
+    const bool accepted = newReplicationBest || cost <= level;
+    if (accepted) {
       currentCost = cost;
       currentPlan = neighbourPlan;
       stagnationCount = 0;
     } else {
       ++stagnationCount;
-      // Ends the replication before the level update and the progress line.
-      if (stagnationCount == kStagnationLimit) break;
     }
+    if (!traced(iteration + 1, cost, accepted)) return 1;
+    // The last of a row of rejections ends the replication before the level update and the
+    // progress line.
+    if (stagnationCount == kStagnationLimit) break;
 
     level -= levelStep;
     ++iteration;
@@ -151,6 +214,7 @@ int runReplication(RunState& run) {
 int runGreatDeluge(const RunOptions& options, RunState& run) {
   if (startRun(options) != 0) return 1;
   run = RunState{};
+  run.trace = options.trace;
   for (run.replicationNumber = 1; run.replicationNumber <= kReplications;
        ++run.replicationNumber) {
     if (runReplication(run) != 0) return 1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -149,6 +150,75 @@ TEST_F(DriverTest, DecisionTableLevelAndExits) {
   }
 }
 
+// A trace line as the driver writes it.
+std::string traceLine(int replication, int iteration, int level, int current, int neighbour,
+                      bool accepted, int best) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", replication, iteration, level,
+                current, neighbour, accepted ? 1 : 0, best);
+  return line;
+}
+
+// The trace of one replication: line 0 is the initial plan, then one line per iteration,
+// the one that ends the replication included, showing the level the neighbour was judged
+// against and the current and best costs after the decision.
+TEST_F(DriverTest, TraceHasOneLinePerIterationTheLastOneIncluded) {
+  struct Case {
+    const char* name;
+    int initialCost;
+    std::vector<MoveStep> steps;
+    int costAfterScript;
+    int ticksPerMove;
+    std::string expected;
+  };
+  // Initial cost 1000: the level falls by 10 per iteration. A new best below the level, a
+  // neighbour equal to the level (accepted), 18 rejections, a new best above the level
+  // (accepted all the same), then rejections until the twentieth in a row ends it.
+  std::vector<MoveStep> steps = {{900, 850}, {990}};
+  steps.insert(steps.end(), 18, MoveStep{2000});
+  steps.push_back(MoveStep{849, 849});
+  std::string stagnation = traceLine(3, 0, 1000, 1000, 1000, true, 1000) +
+                           traceLine(3, 1, 1000, 850, 850, true, 850) +
+                           traceLine(3, 2, 990, 990, 990, true, 850);
+  for (int iteration = 3; iteration <= 20; ++iteration)
+    stagnation += traceLine(3, iteration, 1000 - 10 * (iteration - 1), 990, 2000, false, 850);
+  stagnation += traceLine(3, 21, 800, 849, 849, true, 849);
+  for (int iteration = 22; iteration <= 41; ++iteration)
+    stagnation += traceLine(3, iteration, 1000 - 10 * (iteration - 1), 849, 2000, false, 849);
+  // The second iteration finds more than 600 seconds gone, and ends the replication after its
+  // line.
+  const std::string timeLimit = traceLine(3, 0, 1000, 1000, 1000, true, 1000) +
+                                traceLine(3, 1, 1000, 1000, 1000, true, 1000) +
+                                traceLine(3, 2, 990, 1000, 2000, false, 1000);
+  // Below 100 the level stays: 100 iterations, the cost equal to the level accepted.
+  std::string full = traceLine(3, 0, 99, 99, 99, true, 99);
+  for (int iteration = 1; iteration <= kMaxIterations; ++iteration)
+    full += traceLine(3, iteration, 99, 99, 99, true, 99);
+  const Case cases[] = {
+      {"ends by stagnation", 1000, steps, 2000, 0, stagnation},
+      {"ends by the time limit", 1000, {{1000}}, 2000, 300001, timeLimit},
+      {"runs all iterations", 99, {}, 99, 0, full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("Search_trace.tsv");
+    RunState run;
+    run.replicationNumber = 3;
+    run.trace = true;
+    int status = -1;
+    runOne(c.initialCost, c.steps, c.costAfterScript, c.ticksPerMove, status, run);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile("Search_trace.tsv"), c.expected);
+  }
+
+  // Without a trace nothing is written.
+  fs::remove("Search_trace.tsv");
+  RunState run;
+  int status = -1;
+  runOne(1000, {}, 2000, 0, status, run);
+  EXPECT_FALSE(fs::exists("Search_trace.tsv"));
+}
+
 TEST_F(DriverTest, LateBestIsTheReplicationBestPlan) {
   std::vector<MoveStep> steps(19, MoveStep{2000});
   steps.push_back(MoveStep{999, 999});
@@ -289,6 +359,8 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
     expected += std::to_string(found[r]) + "\t 700.00\t 4\t \n\n";
   }
   EXPECT_EQ(records, expected);
+  // Only a run asked for one writes a trace.
+  EXPECT_FALSE(fs::exists("Search_trace.tsv"));
 }
 
 TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
@@ -313,6 +385,93 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
   EXPECT_EQ(console.find("REPLICATION 4"), std::string::npos);
   EXPECT_EQ(countOf(console, "MILP TOOK"), 2);
   EXPECT_EQ(countOf(readFile("saved.xls"), "\t \n\n"), 2);
+}
+
+RunOptions tracedRun() {
+  RunOptions options{7u};
+  options.trace = true;
+  return options;
+}
+
+TEST_F(DriverRunTest, ATracedRunStartsItsTraceWithTheHeaderAndTracesEveryReplication) {
+  writeFile("Search_trace.tsv", "left over\n");
+  resetScriptedEvaluation(costSequence({}, 1000));
+  // One move per replication, improving and resequenced; 700 seconds pass in each.
+  const int found[kReplications] = {900, 800, 800, 950, 990, 850, 801, 999, 800, 900};
+  std::vector<MoveStep> steps;
+  for (int cost : found) steps.push_back(MoveStep{cost, cost});
+  setMoveScript(steps, 2000, 700000);
+  RunState run;
+  testing::internal::CaptureStdout();
+  const int status = runGreatDeluge(tracedRun(), run);
+  std::fflush(stdout);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  std::string expected = std::string(kSearchTraceHeader) + "\n";
+  for (int r = 1; r <= kReplications; ++r) {
+    expected += traceLine(r, 0, 1000, 1000, 1000, true, 1000);
+    expected += traceLine(r, 1, 1000, found[r - 1], found[r - 1], true, found[r - 1]);
+  }
+  EXPECT_EQ(readFile("Search_trace.tsv"), expected);
+}
+
+TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
+  struct Case {
+    const char* name;
+    bool atStartUp;                          // else during replication 3
+    std::function<void()> block;             // puts something in the trace's place
+    const char* reason;
+  };
+  const auto folder = [] {
+    fs::remove("Search_trace.tsv");
+    fs::create_directory("Search_trace.tsv");
+  };
+  const auto link = [] {
+    fs::remove("Search_trace.tsv");
+    fs::create_symlink("elsewhere.tsv", "Search_trace.tsv");
+  };
+  const char* const linkReason =
+      "it is a symbolic link, and files are never written through links";
+  const Case cases[] = {
+      {"a folder at start-up", true, folder, "Is a directory"},
+      {"a link at start-up", true, link, linkReason},
+      {"a folder during the run", false, folder, "Is a directory"},
+      {"a link during the run", false, link, linkReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name :
+         {"Search_trace.tsv", "elsewhere.tsv", "Replication_Seq_Cost.xls", "Fitness_Time.xls"})
+      fs::remove_all(name);
+    if (c.atStartUp) c.block();
+    resetScriptedEvaluation(costSequence({}, 1000));
+    setMoveScript({}, 1000, 700000);
+    if (!c.atStartUp) setMoveHook([&c](int n) {
+        if (n == 2) c.block();
+      });
+    RunState run;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = runGreatDeluge(tracedRun(), run);
+    std::fflush(stdout);
+    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(errors, std::string(c.atStartUp ? "Okuma Hatasi\n" : "Yazma Hatasi\n") +
+                          "Search_trace.tsv: cannot be " +
+                          (c.atStartUp ? "created: " : "written: ") + c.reason + "\n");
+    EXPECT_FALSE(fs::exists("elsewhere.tsv"));
+    if (c.atStartUp) {
+      EXPECT_TRUE(moveCalls().empty());
+      EXPECT_EQ(console.find("REPLICATION"), std::string::npos);
+    } else {
+      // The replication stops at the line it could not write; earlier records stay.
+      EXPECT_NE(console.find("REPLICATION 3 IS COMMENCING"), std::string::npos);
+      EXPECT_EQ(console.find("Replication 3 took"), std::string::npos);
+      EXPECT_EQ(console.find("REPLICATION 4"), std::string::npos);
+      EXPECT_EQ(countOf(readFile("Replication_Seq_Cost.xls"), "\t \n\n"), 2);
+    }
+  }
 }
 
 TEST_F(DriverRunTest, SeedGivenOrTakenFromTheCalendarTime) {
