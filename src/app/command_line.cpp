@@ -90,7 +90,9 @@ int runCommandLine(int argc, const char* const* argv) {
       app.add_flag("--no-cache", "solve every model, none taken from the results kept"),
       addData(app, run.search.dataPath),
       addJobs(app, run.search.jobs, "processes solving models at once"),
-      app.add_flag("--trace", "also write Search_trace.tsv: one line per iteration"),
+      // A value would be read as a flag override, and even "--trace=false" counts as given.
+      app.add_flag("--trace", "also write Search_trace.tsv: one line per iteration")
+          ->disable_flag_override(),
   };
 
   ModelOptions model;
@@ -124,8 +126,8 @@ int runCommandLine(int argc, const char* const* argv) {
 
   ReportOptions report;
   CLI::App* const reportApp = app.add_subcommand(
-      "report", "write the report page of the run in the working folder (" +
-                    std::string(kReportPageFileName) + ")");
+      "report", "draw the run's best plan, replications and convergence in " +
+                    std::string(kReportPageFileName));
   addData(*reportApp, report.dataPath);
   reportApp
       ->add_option("--out", report.outPath,

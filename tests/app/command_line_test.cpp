@@ -18,6 +18,14 @@ const char* const kPlan = "3 1 5 0 2 4 3 1 5 0 4 2 0 1 5 2 3 4";
 
 size_t lineEnds(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+constexpr int kReplicationsInRun = 10;
+
 std::vector<std::string> filesIn(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -69,7 +77,8 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
   const Case cases[] = {
       {"--help",
        "Usage: mlayout [OPTIONS] [SUBCOMMAND]",
-       {"--seed N", "--no-cache", "--data FILE", "--jobs N", "model", "cost", "optimum"}},
+       {"--seed N", "--no-cache", "--data FILE", "--jobs N", "--trace", "model", "cost", "optimum",
+        "report"}},
       {"-h", "Usage: mlayout [OPTIONS] [SUBCOMMAND]", {"--seed N"}},
       {"model --help", "Usage: mlayout model [OPTIONS] [PLAN...]", {"--data FILE", "--period S"}},
       {"cost --help",
@@ -77,6 +86,7 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
        {"--data FILE", "--no-cache", "--jobs N"}},
       {"cost -h " + plan, "Usage: mlayout cost", {}},
       {"optimum --help", "Usage: mlayout optimum [OPTIONS]", {"--data FILE", "--jobs N"}},
+      {"report --help", "Usage: mlayout report [OPTIONS]", {"--data FILE", "--out FILE"}},
       // Help wins over arguments that would start the command.
       {"--seed 3 --help", "Usage: mlayout [OPTIONS]", {}},
       {"optimum --jobs 2 --help", "Usage: mlayout optimum", {}},
@@ -132,6 +142,17 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
        "Usage: mlayout optimum"},
       {"optimum extra", "mlayout optimum: The following argument was not expected: extra",
        "Usage: mlayout optimum"},
+      {"report extra", "mlayout report: The following argument was not expected: extra",
+       "Usage: mlayout report"},
+      {"report --out=", "mlayout report: --out: 1 required FILE missing", "Usage: mlayout report"},
+      {"report --out ''", "mlayout report: --out: needs a file name", "Usage: mlayout report"},
+      {"--trace report",
+       "mlayout report: --trace before the command name is the run's; a command's options come "
+       "after its name",
+       "Usage: mlayout report"},
+      // Not a value the flag takes: CLI11 by itself would turn the trace on for "--trace=false".
+      {"--trace=false", "mlayout: trace was given a disallowed flag override",
+       "Usage: mlayout [OPTIONS]"},
       {"model --period 3 " + plan,
        "mlayout model: --period: expected a whole number 0 to 2, found '3'",
        "Usage: mlayout model"},
@@ -168,6 +189,9 @@ TEST_F(CommandLine, MissingOrMalformedDataEndsEveryCommandWithStatusOne) {
       {"optimum", "error in reading"},
       {"optimum --data missing.txt --jobs 2", "error in reading"},
       {"optimum --data ../data/broken.txt", ""},
+      // The report reads the data file itself; the run's "error in reading" is not its own.
+      {"report", ""},
+      {"report --data ../data/broken.txt", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -219,6 +243,53 @@ TEST_F(CommandLine, DataFromAnotherFolderGivesWhatACopyNamedDataGives) {
       EXPECT_EQ(result.out, expected.out);
       EXPECT_EQ(filesIn(work()), c.written);
       EXPECT_TRUE(readFile(work() / "model.lp") == expectedModel);
+    }
+  }
+}
+
+// The report page of the hand-made run folder (the folder's own optimum file beside its
+// files): three layouts and a convergence line per replication, in the default file or the
+// one given; an input that is missing ends the command with status 1, one line and no page.
+TEST_F(CommandLine, ReportWritesThePageOfTheRunInTheWorkingFolder) {
+  struct Case {
+    std::string arguments;
+    const char* removed;  // a file of the run taken away first
+    int status;
+    const char* page;     // the file that must hold the page; nullptr: none written
+    const char* message;  // the start of the one line on standard error
+  };
+  const Case cases[] = {
+      {"report", nullptr, 0, "Best_results.html", nullptr},
+      {"report --out page.html --data ../data/run.txt", "DATA32_1.txt", 0, "page.html", nullptr},
+      {"report --out=../page.html", nullptr, 0, "../page.html", nullptr},
+      {"report --data ../data/run.txt", "Best_results.xls", 1, nullptr,
+       "Best_results.xls: cannot be opened: No such file or directory"},
+      {"report --out Replication_Seq_Cost.xls", nullptr, 1, nullptr,
+       "Replication_Seq_Cost.xls: is an input of the page"},
+  };
+  const fs::path runFolder = fs::path(MLAYOUT_FIXTURES) / "report_run";
+  fs::copy_file(runFolder / "DATA32_1.txt", data() / "run.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove_all(work());
+    fs::remove(work() / ".." / "page.html");
+    fs::copy(runFolder, work());
+    if (c.removed != nullptr) fs::remove(work() / c.removed);
+    const std::string records = readFile(work() / "Replication_Seq_Cost.xls");
+    const ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(readFile(work() / "Replication_Seq_Cost.xls"), records);
+    if (c.page != nullptr) {
+      EXPECT_EQ(result.err, "");
+      const std::string page = readFile(work() / c.page);
+      EXPECT_EQ(countOf(page, "<svg class=\"layout\""), 3);
+      EXPECT_EQ(countOf(page, "<polyline class=\"current"), kReplicationsInRun);
+      EXPECT_NE(page.find("proven optimum 321"), std::string::npos);
+    } else {
+      EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << result.err;
+      EXPECT_EQ(lineEnds(result.err), 1u) << result.err;
+      EXPECT_FALSE(fs::exists(work() / "Best_results.html"));
     }
   }
 }

@@ -161,27 +161,130 @@ void checkCompleteRun(const Scratch& scratch, const ProgramRun& run) {
   EXPECT_GT(std::stoll(counts[1]), 0);
 }
 
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// One line of "Search_trace.tsv".
+struct TraceLine {
+  int replication, iteration, level, current, neighbour, accepted, best;
+};
+
+// The search trace of a complete run agrees with its console and its records: each replication
+// has its initial line and one per iteration, the one that ended it included; the level falls
+// by a hundredth of the initial cost from the second iteration on; the decision follows the
+// level and the best; the best never rises and ends at the record's cost.
+void checkTrace(const Scratch& scratch, const std::string& console) {
+  const std::vector<std::string> lines = splitLines(resultFile(scratch, "Search_trace.tsv"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "replication\titeration\tlevel\tcurrent\tneighbour\taccepted\tbest");
+  std::vector<std::vector<TraceLine>> replications;
+  const std::regex traceLine(R"((\d+)\t(\d+)\t(-?\d+)\t(-?\d+)\t(-?\d+)\t([01])\t(-?\d+))");
+  for (size_t n = 1; n < lines.size(); ++n) {
+    std::smatch f;
+    ASSERT_TRUE(std::regex_match(lines[n], f, traceLine)) << "line " << n + 1 << ": " << lines[n];
+    const TraceLine line{std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]),
+                         std::stoi(f[5]), std::stoi(f[6]), std::stoi(f[7])};
+    if (line.iteration == 0) replications.emplace_back();
+    ASSERT_FALSE(replications.empty());
+    ASSERT_EQ(line.replication, static_cast<int>(replications.size())) << "line " << n + 1;
+    ASSERT_EQ(line.iteration, static_cast<int>(replications.back().size())) << "line " << n + 1;
+    replications.back().push_back(line);
+  }
+  ASSERT_EQ(replications.size(), 10u);
+
+  const std::vector<std::string> records = splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
+  ASSERT_EQ(records.size(), 60u);
+  for (size_t r = 0; r < replications.size(); ++r) {
+    SCOPED_TRACE("replication " + std::to_string(r + 1));
+    const std::vector<TraceLine>& trace = replications[r];
+    // The console's progress lines of this replication: one per iteration but one ending by
+    // stagnation (the small instance never reaches the time limit).
+    const size_t from = console.find("REPLICATION " + std::to_string(r + 1) + " IS COMMENCING");
+    const size_t to = console.find("Replication Cost=", from);
+    ASSERT_NE(to, std::string::npos);
+    const int progressLines = countOf(console.substr(from, to - from), "RepBestCost= ");
+    const int iterations = static_cast<int>(trace.size()) - 1;
+    if (progressLines == 100) {
+      EXPECT_EQ(iterations, 100);
+    } else {
+      EXPECT_EQ(iterations, progressLines + 1);
+      ASSERT_GE(iterations, 20);
+      for (int n = iterations - 19; n <= iterations; ++n) EXPECT_EQ(trace[n].accepted, 0) << n;
+    }
+
+    const TraceLine& initial = trace[0];
+    EXPECT_EQ(initial.level, initial.current);
+    EXPECT_EQ(initial.neighbour, initial.current);
+    EXPECT_EQ(initial.best, initial.current);
+    EXPECT_EQ(initial.accepted, 1);
+    const int levelStep = initial.current / 100;
+    for (size_t n = 1; n < trace.size(); ++n) {
+      SCOPED_TRACE("iteration " + std::to_string(n));
+      const TraceLine& line = trace[n];
+      const TraceLine& before = trace[n - 1];
+      EXPECT_EQ(line.level, initial.level - static_cast<int>(n - 1) * levelStep);
+      const bool accept = line.neighbour < before.best || line.neighbour <= line.level;
+      EXPECT_EQ(line.accepted, accept ? 1 : 0);
+      EXPECT_EQ(line.current, accept ? line.neighbour : before.current);
+      EXPECT_EQ(line.best, std::min(before.best, line.neighbour));
+      EXPECT_LE(line.best, before.best);
+    }
+    EXPECT_EQ(std::to_string(trace.back().best) + "\t",
+              records[6 * r + 4].substr(0, records[6 * r + 4].find(' ')));
+  }
+}
+
+// The report page of a run folder: three layouts and, with a trace, one convergence line per
+// replication.
+void checkReportPage(const Scratch& scratch, const std::string& dataOption, int convergenceLines) {
+  const ProgramRun report = scratch.run("report " + dataOption);
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.out, "");
+  EXPECT_EQ(report.err, "");
+  const std::string page = resultFile(scratch, "Best_results.html");
+  EXPECT_EQ(countOf(page, "<svg class=\"layout\""), 3);
+  EXPECT_EQ(countOf(page, "<polyline class=\"current"), convergenceLines);
+}
+
 // Two complete runs of one seed on the small instance; the first reads it as DATA32_1.txt in
 // its working folder and asks for the solver statistics, the second reads it through --data
-// from another folder (and takes --jobs, which changes nothing today). Both runs share one
-// test, as each takes seconds.
-TEST(CompleteRun, StructureAgreeingCostsAndTheSameResultsForTheSameSeed) {
+// from another folder (and takes --jobs, which changes nothing today) and writes the search
+// trace, which leaves every other result and the console as they were. Both runs share one
+// test, as each takes seconds; the report page is made of each.
+TEST(CompleteRun, StructureAgreeingCostsTheSameResultsForTheSameSeedAndTheTrace) {
   Scratch scratch[2];
   ProgramRun outcome[2];
   fs::copy_file(kSmallData, scratch[0].work() / "DATA32_1.txt");
   outcome[0] = scratch[0].run("--seed 5", "MLAYOUT_STATS=1");
   fs::create_directory(scratch[1].work() / ".." / "data");
   fs::copy_file(kSmallData, scratch[1].work() / ".." / "data" / "small.txt");
-  outcome[1] = scratch[1].run("--jobs 2 --data=../data/small.txt --seed 5");
+  outcome[1] = scratch[1].run("--jobs 2 --data=../data/small.txt --seed 5 --trace");
   checkCompleteRun(scratch[0], outcome[0]);
   // The result files are in the working folder, and nothing was copied there.
   EXPECT_FALSE(fs::exists(scratch[1].work() / "DATA32_1.txt"));
   EXPECT_FALSE(fs::exists(scratch[1].work() / "small.txt"));
+  EXPECT_FALSE(fs::exists(scratch[0].work() / "Search_trace.tsv"));
+  checkTrace(scratch[1], outcome[1].out);
 
   ASSERT_EQ(outcome[1].status, 0);
   EXPECT_EQ(outcome[1].err, "");
-  EXPECT_EQ(resultFile(scratch[0], "Best_results.xls"),
-            resultFile(scratch[1], "Best_results.xls"));
+  std::vector<std::string> files[2];
+  for (int n = 0; n < 2; ++n) {
+    for (const auto& entry : fs::directory_iterator(scratch[n].work()))
+      files[n].push_back(entry.path().filename());
+    std::sort(files[n].begin(), files[n].end());
+  }
+  files[0].erase(std::find(files[0].begin(), files[0].end(), "DATA32_1.txt"));
+  files[0].push_back("Search_trace.tsv");
+  std::sort(files[0].begin(), files[0].end());
+  EXPECT_EQ(files[0], files[1]);
+  for (const char* name : {"Best_results.xls", "model.lp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(resultFile(scratch[0], name), resultFile(scratch[1], name));
+  }
   for (const char* name : {"Replication_Seq_Cost.xls", "Fitness_Time.xls"}) {
     SCOPED_TRACE(name);
     const std::string first = resultFile(scratch[0], name);
@@ -189,6 +292,9 @@ TEST(CompleteRun, StructureAgreeingCostsAndTheSameResultsForTheSameSeed) {
     EXPECT_EQ(maskDurations(first), maskDurations(resultFile(scratch[1], name)));
   }
   EXPECT_EQ(maskDurations(outcome[0].out), maskDurations(outcome[1].out));
+
+  checkReportPage(scratch[0], "", 0);
+  checkReportPage(scratch[1], "--data ../data/small.txt", 10);
 }
 
 struct FailedRun {
