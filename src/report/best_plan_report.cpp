@@ -11,29 +11,6 @@
 
 namespace {
 
-// One variable family of the report. Its members are named stem(indices..., s) and visited
-// with the period outermost, then the other indices in the order of the name, the last one
-// fastest.
-struct Family {
-  const char* heading;
-  const char* stem;
-  int indicesBeforePeriod;
-  const char* label;  // printed as is; its letters do not always match the name's indices
-  bool binary;
-};
-
-const Family kBinaryFamilies[] = {
-    {"Y (BINARY)\n", "Y", 2, "Y(i,q,s)\t", true},
-    {"US (BINARY)\n", "US", 1, "US(i,s)\t", true},
-    {"Z (BINARY)\n", "Z", 4, "Z(i,k,q,r,s)\t", true},
-};
-const Family kIntegerFamilies[] = {
-    {"F (INTEGER)\n", "F", 2, "F(i,k,t)\t", false},
-    {"H (INTEGER)\n", "H", 1, "H(i,s)\t", false},
-    {"ZZ (INTEGER)\n", "ZZ", 2, "ZZ(i,q,s)\t", false},
-    {"W (INTEGER)\n", "W", 4, "W(i,k,t,r,s)\t", false},
-};
-
 void appendFormatted(std::string& out, const char* format, ...) {
   char buffer[512];
   va_list args;
@@ -64,7 +41,7 @@ struct FamilyReport {
   std::string consoleLines;
 };
 
-FamilyReport readFamily(const SolvedModel& model, const Family& family) {
+FamilyReport readFamily(const SolvedModel& model, const ReportFamily& family, bool binary) {
   FamilyReport report;
   const int indexCount = family.indicesBeforePeriod + 1;
   int members = 1;
@@ -84,9 +61,10 @@ FamilyReport readFamily(const SolvedModel& model, const Family& family) {
       name += ")";
 
       const double value = model.columnValue(name.c_str());
-      if (!passesThreshold(value, family.binary)) continue;
+      if (!passesThreshold(value, binary)) continue;
 
       report.rows += family.label;
+      report.rows += "\t";
       for (int j = 0; j < indexCount; ++j) appendFormatted(report.rows, "%d\t", indices[j]);
       report.rows += "=\t";
       appendFormatted(report.rows, "%.f\t", value);
@@ -142,28 +120,30 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
     reportError("Yazma Hatasi");
     return Sections::cannotOpen;
   }
-  FamilyReport binaryReports[3];
-  FamilyReport integerReports[4];
+  FamilyReport binaryReports[kBinaryFamilyCount];
+  FamilyReport integerReports[kIntegerFamilyCount];
   if (model != nullptr) {
-    for (int f = 0; f < 3; ++f) binaryReports[f] = readFamily(*model, kBinaryFamilies[f]);
-    for (int f = 0; f < 4; ++f) integerReports[f] = readFamily(*model, kIntegerFamilies[f]);
+    for (int f = 0; f < kBinaryFamilyCount; ++f)
+      binaryReports[f] = readFamily(*model, kBinaryFamilies[f], true);
+    for (int f = 0; f < kIntegerFamilyCount; ++f)
+      integerReports[f] = readFamily(*model, kIntegerFamilies[f], false);
     const SolveOutcome& solve = model->result();
     explainUnusable(solve);
     usable = isUsable(solve);
   }
 
   // Without a trustworthy solution the sections stay empty.
-  std::fputs("BINARY VARIABLES\n", file);
-  for (int f = 0; f < 3; ++f) {
-    std::fputs(kBinaryFamilies[f].heading, file);
+  std::fprintf(file, "%s\n", kReportBinaryHeading);
+  for (int f = 0; f < kBinaryFamilyCount; ++f) {
+    std::fprintf(file, "%s\n", kBinaryFamilies[f].heading);
     if (!usable) continue;
     std::fputs(binaryReports[f].rows.c_str(), file);
     std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
   }
   std::fputs("\n", file);
-  std::fputs("INTEGER VARIABLES\n", file);
-  for (int f = 0; f < 4; ++f) {
-    std::fputs(kIntegerFamilies[f].heading, file);
+  std::fprintf(file, "%s\n", kReportIntegerHeading);
+  for (int f = 0; f < kIntegerFamilyCount; ++f) {
+    std::fprintf(file, "%s\n", kIntegerFamilies[f].heading);
     if (!usable) continue;
     std::fputs(integerReports[f].rows.c_str(), file);
     std::fputs(integerReports[f].consoleLines.c_str(), stdout);
@@ -188,7 +168,7 @@ ReportResult reportBestPlan(LayoutPlan plan) {
     reportError("Yazma Hatasi");
     return fileError;
   }
-  std::fputs("BEST SEQUENCE\n", file);
+  std::fprintf(file, "%s\n", kReportPlanHeading);
   printPlanListing(file, plan);
   if (!closeAppended(file)) return fileError;
   // The final solve counts as one more evaluation.
@@ -218,11 +198,11 @@ ReportResult reportBestPlan(LayoutPlan plan) {
     return fileError;
   }
   std::fputs("\n", file);
-  std::fputs("OBJECTIVE VALUE\n", file);
+  std::fprintf(file, "%s\n", kReportObjectiveHeading);
   if (usable)
     std::fprintf(file, "%.f\t", solve.objective);
   else
-    std::fputs("no solution", file);
+    std::fputs(kReportNoSolution, file);
   if (!closeAppended(file)) return fileError;
 
   if (!usable) return ReportResult{ReportStatus::noSolution, 0};

@@ -1,3 +1,4 @@
+#include "report/report.h"
 #include "results/result_lines.h"
 #include "results/results.h"
 
@@ -5,32 +6,32 @@ using namespace results_detail;
 
 namespace {
 
-// The headings of the report in the order it is written. A variable section carries its stem,
-// the label of its rows and the number of indices before the period.
+// The headings of the report in the order it is written; a variable section's heading carries
+// its family.
 struct Heading {
   const char* text;
-  const char* stem;  // nullptr for the headings that open no rows
-  const char* label;
-  int indicesBeforePeriod;
+  const ReportFamily* family;  // nullptr for the headings that open no rows
 };
 
-const Heading kHeadings[] = {
-    {"BEST SEQUENCE", nullptr, nullptr, 0},   {"BINARY VARIABLES", nullptr, nullptr, 0},
-    {"Y (BINARY)", "Y", "Y(i,q,s)", 2},       {"US (BINARY)", "US", "US(i,s)", 1},
-    {"Z (BINARY)", "Z", "Z(i,k,q,r,s)", 4},   {"INTEGER VARIABLES", nullptr, nullptr, 0},
-    {"F (INTEGER)", "F", "F(i,k,t)", 2},      {"H (INTEGER)", "H", "H(i,s)", 1},
-    {"ZZ (INTEGER)", "ZZ", "ZZ(i,q,s)", 2},   {"W (INTEGER)", "W", "W(i,k,t,r,s)", 4},
-    {"OBJECTIVE VALUE", nullptr, nullptr, 0},
-};
-constexpr int kHeadingCount = static_cast<int>(sizeof kHeadings / sizeof kHeadings[0]);
-constexpr int kBestSequence = 0;
-constexpr int kObjectiveValue = kHeadingCount - 1;
+std::vector<Heading> reportHeadings() {
+  std::vector<Heading> list = {{kReportPlanHeading, nullptr}, {kReportBinaryHeading, nullptr}};
+  for (const ReportFamily& family : kBinaryFamilies) list.push_back({family.heading, &family});
+  list.push_back({kReportIntegerHeading, nullptr});
+  for (const ReportFamily& family : kIntegerFamilies) list.push_back({family.heading, &family});
+  list.push_back({kReportObjectiveHeading, nullptr});
+  return list;
+}
+
+const std::vector<Heading> kHeadings = reportHeadings();
+const int kHeadingCount = static_cast<int>(kHeadings.size());
+const int kBestSequence = 0;
+const int kObjectiveValue = kHeadingCount - 1;
 
 std::string quoted(const char* text) { return std::string("'") + text + "'"; }
 
 // Parses one row of a variable section; on failure sets `what`.
-bool parseVariableRow(const std::string& line, const Heading& section, ReportedVariable& variable,
-                      std::string& what) {
+bool parseVariableRow(const std::string& line, const ReportFamily& section,
+                      ReportedVariable& variable, std::string& what) {
   const std::vector<std::string> fields = splitFields(line);
   const size_t indexCount = static_cast<size_t>(section.indicesBeforePeriod) + 1;
   if (fields.empty() || fields[0] != section.label) return false;
@@ -94,13 +95,14 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
     }
     if (section == kObjectiveValue) {
       const std::vector<std::string> fields = splitFields(line.text);
-      if (fields.size() == 1 && fields[0] == "no solution") {
+      if (fields.size() == 1 && fields[0] == kReportNoSolution) {
         parsed.solved = false;
       } else if (fields.size() == 1 && parseWholeDouble(fields[0], parsed.objective)) {
         parsed.solved = true;
       } else {
         error = located(fileName, line.number,
-                        "expected the objective value or 'no solution', found " + shown(line.text));
+                        "expected the objective value or " + quoted(kReportNoSolution) +
+                            ", found " + shown(line.text));
         return false;
       }
       haveObjective = true;
@@ -110,10 +112,10 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
       section = nextHeading++;
       continue;
     }
-    if (section >= 0 && kHeadings[section].stem != nullptr) {
+    if (section >= 0 && kHeadings[section].family != nullptr) {
       ReportedVariable variable;
       std::string what;
-      if (parseVariableRow(line.text, kHeadings[section], variable, what)) {
+      if (parseVariableRow(line.text, *kHeadings[section].family, variable, what)) {
         parsed.variables.push_back(variable);
         continue;
       }
@@ -123,7 +125,8 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
       }
       error =
           located(fileName, line.number,
-                  std::string("expected a ") + kHeadings[section].label + " row or the heading " +
+                  std::string("expected a ") + kHeadings[section].family->label +
+                      " row or the heading " +
                       quoted(kHeadings[nextHeading].text) + ", found " + shown(line.text));
       return false;
     }
