@@ -62,50 +62,26 @@ bool appendReplicationRecord(const LayoutPlan& plan, int cost, double seconds, i
   return true;
 }
 
-// Closes the search trace after a write; false, with `heading` and a line naming the file and
-// the reason, when the text did not reach it in full.
-bool closeTraceFile(FILE* file, const char* heading) {
-  const bool written = std::ferror(file) == 0;
-  int reason = written ? 0 : errno;
-  if (std::fclose(file) != 0 && reason == 0) reason = errno;
-  if (written && reason == 0) return true;
-  reportError("%s", heading);
-  reportError("%s: cannot be written: %s", kSearchTraceFileName,
-              reason != 0 ? std::strerror(reason) : "the line did not reach the file");
+// Writes `text` to the search trace, opened with `mode` ("w": created or emptied first; "a":
+// appended to, as the other logs are for every write) without following a link, and closed at
+// once. False, with "Okuma Hatasi" when creating or "Yazma Hatasi" when appending, then a line
+// naming the file and the reason, when it cannot be opened or the text did not reach it.
+bool writeSearchTrace(const char* mode, const char* text) {
+  const bool creating = mode[0] == 'w';
+  std::string why;
+  FILE* file = openOutputFile(kSearchTraceFileName, mode, why);
+  if (file != nullptr) {
+    errno = 0;
+    int reason = 0;
+    if (std::fputs(text, file) < 0 || std::ferror(file) != 0) reason = errno != 0 ? errno : EIO;
+    if (std::fclose(file) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
+    if (reason == 0) return true;
+    why = std::strerror(reason);
+  }
+  reportError(creating ? "Okuma Hatasi" : "Yazma Hatasi");
+  reportError("%s: cannot be %s: %s", kSearchTraceFileName, creating ? "created" : "written",
+              why.c_str());
   return false;
-}
-
-// Creates or empties the search trace and writes its header line. False, with "Okuma Hatasi"
-// and a line naming the file and the reason, when it cannot be created or written.
-bool createSearchTrace() {
-  std::string why;
-  FILE* file = openOutputFile(kSearchTraceFileName, "w", why);
-  if (file == nullptr) {
-    reportError("Okuma Hatasi");
-    reportError("%s: cannot be created: %s", kSearchTraceFileName, why.c_str());
-    return false;
-  }
-  errno = 0;
-  std::fprintf(file, "%s\n", kSearchTraceHeader);
-  return closeTraceFile(file, "Okuma Hatasi");
-}
-
-// Appends one line to the search trace, opening and closing it as the other logs do (a link
-// put in its place during the run is refused too). False, with "Yazma Hatasi" and a line
-// naming the file and the reason, when it cannot be opened or the line did not reach it.
-bool appendTraceLine(int replication, int iteration, int level, int current, int neighbour,
-                     bool accepted, int best) {
-  std::string why;
-  FILE* file = openOutputFile(kSearchTraceFileName, "a", why);
-  if (file == nullptr) {
-    reportError("Yazma Hatasi");
-    reportError("%s: cannot be written: %s", kSearchTraceFileName, why.c_str());
-    return false;
-  }
-  errno = 0;
-  std::fprintf(file, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", replication, iteration, level, current,
-               neighbour, accepted ? 1 : 0, best);
-  return closeTraceFile(file, "Yazma Hatasi");
 }
 
 }  // namespace
@@ -119,7 +95,8 @@ int startRun(const RunOptions& options) {
     return 1;
   }
   if (!emptyResultFile(kReplicationFileName)) return 1;
-  if (options.trace && !createSearchTrace()) return 1;
+  if (options.trace && !writeSearchTrace("w", (std::string(kSearchTraceHeader) + "\n").c_str()))
+    return 1;
   seedRandom(options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr)));
   return 0;
 }
@@ -148,9 +125,12 @@ int runReplication(RunState& run) {
   // iteration that ends the replication has one too. It shows the level the neighbour was
   // judged against (not yet lowered) and the current and best costs after the decision.
   const auto traced = [&](int iterationNumber, int neighbourCost, bool accepted) {
-    return !run.trace || appendTraceLine(run.replicationNumber, iterationNumber, level,
-                                         currentCost, neighbourCost, accepted,
-                                         replicationBestCost);
+    if (!run.trace) return true;
+    char line[96];
+    std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", run.replicationNumber,
+                  iterationNumber, level, currentCost, neighbourCost, accepted ? 1 : 0,
+                  replicationBestCost);
+    return writeSearchTrace("a", line);
   };
   if (!traced(0, initialCost, true)) return 1;
 
