@@ -29,8 +29,8 @@ void BM_TraceLineAppend(benchmark::State& state) {
       state.SkipWithError(why.c_str());
       break;
     }
-    std::fprintf(file, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", 3, iteration++ % 101, 15730, 14545, 14545,
-                 1, 14545);
+    std::fprintf(file, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", 3, iteration++ % 101, 15730, 14545, 14545, 1,
+                 14545);
     std::fclose(file);
   }
   std::filesystem::remove_all(folder);

@@ -125,9 +125,9 @@ int runCommandLine(int argc, const char* const* argv) {
   optimumApp->footer(kExitHelp);
 
   ReportOptions report;
-  CLI::App* const reportApp = app.add_subcommand(
-      "report", "draw the run's best plan, replications and convergence in " +
-                    std::string(kReportPageFileName));
+  CLI::App* const reportApp =
+      app.add_subcommand("report", "draw the run's best plan, replications and convergence in " +
+                                       std::string(kReportPageFileName));
   addData(*reportApp, report.dataPath);
   reportApp
       ->add_option("--out", report.outPath,

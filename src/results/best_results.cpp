@@ -123,11 +123,10 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
         error = located(fileName, line.number, what);
         return false;
       }
-      error =
-          located(fileName, line.number,
-                  std::string("expected a ") + kHeadings[section].family->label +
-                      " row or the heading " +
-                      quoted(kHeadings[nextHeading].text) + ", found " + shown(line.text));
+      error = located(fileName, line.number,
+                      std::string("expected a ") + kHeadings[section].family->label +
+                          " row or the heading " + quoted(kHeadings[nextHeading].text) +
+                          ", found " + shown(line.text));
       return false;
     }
     error = located(fileName, line.number,

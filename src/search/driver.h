@@ -36,7 +36,7 @@ struct RunState {
   int overallBestCost = kMaxCost;           // lowest replication best cost so far
   LayoutPlan overallBestPlan = zeroPlan();  // its plan; the earliest replication wins ties
   int replicationNumber = 1;                // the running replication, 1 to kReplications
-  bool trace = false;  // every iteration is appended to "Search_trace.tsv"
+  bool trace = false;                       // every iteration is appended to "Search_trace.tsv"
 };
 
 // How a run is made, as the command line gives it.

@@ -195,7 +195,8 @@ void checkTrace(const Scratch& scratch, const std::string& console) {
   }
   ASSERT_EQ(replications.size(), 10u);
 
-  const std::vector<std::string> records = splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
+  const std::vector<std::string> records =
+      splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
   ASSERT_EQ(records.size(), 60u);
   for (size_t r = 0; r < replications.size(); ++r) {
     SCOPED_TRACE("replication " + std::to_string(r + 1));

@@ -418,8 +418,8 @@ TEST_F(DriverRunTest, ATracedRunStartsItsTraceWithTheHeaderAndTracesEveryReplica
 TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
   struct Case {
     const char* name;
-    bool atStartUp;                          // else during replication 3
-    std::function<void()> block;             // puts something in the trace's place
+    bool atStartUp;               // else during replication 3
+    std::function<void()> block;  // puts something in the trace's place
     const char* reason;
   };
   const auto folder = [] {
@@ -430,8 +430,7 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
     fs::remove("Search_trace.tsv");
     fs::create_symlink("elsewhere.tsv", "Search_trace.tsv");
   };
-  const char* const linkReason =
-      "it is a symbolic link, and files are never written through links";
+  const char* const linkReason = "it is a symbolic link, and files are never written through links";
   const Case cases[] = {
       {"a folder at start-up", true, folder, "Is a directory"},
       {"a link at start-up", true, link, linkReason},
@@ -446,7 +445,8 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
     if (c.atStartUp) c.block();
     resetScriptedEvaluation(costSequence({}, 1000));
     setMoveScript({}, 1000, 700000);
-    if (!c.atStartUp) setMoveHook([&c](int n) {
+    if (!c.atStartUp)
+      setMoveHook([&c](int n) {
         if (n == 2) c.block();
       });
     RunState run;
