@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,6 +58,15 @@ CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
   return command.add_option("PLAN", words, "the plan's 18 machine numbers")->type_name("");
 }
 
+// Takes the working folder for a command that writes there, for the rest of the process's life.
+// False, with one line on standard error, when another mlayout holds it.
+bool holdWorkingFolder(const std::string& command) {
+  std::string error;
+  if (lockWorkingFolder(error)) return true;
+  reportError("%s: %s", command.c_str(), error.c_str());
+  return false;
+}
+
 // The message of a usage error, then the usage of the command concerned, on standard error.
 int usageError(const CLI::App& app, const std::string& message) {
   std::string name = app.get_name();
@@ -80,6 +90,9 @@ int runCommandLine(int argc, const char* const* argv) {
   const std::string planFooter = std::string(kPlanHelp) + kExitHelp;
   app.footer(planFooter);
   app.require_subcommand(0, 1);
+  // The run and every command that writes in the working folder (results, "model.lp") hold the
+  // folder for their whole life: one at a time per folder.
+  std::vector<const CLI::App*> writesInFolder{&app};
 
   RunCommandOptions run;
   uint32_t seed = 0;
@@ -102,6 +115,7 @@ int runCommandLine(int argc, const char* const* argv) {
       ->transform(wholeNumber(0, kPeriods - 1, "0 to 2"));
   addPlan(*modelApp, modelPlan);
   modelApp->footer(planFooter);
+  writesInFolder.push_back(modelApp);
 
   CostOptions cost;
   std::vector<std::string> costPlan;
@@ -113,7 +127,9 @@ int runCommandLine(int argc, const char* const* argv) {
   addJobs(*costApp, cost.jobs, "processes solving the period models at once");
   addPlan(*costApp, costPlan);
   costApp->footer(planFooter);
+  writesInFolder.push_back(costApp);
 
+  // The optimum writes nothing in the working folder: its workers solve in folders of their own.
   OptimumOptions optimum;
   CLI::App* const optimumApp =
       app.add_subcommand("optimum", "compute the best plan over all permutation plans");
@@ -142,12 +158,19 @@ int runCommandLine(int argc, const char* const* argv) {
                                  "after its name");
 
   std::string planError;
-  if (modelApp->parsed()) {
-    if (!parsePlanArguments(modelPlan, model.plan, planError)) return usageError(app, planError);
-    return modelCommand(model);
-  }
+  if (modelApp->parsed() && !parsePlanArguments(modelPlan, model.plan, planError))
+    return usageError(app, planError);
+  if (costApp->parsed() && !parsePlanArguments(costPlan, cost.plan, planError))
+    return usageError(app, planError);
+
+  // Every argument is checked; nothing has been read or written yet.
+  const CLI::App* const chosen = command ? app.get_subcommands().front() : &app;
+  if (std::find(writesInFolder.begin(), writesInFolder.end(), chosen) != writesInFolder.end() &&
+      !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))
+    return 1;
+
+  if (modelApp->parsed()) return modelCommand(model);
   if (costApp->parsed()) {
-    if (!parsePlanArguments(costPlan, cost.plan, planError)) return usageError(app, planError);
     cost.cache = costNoCache->count() == 0;
     return costCommand(cost);
   }

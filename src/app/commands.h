@@ -57,8 +57,3 @@ bool parsePlanArguments(const std::vector<std::string>& words, LayoutPlan& plan,
 
 // The number of jobs when none is given: the number of processor cores (1 when unknown).
 int defaultJobs();
-
-// Flushes standard output. Returns true when everything written to it so far has gone out;
-// otherwise, the first time, reports "COMMAND: cannot write standard output: REASON" and
-// returns false. `command` is the name for the message, such as "mlayout cost".
-bool standardOutputWritten(const char* command);

@@ -34,14 +34,17 @@ struct RunOptions {
   int jobs = 1;  // processes that may solve models at once; every solve runs in this one today
 };
 
-// Empties "Fitness_Time.xls", reads the instance from options.dataPath, empties
-// "Replication_Seq_Cost.xls" and seeds the generator with options.seed (without one, with the
-// calendar time). Returns 0, or 1 after a file or data error, its message already printed.
+// Reads and checks the data file options.dataPath, then empties "Fitness_Time.xls", takes the
+// checked data as the instance, empties "Replication_Seq_Cost.xls" and seeds the generator with
+// options.seed (without one, with the calendar time). Returns 0, or 1 after a file or data
+// error, its message already printed; a refused data file leaves every result file as it was.
 int startRun(const RunOptions& options);
 
 // Runs replication run.replicationNumber: counters reset, initial plan, iteration loop, console
 // summary and one record appended to "Replication_Seq_Cost.xls"; lowers run.overallBestCost
-// when it found a better plan. Returns 0, or 1 when the record could not be written.
+// when it found a better plan. Returns 0, or 1 when the record could not be written or when an
+// evaluation could not write its model file (modelFileFailed): the replication ends right
+// there, printing and writing nothing more.
 int runReplication(RunState& run);
 
 // Start-up and the ten replications. Returns 0 with `run` holding the run's best, or 1 after a
