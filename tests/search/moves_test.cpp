@@ -2,6 +2,7 @@
 // draws and hashed costs, and each prints its count of periods at its own moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,56 @@ TEST_F(MoveTest, EveryMovePrintsItsCountOfPeriods) {
     for (int i = 0; i < c.evaluationsAfter; ++i) expected += "E\n";
     EXPECT_EQ(consoleOfCall(c.move, c.draws), expected);
     EXPECT_EQ(scriptedDrawsLeft(), 0);
+  }
+}
+
+// The evaluation that finds no model file ends every move there: it returns kMaxCost, evaluates
+// nothing more and prints nothing more.
+TEST_F(MoveTest, EveryMoveStopsAtTheEvaluationThatCannotWriteItsModel) {
+  std::vector<int> randomDraws = {5};
+  for (int trial = 0; trial < 6; ++trial) {
+    for (int period = 0; period < kPeriods; ++period) randomDraws.push_back(period);
+    randomDraws.push_back(trial);
+  }
+  struct Case {
+    const char* name;
+    Move move;
+    std::vector<int> draws;
+    const char* countLine;
+    int evaluationsBefore;  // evaluations printed before the count line
+    std::vector<int> failing;
+  };
+  const Case cases[] = {
+      {"random insertion", randomInsertionMove, randomDraws, "num_of_sel_period= 3\n", 1,
+       {1, 2, 9, 31}},
+      {"sweep insertion", sweepInsertionMove, {4, 0, 1, 1}, "num_sel_period= 2\n", 1,
+       {1, 2, 9, 31}},
+      {"resequencing", resequenceRows, {4, 0, 1}, "nbr_sel_period= 2\n", 0, {1, 2, 9, 16}},
+  };
+  for (const Case& c : cases) {
+    for (int failing : c.failing) {
+      SCOPED_TRACE(std::string(c.name) + ", evaluation " + std::to_string(failing));
+      resetScriptedEvaluation([](const LayoutPlan&) {
+        std::printf("E\n");
+        return 10;
+      });
+      failModelFileAt(failing);
+      setScriptedDraws(c.draws);
+      ::testing::internal::CaptureStdout();
+      LayoutPlan plan = mixedPlan();
+      const int cost = c.move(plan);
+      const std::string console = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(cost, kMaxCost);
+      EXPECT_EQ(static_cast<int>(evaluatedPlans().size()), failing);
+      EXPECT_EQ(callsAfterModelFileFailed(), 0);
+      const int printed = failing - 1;
+      std::string expected;
+      for (int i = 0; i < std::min(printed, c.evaluationsBefore); ++i) expected += "E\n";
+      if (c.evaluationsBefore <= printed) expected += c.countLine;
+      for (int i = c.evaluationsBefore; i < printed; ++i) expected += "E\n";
+      EXPECT_EQ(console, expected);
+      clearScriptedDraws();
+    }
   }
 }
 

@@ -19,6 +19,7 @@ bool modelFileFailed = false;
 namespace {
 CostFunction scriptedCost;
 int failingEvaluation = 0;  // the call that finds no model file; 0 for none
+int callsAfterFailure = 0;
 std::vector<LayoutPlan> planRecord;
 std::vector<int> costRecord;
 
@@ -38,7 +39,10 @@ int nextScriptedDraw() {
 }  // namespace
 
 int evaluatePlan(LayoutPlan plan) {
-  if (modelFileFailed) return kMaxCost;
+  if (modelFileFailed) {
+    ++callsAfterFailure;
+    return kMaxCost;
+  }
   ++evaluationCount;
   if (static_cast<int>(planRecord.size()) + 1 == failingEvaluation) {
     planRecord.push_back(plan);
@@ -65,12 +69,15 @@ void resetScriptedEvaluation(CostFunction cost) {
   bestEverPlan = zeroPlan();
   modelFileFailed = false;
   failingEvaluation = 0;
+  callsAfterFailure = 0;
   planRecord.clear();
   costRecord.clear();
   scriptedCost = std::move(cost);
 }
 
 void failModelFileAt(int evaluation) { failingEvaluation = evaluation; }
+
+int callsAfterModelFileFailed() { return callsAfterFailure; }
 
 void setScriptedCost(CostFunction cost) { scriptedCost = std::move(cost); }
 

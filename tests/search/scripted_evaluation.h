@@ -22,6 +22,9 @@ void resetScriptedEvaluation(CostFunction cost = {});
 // kMaxCost at once, unrecorded.
 void failModelFileAt(int evaluation);
 
+// Calls of evaluatePlan made after modelFileFailed was set.
+int callsAfterModelFileFailed();
+
 // Replaces the cost function; the record and the counters stay.
 void setScriptedCost(CostFunction cost);
 
