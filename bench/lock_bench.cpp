@@ -5,27 +5,18 @@
 // lock file. Compare with BM_EvaluatePlanCached (eval_bench): a command takes the lock once,
 // however many plans it evaluates (bench/lock_bench.sh prints both and the ratio).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "io/io.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratchRoot() {
-  static fs::path root;
-  if (root.empty()) {
-    char pattern[] = "/tmp/mlayout-lock-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    root = pattern;
-  }
-  return root;
-}
+const fs::path& scratchRoot() { return benchScratchFolder(); }
 
 // The folders of the process: a lock taken again in the folder whose lock the process already
 // holds would find it taken, so both benchmarks keep their place across their runs.
@@ -69,13 +60,4 @@ BENCHMARK(BM_LockNewFolder)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repo
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::current_path("/");
-  std::error_code ignored;
-  fs::remove_all(scratchRoot(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -6,10 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "bench_support.h"
 #include "data/instance.h"
 #include "model/model_writer.h"
 
@@ -17,15 +16,7 @@ namespace {
 
 const LayoutPlan kPlan = {{{3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 4, 1, 2, 3, 5}}};
 
-std::string scratchFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    char pattern[] = "/tmp/model_bench_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    folder = pattern;
-  }
-  return folder;
-}
+std::string scratchFolder() { return benchScratchFolder().string(); }
 
 bool loadExample(benchmark::State& state) {
   if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) {
@@ -113,13 +104,4 @@ BENCHMARK(BM_ThreePeriodConstraintTextBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const std::string folder = scratchFolder();
-  std::remove((folder + "/model.lp").c_str());
-  ::rmdir(folder.c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

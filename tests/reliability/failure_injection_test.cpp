@@ -56,6 +56,15 @@ void plantLink(const fs::path& folder, const char* name) {
   fs::create_symlink("target.txt", folder / name);
 }
 
+// What `cost` of the identity plan prints on the small instance in a folder of its own; empty
+// when it failed.
+std::string plainCostConsole() {
+  Scratch plain;
+  fs::copy_file(kSmallData, plain.work() / "DATA32_1.txt");
+  const Outcome outcome = plain.run(costOf(kIdentityPlan));
+  return outcome.status == 0 ? outcome.console : "";
+}
+
 struct StartupFault {
   const char* name;
   const char* blockedFile;  // a folder or a link in its place; nullptr for none
@@ -362,14 +371,8 @@ TEST(ModelFileFaults, ModelFileThatCannotBeWrittenInFullIsNeverSolvedNorLeftStal
 // line and "CPXreadprob failed.", the other two are solved from the models as written.
 TEST(ModelFileFaults, UnreadableModelIsReportedWithItsLineAndCostsTheMaximum) {
   signal(SIGPIPE, SIG_IGN);
-  std::string expected;
-  {
-    Scratch plain;
-    fs::copy_file(kSmallData, plain.work() / "DATA32_1.txt");
-    const Outcome outcome = plain.run(costOf(kIdentityPlan));
-    ASSERT_EQ(outcome.status, 0) << outcome.errors;
-    expected = outcome.console;
-  }
+  const std::string expected = plainCostConsole();
+  ASSERT_FALSE(expected.empty());
   const std::vector<std::string> plainLines = splitLines(expected);
   ASSERT_EQ(plainLines.size(), 5u);
 
@@ -438,14 +441,8 @@ TEST(RunFaults, BestResultsLinkIsRefusedAtTheEndOfTheRun) {
 // alone.
 TEST(BusyFolder, ASecondCommandIsRefusedAndTheFirstGoesOnUnharmed) {
   signal(SIGPIPE, SIG_IGN);
-  std::string expected;
-  {
-    Scratch plain;
-    fs::copy_file(kSmallData, plain.work() / "DATA32_1.txt");
-    const Outcome outcome = plain.run(costOf(kIdentityPlan));
-    ASSERT_EQ(outcome.status, 0) << outcome.errors;
-    expected = outcome.console;
-  }
+  const std::string expected = plainCostConsole();
+  ASSERT_FALSE(expected.empty());
 
   Scratch scratch;
   const fs::path pipe = scratch.work() / "DATA32_1.txt";
