@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -35,17 +36,38 @@ inline double slowest(const std::vector<double>& times) {
   return *std::max_element(times.begin(), times.end());
 }
 
-// Reads the bundled example, then runs the benchmarks in a scratch working folder (they write
-// "model.lp" and the time log there), removed afterwards. Returns main's exit status.
-inline int runBenchmarksOnTheExample(int argc, char** argv) {
-  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
-  char dir[] = "/tmp/mlayout-bench-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  std::filesystem::current_path(dir);
+// A scratch folder under /tmp, made on first use, the same for the whole benchmark program.
+inline const std::filesystem::path& benchScratchFolder() {
+  static const std::filesystem::path folder = [] {
+    char pattern[] = "/tmp/mlayout-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+// Leaves the scratch folder and removes it with everything in it.
+inline void removeBenchScratchFolder() {
+  std::filesystem::current_path("/");
+  std::error_code ignored;
+  std::filesystem::remove_all(benchScratchFolder(), ignored);
+}
+
+// Runs the benchmarks the arguments select, then removes the scratch folder. Returns main's exit
+// status.
+inline int runBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(dir);
+  removeBenchScratchFolder();
   return 0;
+}
+
+// Reads the bundled example, then runs the benchmarks in the scratch folder as working folder
+// (they write "model.lp" and the time log there). Returns main's exit status.
+inline int runBenchmarksOnTheExample(int argc, char** argv) {
+  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
+  std::filesystem::current_path(benchScratchFolder());
+  return runBenchmarks(argc, argv);
 }

@@ -1,13 +1,14 @@
-// Writing the model files as an evaluation does: a period model (the many-times-per-run case)
-// and the three-period model, each to "model.lp" in a scratch folder, plus the text alone.
+// Writing the model files as an evaluation does: a period model (the many-times-per-run case),
+// beside two other ways of replacing the file, and the three-period model, each to "model.lp"
+// in a scratch folder, plus the text alone.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "bench_support.h"
 #include "data/instance.h"
 #include "model/model_writer.h"
 
@@ -15,15 +16,7 @@ namespace {
 
 const LayoutPlan kPlan = {{{3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 4, 1, 2, 3, 5}}};
 
-std::string scratchFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    char pattern[] = "/tmp/model_bench_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    folder = pattern;
-  }
-  return folder;
-}
+std::string scratchFolder() { return benchScratchFolder().string(); }
 
 bool loadExample(benchmark::State& state) {
   if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) {
@@ -44,6 +37,39 @@ void BM_PeriodModelFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PeriodModelFile)->Unit(benchmark::kMicrosecond);
+
+// The two other ways of replacing "model.lp", beside the writer's own (written in place, then cut
+// to length): truncated to 0 and written, and written to a new file renamed over the name (which
+// would never write through a link either). The texts are made beforehand, so these two do less
+// work than the writer.
+void writeWholeFile(benchmark::State& state, const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    state.SkipWithError("write failed");
+  if (fd >= 0) ::close(fd);
+}
+
+void periodModelReplaced(benchmark::State& state, bool renamed) {
+  if (!loadExample(state)) return;
+  const std::string path = scratchFolder() + "/model.lp";
+  const std::string newPath = scratchFolder() + "/model.lp.new";
+  const PlacementMatrix x = buildPlacementMatrix(kPlan);
+  std::string texts[kPeriods];
+  for (int s = 0; s < kPeriods; ++s) texts[s] = periodModelText(kPlan, x, s);
+  int period = 0;
+  for (auto _ : state) {
+    writeWholeFile(state, renamed ? newPath : path, texts[period]);
+    if (renamed && ::rename(newPath.c_str(), path.c_str()) != 0)
+      state.SkipWithError("rename failed");
+    period = (period + 1) % kPeriods;
+  }
+}
+
+void BM_PeriodModelFileTruncatedFirst(benchmark::State& state) { periodModelReplaced(state, false); }
+BENCHMARK(BM_PeriodModelFileTruncatedFirst)->Unit(benchmark::kMicrosecond);
+
+void BM_PeriodModelFileRenamed(benchmark::State& state) { periodModelReplaced(state, true); }
+BENCHMARK(BM_PeriodModelFileRenamed)->Unit(benchmark::kMicrosecond);
 
 void BM_ThreePeriodModelFile(benchmark::State& state) {
   if (!loadExample(state)) return;
@@ -78,13 +104,4 @@ BENCHMARK(BM_ThreePeriodConstraintTextBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const std::string folder = scratchFolder();
-  std::remove((folder + "/model.lp").c_str());
-  ::rmdir(folder.c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

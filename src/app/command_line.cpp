@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,6 +58,15 @@ CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
   return command.add_option("PLAN", words, "the plan's 18 machine numbers")->type_name("");
 }
 
+// Takes the working folder for a command that writes there, for the rest of the process's life.
+// False, with one line on standard error, when another mlayout holds it.
+bool holdWorkingFolder(const std::string& command) {
+  std::string error;
+  if (lockWorkingFolder(error)) return true;
+  reportError("%s: %s", command.c_str(), error.c_str());
+  return false;
+}
+
 // The message of a usage error, then the usage of the command concerned, on standard error.
 int usageError(const CLI::App& app, const std::string& message) {
   std::string name = app.get_name();
@@ -80,6 +90,9 @@ int runCommandLine(int argc, const char* const* argv) {
   const std::string planFooter = std::string(kPlanHelp) + kExitHelp;
   app.footer(planFooter);
   app.require_subcommand(0, 1);
+  // The run and every command that writes in the working folder (results, "model.lp") hold the
+  // folder for their whole life: one at a time per folder.
+  std::vector<const CLI::App*> writesInFolder{&app};
 
   RunCommandOptions run;
   uint32_t seed = 0;
@@ -87,10 +100,12 @@ int runCommandLine(int argc, const char* const* argv) {
       app.add_option("--seed", seed, "seed of the random generator (default: the time)")
           ->type_name("N")
           ->transform(wholeNumber(0, 4294967295LL, "0 to 4294967295")),
-      app.add_flag("--no-cache", "solve every model, none taken from the results kept"),
+      app.add_flag("--no-cache", "solve every model, none taken from the results kept")
+          ->disable_flag_override(),
       addData(app, run.search.dataPath),
       addJobs(app, run.search.jobs, "processes solving models at once"),
-      // A value would be read as a flag override, and even "--trace=false" counts as given.
+      // Flags take no value: CLI11 would read one as an override, and even "--trace=false"
+      // counts as given.
       app.add_flag("--trace", "also write Search_trace.tsv: one line per iteration")
           ->disable_flag_override(),
   };
@@ -105,6 +120,7 @@ int runCommandLine(int argc, const char* const* argv) {
       ->transform(wholeNumber(0, kPeriods - 1, "0 to 2"));
   addPlan(*modelApp, modelPlan);
   modelApp->footer(planFooter);
+  writesInFolder.push_back(modelApp);
 
   CostOptions cost;
   std::vector<std::string> costPlan;
@@ -112,11 +128,14 @@ int runCommandLine(int argc, const char* const* argv) {
       "cost", "print a plan's cost, its rearrangement cost and each period's optimum");
   addData(*costApp, cost.dataPath);
   CLI::Option* const costNoCache =
-      costApp->add_flag("--no-cache", "solve every model, none taken from the results kept");
+      costApp->add_flag("--no-cache", "solve every model, none taken from the results kept")
+          ->disable_flag_override();
   addJobs(*costApp, cost.jobs, "processes solving the period models at once");
   addPlan(*costApp, costPlan);
   costApp->footer(planFooter);
+  writesInFolder.push_back(costApp);
 
+  // The optimum writes nothing in the working folder: its workers solve in folders of their own.
   OptimumOptions optimum;
   CLI::App* const optimumApp =
       app.add_subcommand("optimum", "compute the best plan over all permutation plans");
@@ -135,6 +154,7 @@ int runCommandLine(int argc, const char* const* argv) {
       ->type_name("FILE")
       ->check(kFileName);
   reportApp->footer(kExitHelp);
+  writesInFolder.push_back(reportApp);
 
   try {
     app.parse(argc, argv);
@@ -157,12 +177,19 @@ int runCommandLine(int argc, const char* const* argv) {
                                  "after its name");
 
   std::string planError;
-  if (modelApp->parsed()) {
-    if (!parsePlanArguments(modelPlan, model.plan, planError)) return usageError(app, planError);
-    return modelCommand(model);
-  }
+  if (modelApp->parsed() && !parsePlanArguments(modelPlan, model.plan, planError))
+    return usageError(app, planError);
+  if (costApp->parsed() && !parsePlanArguments(costPlan, cost.plan, planError))
+    return usageError(app, planError);
+
+  // Every argument is checked; nothing has been read or written yet.
+  const CLI::App* const chosen = command ? app.get_subcommands().front() : &app;
+  if (std::find(writesInFolder.begin(), writesInFolder.end(), chosen) != writesInFolder.end() &&
+      !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))
+    return 1;
+
+  if (modelApp->parsed()) return modelCommand(model);
   if (costApp->parsed()) {
-    if (!parsePlanArguments(costPlan, cost.plan, planError)) return usageError(app, planError);
     cost.cache = costNoCache->count() == 0;
     return costCommand(cost);
   }

@@ -48,7 +48,9 @@ struct ReportOptions {
 
 // Parses the arguments (argv[0] is the program) and runs the command they name. --help and
 // --version print on standard output and return 0; a usage error prints the command's name, the
-// problem and its usage on standard error and returns 2.
+// problem and its usage on standard error and returns 2. The run, model and cost first take the
+// working folder (lockWorkingFolder): when it cannot be taken, one line on standard error names
+// the folder and the holder, nothing is read or written, and the result is 1.
 int runCommandLine(int argc, const char* const* argv);
 
 int runCommand(const RunCommandOptions& options);
@@ -65,8 +67,3 @@ bool parsePlanArguments(const std::vector<std::string>& words, LayoutPlan& plan,
 
 // The number of jobs when none is given: the number of processor cores (1 when unknown).
 int defaultJobs();
-
-// Flushes standard output. Returns true when everything written to it so far has gone out;
-// otherwise, the first time, reports "COMMAND: cannot write standard output: REASON" and
-// returns false. `command` is the name for the message, such as "mlayout cost".
-bool standardOutputWritten(const char* command);

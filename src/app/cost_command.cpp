@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "data/instance.h"
 #include "eval/evaluate.h"
+#include "io/io.h"
 #include "solver/solver.h"
 
 int costCommand(const CostOptions& options) {

@@ -1,5 +1,6 @@
 #include "app/commands.h"
 #include "data/instance.h"
+#include "io/io.h"
 #include "model/model_writer.h"
 
 int modelCommand(const ModelOptions& options) {

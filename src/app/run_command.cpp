@@ -23,10 +23,9 @@ int runCommand(const RunCommandOptions& options) {
   RunState run;
   int status = runGreatDeluge(options.search, run);
   // The search prints on regardless; a console that could not be written is told before the end
-  // of the run waits for its key, and once more after it when it failed only there.
-  bool written = standardOutputWritten("mlayout");
+  // of the run, which checks it once more before it waits for its key.
+  const bool written = standardOutputWritten("mlayout");
   if (status == 0) status = finishRun(run.overallBestCost, run.overallBestPlan);
-  written = standardOutputWritten("mlayout") && written;
   if (statsWanted()) {
     const SolverStats stats = solverStats();
     reportError("solver stats: solved %lld cached %lld", stats.solved, stats.cached);

@@ -31,8 +31,11 @@ enum class ReadStatus { ok, cannotOpen, malformed };
 bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
                    std::string& error);
 
-// Reads the data file at `path` (at most kMaxDataFileBytes) into the global `instance`. A file
-// that cannot be opened prints "error in reading" on standard output and one line naming the
-// file and the reason on standard error; a refused one prints its one line on standard error.
-// Either way `instance` is left unchanged.
+// Reads the data file at `path` (at most kMaxDataFileBytes) into `out`. A file that cannot be
+// opened prints "error in reading" on standard output and one line naming the file and the
+// reason on standard error; a refused one prints its one line on standard error. Either way
+// `out` is left unchanged.
+ReadStatus readInstanceFile(const std::string& path, Instance& out);
+
+// readInstanceFile into the global `instance`.
 ReadStatus readInstance(const std::string& path = kDataFileName);

@@ -225,7 +225,9 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
   return true;
 }
 
-ReadStatus readInstance(const std::string& path) {
+ReadStatus readInstance(const std::string& path) { return readInstanceFile(path, instance); }
+
+ReadStatus readInstanceFile(const std::string& path, Instance& out) {
   const std::string shownName = printableText(path);
   std::string text, why;
   switch (readFileBounded(path, kMaxDataFileBytes, text, why)) {
@@ -244,7 +246,7 @@ ReadStatus readInstance(const std::string& path) {
       return ReadStatus::malformed;
   }
   std::string error;
-  if (!parseInstance(text, path, instance, error)) {
+  if (!parseInstance(text, path, out, error)) {
     reportError("%s", error.c_str());
     return ReadStatus::malformed;
   }

@@ -16,6 +16,7 @@ int milpSolveCount = 0;
 double milpSeconds = 0.0;
 int bestEverCost = kMaxCost;
 LayoutPlan bestEverPlan{};
+bool modelFileFailed = false;
 
 namespace {
 
@@ -40,30 +41,24 @@ bool hasMachineNumbersOnly(const LayoutPlan& plan) {
   return true;
 }
 
-// One period: a fresh environment and a freshly written "model.lp". Returns true and sets
-// `value` when the solve gave an objective value.
-bool solvePeriod(const LayoutPlan& plan, const PlacementMatrix& x, int period, int& value) {
+// One period: a fresh environment and a freshly written "model.lp". Returns the outcome and
+// sets `value` when the solve gave an objective value. A model that was not written is reported
+// as a period without an objective unless `quietWhenNotWritten`: its writer has said why.
+SolveOutcome solvePeriod(const LayoutPlan& plan, const PlacementMatrix& x, int period, int& value,
+                         bool quietWhenNotWritten) {
   const SolveOutcome result =
       solveModelFile([&plan, &x, period] { return writePeriodModel(plan, x, period); });
-  if (!result.found) {
+  if (result.found) {
+    value = truncateObjective(result.objective);
+  } else if (!(quietWhenNotWritten && result.run == SolveRun::modelNotWritten)) {
     reportMissingObjective(period, result.message);
-    return false;
   }
-  value = truncateObjective(result.objective);
-  return true;
+  return result;
 }
 
-}  // namespace
-
-int truncateObjective(double objective) {
-  if (std::isnan(objective)) return kMaxCost;
-  const double truncated = std::trunc(objective);
-  if (truncated >= static_cast<double>(kMaxCost)) return kMaxCost;
-  if (truncated <= static_cast<double>(kMinCost)) return static_cast<int>(kMinCost);
-  return static_cast<int>(truncated);
-}
-
-PlanCost costPlan(const LayoutPlan& plan) {
+// The three periods of costPlan; with `stopWhenNotWritten` the first model file that cannot be
+// written ends the cost there, the later periods unsolved.
+PlanCost costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten) {
   PlanCost cost{};
   cost.total = kMaxCost;
   if (!hasMachineNumbersOnly(plan)) {
@@ -77,22 +72,46 @@ PlanCost costPlan(const LayoutPlan& plan) {
   cost.rearrangement = clampCost(total);
   cost.complete = true;
   for (int s = 0; s < kPeriods; ++s) {
-    cost.solved[s] = solvePeriod(plan, x, s, cost.period[s]);
+    const SolveOutcome result = solvePeriod(plan, x, s, cost.period[s], stopWhenNotWritten);
+    cost.solved[s] = result.found;
     if (cost.solved[s]) {
       total += cost.period[s];
     } else {
       cost.complete = false;
+    }
+    if (result.run == SolveRun::modelNotWritten) {
+      cost.modelNotWritten = true;
+      if (stopWhenNotWritten) break;
     }
   }
   if (cost.complete) cost.total = clampCost(total);
   return cost;
 }
 
+}  // namespace
+
+int truncateObjective(double objective) {
+  if (std::isnan(objective)) return kMaxCost;
+  const double truncated = std::trunc(objective);
+  if (truncated >= static_cast<double>(kMaxCost)) return kMaxCost;
+  if (truncated <= static_cast<double>(kMinCost)) return static_cast<int>(kMinCost);
+  return static_cast<int>(truncated);
+}
+
+PlanCost costPlan(const LayoutPlan& plan) { return costPeriods(plan, false); }
+
 int evaluatePlan(LayoutPlan plan) {
+  if (modelFileFailed) return kMaxCost;
   const int32_t startTicks = clockTicks();
   ++evaluationCount;
 
-  const int cost = costPlan(plan).total;
+  const PlanCost planCost = costPeriods(plan, true);
+  // Without a model file no later evaluation can give a cost either: the search stops here.
+  if (planCost.modelNotWritten) {
+    modelFileFailed = true;
+    return kMaxCost;
+  }
+  const int cost = planCost.total;
 
   if (cost < bestEverCost) {
     bestEverCost = cost;
@@ -108,16 +127,10 @@ int evaluatePlan(LayoutPlan plan) {
       static_cast<int32_t>(static_cast<uint32_t>(endTicks) - static_cast<uint32_t>(startTicks));
   const double seconds = ticks / kTicksPerSecond;
 
-  FILE* log = std::fopen(kFitnessTimeFileName, "at");
-  if (log == nullptr) {
-    reportError("Yazma Hatasi");
-    return cost;
-  }
-  const bool written = std::fprintf(log, "%.2f\t\n ", seconds) > 0;
-  if (std::fclose(log) != 0 || !written) {
-    reportError("Yazma Hatasi");
-    return cost;
-  }
+  FILE* log = openResultFile(kFitnessTimeFileName, "at");
+  if (log == nullptr) return cost;
+  std::fprintf(log, "%.2f\t\n ", seconds);
+  if (!closeResultFile(log, kFitnessTimeFileName)) return cost;
   std::printf("\n");
   std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
   milpSeconds += seconds;

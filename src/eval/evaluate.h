@@ -14,10 +14,16 @@ extern int milpSolveCount;
 extern double milpSeconds;
 extern int bestEverCost;        // starts at kMaxCost
 extern LayoutPlan bestEverPlan; // starts as the zero plan
+// Set by evaluatePlan when a period's model file could not be created or written in full: the
+// search cannot go on. Starts false and is never reset by the program.
+extern bool modelFileFailed;
 
 // The cost of a plan: rearrangement cost plus the truncated optimum of each period's model.
 // Solves three models, counts, logs the duration to "Fitness_Time.xls" and records a new
-// best-ever plan. A period without an objective value makes the cost kMaxCost.
+// best-ever plan. A period without an objective value makes the cost kMaxCost. A model file
+// that cannot be written ends the evaluation at that period, its writer's message the only one:
+// modelFileFailed is set and kMaxCost returned, nothing logged. Once modelFileFailed is set,
+// returns kMaxCost at once and does nothing else.
 int evaluatePlan(LayoutPlan plan);
 
 // What solving the three period models of one plan gave.
@@ -28,6 +34,7 @@ struct PlanCost {
   int period[kPeriods];   // truncated optimum of each period, at most kMaxCost (0 if unsolved)
   bool solved[kPeriods];  // the period's model gave an objective value
   bool complete;          // every period gave one
+  bool modelNotWritten;   // a period's model file could not be written
 };
 
 // Writes and solves the three period models of `plan` ("model.lp" is left holding period 2)

@@ -57,10 +57,13 @@ bool lockWorkingFolder(std::string& error) {
     ::close(fd);
     return false;
   }
-  // The pid is only for the message of a command that finds the folder taken.
+  // The pid is only for the message of a command that finds the folder taken. It is written over
+  // the old one and the file then cut to its length: on ext4 a file cut to 0 and written again is
+  // flushed to disk when it is closed, which made taking the lock wait for the disk.
   char pid[32];
   const int length = std::snprintf(pid, sizeof pid, "%ld\n", static_cast<long>(::getpid()));
-  if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid, static_cast<size_t>(length), 0) < 0) {
+  if (::pwrite(fd, pid, static_cast<size_t>(length), 0) != length ||
+      ::ftruncate(fd, length) != 0) {
     // A lock without the pid still excludes the other commands.
   }
   if (heldLock >= 0) ::close(heldLock);

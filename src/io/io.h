@@ -24,6 +24,22 @@ int openOutputDescriptor(const char* name, bool append, bool truncate, std::stri
 // Text for an errno value of a failed open, naming a refused symbolic link as such.
 std::string openFailureText(int error);
 
+// Opens the result file `name` through openOutputFile ("wt": created or emptied; "at": opened
+// for appending). When it cannot be opened, reports "Okuma Hatasi" (not created) or "Yazma
+// Hatasi" (not opened for appending), then one line naming the file and the reason, and returns
+// nullptr.
+FILE* openResultFile(const char* name, const char* mode);
+
+// Closes a result file opened by openResultFile. Returns true when everything written to it
+// reached the file; otherwise reports "Yazma Hatasi" and a line naming the file and the reason,
+// and returns false.
+bool closeResultFile(FILE* file, const char* name);
+
+// Flushes standard output. Returns true when everything written to it so far has gone out;
+// otherwise, the first time, reports "COMMAND: cannot write standard output: REASON" and
+// returns false. `command` is the name for the message, such as "mlayout cost".
+bool standardOutputWritten(const char* command);
+
 // Name of the lock file every writing command holds in its working folder.
 constexpr const char* kFolderLockFileName = ".mlayout.lock";
 

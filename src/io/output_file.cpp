@@ -40,3 +40,30 @@ FILE* openOutputFile(const char* name, const char* mode, std::string& why) {
   }
   return file;
 }
+
+FILE* openResultFile(const char* name, const char* mode) {
+  const bool append = mode[0] == 'a';
+  std::string why;
+  FILE* file = openOutputFile(name, mode, why);
+  if (file == nullptr) {
+    reportError(append ? "Yazma Hatasi" : "Okuma Hatasi");
+    reportError("%s: cannot %s the result file: %s", name, append ? "append to" : "create",
+                why.c_str());
+  }
+  return file;
+}
+
+bool closeResultFile(FILE* file, const char* name) {
+  errno = 0;
+  const bool flushed = std::fflush(file) == 0;
+  int reason = flushed ? 0 : errno;
+  const bool written = flushed && std::ferror(file) == 0;
+  errno = 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!closed && reason == 0) reason = errno;
+  if (written && closed) return true;
+  reportError("Yazma Hatasi");
+  reportError("%s: cannot write the result file: %s", name,
+              reason != 0 ? std::strerror(reason) : "a write failed");
+  return false;
+}

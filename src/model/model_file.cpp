@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -20,14 +19,12 @@ namespace {
 // that is replaced thousands of times per run; the bytes that end up in the file are the same.
 // Whatever fails after the file was opened, the file is removed so that no truncated or mixed
 // model is left under that name; a path that is not a regular file (a device, a pipe) is never
-// removed nor cut.
+// removed nor cut. A symbolic link in the file's place is refused, never written through.
 bool writeModelFile(const char* path, const std::string& head, const std::string& body) {
-  int fd;
-  do {
-    fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  std::string why;
+  const int fd = openOutputDescriptor(path, false, false, why);
   if (fd < 0) {
-    reportError("%s: cannot create the model file: %s", path, std::strerror(errno));
+    reportError("%s: cannot create the model file: %s", path, why.c_str());
     return false;
   }
   struct stat status {};

@@ -69,9 +69,8 @@ int writeReportPage(const std::string& dataPath, const std::string& outPath) {
   inputs.dataFileName = dataPath;
   std::string error;
 
-  std::string dataText;
-  if (readResultFile(dataPath, dataText, error) != ResultStatus::ok) return fail(error);
-  if (!parseInstance(dataText, dataPath, inputs.data, error)) return fail(error);
+  // The data file is read as every command reads it, its messages printed by the reader.
+  if (readInstanceFile(dataPath, inputs.data) != ReadStatus::ok) return 1;
   if (readBestResults(kBestResultsFileName, inputs.best, error) != ResultStatus::ok)
     return fail(error);
   if (readReplicationLog(kReplicationFileName, inputs.records, error) != ResultStatus::ok)

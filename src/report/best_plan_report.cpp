@@ -76,17 +76,6 @@ FamilyReport readFamily(const SolvedModel& model, const ReportFamily& family, bo
   return report;
 }
 
-// Closes a report file after an append; false, with "Yazma Hatasi", when the text did not
-// reach the file in full.
-bool closeAppended(FILE* file) {
-  const bool written = std::ferror(file) == 0;
-  if (std::fclose(file) != 0 || !written) {
-    reportError("Yazma Hatasi");
-    return false;
-  }
-  return true;
-}
-
 // An objective that fits a 32-bit cost once truncated toward zero.
 bool isCostValue(double objective) {
   return std::isfinite(objective) && objective > -2147483649.0 && objective < 2147483648.0;
@@ -115,11 +104,8 @@ enum class Sections { notWritten, written, cannotOpen, cannotClose };
 // tells); without a model the sections stay empty.
 Sections appendVariableSections(SolvedModel* model, bool& usable) {
   usable = false;
-  FILE* file = std::fopen(kBestResultsFileName, "at");
-  if (file == nullptr) {
-    reportError("Yazma Hatasi");
-    return Sections::cannotOpen;
-  }
+  FILE* file = openResultFile(kBestResultsFileName, "at");
+  if (file == nullptr) return Sections::cannotOpen;
   FamilyReport binaryReports[kBinaryFamilyCount];
   FamilyReport integerReports[kIntegerFamilyCount];
   if (model != nullptr) {
@@ -148,7 +134,7 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
     std::fputs(integerReports[f].rows.c_str(), file);
     std::fputs(integerReports[f].consoleLines.c_str(), stdout);
   }
-  return closeAppended(file) ? Sections::written : Sections::cannotClose;
+  return closeResultFile(file, kBestResultsFileName) ? Sections::written : Sections::cannotClose;
 }
 
 }  // namespace
@@ -156,21 +142,15 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
 ReportResult reportBestPlan(LayoutPlan plan) {
   const ReportResult fileError{ReportStatus::fileError, 0};
 
-  FILE* file = std::fopen(kBestResultsFileName, "wt");
-  if (file == nullptr) {
-    reportError("Okuma Hatasi");
-    return fileError;
-  }
+  FILE* file = openResultFile(kBestResultsFileName, "wt");
+  if (file == nullptr) return fileError;
   std::fclose(file);
 
-  file = std::fopen(kBestResultsFileName, "at");
-  if (file == nullptr) {
-    reportError("Yazma Hatasi");
-    return fileError;
-  }
+  file = openResultFile(kBestResultsFileName, "at");
+  if (file == nullptr) return fileError;
   std::fprintf(file, "%s\n", kReportPlanHeading);
   printPlanListing(file, plan);
-  if (!closeAppended(file)) return fileError;
+  if (!closeResultFile(file, kBestResultsFileName)) return fileError;
   // The final solve counts as one more evaluation.
   ++evaluationCount;
 
@@ -192,18 +172,15 @@ ReportResult reportBestPlan(LayoutPlan plan) {
   }
   if (sections != Sections::written) return fileError;
 
-  file = std::fopen(kBestResultsFileName, "at");
-  if (file == nullptr) {
-    reportError("Yazma Hatasi");
-    return fileError;
-  }
+  file = openResultFile(kBestResultsFileName, "at");
+  if (file == nullptr) return fileError;
   std::fputs("\n", file);
   std::fprintf(file, "%s\n", kReportObjectiveHeading);
   if (usable)
     std::fprintf(file, "%.f\t", solve.objective);
   else
     std::fputs(kReportNoSolution, file);
-  if (!closeAppended(file)) return fileError;
+  if (!closeResultFile(file, kBestResultsFileName)) return fileError;
 
   if (!usable) return ReportResult{ReportStatus::noSolution, 0};
   return ReportResult{ReportStatus::solved, static_cast<int>(solve.objective)};

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "io/io.h"
 #include "report/report.h"
 
 int finishRun(int overallBestCost, const LayoutPlan& overallBestPlan) {
@@ -21,7 +22,8 @@ int finishRun(int overallBestCost, const LayoutPlan& overallBestPlan) {
       break;
   }
   std::printf("CODE TERMINATED CHECK THE RESULTS\n");
-  std::fflush(stdout);
+  // A console that cannot be written is told before the wait, not after the key.
+  const bool written = standardOutputWritten("mlayout");
   std::getchar();  // end of input counts as the key
-  return result.status == ReportStatus::solved ? 0 : 1;
+  return written && result.status == ReportStatus::solved ? 0 : 1;
 }

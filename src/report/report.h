@@ -59,6 +59,7 @@ struct ReportResult {
 ReportResult reportBestPlan(LayoutPlan plan);
 
 // The end of the run: prints the search's best cost and plan, reports the plan, prints the
-// final cost and waits for one character on standard input. Returns the exit status: 0 after
-// a solved report, 1 when the report failed or found no solution.
+// final cost, checks that standard output was written (standardOutputWritten, "mlayout") and
+// waits for one character on standard input. Returns the exit status: 0 after a solved report,
+// 1 when the report failed or found no solution or standard output could not be written.
 int finishRun(int overallBestCost, const LayoutPlan& overallBestPlan);

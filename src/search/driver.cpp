@@ -32,11 +32,8 @@ double secondsSinceReplicationStart() {
 
 // Creates or empties a result file. False, with "Okuma Hatasi", when it cannot be created.
 bool emptyResultFile(const char* name) {
-  FILE* file = std::fopen(name, "wt");
-  if (file == nullptr) {
-    reportError("Okuma Hatasi");
-    return false;
-  }
+  FILE* file = openResultFile(name, "wt");
+  if (file == nullptr) return false;
   std::fclose(file);
   return true;
 }
@@ -44,22 +41,14 @@ bool emptyResultFile(const char* name) {
 // Appends one replication record. False, with "Yazma Hatasi", when the file cannot be opened
 // or the record did not reach it in full.
 bool appendReplicationRecord(const LayoutPlan& plan, int cost, double seconds, int evaluations) {
-  FILE* file = std::fopen(kReplicationFileName, "at");
-  if (file == nullptr) {
-    reportError("Yazma Hatasi");
-    return false;
-  }
+  FILE* file = openResultFile(kReplicationFileName, "at");
+  if (file == nullptr) return false;
   printPlanListing(file, plan);
   std::fprintf(file, "%d\t ", cost);
   std::fprintf(file, "%.2f\t ", seconds);
   std::fprintf(file, "%d\t ", evaluations);
   std::fputs("\n\n", file);
-  const bool written = std::ferror(file) == 0;
-  if (std::fclose(file) != 0 || !written) {
-    reportError("Yazma Hatasi");
-    return false;
-  }
-  return true;
+  return closeResultFile(file, kReplicationFileName);
 }
 
 // Writes `text` to the search trace, opened with `mode` ("w": created or emptied first; "a":
@@ -89,11 +78,16 @@ bool writeSearchTrace(const char* mode, const char* text) {
 void setDriverTickSource(TickSource source) { tickSource = source; }
 
 int startRun(const RunOptions& options) {
-  if (!emptyResultFile(kFitnessTimeFileName)) return 1;
-  if (readInstance(options.dataPath) != ReadStatus::ok) {
+  // The data file is read and checked before any result file is touched, so that a refused
+  // data file leaves the results of an earlier run as they were. The file is read once: the
+  // instance taken after the time log is created is the one checked here.
+  Instance checked{};
+  if (readInstanceFile(options.dataPath, checked) != ReadStatus::ok) {
     std::fflush(stdout);
     return 1;
   }
+  if (!emptyResultFile(kFitnessTimeFileName)) return 1;
+  instance = checked;
   if (!emptyResultFile(kReplicationFileName)) return 1;
   if (options.trace && !writeSearchTrace("w", (std::string(kSearchTraceHeader) + "\n").c_str()))
     return 1;
@@ -110,6 +104,9 @@ int runReplication(RunState& run) {
 
   LayoutPlan currentPlan = makeInitialPlan();
   const int initialCost = evaluatePlan(currentPlan);
+  // Without a model file no evaluation can give a cost: the run ends at the evaluation that
+  // found it, with the writer's message.
+  if (modelFileFailed) return 1;
   std::printf("INITCost= %d\n", initialCost);
 
   LayoutPlan neighbourPlan = zeroPlan();
@@ -138,7 +135,9 @@ int runReplication(RunState& run) {
     neighbourPlan = currentPlan;
     int cost = (nextRandom() % 2 == 1) ? randomInsertionMove(neighbourPlan)
                                        : sweepInsertionMove(neighbourPlan);
+    if (modelFileFailed) return 1;
     if (cost < currentCost) cost = resequenceRows(neighbourPlan);
+    if (modelFileFailed) return 1;
 
     // A new replication best is accepted whatever the level.
     const bool newReplicationBest = cost < replicationBestCost;

@@ -48,17 +48,19 @@ struct RunOptions {
   bool trace = false;  // also write the search trace, "Search_trace.tsv"
 };
 
-// Empties "Fitness_Time.xls", reads the instance from options.dataPath, empties
-// "Replication_Seq_Cost.xls", with options.trace creates "Search_trace.tsv" holding its header
-// line, and seeds the generator with options.seed (without one, with the calendar time).
-// Returns 0, or 1 after a file or data error, its message already printed.
+// Reads and checks the data file options.dataPath, then empties "Fitness_Time.xls", takes the
+// checked data as the instance, empties "Replication_Seq_Cost.xls", with options.trace creates
+// "Search_trace.tsv" holding its header line, and seeds the generator with options.seed
+// (without one, with the calendar time). Returns 0, or 1 after a file or data error, its
+// message already printed; a refused data file leaves every result file as it was.
 int startRun(const RunOptions& options);
 
 // Runs replication run.replicationNumber: counters reset, initial plan, iteration loop (with
 // run.trace, one line appended to "Search_trace.tsv" per iteration), console summary and one
 // record appended to "Replication_Seq_Cost.xls"; lowers run.overallBestCost when it found a
-// better plan. Returns 0, or 1 when the record or a trace line could not be written (the
-// replication stops there).
+// better plan. Returns 0, or 1 when the record or a trace line could not be written or when an
+// evaluation could not write its model file (modelFileFailed): the replication ends right
+// there, printing and writing nothing more.
 int runReplication(RunState& run);
 
 // Start-up and the ten replications. Returns 0 with `run` holding the run's best, or 1 after a

@@ -89,6 +89,7 @@ int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int
     candidate = plan;
     for (int period : periods) candidate[period] = reinsertMachine(plan[period], from, to);
     const int cost = evaluatePlan(candidate);
+    if (modelFileFailed) return kMaxCost;
     // Strictly lower only: among equal costs the lowest `to` stays.
     if (cost < trialBestCost) {
       trialBestCost = cost;
@@ -100,6 +101,7 @@ int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int
 
 int randomInsertionMove(LayoutPlan& plan) {
   int currentCost = evaluatePlan(plan);
+  if (modelFileFailed) return kMaxCost;
   const int periodCount = nextRandom() % kPeriods + 1;
   std::printf("num_of_sel_period= %d\n", periodCount);
 
@@ -111,6 +113,7 @@ int randomInsertionMove(LayoutPlan& plan) {
     const std::vector<int> periods = drawPeriods(periodCount);
     const int from = nextRandom() % kMachines;
     const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan);
+    if (modelFileFailed) return kMaxCost;
     goOn = acceptTrial(trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
   return currentCost;
@@ -118,6 +121,7 @@ int randomInsertionMove(LayoutPlan& plan) {
 
 int sweepInsertionMove(LayoutPlan& plan) {
   int currentCost = evaluatePlan(plan);
+  if (modelFileFailed) return kMaxCost;
   const int periodCount = nextRandom() % kPeriods + 1;
   std::printf("num_sel_period= %d\n", periodCount);
 
@@ -139,6 +143,7 @@ int sweepInsertionMove(LayoutPlan& plan) {
     sweepIndex = (sweepIndex + 1) % kMachines;
 
     const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan);
+    if (modelFileFailed) return kMaxCost;
     goOn = acceptTrial(trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
   return currentCost;
@@ -171,6 +176,7 @@ int resequenceRows(LayoutPlan& plan) {
         candidatePlan[selectedPeriods[r]] = workRows[r];
 
       const int cost = evaluatePlan(candidatePlan);
+      if (modelFileFailed) return kMaxCost;
       // Ties go to the earliest trial. The first trial is the stage's best to begin with, so
       // a stage in which every trial costs kMaxCost still hands on a reordering of its rows.
       if (trial == 0 || cost < stageBestCost) {

@@ -11,6 +11,9 @@ PlanRow reinsertMachine(const PlanRow& row, int from, int to);
 // Draws `count` (1..3) distinct periods from the generator, in the order drawn.
 std::vector<int> drawPeriods(int count);
 
+// The operations below return kMaxCost at once, evaluating and printing nothing more, as soon as
+// an evaluation could not write its model file (modelFileFailed).
+
 // Costs the five reinsertions of position `from` in the selected rows of `plan`; returns the
 // lowest cost (kMaxCost when none is lower) and leaves its candidate in `trialBestPlan`.
 int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int from,

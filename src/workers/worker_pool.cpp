@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -104,9 +105,19 @@ std::string interruptedText() {
     reportError("cannot enter the worker folder %s: %s", folder.c_str(), std::strerror(errno));
     _exit(1);
   }
-  std::string task;
-  while (readMessage(taskFd, task)) {
-    if (!writeMessage(resultFd, solve(task))) _exit(1);
+  // An exception must end the worker here: unwound further, it would run the pool's own code
+  // (the copy of the parent's stack that fork gave this process).
+  try {
+    std::string task;
+    while (readMessage(taskFd, task)) {
+      if (!writeMessage(resultFd, solve(task))) _exit(1);
+    }
+  } catch (const std::exception& error) {
+    reportError("a worker could not go on: %s", error.what());
+    _exit(1);
+  } catch (...) {
+    reportError("a worker could not go on: an unexpected error");
+    _exit(1);
   }
   // What the solves printed goes out before the process ends.
   std::fflush(nullptr);

@@ -35,7 +35,8 @@ std::vector<std::string> filesIn(const fs::path& folder) {
 
 // A scratch folder with the working folder "work" and the folder "data", which holds the
 // example as example.txt, the small run instance as small.txt, the small optimum instance as
-// optimum.txt and a malformed file as broken.txt.
+// optimum.txt, a malformed file as broken.txt and, as overflow.txt, the small instance with a
+// distance that lets a plan's cost pass 32 bits.
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,6 +48,10 @@ class CommandLine : public ::testing::Test {
     fs::copy_file(fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt", data() / "small.txt");
     fs::copy_file(fs::path(MLAYOUT_FIXTURES) / "optimum_small.txt", data() / "optimum.txt");
     writeFile(data() / "broken.txt", "Distance between locations\nLOC\n1\t0\tx\n");
+    std::string overflow = readFile(data() / "small.txt");
+    const size_t distance = overflow.find("\t20\t30\n");
+    ASSERT_NE(distance, std::string::npos);
+    writeFile(data() / "overflow.txt", overflow.replace(distance, 7, "\t20\t2147483647\n"));
   }
   void TearDown() override { removeScratchFolder(root_); }
 
@@ -169,39 +174,54 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
 }
 
 // The reader names the file and the reason on standard error; the commands add nothing of
-// their own, and "error in reading" stays on standard output without a line end.
+// their own, and "error in reading" stays on standard output without a line end. Nothing is
+// written but the lock file of the commands that hold the folder (all but the optimum).
 TEST_F(CommandLine, MissingOrMalformedDataEndsEveryCommandWithStatusOne) {
   struct Case {
     std::string arguments;
     const char* out;
+    const char* error;  // the start of the one line on standard error
   };
   const std::string plan = kPlan;
+  const char* const missing = "DATA32_1.txt: cannot open the data file";
+  const char* const endless = "/dev/zero: the data file is larger than 1048576 bytes";
+  const char* const overflow = "../data/overflow.txt: a plan's cost could exceed 2147483647";
   const Case cases[] = {
-      {"--seed 1", "error in reading"},
-      {"--seed 1 --data missing.txt", "error in reading"},
-      {"--seed 1 --data=../data/broken.txt", ""},
-      {"model " + plan, "error in reading"},
-      {"model --data missing.txt --period 0 " + plan, "error in reading"},
-      {"model --data ../data/broken.txt " + plan, ""},
-      {"cost " + plan, "error in reading"},
-      {"cost --data=missing.txt " + plan, "error in reading"},
-      {"cost --data ../data/broken.txt " + plan, ""},
-      {"optimum", "error in reading"},
-      {"optimum --data missing.txt --jobs 2", "error in reading"},
-      {"optimum --data ../data/broken.txt", ""},
-      // The report reads the data file itself; the run's "error in reading" is not its own.
-      {"report", ""},
-      {"report --data ../data/broken.txt", ""},
+      {"--seed 1", "error in reading", missing},
+      {"--seed 1 --data missing.txt", "error in reading", "missing.txt: cannot open"},
+      {"--seed 1 --data=../data/broken.txt", "", "../data/broken.txt:3: distances, row 1"},
+      {"--seed 1 --data /dev/zero", "", endless},
+      {"--seed 1 --data ../data/overflow.txt", "", overflow},
+      {"model " + plan, "error in reading", missing},
+      {"model --data missing.txt --period 0 " + plan, "error in reading", "missing.txt"},
+      {"model --data ../data/broken.txt " + plan, "", "../data/broken.txt:3:"},
+      {"model --data /dev/zero " + plan, "", endless},
+      {"cost " + plan, "error in reading", missing},
+      {"cost --data=missing.txt " + plan, "error in reading", "missing.txt"},
+      {"cost --data ../data/broken.txt " + plan, "", "../data/broken.txt:3:"},
+      {"cost --data /dev/zero " + plan, "", endless},
+      {"cost --data ../data/overflow.txt " + plan, "", overflow},
+      {"optimum", "error in reading", missing},
+      {"optimum --data missing.txt --jobs 2", "error in reading", "missing.txt"},
+      {"optimum --data ../data/broken.txt", "", "../data/broken.txt:3:"},
+      {"optimum --data /dev/zero", "", endless},
+      {"optimum --data ../data/overflow.txt", "", overflow},
+      {"report", "error in reading", missing},
+      {"report --data ../data/broken.txt", "", "../data/broken.txt:3:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
+    fs::remove_all(work());
+    fs::create_directory(work());
     const ProgramRun result = run(c.arguments);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_LE(lineEnds(result.err), 1u) << result.err;
+    EXPECT_EQ(lineEnds(result.err), 1u) << result.err;
+    EXPECT_EQ(result.err.rfind(c.error, 0), 0u) << result.err;
     EXPECT_EQ(result.err.find("mlayout"), std::string::npos) << result.err;
-    for (const char* name : {"model.lp", "Replication_Seq_Cost.xls", "Best_results.xls"})
-      EXPECT_FALSE(fs::exists(work() / name)) << name;
+    const bool holdsFolder = c.arguments.rfind("optimum", 0) != 0;
+    EXPECT_EQ(filesIn(work()),
+              holdsFolder ? std::vector<std::string>{".mlayout.lock"} : std::vector<std::string>{});
   }
 }
 
@@ -216,10 +236,11 @@ TEST_F(CommandLine, DataFromAnotherFolderGivesWhatACopyNamedDataGives) {
   };
   const std::string plan = kPlan;
   const Case cases[] = {
-      {"model --period 1 " + plan, "example.txt", {"model.lp"}},
-      {"model " + plan, "example.txt", {"model.lp"}},
-      {"cost " + plan, "example.txt", {"model.lp"}},
-      {"cost --no-cache --jobs 1 " + plan, "example.txt", {"model.lp"}},
+      {"model --period 1 " + plan, "example.txt", {".mlayout.lock", "model.lp"}},
+      {"model " + plan, "example.txt", {".mlayout.lock", "model.lp"}},
+      {"cost " + plan, "example.txt", {".mlayout.lock", "model.lp"}},
+      {"cost --no-cache --jobs 1 " + plan, "example.txt", {".mlayout.lock", "model.lp"}},
+      // The optimum's workers solve in folders of their own: nothing is written here.
       {"optimum --jobs 4", "optimum.txt", {}},
   };
   const fs::path copyFolder = data() / "copy";

@@ -199,12 +199,12 @@ TEST_F(RealSolver, CostCommandPrintsTheCostAndItsParts) {
       EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(known.plan, x, 2));
     }
   }
-  // Nothing but the model file is written.
+  // Nothing but the model file is written, and the lock that keeps other commands out.
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(workDir_))
     files.push_back(entry.path().filename());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"model.lp", "two.txt"}));
+  EXPECT_EQ(files, (std::vector<std::string>{".mlayout.lock", "model.lp", "two.txt"}));
 }
 
 TEST_F(RealSolver, CostCommandReadsTheDefaultDataFile) {

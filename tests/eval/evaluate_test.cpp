@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <regex>
 #include <string>
@@ -23,6 +24,12 @@ namespace fs = std::filesystem;
 LayoutPlan planOf(PlanRow r0, PlanRow r1, PlanRow r2) { return LayoutPlan{r0, r1, r2}; }
 
 const PlanRow kIdentity = {0, 1, 2, 3, 4, 5};
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 FakeAnswer objective(double value) { return answerWithObjective(value); }
 FakeAnswer slowSolve(int milliseconds) {
@@ -77,6 +84,7 @@ class Evaluation : public ::testing::Test {
     milpSeconds = 0.0;
     bestEverCost = kMaxCost;
     bestEverPlan = zeroPlan();
+    modelFileFailed = false;
     resetFakeSolver();
   }
 
@@ -336,18 +344,61 @@ TEST_F(Evaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
   }
 }
 
+// In the search the first model file that cannot be written ends the evaluation with the
+// writer's message alone, logs nothing and stops every later evaluation; the cost of a plan for
+// the cost command still tries and reports each period.
 TEST_F(Evaluation, AModelThatCannotBeWrittenIsNeverRead) {
-  fs::create_directory(workDir_ / "model.lp");
-  const int cost = evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
-  EXPECT_EQ(cost, kMaxCost);
-  EXPECT_EQ(fakeSolver.calls, repeated(calls({"CPXopenCPLEX", "CPXcloseCPLEX"}), 3));
-  for (int s = 0; s < kPeriods; ++s) {
-    const std::string line =
-        "period " + std::to_string(s) + " has no objective value: model.lp could not be written";
-    EXPECT_NE(err_.find(line), std::string::npos) << err_;
+  struct Case {
+    const char* name;
+    void (*block)(const fs::path& model);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder in its place", [](const fs::path& model) { fs::create_directory(model); },
+       "Is a directory"},
+      {"a link in its place",
+       [](const fs::path& model) {
+         writeFile(model.parent_path() / "target.txt", "the target\n");
+         fs::create_symlink("target.txt", model);
+       },
+       "it is a symbolic link, and files are never written through links"},
+  };
+  const std::string writerLine = "model.lp: cannot create the model file: ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startFresh(c.name);
+    c.block(workDir_ / "model.lp");
+    const LayoutPlan plan = planOf(kIdentity, kIdentity, kIdentity);
+    EXPECT_EQ(evaluateCapturing(plan), kMaxCost);
+    EXPECT_EQ(fakeSolver.calls, calls({"CPXopenCPLEX", "CPXcloseCPLEX"}));
+    EXPECT_EQ(err_, writerLine + c.reason + "\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_TRUE(modelFileFailed);
+    EXPECT_EQ(evaluationCount, 1);
+    EXPECT_EQ(milpSolveCount, 0);
+    EXPECT_EQ(bestEverCost, kMaxCost);
+    EXPECT_FALSE(fs::exists(workDir_ / "Fitness_Time.xls"));
+
+    // Every later evaluation gives up at once.
+    resetFakeSolver();
+    EXPECT_EQ(evaluateCapturing(plan), kMaxCost);
+    EXPECT_TRUE(fakeSolver.calls.empty());
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(evaluationCount, 1);
+
+    resetFakeSolver();
+    const PlanCost detail = costCapturing(plan);
+    EXPECT_TRUE(detail.modelNotWritten);
+    EXPECT_FALSE(detail.complete);
+    EXPECT_EQ(fakeSolver.calls, repeated(calls({"CPXopenCPLEX", "CPXcloseCPLEX"}), 3));
+    for (int s = 0; s < kPeriods; ++s) {
+      const std::string line = "period " + std::to_string(s) +
+                               " has no objective value: model.lp could not be written";
+      EXPECT_NE(err_.find(line), std::string::npos) << err_;
+    }
+    EXPECT_EQ(countOf(err_, writerLine), 3u);
   }
-  EXPECT_EQ(evaluationCount, 1);
-  EXPECT_EQ(bestEverCost, kMaxCost);
+  EXPECT_EQ(readFile(tempDir_ / "a link in its place" / "target.txt"), "the target\n");
 }
 
 TEST_F(Evaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBest) {
@@ -357,16 +408,21 @@ TEST_F(Evaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBest) {
   };
   const Case cases[] = {
       {"the log is a directory", [](const fs::path& log) { fs::create_directory(log); }},
-      {"the device is full", [](const fs::path& log) { fs::create_symlink("/dev/full", log); }},
+      {"the log is a link", [](const fs::path& log) { fs::create_symlink("/dev/full", log); }},
   };
-  for (const Case& c : cases) {
+  const char* const reasons[] = {
+      "Is a directory", "it is a symbolic link, and files are never written through links"};
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
     SCOPED_TRACE(c.name);
     startFresh(c.name);
     c.prepare(workDir_ / "Fitness_Time.xls");
     resetFakeSolver({objective(4), objective(5), objective(6)});
     const LayoutPlan plan = planOf({1, 0, 2, 3, 4, 5}, kIdentity, kIdentity);
     EXPECT_EQ(evaluateCapturing(plan), 52 + 56 + 15);
-    EXPECT_EQ(err_, "Yazma Hatasi\n");
+    EXPECT_EQ(err_, std::string("Yazma Hatasi\nFitness_Time.xls: cannot append to the result "
+                                "file: ") +
+                        reasons[n] + "\n");
     EXPECT_EQ(out_.find("A sinle"), std::string::npos) << out_;
     EXPECT_EQ(out_.rfind("alg_best_fitness = 123\n", 0), 0u) << out_;
     EXPECT_EQ(bestEverCost, 123);

@@ -70,6 +70,50 @@ TEST_F(OutputFile, NeverWritesThroughALink) {
   EXPECT_FALSE(fs::exists("missing_target"));
 }
 
+// A result file that cannot be opened or written gives the program's message for it, then one
+// line naming the file and the reason.
+TEST_F(OutputFile, ResultFileFailuresNameTheFileAndTheReason) {
+  fs::create_directory("folder.xls");
+  writeFile("target.txt", "the target\n");
+  fs::create_symlink("target.txt", "link.xls");
+  const char* const link = "it is a symbolic link, and files are never written through links";
+  const struct {
+    const char* name;
+    const char* mode;
+    const char* message;
+  } cases[] = {
+      {"folder.xls", "wt", "Okuma Hatasi\nfolder.xls: cannot create the result file: Is a directory"},
+      {"folder.xls", "at",
+       "Yazma Hatasi\nfolder.xls: cannot append to the result file: Is a directory"},
+      {"link.xls", "wt", "Okuma Hatasi\nlink.xls: cannot create the result file: "},
+      {"link.xls", "at", "Yazma Hatasi\nlink.xls: cannot append to the result file: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.mode);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(openResultFile(c.name, c.mode), nullptr);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const bool isLink = std::string(c.name) == "link.xls";
+    EXPECT_EQ(errors, std::string(c.message) + (isLink ? link : "") + "\n");
+  }
+  EXPECT_EQ(readFile("target.txt"), "the target\n");
+
+  // A device that takes nothing: the open works, the write does not.
+  testing::internal::CaptureStderr();
+  FILE* full = openResultFile("/dev/full", "at");
+  ASSERT_NE(full, nullptr);
+  std::fputs("0.01\t\n ", full);
+  EXPECT_FALSE(closeResultFile(full, "/dev/full"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Yazma Hatasi\n/dev/full: cannot write the result file: No space left on device\n");
+
+  FILE* file = openResultFile("log.xls", "wt");
+  ASSERT_NE(file, nullptr);
+  std::fputs("one\n", file);
+  EXPECT_TRUE(closeResultFile(file, "log.xls"));
+  EXPECT_EQ(readFile("log.xls"), "one\n");
+}
+
 using FolderLock = InScratchFolder;
 
 // Forks a child that takes the folder, tells the parent through a pipe and holds the lock until

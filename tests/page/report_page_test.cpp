@@ -256,7 +256,7 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
   };
   const Case cases[] = {
       {"no data file", [](ReportPageTest& t) { fs::remove(t.run_ / "DATA32_1.txt"); },
-       "DATA32_1.txt: cannot be opened: No such file or directory"},
+       "DATA32_1.txt: cannot open the data file: No such file or directory"},
       {"malformed data file",
        [](ReportPageTest& t) { t.edit("DATA32_1.txt", "1\t0\t10\t20", "1\t0\tten\t20"); },
        "DATA32_1.txt:3: distances, row 1: expected a number, found 'ten'"},

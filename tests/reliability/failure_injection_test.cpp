@@ -20,7 +20,7 @@ using namespace fault_runs;
 const fs::path kSmallData = fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt";
 const std::vector<std::string> kIdentityPlan = {"0 1 2 3 4 5  0 1 2 3 4 5  0 1 2 3 4 5"};
 
-Launch runWithSeed(const char* seed) { return Launch{{"--seed", seed}, false, 0}; }
+Launch runWithSeed(const char* seed) { return Launch{{"--seed", seed}, false, 0, ""}; }
 
 Launch costOf(const std::vector<std::string>& plan) {
   Launch launch;
@@ -48,33 +48,65 @@ bool isPermutationListing(const std::vector<std::string>& lines, size_t at) {
   return true;
 }
 
+const char* const kLinkRefused = "it is a symbolic link, and files are never written through links";
+
+// Names that a command may never write through: a link to "target.txt" stands in their place.
+void plantLink(const fs::path& folder, const char* name) {
+  writeFile(folder / "target.txt", "the target\n");
+  fs::create_symlink("target.txt", folder / name);
+}
+
+// What `cost` of the identity plan prints on the small instance in a folder of its own; empty
+// when it failed.
+std::string plainCostConsole() {
+  Scratch plain;
+  fs::copy_file(kSmallData, plain.work() / "DATA32_1.txt");
+  const Outcome outcome = plain.run(costOf(kIdentityPlan));
+  return outcome.status == 0 ? outcome.console : "";
+}
+
 struct StartupFault {
   const char* name;
-  const char* blockedFile;  // made a folder; nullptr for none
+  const char* blockedFile;  // a folder or a link in its place; nullptr for none
+  bool byLink;
   bool workFolderGone;
+  std::string errors;
 };
 
 TEST(StartupFaults, ResultFileThatCannotBeCreatedStopsBeforeTheSearch) {
+  const std::string timeLog = "Okuma Hatasi\nFitness_Time.xls: cannot create the result file: ";
+  const std::string records =
+      "Okuma Hatasi\nReplication_Seq_Cost.xls: cannot create the result file: ";
   const StartupFault cases[] = {
-      {"time log is a folder", "Fitness_Time.xls", false},
-      {"replication log is a folder", "Replication_Seq_Cost.xls", false},
-      {"working folder is gone", nullptr, true},
+      {"time log is a folder", "Fitness_Time.xls", false, false, timeLog + "Is a directory\n"},
+      {"time log is a link", "Fitness_Time.xls", true, false, timeLog + kLinkRefused + "\n"},
+      {"replication log is a folder", "Replication_Seq_Cost.xls", false, false,
+       records + "Is a directory\n"},
+      {"replication log is a link", "Replication_Seq_Cost.xls", true, false,
+       records + kLinkRefused + "\n"},
+      // Not even the lock file can be made there.
+      {"working folder is gone", nullptr, false, true,
+       "mlayout: .: cannot lock the folder through '.mlayout.lock' (No such file or directory)\n"},
   };
   for (const StartupFault& c : cases) {
     SCOPED_TRACE(c.name);
     Scratch scratch;
-    // A folder that is gone holds no data file either: the time log fails first.
+    // A folder that is about to go must be empty.
     if (!c.workFolderGone) fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
-    if (c.blockedFile != nullptr) fs::create_directory(scratch.work() / c.blockedFile);
+    if (c.blockedFile != nullptr && c.byLink) plantLink(scratch.work(), c.blockedFile);
+    if (c.blockedFile != nullptr && !c.byLink) fs::create_directory(scratch.work() / c.blockedFile);
     Launch launch = runWithSeed("1");
     launch.workFolderGone = c.workFolderGone;
 
     const Outcome outcome = scratch.run(launch);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.errors, "Okuma Hatasi\n");
+    EXPECT_EQ(outcome.errors, c.errors);
     EXPECT_EQ(outcome.console, "");
     for (const char* name : {"model.lp", "Best_results.xls"}) {
       EXPECT_FALSE(fs::exists(scratch.work() / name)) << name;
+    }
+    if (c.byLink) {
+      EXPECT_EQ(readFile(scratch.work() / "target.txt"), "the target\n");
     }
     if (c.blockedFile != nullptr && std::string(c.blockedFile) == "Replication_Seq_Cost.xls") {
       // The time log was emptied first, and no evaluation has run.
@@ -151,13 +183,20 @@ struct DataFault {
   bool earlierResults;  // result files of an earlier run lie in the folder
 };
 
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string withReplaced(std::string text, const std::string& after, const std::string& from,
                          const std::string& to) {
   const size_t at = text.find(from, text.find(after));
   return at == std::string::npos ? "" : text.replace(at, from.size(), to);
 }
 
-TEST(DataFaults, MalformedDataFileStopsBeforeAnyResultButTheTimeLog) {
+TEST(DataFaults, RefusedDataFileLeavesEveryFileAsItWas) {
   const std::string good = readFile(kSmallData);
   const DataFault cases[] = {
       {"truncated inside a transfer row", good.substr(0, good.find("\n8\t") + 6),
@@ -183,9 +222,9 @@ TEST(DataFaults, MalformedDataFileStopsBeforeAnyResultButTheTimeLog) {
     ASSERT_FALSE(c.text.empty());
     Scratch scratch;
     writeFile(scratch.work() / "DATA32_1.txt", c.text);
-    const char* earlier[] = {"Replication_Seq_Cost.xls", "Best_results.xls", "model.lp"};
+    const char* const earlier[] = {"Fitness_Time.xls", "Replication_Seq_Cost.xls",
+                                   "Best_results.xls", "model.lp"};
     if (c.earlierResults) {
-      writeFile(scratch.work() / "Fitness_Time.xls", "0.50\t\n ");
       for (const char* name : earlier) writeFile(scratch.work() / name, std::string("earlier ") + name);
     }
 
@@ -193,71 +232,113 @@ TEST(DataFaults, MalformedDataFileStopsBeforeAnyResultButTheTimeLog) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.errors, std::string(c.message) + "\n");
     EXPECT_EQ(outcome.console, "");
-    // Only the time log was touched: emptied before the data file is read.
-    EXPECT_EQ(readFile(scratch.work() / "Fitness_Time.xls"), "");
-    EXPECT_TRUE(fs::exists(scratch.work() / "Fitness_Time.xls"));
+    // The data file is refused before any result file is created or emptied: beside the lock
+    // file, the folder holds what it held, byte for byte.
+    std::vector<std::string> expected = {".mlayout.lock", "DATA32_1.txt"};
+    if (c.earlierResults) expected.insert(expected.end(), std::begin(earlier), std::end(earlier));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(scratch.work()), expected);
     for (const char* name : earlier) {
       SCOPED_TRACE(name);
       if (c.earlierResults) {
         EXPECT_EQ(readFile(scratch.work() / name), std::string("earlier ") + name);
-      } else {
-        EXPECT_FALSE(fs::exists(scratch.work() / name));
       }
+    }
+    EXPECT_EQ(readFile(scratch.work() / "DATA32_1.txt"), c.text);
+  }
+}
+
+// The data file is a link to an endless device: every command reads no more than a data file
+// can hold, says so and exits, instead of filling the memory until it is killed.
+TEST(DataFaults, EndlessDataFileIsRefusedWithoutEndingBySignal) {
+  const std::vector<std::string> plan = kIdentityPlan;
+  std::vector<std::string> model = {"model"};
+  model.insert(model.end(), plan.begin(), plan.end());
+  const struct {
+    const char* name;
+    Launch launch;
+    std::vector<std::string> written;  // what the folder holds afterwards besides the data link
+  } commands[] = {
+      {"the run", runWithSeed("1"), {".mlayout.lock"}},
+      {"cost", costOf(plan), {".mlayout.lock"}},
+      {"model", Launch{model, false, 0, ""}, {".mlayout.lock"}},
+      {"optimum", Launch{{"optimum", "--jobs", "2"}, false, 0, ""}, {}},
+  };
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(std::string(device) + ", " + command.name);
+      Scratch scratch;
+      fs::create_symlink(device, scratch.work() / "DATA32_1.txt");
+      const Outcome outcome = scratch.run(command.launch);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.errors,
+                "DATA32_1.txt: the data file is larger than 1048576 bytes; it is not read\n");
+      EXPECT_EQ(outcome.console, "");
+      std::vector<std::string> expected = command.written;
+      expected.push_back("DATA32_1.txt");
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(namesIn(scratch.work()), expected);
     }
   }
 }
 
-// The data file is a link to an endless device: the run reads no more than a data file can
-// hold, says so and exits, instead of filling the memory until it is killed.
-TEST(DataFaults, EndlessDataFileIsRefusedWithoutEndingBySignal) {
-  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
-    SCOPED_TRACE(device);
-    Scratch scratch;
-    fs::create_symlink(device, scratch.work() / "DATA32_1.txt");
-    const Outcome outcome = scratch.run(runWithSeed("1"));
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.errors,
-              "DATA32_1.txt: the data file is larger than 1048576 bytes; it is not read\n");
-    EXPECT_EQ(outcome.console, "");
+// "model.lp" cannot be created, or is a link, whose target is never written: the run stops at
+// its first evaluation with the writer's one line; `cost` reports each period and `model` its
+// one line, both with status 1.
+TEST(ModelFileFaults, ModelFileThatCannotBeCreatedStopsTheRunAtItsFirstEvaluation) {
+  const struct {
+    const char* name;
+    void (*block)(const fs::path& work);
+    const char* reason;
+  } blocks[] = {
+      {"a folder", [](const fs::path& work) { fs::create_directory(work / "model.lp"); },
+       "Is a directory"},
+      {"a link", [](const fs::path& work) { plantLink(work, "model.lp"); }, kLinkRefused},
+      {"a dangling link",
+       [](const fs::path& work) { fs::create_symlink("missing_target", work / "model.lp"); },
+       kLinkRefused},
+  };
+  std::vector<std::string> model = {"model"};
+  model.insert(model.end(), kIdentityPlan.begin(), kIdentityPlan.end());
+  const struct {
+    const char* name;
+    Launch launch;
+    const char* console;
+    size_t writerLines;  // the writer's line, once per model it tried
+    size_t periodLines;  // "period S has no objective value: model.lp could not be written"
+  } commands[] = {
+      {"the run", runWithSeed("2"), "REPLICATION 1 IS COMMENCING\n", 1, 0},
+      {"cost", costOf(kIdentityPlan),
+       "2147483647\nrearrangement 0\nperiod 0 none\nperiod 1 none\nperiod 2 none\n", 3, 3},
+      {"model", Launch{model, false, 0, ""}, "", 1, 0},
+  };
+  for (const auto& block : blocks) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(std::string(block.name) + ", " + command.name);
+      Scratch scratch;
+      fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
+      block.block(scratch.work());
+      const Outcome outcome = scratch.run(command.launch);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.console, command.console);
+      const std::string writerLine =
+          std::string("model.lp: cannot create the model file: ") + block.reason + "\n";
+      EXPECT_EQ(countOf(outcome.errors, writerLine), command.writerLines) << outcome.errors;
+      EXPECT_EQ(countOf(outcome.errors, "has no objective value: model.lp could not be written"),
+                command.periodLines);
+      EXPECT_EQ(countOf(outcome.errors, "\n"), command.writerLines + command.periodLines);
+      EXPECT_FALSE(fs::exists(scratch.work() / "missing_target"));
+      if (fs::exists(scratch.work() / "target.txt")) {
+        EXPECT_EQ(readFile(scratch.work() / "target.txt"), "the target\n");
+      }
+      if (std::string(command.name) == "the run") {
+        // Created at start-up; no evaluation was logged, no replication ended.
+        EXPECT_EQ(readFile(scratch.work() / "Fitness_Time.xls"), "");
+        EXPECT_EQ(readFile(scratch.work() / "Replication_Seq_Cost.xls"), "");
+        EXPECT_FALSE(fs::exists(scratch.work() / "Best_results.xls"));
+      }
+    }
   }
-}
-
-// Every evaluation of the run finds a folder where its model file belongs: each period says so,
-// no model is read, every plan costs 2147483647, and all ten replications still run.
-TEST(ModelFileFaults, ModelFileThatCannotBeCreatedFailsEachEvaluationAndTheRunGoesOn) {
-  Scratch scratch;
-  fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
-  fs::create_directory(scratch.work() / "model.lp");
-
-  const Outcome outcome = scratch.run(runWithSeed("2"));
-  EXPECT_EQ(countOf(outcome.console, " IS COMMENCING\n"), 10u);
-  EXPECT_EQ(countOf(outcome.console, "INITCost= 2147483647\n"), 10u);
-  EXPECT_NE(outcome.console.find("CODE TERMINATED CHECK THE RESULTS\n"), std::string::npos);
-  EXPECT_EQ(outcome.console.find("alg_best_fitness"), std::string::npos);
-  EXPECT_EQ(outcome.errors.find("CPXreadprob failed."), std::string::npos);
-  EXPECT_EQ(outcome.errors.find("CPXmipopt failed."), std::string::npos);
-
-  const std::vector<std::string> records =
-      splitLines(readFile(scratch.work() / "Replication_Seq_Cost.xls"));
-  ASSERT_EQ(records.size(), 60u);
-  static const std::regex summary(R"(2147483647\t \d+\.\d\d\t (\d+)\t )");
-  size_t evaluations = 0;
-  for (size_t r = 0; r < 10; ++r) {
-    std::smatch fields;
-    ASSERT_TRUE(std::regex_match(records[6 * r + 4], fields, summary)) << records[6 * r + 4];
-    evaluations += std::stoul(fields[1]);
-  }
-  ASSERT_GT(evaluations, 10u);
-  for (int s = 0; s < 3; ++s) {
-    const std::string message = "period " + std::to_string(s) +
-                                " has no objective value: model.lp could not be written; the "
-                                "plan costs 2147483647\n";
-    EXPECT_EQ(countOf(outcome.errors, message), evaluations) << message;
-  }
-  // One line per evaluation and period, and one for the final report's model.
-  EXPECT_EQ(countOf(outcome.errors, "model.lp: cannot create the model file: Is a directory\n"),
-            3 * evaluations + 1);
-  EXPECT_TRUE(isFolder(scratch.work() / "model.lp"));
 }
 
 // A model file of an earlier solve lies in the folder, and every new model outgrows the file
@@ -290,14 +371,8 @@ TEST(ModelFileFaults, ModelFileThatCannotBeWrittenInFullIsNeverSolvedNorLeftStal
 // line and "CPXreadprob failed.", the other two are solved from the models as written.
 TEST(ModelFileFaults, UnreadableModelIsReportedWithItsLineAndCostsTheMaximum) {
   signal(SIGPIPE, SIG_IGN);
-  std::string expected;
-  {
-    Scratch plain;
-    fs::copy_file(kSmallData, plain.work() / "DATA32_1.txt");
-    const Outcome outcome = plain.run(costOf(kIdentityPlan));
-    ASSERT_EQ(outcome.status, 0) << outcome.errors;
-    expected = outcome.console;
-  }
+  const std::string expected = plainCostConsole();
+  ASSERT_FALSE(expected.empty());
   const std::vector<std::string> plainLines = splitLines(expected);
   ASSERT_EQ(plainLines.size(), 5u);
 
@@ -336,6 +411,112 @@ TEST(ModelFileFaults, UnreadableModelIsReportedWithItsLineAndCostsTheMaximum) {
       << outcome.errors;
   for (int s : {0, 2})
     EXPECT_EQ(outcome.errors.find("period " + std::to_string(s) + " has no"), std::string::npos);
+}
+
+// At the end of a complete run "Best_results.xls" is a link: the report is refused with its
+// message and the file's line, the link and its target stay as they were, and the run ends with
+// status 1 after its ten replications.
+TEST(RunFaults, BestResultsLinkIsRefusedAtTheEndOfTheRun) {
+  Scratch scratch;
+  fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
+  plantLink(scratch.work(), "Best_results.xls");
+
+  const Outcome outcome = scratch.run(runWithSeed("2"));
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, std::string("Okuma Hatasi\nBest_results.xls: cannot create the result "
+                                        "file: ") +
+                                kLinkRefused + "\n");
+  EXPECT_EQ(countOf(outcome.console, "MILP TOOK "), 10u);
+  EXPECT_NE(outcome.console.find("Best Cost= report failed\nCODE TERMINATED CHECK THE RESULTS\n"),
+            std::string::npos);
+  EXPECT_EQ(splitLines(readFile(scratch.work() / "Replication_Seq_Cost.xls")).size(), 60u);
+  EXPECT_TRUE(fs::is_symlink(scratch.work() / "Best_results.xls"));
+  EXPECT_EQ(readFile(scratch.work() / "target.txt"), "the target\n");
+}
+
+// A command holds its working folder for its whole life. The first one here, a `cost`, waits at
+// its data file (a named pipe) with the folder taken. Every command that writes in the folder
+// is then refused with one line naming the folder and the holder, and writes nothing; `optimum`,
+// which writes nothing there, runs. The first one then gets its data and gives what it gives
+// alone.
+TEST(BusyFolder, ASecondCommandIsRefusedAndTheFirstGoesOnUnharmed) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::string expected = plainCostConsole();
+  ASSERT_FALSE(expected.empty());
+
+  Scratch scratch;
+  const fs::path pipe = scratch.work() / "DATA32_1.txt";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const char* const earlier[] = {"Fitness_Time.xls", "Replication_Seq_Cost.xls",
+                                 "Best_results.xls"};
+  for (const char* name : earlier) writeFile(scratch.work() / name, std::string("earlier ") + name);
+
+  Launch first = costOf(kIdentityPlan);
+  first.streams = "first-";
+  const pid_t pid = scratch.start(first);
+  ASSERT_GT(pid, 0);
+  // The lock file names the process that holds the folder.
+  const fs::path lock = scratch.work() / ".mlayout.lock";
+  const std::string pidLine = std::to_string(pid) + "\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (readFile(lock) != pidLine && !Scratch::ended(pid) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(readFile(lock), pidLine);
+
+  const std::string busy = ": " + fs::canonical(scratch.work()).string() + ": another mlayout (pid " +
+                           std::to_string(pid) +
+                           ") is using this folder; wait for it to end or work in another folder\n";
+  std::vector<std::string> model = {"model"};
+  model.insert(model.end(), kIdentityPlan.begin(), kIdentityPlan.end());
+  const struct {
+    const char* name;
+    Launch launch;
+  } seconds[] = {
+      {"mlayout", runWithSeed("1")},
+      {"mlayout cost", costOf(kIdentityPlan)},
+      {"mlayout model", Launch{model, false, 0, ""}},
+  };
+  for (const auto& second : seconds) {
+    SCOPED_TRACE(second.name);
+    Launch launch = second.launch;
+    launch.streams = "second-";
+    // One that read its data before it took the folder would wait at the pipe: it is ended
+    // after a minute.
+    const Outcome outcome = scratch.run(launch, 60);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, second.name + busy);
+    EXPECT_EQ(outcome.console, "");
+  }
+  {
+    SCOPED_TRACE("optimum");
+    const Launch optimum{{"optimum", "--jobs", "2", "--data",
+                          (fs::path(MLAYOUT_FIXTURES) / "optimum_small.txt").string()},
+                         false, 0, "second-"};
+    const Outcome outcome = scratch.run(optimum, 300);
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(outcome.console.rfind("optimum ", 0), 0u) << outcome.console;
+  }
+  EXPECT_EQ(namesIn(scratch.work()),
+            (std::vector<std::string>{".mlayout.lock", "Best_results.xls", "DATA32_1.txt",
+                                      "Fitness_Time.xls", "Replication_Seq_Cost.xls"}));
+  for (const char* name : earlier)
+    EXPECT_EQ(readFile(scratch.work() / name), std::string("earlier ") + name) << name;
+  EXPECT_EQ(readFile(lock), pidLine);
+  EXPECT_FALSE(Scratch::ended(pid));
+
+  ASSERT_TRUE(sendThroughPipe(pipe, pid, readFile(kSmallData)));
+  const Outcome outcome = scratch.finish(pid, 600, "first-");
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors, "");
+  EXPECT_EQ(outcome.console, expected);
+
+  // The folder is free again once its holder has ended.
+  Launch again = costOf(kIdentityPlan);
+  again.arguments.insert(again.arguments.begin() + 1, {"--data", kSmallData.string()});
+  const Outcome freed = scratch.run(again);
+  EXPECT_EQ(freed.status, 0) << freed.errors;
+  EXPECT_EQ(freed.console, expected);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ struct Launch {
   std::vector<std::string> arguments;
   bool workFolderGone = false;  // the working folder is removed once the program stands in it
   rlim_t fileSizeLimit = 0;     // bytes a file may grow to; 0 for no limit
+  std::string streams;          // prefix of the captured streams' files, for programs run at once
 };
 
 // A scratch folder holding the working folder "work" and the program's captured streams.
@@ -85,8 +86,8 @@ class Scratch {
   pid_t start(const Launch& launch) const {
     const std::string binary = MLAYOUT_BINARY;
     const std::string workPath = work().string();
-    const std::string outPath = (root_ / "stdout").string();
-    const std::string errPath = (root_ / "stderr").string();
+    const std::string outPath = (root_ / (launch.streams + "stdout")).string();
+    const std::string errPath = (root_ / (launch.streams + "stderr")).string();
     std::vector<std::string> words{binary};
     words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<char*> argv;
@@ -123,8 +124,9 @@ class Scratch {
            info.si_pid != 0;
   }
 
-  // Waits for the program, ending it after `seconds`, and collects its streams.
-  Outcome finish(pid_t pid, int seconds = 600) const {
+  // Waits for the program, ending it after `seconds`, and collects its streams (`streams` as its
+  // launch gave them).
+  Outcome finish(pid_t pid, int seconds = 600, const std::string& streams = "") const {
     Outcome outcome;
     if (pid < 0) return outcome;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -142,12 +144,14 @@ class Scratch {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     outcome.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.console = readFile(root_ / "stdout");
-    outcome.errors = readFile(root_ / "stderr");
+    outcome.console = readFile(root_ / (streams + "stdout"));
+    outcome.errors = readFile(root_ / (streams + "stderr"));
     return outcome;
   }
 
-  Outcome run(const Launch& launch) const { return finish(start(launch)); }
+  Outcome run(const Launch& launch, int seconds = 600) const {
+    return finish(start(launch), seconds, launch.streams);
+  }
 
  private:
   fs::path root_;

@@ -207,30 +207,49 @@ TEST_F(ReportTest, WithoutATrustworthySolutionNoVariableIsReported) {
 
 struct FileFailureCase {
   const char* name;
-  const char* blockAtCall;  // the report file is replaced by a folder when this call begins;
-                            // nullptr: before the report starts
+  const char* blockAtCall;  // the report file is replaced by a folder (or a link) when this call
+                            // begins; nullptr: before the report starts
+  bool byLink;              // a link to "target.txt" takes the file's place, not a folder
   const char* expectedError;
   bool objectiveRead;
   int evaluationsAdded;
 };
 
+// The one place the report's file goes, whatever is put in its place: the Part's message, then
+// the file and the reason; a link's target is never written.
+void blockReportFile(bool byLink) {
+  fs::remove_all("Best_results.xls");
+  if (!byLink) {
+    fs::create_directory("Best_results.xls");
+    return;
+  }
+  fs::create_symlink("target.txt", "Best_results.xls");
+}
+
 TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
+  const char* const link = "it is a symbolic link, and files are never written through links\n";
+  const std::string created = "Okuma Hatasi\nBest_results.xls: cannot create the result file: ";
+  const std::string appended = "Yazma Hatasi\nBest_results.xls: cannot append to the result file: ";
   const FileFailureCase cases[] = {
-      {"report file cannot be created", nullptr, "Okuma Hatasi\n", false, 0},
-      {"variable sections cannot be appended", "CPXmipopt", "Yazma Hatasi\n", false, 1},
-      {"objective cannot be appended", "CPXcloseCPLEX", "Yazma Hatasi\n", true, 1},
+      {"report file cannot be created", nullptr, false, "Is a directory\n", false, 0},
+      {"report file is a link", nullptr, true, link, false, 0},
+      {"variable sections cannot be appended", "CPXmipopt", false, "Is a directory\n", false, 1},
+      {"the file is a link by the variable sections", "CPXmipopt", true, link, false, 1},
+      {"objective cannot be appended", "CPXcloseCPLEX", false, "Is a directory\n", true, 1},
   };
   for (const FileFailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     resetFakeSolver();
     fs::remove_all("Best_results.xls");
+    writeFile("target.txt", "the target\n");
     fakeSolver.answer.objective = 77.0;
     if (c.blockAtCall == nullptr) {
-      blockFile("Best_results.xls");
+      blockReportFile(c.byLink);
     } else {
       const std::string blockAt = c.blockAtCall;
-      fakeSolver.hook = [blockAt](const std::string& call) {
-        if (call == blockAt) blockFile("Best_results.xls");
+      const bool byLink = c.byLink;
+      fakeSolver.hook = [blockAt, byLink](const std::string& call) {
+        if (call == blockAt) blockReportFile(byLink);
       };
     }
     evaluationCount = 10;
@@ -243,7 +262,8 @@ TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(result.status, ReportStatus::fileError);
-    EXPECT_EQ(errors, c.expectedError);
+    EXPECT_EQ(errors, (c.blockAtCall == nullptr ? created : appended) + c.expectedError);
+    EXPECT_EQ(readFile("target.txt"), "the target\n");
     EXPECT_EQ(evaluationCount, 10 + c.evaluationsAdded);
     bool objectiveRead = false;
     for (const std::string& call : fakeSolver.calls) objectiveRead |= call == "CPXgetobjval";

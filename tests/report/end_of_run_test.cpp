@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -61,6 +65,48 @@ TEST_F(ReportTest, EndOfRunLinesFinalCostAndExitStatus) {
     EXPECT_EQ(std::getchar(), EOF);
   }
   std::freopen("/dev/null", "r", stdin);
+}
+
+// Standard output on a full device: the end of the run says so on standard error while it waits
+// for the key, not after it, and ends with status 1. Run in a child whose standard output is
+// /dev/full and whose input is a pipe that the test writes only once the message came.
+TEST_F(ReportTest, EndOfRunTellsOfAConsoleThatCannotBeWrittenBeforeItWaits) {
+  fakeSolver.answer.objective = 850.0;
+  int errors[2], input[2];
+  ASSERT_EQ(pipe(errors), 0);
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0 || dup2(full, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0 ||
+        dup2(input[0], STDIN_FILENO) < 0)
+      _exit(120);
+    close(errors[0]);
+    close(input[1]);
+    _exit(finishRun(850, samplePlan()));
+  }
+  close(errors[1]);
+  close(input[0]);
+  const std::string expected = "mlayout: cannot write standard output: No space left on device\n";
+  std::string message;
+  pollfd wait{errors[0], POLLIN, 0};
+  while (message.size() < expected.size() && poll(&wait, 1, 10000) > 0) {
+    char chunk[256];
+    const ssize_t got = read(errors[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    message.append(chunk, static_cast<size_t>(got));
+  }
+  // The child has not had its key yet.
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
+  EXPECT_EQ(message, expected);
+  EXPECT_EQ(write(input[1], "k", 1), 1);
+  close(input[1]);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(errors[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // draws and hashed costs, and each prints its count of periods at its own moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,21 +99,23 @@ TEST_F(MoveTest, EveryMoveLeavesPermutationRowsAndReturnsTheirCost) {
   }
 }
 
-TEST_F(MoveTest, EveryMovePrintsItsCountOfPeriods) {
+// Each move with draws that make one whole call, where every evaluation prints "E".
+struct CountLineCase {
+  const char* name;
+  Move move;
+  std::vector<int> draws;
+  const char* countLine;
+  int evaluationsBefore;  // evaluations printed before the count line
+  int evaluationsAfter;
+};
+
+std::vector<CountLineCase> countLineCases() {
   std::vector<int> randomDraws = {5};  // three periods, then six trials of three draws and one
   for (int trial = 0; trial < 6; ++trial) {
     for (int period = 0; period < kPeriods; ++period) randomDraws.push_back(period);
     randomDraws.push_back(trial);
   }
-  struct Case {
-    const char* name;
-    Move move;
-    std::vector<int> draws;
-    const char* countLine;
-    int evaluationsBefore;  // evaluations printed before the count line
-    int evaluationsAfter;
-  };
-  const Case cases[] = {
+  return {
       {"random insertion, after the first evaluation", randomInsertionMove, randomDraws,
        "num_of_sel_period= 3\n", 1, 30},
       // Two periods, reference period 1.
@@ -121,14 +124,49 @@ TEST_F(MoveTest, EveryMovePrintsItsCountOfPeriods) {
       {"resequencing, before any evaluation", resequenceRows, {4, 0, 1}, "nbr_sel_period= 2\n", 0,
        16},
   };
-  for (const Case& c : cases) {
+}
+
+// The console of a call whose first `printed` evaluations print "E" and whose next one, if
+// any, ends the call.
+std::string consoleUpTo(const CountLineCase& c, int printed) {
+  std::string expected;
+  for (int i = 0; i < std::min(printed, c.evaluationsBefore); ++i) expected += "E\n";
+  if (c.evaluationsBefore <= printed) expected += c.countLine;
+  for (int i = c.evaluationsBefore; i < printed; ++i) expected += "E\n";
+  return expected;
+}
+
+TEST_F(MoveTest, EveryMovePrintsItsCountOfPeriods) {
+  for (const CountLineCase& c : countLineCases()) {
     SCOPED_TRACE(c.name);
-    std::string expected;
-    for (int i = 0; i < c.evaluationsBefore; ++i) expected += "E\n";
-    expected += c.countLine;
-    for (int i = 0; i < c.evaluationsAfter; ++i) expected += "E\n";
-    EXPECT_EQ(consoleOfCall(c.move, c.draws), expected);
+    EXPECT_EQ(consoleOfCall(c.move, c.draws), consoleUpTo(c, c.evaluationsBefore + c.evaluationsAfter));
     EXPECT_EQ(scriptedDrawsLeft(), 0);
+  }
+}
+
+// The evaluation that finds no model file ends every move there: it returns kMaxCost, evaluates
+// nothing more and prints nothing more.
+TEST_F(MoveTest, EveryMoveStopsAtTheEvaluationThatCannotWriteItsModel) {
+  for (const CountLineCase& c : countLineCases()) {
+    const int last = c.evaluationsBefore + c.evaluationsAfter;
+    for (int failing : {1, 2, 9, last}) {
+      SCOPED_TRACE(std::string(c.name) + ", evaluation " + std::to_string(failing));
+      resetScriptedEvaluation([](const LayoutPlan&) {
+        std::printf("E\n");
+        return 10;
+      });
+      failModelFileAt(failing);
+      setScriptedDraws(c.draws);
+      ::testing::internal::CaptureStdout();
+      LayoutPlan plan = mixedPlan();
+      const int cost = c.move(plan);
+      const std::string console = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(cost, kMaxCost);
+      EXPECT_EQ(static_cast<int>(evaluatedPlans().size()), failing);
+      EXPECT_EQ(callsAfterModelFileFailed(), 0);
+      EXPECT_EQ(console, consoleUpTo(c, failing - 1));
+      clearScriptedDraws();
+    }
   }
 }
 

@@ -14,9 +14,12 @@ int milpSolveCount = 0;
 double milpSeconds = 0.0;
 int bestEverCost = kMaxCost;
 LayoutPlan bestEverPlan = zeroPlan();
+bool modelFileFailed = false;
 
 namespace {
 CostFunction scriptedCost;
+int failingEvaluation = 0;  // the call that finds no model file; 0 for none
+int callsAfterFailure = 0;
 std::vector<LayoutPlan> planRecord;
 std::vector<int> costRecord;
 
@@ -36,7 +39,17 @@ int nextScriptedDraw() {
 }  // namespace
 
 int evaluatePlan(LayoutPlan plan) {
+  if (modelFileFailed) {
+    ++callsAfterFailure;
+    return kMaxCost;
+  }
   ++evaluationCount;
+  if (static_cast<int>(planRecord.size()) + 1 == failingEvaluation) {
+    planRecord.push_back(plan);
+    costRecord.push_back(kMaxCost);
+    modelFileFailed = true;
+    return kMaxCost;
+  }
   const int cost = scriptedCost ? scriptedCost(plan) : 0;
   planRecord.push_back(plan);
   costRecord.push_back(cost);
@@ -54,10 +67,17 @@ void resetScriptedEvaluation(CostFunction cost) {
   milpSeconds = 0.0;
   bestEverCost = kMaxCost;
   bestEverPlan = zeroPlan();
+  modelFileFailed = false;
+  failingEvaluation = 0;
+  callsAfterFailure = 0;
   planRecord.clear();
   costRecord.clear();
   scriptedCost = std::move(cost);
 }
+
+void failModelFileAt(int evaluation) { failingEvaluation = evaluation; }
+
+int callsAfterModelFileFailed() { return callsAfterFailure; }
 
 void setScriptedCost(CostFunction cost) { scriptedCost = std::move(cost); }
 

@@ -12,9 +12,18 @@
 
 using CostFunction = std::function<int(const LayoutPlan&)>;
 
-// Clears the record, sets the counters to 0, bestEverCost to kMaxCost and bestEverPlan to the
-// zero plan, and installs `cost` (every plan costs 0 when it is empty).
+// Clears the record, sets the counters to 0, bestEverCost to kMaxCost, bestEverPlan to the
+// zero plan and modelFileFailed to false with no call set to fail, and installs `cost` (every
+// plan costs 0 when it is empty).
 void resetScriptedEvaluation(CostFunction cost = {});
+
+// Makes call `evaluation` (from 1, counted since the last reset) find no model file, as the real
+// evaluation does: it sets modelFileFailed and returns kMaxCost; every later call returns
+// kMaxCost at once, unrecorded.
+void failModelFileAt(int evaluation);
+
+// Calls of evaluatePlan made after modelFileFailed was set.
+int callsAfterModelFileFailed();
 
 // Replaces the cost function; the record and the counters stay.
 void setScriptedCost(CostFunction cost);

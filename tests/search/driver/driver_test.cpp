@@ -308,9 +308,53 @@ TEST_F(DriverTest, RecordThatCannotBeAppendedStopsTheReplication) {
   const std::string console = testing::internal::GetCapturedStdout();
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(errors, "Yazma Hatasi\n");
+  EXPECT_EQ(errors,
+            "Yazma Hatasi\nReplication_Seq_Cost.xls: cannot append to the result file: Is a "
+            "directory\n");
   EXPECT_NE(console.find("Replication 1 took"), std::string::npos);
   EXPECT_EQ(console.find("MILP TOOK"), std::string::npos);
+}
+
+// An evaluation that cannot write its model file ends the replication at once: no later move,
+// line or record, and the status that ends the run.
+TEST_F(DriverTest, AModelFileThatCannotBeWrittenEndsTheReplicationThere) {
+  struct Case {
+    const char* name;
+    int failingEvaluation;  // 0: none; the failure comes from the moves
+    std::vector<MoveStep> steps;
+    int failingMove;  // the move whose evaluations fail, -1 for none
+    size_t moves;     // moves made
+    const char* consoleEnd;
+  };
+  const Case cases[] = {
+      {"the initial plan's evaluation", 1, {}, -1, 0, "REPLICATION 1 IS COMMENCING\n"},
+      {"a move's evaluation", 0, {{900, 900}, {800, 800}}, 2, 3, "RepBestCost= 800\n"},
+      {"the resequencing's evaluation", 0, {{900, 900}, {800, 700, true}}, -1, 2,
+       "RepBestCost= 900\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetScriptedEvaluation(costSequence({1000}, kMaxCost));
+    failModelFileAt(c.failingEvaluation);
+    setMoveScript(c.steps, 2000, 0);
+    const int failingMove = c.failingMove;
+    setMoveHook([failingMove](int n) {
+      if (n == failingMove) modelFileFailed = true;
+    });
+    RunState run;
+    testing::internal::CaptureStdout();
+    const int status = runReplication(run);
+    std::fflush(stdout);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(moveCalls().size(), c.moves);
+    const std::string end = c.consoleEnd;
+    ASSERT_GE(console.size(), end.size()) << console;
+    EXPECT_EQ(console.substr(console.size() - end.size()), end) << console;
+    EXPECT_EQ(console.find("Replication Cost="), std::string::npos);
+    EXPECT_FALSE(fs::exists("Replication_Seq_Cost.xls"));
+    EXPECT_EQ(run.overallBestCost, kMaxCost);
+  }
 }
 
 class DriverRunTest : public DriverTest {
@@ -380,7 +424,9 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
   const std::string console = testing::internal::GetCapturedStdout();
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(errors, "Yazma Hatasi\n");
+  EXPECT_EQ(errors,
+            "Yazma Hatasi\nReplication_Seq_Cost.xls: cannot append to the result file: Is a "
+            "directory\n");
   EXPECT_NE(console.find("REPLICATION 3 IS COMMENCING"), std::string::npos);
   EXPECT_EQ(console.find("REPLICATION 4"), std::string::npos);
   EXPECT_EQ(countOf(console, "MILP TOOK"), 2);
@@ -495,21 +541,31 @@ TEST_F(DriverRunTest, SeedGivenOrTakenFromTheCalendarTime) {
 
 struct StartUpFailure {
   const char* name;
-  bool dataFile;
+  const char* dataText;     // the data file's text; nullptr for the small instance, "" for none
   const char* blockedFile;  // made a folder, so that it cannot be created
   const char* console;
   const char* errors;
-  bool fitnessLogCreated;
+  const char* fitnessLogAfter;      // nullptr: not a regular file
+  const char* replicationLogAfter;  // nullptr: not a regular file
 };
 
+// Both logs hold an earlier run's text where no folder takes their place. A data file that is
+// refused leaves them as they were; a log that cannot be created stops the run there.
 TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
   const fs::path data = fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt";
   const StartUpFailure cases[] = {
-      {"time log cannot be created", true, "Fitness_Time.xls", "", "Okuma Hatasi\n", false},
-      {"data file missing", false, nullptr, "error in reading",
-       "DATA32_1.txt: cannot open the data file: No such file or directory\n", true},
-      {"replication log cannot be created", true, "Replication_Seq_Cost.xls", "",
-       "Okuma Hatasi\n", true},
+      {"time log cannot be created", nullptr, "Fitness_Time.xls", "",
+       "Okuma Hatasi\nFitness_Time.xls: cannot create the result file: Is a directory\n", nullptr,
+       "earlier records"},
+      {"data file missing", "", nullptr, "error in reading",
+       "DATA32_1.txt: cannot open the data file: No such file or directory\n", "earlier times",
+       "earlier records"},
+      {"data file malformed", "header\nheader\n1 0 10 x\n", nullptr, "",
+       "DATA32_1.txt:3: distances, row 1: expected a number, found 'x'\n", "earlier times",
+       "earlier records"},
+      {"replication log cannot be created", nullptr, "Replication_Seq_Cost.xls", "",
+       "Okuma Hatasi\nReplication_Seq_Cost.xls: cannot create the result file: Is a directory\n",
+       "", nullptr},
   };
   for (const StartUpFailure& c : cases) {
     SCOPED_TRACE(c.name);
@@ -517,8 +573,14 @@ TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
     for (const auto& entry : fs::directory_iterator(fs::current_path()))
       leftOver.push_back(entry.path());
     for (const fs::path& path : leftOver) fs::remove_all(path);
-    if (c.dataFile) fs::copy_file(data, "DATA32_1.txt");
-    if (c.blockedFile != nullptr) fs::create_directory(c.blockedFile);
+    if (c.dataText == nullptr) fs::copy_file(data, "DATA32_1.txt");
+    if (c.dataText != nullptr && *c.dataText != '\0') writeFile("DATA32_1.txt", c.dataText);
+    writeFile("Fitness_Time.xls", "earlier times");
+    writeFile("Replication_Seq_Cost.xls", "earlier records");
+    if (c.blockedFile != nullptr) {
+      fs::remove(c.blockedFile);
+      fs::create_directory(c.blockedFile);
+    }
     setMoveScript({}, 1000, 0);
     RunState run;
     testing::internal::CaptureStdout();
@@ -531,22 +593,17 @@ TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
     EXPECT_EQ(console, c.console);
     EXPECT_EQ(errors, c.errors);
     EXPECT_TRUE(moveCalls().empty());
-    EXPECT_EQ(fs::is_regular_file("Fitness_Time.xls"), c.fitnessLogCreated);
-    if (c.blockedFile == nullptr || std::string(c.blockedFile) != "Replication_Seq_Cost.xls") {
-      EXPECT_FALSE(fs::exists("Replication_Seq_Cost.xls"));
+    const std::pair<const char*, const char*> logs[] = {
+        {"Fitness_Time.xls", c.fitnessLogAfter},
+        {"Replication_Seq_Cost.xls", c.replicationLogAfter}};
+    for (const auto& [name, after] : logs) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(fs::is_regular_file(name), after != nullptr);
+      if (after != nullptr) {
+        EXPECT_EQ(readFile(name), after);
+      }
     }
   }
-}
-
-TEST_F(DriverTest, MalformedDataFileStopsWithItsMessage) {
-  writeFile("DATA32_1.txt", "header\nheader\n1 0 10 x\n");
-  RunState run;
-  testing::internal::CaptureStderr();
-  const int status = runGreatDeluge(RunOptions{1u}, run);
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(errors.find("DATA32_1.txt"), std::string::npos);
-  EXPECT_FALSE(fs::exists("Replication_Seq_Cost.xls"));
 }
 
 }  // namespace

@@ -76,5 +76,6 @@ int resequenceRows(LayoutPlan& plan) {
     ADD_FAILURE() << "resequenceRows called after move " << n << ", which scripts none";
     return kMaxCost;
   }
+  if (script[n].resequenceLosesModelFile) modelFileFailed = true;
   return script[n].resequenceCost;
 }

@@ -16,6 +16,7 @@ constexpr int kNoResequence = -1;
 struct MoveStep {
   int moveCost;
   int resequenceCost = kNoResequence;  // what resequenceRows returns after this move
+  bool resequenceLosesModelFile = false;  // that resequencing sets modelFileFailed
 };
 
 struct MoveCall {

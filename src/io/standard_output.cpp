@@ -1,16 +1,8 @@
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
-#include "app/commands.h"
 #include "io/io.h"
-
-int defaultJobs() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 && cores <= INT_MAX ? static_cast<int>(cores) : 1;
-}
 
 bool standardOutputWritten(const char* command) {
   static bool reported = false;

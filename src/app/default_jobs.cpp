@@ -1,0 +1,9 @@
+#include <climits>
+#include <thread>
+
+#include "app/commands.h"
+
+int defaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 && cores <= INT_MAX ? static_cast<int>(cores) : 1;
+}
