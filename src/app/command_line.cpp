@@ -90,6 +90,9 @@ int runCommandLine(int argc, const char* const* argv) {
       app.add_flag("--no-cache", "solve every model, none taken from the results kept"),
       addData(app, run.search.dataPath),
       addJobs(app, run.search.jobs, "processes solving models at once"),
+      app.add_flag("--quiet",
+                   "per replication only its start, initial cost and closing lines; the end of "
+                   "the run without the variable values; a progress line on a terminal"),
   };
 
   ModelOptions model;
@@ -154,5 +157,6 @@ int runCommandLine(int argc, const char* const* argv) {
   if (optimumApp->parsed()) return optimumCommand(optimum);
   if (runOptions[0]->count() > 0) run.search.seed = seed;
   run.cache = runOptions[1]->count() == 0;
+  run.quiet = runOptions[4]->count() > 0;
   return runCommand(run);
 }

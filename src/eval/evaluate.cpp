@@ -96,10 +96,12 @@ int evaluatePlan(LayoutPlan plan) {
 
   if (cost < bestEverCost) {
     bestEverCost = cost;
-    std::printf("alg_best_fitness = %d\n", cost);
     bestEverPlan = plan;
-    std::printf("Alg_Best Sequence =\n");
-    printPlanListing(stdout, bestEverPlan);
+    if (consoleShowsDetail()) {
+      std::printf("alg_best_fitness = %d\n", cost);
+      std::printf("Alg_Best Sequence =\n");
+      printPlanListing(stdout, bestEverPlan);
+    }
   }
 
   const int32_t endTicks = clockTicks();
@@ -118,8 +120,10 @@ int evaluatePlan(LayoutPlan plan) {
     reportError("Yazma Hatasi");
     return cost;
   }
-  std::printf("\n");
-  std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
+  if (consoleShowsDetail()) {
+    std::printf("\n");
+    std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
+  }
   milpSeconds += seconds;
   ++milpSolveCount;
   return cost;

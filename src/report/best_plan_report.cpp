@@ -158,7 +158,7 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
     std::fputs(kBinaryFamilies[f].heading, file);
     if (!usable) continue;
     std::fputs(binaryReports[f].rows.c_str(), file);
-    std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
+    if (consoleShowsDetail()) std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
   }
   std::fputs("\n", file);
   std::fputs("INTEGER VARIABLES\n", file);
@@ -166,7 +166,7 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
     std::fputs(kIntegerFamilies[f].heading, file);
     if (!usable) continue;
     std::fputs(integerReports[f].rows.c_str(), file);
-    std::fputs(integerReports[f].consoleLines.c_str(), stdout);
+    if (consoleShowsDetail()) std::fputs(integerReports[f].consoleLines.c_str(), stdout);
   }
   return closeAppended(file) ? Sections::written : Sections::cannotClose;
 }

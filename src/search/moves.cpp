@@ -6,6 +6,7 @@
 
 #include "data/constants.h"
 #include "eval/evaluate.h"
+#include "io/io.h"
 #include "plan/random.h"
 
 namespace {
@@ -101,7 +102,7 @@ int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int
 int randomInsertionMove(LayoutPlan& plan) {
   int currentCost = evaluatePlan(plan);
   const int periodCount = nextRandom() % kPeriods + 1;
-  std::printf("num_of_sel_period= %d\n", periodCount);
+  if (consoleShowsDetail()) std::printf("num_of_sel_period= %d\n", periodCount);
 
   LayoutPlan trialBestPlan = zeroPlan();
   int failures = 0;
@@ -119,7 +120,7 @@ int randomInsertionMove(LayoutPlan& plan) {
 int sweepInsertionMove(LayoutPlan& plan) {
   int currentCost = evaluatePlan(plan);
   const int periodCount = nextRandom() % kPeriods + 1;
-  std::printf("num_sel_period= %d\n", periodCount);
+  if (consoleShowsDetail()) std::printf("num_sel_period= %d\n", periodCount);
 
   const std::vector<int> periods = drawPeriods(periodCount);
   const int referencePeriod = periodCount == 1 ? periods[0] : drawPeriod();
@@ -146,7 +147,7 @@ int sweepInsertionMove(LayoutPlan& plan) {
 
 int resequenceRows(LayoutPlan& plan) {
   const int periodCount = nextRandom() % kPeriods + 1;
-  std::printf("nbr_sel_period= %d\n", periodCount);
+  if (consoleShowsDetail()) std::printf("nbr_sel_period= %d\n", periodCount);
   const std::vector<int> selectedPeriods = drawPeriods(periodCount);
 
   const LayoutPlan entryPlan = plan;
