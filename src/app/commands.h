@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,20 @@ int runCommand(const RunCommandOptions& options);
 int modelCommand(const ModelOptions& options);
 int costCommand(const CostOptions& options);
 int optimumCommand(const OptimumOptions& options);
+
+// Progress of an optimum's table on standard error: a bar redrawn in place on a terminal,
+// otherwise a line every few seconds and one at the end.
+struct ProgressDisplay {
+  ProgressDisplay();  // starts the clock and looks whether standard error is a terminal
+  void show(int done, int total);
+  // Ends the bar's line so that later messages start on a line of their own.
+  void close();
+
+  bool terminal;
+  int32_t startTicks;
+  int32_t lastShownTicks;
+  bool barShown = false;
+};
 
 // Parses 18 machine numbers (period 0 first) given as separate arguments or in one string,
 // separated by blanks, '/' or ','. Every number must be 0 to 5. Returns false and sets `error`
