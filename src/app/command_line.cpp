@@ -124,6 +124,18 @@ int runCommandLine(int argc, const char* const* argv) {
   addJobs(*optimumApp, optimum.jobs, "processes solving the period models at once");
   optimumApp->footer(kExitHelp);
 
+  SummaryCommandOptions summary;
+  CLI::App* const summaryApp = app.add_subcommand(
+      "summary", "a table of the runs under DIR, one row per instance (the runs' parent folder)");
+  summaryApp->add_flag("--optimum", summary.optimum,
+                       "add the proven optimum and the gaps to it (kept in optimum.txt)");
+  addJobs(*summaryApp, summary.jobs, "processes computing an optimum");
+  summaryApp->add_option("DIR", summary.folder, "the folder that holds the run folders")
+      ->type_name("")
+      ->required()
+      ->check(kFileName);
+  summaryApp->footer(kExitHelp);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -155,6 +167,7 @@ int runCommandLine(int argc, const char* const* argv) {
     return costCommand(cost);
   }
   if (optimumApp->parsed()) return optimumCommand(optimum);
+  if (summaryApp->parsed()) return summaryCommand(summary);
   if (runOptions[0]->count() > 0) run.search.seed = seed;
   run.cache = runOptions[1]->count() == 0;
   run.quiet = runOptions[4]->count() > 0;

@@ -41,6 +41,13 @@ struct OptimumOptions {
   int jobs = 1;  // worker processes
 };
 
+// mlayout summary
+struct SummaryCommandOptions {
+  std::string folder;    // the folder whose run folders are summarised
+  bool optimum = false;  // add the optimum and the gaps to it
+  int jobs = 1;          // worker processes computing an optimum
+};
+
 // Parses the arguments (argv[0] is the program) and runs the command they name. --help and
 // --version print on standard output and return 0; a usage error prints the command's name, the
 // problem and its usage on standard error and returns 2.
@@ -50,6 +57,7 @@ int runCommand(const RunCommandOptions& options);
 int modelCommand(const ModelOptions& options);
 int costCommand(const CostOptions& options);
 int optimumCommand(const OptimumOptions& options);
+int summaryCommand(const SummaryCommandOptions& options);
 
 // Progress of an optimum's table on standard error: a bar redrawn in place on a terminal,
 // otherwise a line every few seconds and one at the end.
