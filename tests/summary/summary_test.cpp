@@ -50,13 +50,14 @@ class SummaryTest : public ::testing::Test {
     if (!data.empty()) fs::copy_file(data, run / "DATA32_1.txt");
   }
 
-  // `mlayout summary ARGUMENTS`, run in the scratch folder.
-  ProgramRun summary(const std::string& arguments) {
+  // `mlayout COMMAND ARGUMENTS`, run in the scratch folder.
+  ProgramRun program(const std::string& command, const std::string& arguments) {
     return runInFolder(root_,
                        "TMPDIR=" + shellQuoted((root_ / "tmp").string()) + " " +
-                           shellQuoted(MLAYOUT_BINARY) + " summary " + arguments,
+                           shellQuoted(MLAYOUT_BINARY) + " " + command + " " + arguments,
                        root_ / "out.txt", root_ / "err.txt");
   }
+  ProgramRun summary(const std::string& arguments) { return program("summary", arguments); }
 
   fs::path root_;
 };
@@ -135,20 +136,13 @@ TEST_F(SummaryTest, FolderWithoutRunsIsRefused) {
   }
 }
 
-// The optimum of optimum_small.txt is 14 (its own tests work it out by hand).
-const char* const kSmallOptimum =
-    "optimum 14\n"
-    "rearrangement 2\n"
-    "period 0 5\n"
-    "period 1 3\n"
-    "period 2 4\n"
-    "0\t1\t2\t3\t4\t5\t\n"
-    "2\t3\t0\t1\t4\t5\t\n"
-    "0\t1\t2\t3\t4\t5\t\n"
-    "\n";
-
 TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
+  // The optimum of this instance is 14 (the optimum command's tests work it out by hand); the
+  // summary keeps the text that command prints.
   const fs::path small = kFixtures / "optimum_small.txt";
+  const ProgramRun printed = program("optimum", "--data " + shellQuoted(small.string()));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  ASSERT_EQ(printed.out.substr(0, 11), "optimum 14\n");
   addRun("small/seed-1", 16, "1.00", 10, small);
   addRun("small/seed-2", 14, "1.00", 10, small);
   // Two runs of one name on different data: no optimum can stand for both.
@@ -167,7 +161,7 @@ TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
                             "hold different data"),
             std::string::npos)
       << result.err;
-  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), kSmallOptimum);
+  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), printed.out);
   EXPECT_FALSE(fs::exists(root_ / "runs" / "mixed" / "optimum.txt"));
   std::vector<std::string> kept;
   for (const auto& entry : fs::directory_iterator(root_ / "runs" / "small"))
@@ -191,7 +185,7 @@ TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.err.find("runs/small/optimum.txt:1: expected 'optimum N'"), std::string::npos)
       << result.err;
-  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), kSmallOptimum);
+  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), printed.out);
 }
 
 TEST(SummaryTable, AlignedForReadingNamesLeftNumbersRight) {
