@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -145,6 +146,8 @@ TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
   ASSERT_EQ(printed.out.substr(0, 11), "optimum 14\n");
   addRun("small/seed-1", 16, "1.00", 10, small);
   addRun("small/seed-2", 14, "1.00", 10, small);
+  // A run without its data cannot be held against the optimum: named and left out.
+  addRun("small/seed-3", 10, "1.00", 10);
   // Two runs of one name on different data: no optimum can stand for both.
   addRun("mixed/seed-1", 20, "1.00", 10, small);
   addRun("mixed/seed-2", 20, "1.00", 10, kFixtures / "run_small" / "DATA32_1.txt");
@@ -161,17 +164,22 @@ TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
                             "hold different data"),
             std::string::npos)
       << result.err;
+  EXPECT_NE(result.err.find("mlayout summary: run folder runs/small/seed-3 left out: "
+                            "runs/small/seed-3/DATA32_1.txt: No such file or directory"),
+            std::string::npos)
+      << result.err;
   EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), printed.out);
   EXPECT_FALSE(fs::exists(root_ / "runs" / "mixed" / "optimum.txt"));
   std::vector<std::string> kept;
   for (const auto& entry : fs::directory_iterator(root_ / "runs" / "small"))
     kept.push_back(entry.path().filename().string());
   std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(kept, (std::vector<std::string>{"optimum.txt", "seed-1", "seed-2"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"optimum.txt", "seed-1", "seed-2", "seed-3"}));
   EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 
   // The kept optimum is read, not computed again: an edited one shows.
   fs::remove_all(root_ / "runs" / "mixed");
+  fs::remove_all(root_ / "runs" / "small" / "seed-3");
   writeFile(root_ / "runs" / "small" / "optimum.txt", "optimum 12\n");
   result = summary("--optimum runs");
   EXPECT_EQ(result.status, 0) << result.err;
