@@ -9,8 +9,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-}
 [ $# -gt 0 ] && shift
 
+# GNU parallel runs the batches of scripts/batch.sh.
 packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils libxxhash-dev libcli11-dev
-  libeigen3-dev)
+  libeigen3-dev parallel)
 # The test suite also renders the report page in a headless browser and reads its screenshot.
 test_packages=(chromium libpng-dev)
 
@@ -39,7 +40,21 @@ case "$mode" in
     cd "$root/run"
     [ $# -eq 0 ] && set -- --seed 1
     echo "running mlayout $* in $root/run"
-    "$root/build/release/src/app/mlayout" "$@"
+    status=0
+    "$root/build/release/src/app/mlayout" "$@" || status=$?
+    echo
+    if [ "$status" -ne 0 ]; then
+      echo "mlayout ended with status $status; its messages are above"
+      exit "$status"
+    fi
+    # A command other than the run writes no result files.
+    if [ Best_results.xls -nt DATA32_1.txt ]; then
+      echo "The results are in $root/run:"
+      echo "  Replication_Seq_Cost.xls  per replication: best plan, cost, seconds, evaluations"
+      echo "  Best_results.xls          the best plan and the values of its three-period solution"
+      echo "  Fitness_Time.xls          the duration of every plan evaluation"
+    fi
+    echo "The program is $root/build/release/src/app/mlayout (see the README to put it on PATH)."
     ;;
   test)
     packages+=("${test_packages[@]}")

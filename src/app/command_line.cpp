@@ -108,6 +108,10 @@ int runCommandLine(int argc, const char* const* argv) {
       // counts as given.
       app.add_flag("--trace", "also write Search_trace.tsv: one line per iteration")
           ->disable_flag_override(),
+      app.add_flag("--quiet",
+                   "per replication only its start, initial cost and closing lines; the end of "
+                   "the run without the variable values; a progress line on a terminal")
+          ->disable_flag_override(),
   };
 
   ModelOptions model;
@@ -156,6 +160,18 @@ int runCommandLine(int argc, const char* const* argv) {
   reportApp->footer(kExitHelp);
   writesInFolder.push_back(reportApp);
 
+  SummaryCommandOptions summary;
+  CLI::App* const summaryApp = app.add_subcommand(
+      "summary", "a table of the runs under DIR, one row per instance (the runs' parent folder)");
+  summaryApp->add_flag("--optimum", summary.optimum,
+                       "add the proven optimum and the gaps to it (kept in optimum.txt)");
+  addJobs(*summaryApp, summary.jobs, "processes computing an optimum");
+  summaryApp->add_option("DIR", summary.folder, "the folder that holds the run folders")
+      ->type_name("")
+      ->required()
+      ->check(kFileName);
+  summaryApp->footer(kExitHelp);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -195,8 +211,10 @@ int runCommandLine(int argc, const char* const* argv) {
   }
   if (optimumApp->parsed()) return optimumCommand(optimum);
   if (reportApp->parsed()) return reportCommand(report);
+  if (summaryApp->parsed()) return summaryCommand(summary);
   if (runOptions[0]->count() > 0) run.search.seed = seed;
   run.cache = runOptions[1]->count() == 0;
   run.search.trace = runOptions[4]->count() > 0;
+  run.quiet = runOptions[5]->count() > 0;
   return runCommand(run);
 }

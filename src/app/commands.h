@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 struct RunCommandOptions {
   RunOptions search;  // seed, data file, jobs
   bool cache = true;  // false: every model is solved, none taken from the result cache
+  bool quiet = false;  // ConsoleDetail::quiet: the run's closing lines only, and a progress line
 };
 
 // mlayout model
@@ -46,6 +48,13 @@ struct ReportOptions {
   std::string outPath = kReportPageFileName;
 };
 
+// mlayout summary
+struct SummaryCommandOptions {
+  std::string folder;    // the folder whose run folders are summarised
+  bool optimum = false;  // add the optimum and the gaps to it
+  int jobs = 1;          // worker processes computing an optimum
+};
+
 // Parses the arguments (argv[0] is the program) and runs the command they name. --help and
 // --version print on standard output and return 0; a usage error prints the command's name, the
 // problem and its usage on standard error and returns 2. The run, model and cost first take the
@@ -58,6 +67,21 @@ int modelCommand(const ModelOptions& options);
 int costCommand(const CostOptions& options);
 int optimumCommand(const OptimumOptions& options);
 int reportCommand(const ReportOptions& options);
+int summaryCommand(const SummaryCommandOptions& options);
+
+// Progress of an optimum's table on standard error: a bar redrawn in place on a terminal,
+// otherwise a line every few seconds and one at the end.
+struct ProgressDisplay {
+  ProgressDisplay();  // starts the clock and looks whether standard error is a terminal
+  void show(int done, int total);
+  // Ends the bar's line so that later messages start on a line of their own.
+  void close();
+
+  bool terminal;
+  int32_t startTicks;
+  int32_t lastShownTicks;
+  bool barShown = false;
+};
 
 // Parses 18 machine numbers (period 0 first) given as separate arguments or in one string,
 // separated by blanks, '/' or ','. Every number must be 0 to 5. Returns false and sets `error`

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -7,51 +5,12 @@
 #include "data/instance.h"
 #include "io/io.h"
 #include "optimum/optimum.h"
-#include "plan/clock.h"
-
-namespace {
-
-// Progress on standard error: a bar redrawn in place on a terminal, otherwise a line every few
-// seconds and one at the end.
-struct ProgressDisplay {
-  bool terminal = false;
-  int32_t startTicks = 0;
-  int32_t lastShownTicks = 0;
-  bool barShown = false;
-
-  void show(int done, int total) {
-    const int32_t now = clockTicks();
-    const double elapsed = (now - startTicks) / kTicksPerSecond;
-    const bool finished = done >= total;
-    if (terminal) {
-      if (!finished && barShown && now - lastShownTicks < 200) return;
-      std::fprintf(stderr, "\r%s\033[K", progressText(done, total, elapsed, true).c_str());
-      std::fflush(stderr);
-      barShown = true;
-    } else {
-      if (!finished && now - lastShownTicks < 5000) return;
-      std::fputs(progressText(done, total, elapsed, false).c_str(), stderr);
-    }
-    lastShownTicks = now;
-  }
-
-  // Ends the bar's line so that later messages start on a line of their own.
-  void close() {
-    if (barShown) std::fputs("\n", stderr);
-    barShown = false;
-  }
-};
-
-}  // namespace
 
 int optimumCommand(const OptimumOptions& options) {
   // The reader names the file and the reason of a refusal itself.
   if (readInstance(options.dataPath) != ReadStatus::ok) return 1;
 
   ProgressDisplay display;
-  display.terminal = isatty(STDERR_FILENO) == 1;
-  display.startTicks = clockTicks();
-  display.lastShownTicks = display.startTicks;
   PeriodCostTable table;
   TableFailure failure;
   const TableStatus status = computePeriodCostTable(
@@ -67,9 +26,6 @@ int optimumCommand(const OptimumOptions& options) {
     reportError("mlayout optimum: no period costs to choose from");
     return 1;
   }
-  std::printf("optimum %lld\n", best.total);
-  std::printf("rearrangement %lld\n", best.rearrangement);
-  for (int s = 0; s < kPeriods; ++s) std::printf("period %d %d\n", s, best.period[s]);
-  printPlanListing(stdout, best.plan);
+  printOptimum(stdout, best);
   return standardOutputWritten("mlayout optimum") ? 0 : 1;
 }

@@ -19,6 +19,7 @@ bool statsWanted() {
 
 int runCommand(const RunCommandOptions& options) {
   if (!options.cache) solverSetCacheEnabled(false);
+  if (options.quiet) setConsoleDetail(ConsoleDetail::quiet);
 
   RunState run;
   int status = runGreatDeluge(options.search, run);

@@ -115,10 +115,12 @@ int evaluatePlan(LayoutPlan plan) {
 
   if (cost < bestEverCost) {
     bestEverCost = cost;
-    std::printf("alg_best_fitness = %d\n", cost);
     bestEverPlan = plan;
-    std::printf("Alg_Best Sequence =\n");
-    printPlanListing(stdout, bestEverPlan);
+    if (consoleShowsDetail()) {
+      std::printf("alg_best_fitness = %d\n", cost);
+      std::printf("Alg_Best Sequence =\n");
+      printPlanListing(stdout, bestEverPlan);
+    }
   }
 
   const int32_t endTicks = clockTicks();
@@ -131,8 +133,10 @@ int evaluatePlan(LayoutPlan plan) {
   if (log == nullptr) return cost;
   std::fprintf(log, "%.2f\t\n ", seconds);
   if (!closeResultFile(log, kFitnessTimeFileName)) return cost;
-  std::printf("\n");
-  std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
+  if (consoleShowsDetail()) {
+    std::printf("\n");
+    std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
+  }
   milpSeconds += seconds;
   ++milpSolveCount;
   return cost;

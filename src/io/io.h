@@ -7,9 +7,33 @@
 // The program's one funnel for messages on standard error, the bounded reading of input files
 // and the ways it opens the files it writes in the working folder.
 
-// Flushes standard output, then writes the printf-style message and a line end on standard
-// error, so that the order of output and errors never depends on buffering.
+// Flushes standard output and erases the progress line, then writes the printf-style message and
+// a line end on standard error, so that the order of output and errors never depends on
+// buffering.
 void reportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// How much of a run the console shows. full: every line; quiet: per replication its start, its
+// initial cost and its closing block, then the end of the run without the final variable values.
+enum class ConsoleDetail { full, quiet };
+
+// Sets the console detail for the rest of the process. quiet also turns the progress line on
+// when standard error is a terminal.
+void setConsoleDetail(ConsoleDetail detail);
+
+// True when the console shows every line: the evaluations' lines, the moves' lines, the
+// per-iteration lines, the best-ever listings and the final variable values.
+bool consoleShowsDetail();
+
+// True when a progress line is kept on standard error (a quiet run, standard error a terminal).
+bool progressLineWanted();
+
+// Draws `text` as the progress line on standard error, over the one before (\r); does nothing
+// unless progressLineWanted().
+void showProgressLine(const std::string& text);
+
+// Erases the progress line, so that what follows starts at the beginning of an empty line; does
+// nothing when none is shown.
+void clearProgressLine();
 
 // Opens `name` for writing ("w"/"wt": created or emptied; "a"/"at": created or appended to)
 // without ever following a symbolic link in its place. Returns the stream, or nullptr with

@@ -5,6 +5,7 @@
 
 void reportError(const char* format, ...) {
   std::fflush(stdout);
+  clearProgressLine();
   va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ struct OptimumPlan {
 // rows or a cost list of the wrong length.
 bool bestPlanFromTable(const PeriodCostTable& table, const int32_t (&rearrangementCost)[kMachines],
                        OptimumPlan& best);
+
+// Writes the optimum as `mlayout optimum` prints it: "optimum N", "rearrangement N", the three
+// "period S N" lines and the plan listing. Returns false when the stream reported an error.
+bool printOptimum(FILE* stream, const OptimumPlan& best);
 
 // Writes "model.lp" in the working directory for period `period` of a plan whose rows are all
 // `row` and solves it as a plan evaluation does (solveModelFile).

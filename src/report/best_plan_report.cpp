@@ -124,7 +124,7 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
     std::fprintf(file, "%s\n", kBinaryFamilies[f].heading);
     if (!usable) continue;
     std::fputs(binaryReports[f].rows.c_str(), file);
-    std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
+    if (consoleShowsDetail()) std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
   }
   std::fputs("\n", file);
   std::fprintf(file, "%s\n", kReportIntegerHeading);
@@ -132,7 +132,7 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
     std::fprintf(file, "%s\n", kIntegerFamilies[f].heading);
     if (!usable) continue;
     std::fputs(integerReports[f].rows.c_str(), file);
-    std::fputs(integerReports[f].consoleLines.c_str(), stdout);
+    if (consoleShowsDetail()) std::fputs(integerReports[f].consoleLines.c_str(), stdout);
   }
   return closeResultFile(file, kBestResultsFileName) ? Sections::written : Sections::cannotClose;
 }

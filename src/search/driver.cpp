@@ -73,6 +73,19 @@ bool writeSearchTrace(const char* mode, const char* text) {
   return false;
 }
 
+// The progress line of a quiet run: where the search stands and the best cost of the run so far.
+void showSearchProgress(const RunState& run, int iteration, int currentCost,
+                        int replicationBestCost) {
+  if (!progressLineWanted()) return;
+  const int runBestCost =
+      replicationBestCost < run.overallBestCost ? replicationBestCost : run.overallBestCost;
+  char text[160];
+  std::snprintf(text, sizeof text, "replication %d/%d  iteration %d/%d  current %d  best %d",
+                run.replicationNumber, kReplications, iteration, kMaxIterations, currentCost,
+                runBestCost);
+  showProgressLine(text);
+}
+
 }  // namespace
 
 void setDriverTickSource(TickSource source) { tickSource = source; }
@@ -117,6 +130,7 @@ int runReplication(RunState& run) {
   const int levelStep = initialCost / kLevelDivisor;
   int iteration = 0;
   int stagnationCount = 0;
+  showSearchProgress(run, iteration, currentCost, replicationBestCost);
 
   // A trace line is written once an iteration's decision is made, before any exit, so that the
   // iteration that ends the replication has one too. It shows the level the neighbour was
@@ -160,11 +174,13 @@ int runReplication(RunState& run) {
 
     level -= levelStep;
     ++iteration;
+    showSearchProgress(run, iteration, currentCost, replicationBestCost);
     elapsedSeconds = secondsSinceReplicationStart();
     if (elapsedSeconds > kTimeLimitSeconds) break;
-    std::printf("RepBestCost= %d\n", replicationBestCost);
+    if (consoleShowsDetail()) std::printf("RepBestCost= %d\n", replicationBestCost);
     if (iteration >= kMaxIterations) break;
   }
+  clearProgressLine();
 
   std::printf("Replication Cost= %4d\n", replicationBestCost);
   std::printf("Replication Best Sequence =\n");

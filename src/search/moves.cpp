@@ -6,6 +6,7 @@
 
 #include "data/constants.h"
 #include "eval/evaluate.h"
+#include "io/io.h"
 #include "plan/random.h"
 
 namespace {
@@ -103,7 +104,7 @@ int randomInsertionMove(LayoutPlan& plan) {
   int currentCost = evaluatePlan(plan);
   if (modelFileFailed) return kMaxCost;
   const int periodCount = nextRandom() % kPeriods + 1;
-  std::printf("num_of_sel_period= %d\n", periodCount);
+  if (consoleShowsDetail()) std::printf("num_of_sel_period= %d\n", periodCount);
 
   LayoutPlan trialBestPlan = zeroPlan();
   int failures = 0;
@@ -123,7 +124,7 @@ int sweepInsertionMove(LayoutPlan& plan) {
   int currentCost = evaluatePlan(plan);
   if (modelFileFailed) return kMaxCost;
   const int periodCount = nextRandom() % kPeriods + 1;
-  std::printf("num_sel_period= %d\n", periodCount);
+  if (consoleShowsDetail()) std::printf("num_sel_period= %d\n", periodCount);
 
   const std::vector<int> periods = drawPeriods(periodCount);
   const int referencePeriod = periodCount == 1 ? periods[0] : drawPeriod();
@@ -151,7 +152,7 @@ int sweepInsertionMove(LayoutPlan& plan) {
 
 int resequenceRows(LayoutPlan& plan) {
   const int periodCount = nextRandom() % kPeriods + 1;
-  std::printf("nbr_sel_period= %d\n", periodCount);
+  if (consoleShowsDetail()) std::printf("nbr_sel_period= %d\n", periodCount);
   const std::vector<int> selectedPeriods = drawPeriods(periodCount);
 
   const LayoutPlan entryPlan = plan;

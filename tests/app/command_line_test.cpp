@@ -82,8 +82,8 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
   const Case cases[] = {
       {"--help",
        "Usage: mlayout [OPTIONS] [SUBCOMMAND]",
-       {"--seed N", "--no-cache", "--data FILE", "--jobs N", "--trace", "model", "cost", "optimum",
-        "report"}},
+       {"--seed N", "--no-cache", "--data FILE", "--jobs N", "--trace", "--quiet", "model", "cost",
+        "optimum", "report", "summary"}},
       {"-h", "Usage: mlayout [OPTIONS] [SUBCOMMAND]", {"--seed N"}},
       {"model --help", "Usage: mlayout model [OPTIONS] [PLAN...]", {"--data FILE", "--period S"}},
       {"cost --help",
@@ -92,6 +92,7 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
       {"cost -h " + plan, "Usage: mlayout cost", {}},
       {"optimum --help", "Usage: mlayout optimum [OPTIONS]", {"--data FILE", "--jobs N"}},
       {"report --help", "Usage: mlayout report [OPTIONS]", {"--data FILE", "--out FILE"}},
+      {"summary --help", "Usage: mlayout summary [OPTIONS] DIR", {"--optimum", "--jobs N"}},
       // Help wins over arguments that would start the command.
       {"--seed 3 --help", "Usage: mlayout [OPTIONS]", {}},
       {"optimum --jobs 2 --help", "Usage: mlayout optimum", {}},
@@ -158,6 +159,14 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
       // Not a value the flag takes: CLI11 by itself would turn the trace on for "--trace=false".
       {"--trace=false", "mlayout: trace was given a disallowed flag override",
        "Usage: mlayout [OPTIONS]"},
+      {"--quiet summary runs",
+       "mlayout summary: --quiet before the command name is the run's; a command's options come "
+       "after its name",
+       "Usage: mlayout summary"},
+      {"summary", "mlayout summary: DIR is required", "Usage: mlayout summary"},
+      {"summary --jobs 0 runs",
+       "mlayout summary: --jobs: expected a whole number of at least 1, found '0'",
+       "Usage: mlayout summary"},
       {"model --period 3 " + plan,
        "mlayout model: --period: expected a whole number 0 to 2, found '3'",
        "Usage: mlayout model"},

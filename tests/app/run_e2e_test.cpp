@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_files.h"
@@ -340,6 +346,113 @@ TEST(RunFailures, StopWithTheirMessageAndStatus) {
       EXPECT_FALSE(fs::exists(scratch.work() / "Fitness_Time.xls"));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines a quiet run keeps of a full run's console: per replication its first line, the
+// initial cost and the closing block, then the end of the run without the variable values.
+std::vector<std::string> quietLinesOf(const std::vector<std::string>& console) {
+  static const std::regex variableLine(R"([A-Z]+\([0-9,]+\) = -?\d+)");
+  std::vector<std::string> kept;
+  int closedReplications = 0;
+  bool inClosingBlock = false;
+  for (const std::string& line : console) {
+    if (closedReplications == 10) {
+      if (!std::regex_match(line, variableLine)) kept.push_back(line);
+      continue;
+    }
+    if (line.rfind("Replication Cost=", 0) == 0) inClosingBlock = true;
+    if (inClosingBlock || line.rfind("REPLICATION ", 0) == 0 || line.rfind("INITCost=", 0) == 0)
+      kept.push_back(line);
+    if (line.rfind("MILP TOOK", 0) == 0) {
+      inClosingBlock = false;
+      ++closedReplications;
+    }
+  }
+  return kept;
+}
+
+// A quiet run and a full run of one seed, side by side: the quiet console is the full one less
+// its detail, and every result file is the same but for durations.
+TEST(QuietRun, KeepsTheClosingLinesOnlyAndWritesTheSameResultFiles) {
+  Scratch full, quiet;
+  fs::copy_file(kSmallData, full.work() / "DATA32_1.txt");
+  fs::copy_file(kSmallData, quiet.work() / "DATA32_1.txt");
+  ProgramRun fullRun, quietRun;
+  std::thread fullThread([&] { fullRun = full.run("--seed 7"); });
+  quietRun = quiet.run("--seed 7 --quiet");
+  fullThread.join();
+
+  ASSERT_EQ(fullRun.status, 0) << fullRun.err;
+  ASSERT_EQ(quietRun.status, 0) << quietRun.err;
+  // Standard error is no terminal here: no progress line.
+  EXPECT_EQ(quietRun.err, "");
+  const std::vector<std::string> quietConsole = splitLines(maskDurations(quietRun.out));
+  EXPECT_EQ(quietConsole, quietLinesOf(splitLines(maskDurations(fullRun.out))));
+  EXPECT_LT(quietConsole.size(), 200u);
+  EXPECT_EQ(quietConsole.back(), "CODE TERMINATED CHECK THE RESULTS");
+
+  EXPECT_EQ(resultFile(quiet, "Best_results.xls"), resultFile(full, "Best_results.xls"));
+  for (const char* name : {"Replication_Seq_Cost.xls", "Fitness_Time.xls"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(maskDurations(resultFile(quiet, name)), maskDurations(resultFile(full, name)));
+  }
+}
+
+const fs::path kEvenData = fs::path(MLAYOUT_FIXTURES) / "batch" / "even.txt";
+
+// A quiet run whose standard error is a terminal (a pseudo-terminal here) keeps one progress
+// line there, redrawn in place, and erases it: the terminal ends with no text left on it.
+TEST(QuietRun, DrawsItsProgressLineInPlaceOnATerminalAndErasesIt) {
+  Scratch scratch;
+  const std::string outFile = (scratch.work() / "out.txt").string();
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Standard error stays the terminal; output goes to a file and input is at its end.
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+    execl(MLAYOUT_BINARY, MLAYOUT_BINARY, "--quiet", "--seed", "2", "--data", kEvenData.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got > 0) {
+      shown.append(buffer, static_cast<size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the program has closed the terminal
+    }
+  }
+  close(terminal);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << shown;
+
+  EXPECT_NE(shown.find("\rreplication 1/10  iteration 0/100  current "), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\rreplication 10/10  iteration 1/100  current 210  best 210\033[K"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << "no line was ended on the terminal";
+  const std::string erase = "\r\033[K";
+  ASSERT_GE(shown.size(), erase.size());
+  EXPECT_EQ(shown.substr(shown.size() - erase.size()), erase);
+
+  const std::string console = readFile(outFile);
+  EXPECT_EQ(console.find('\r'), std::string::npos);
+  EXPECT_NE(console.find("Best Cost=  210\nCODE TERMINATED CHECK THE RESULTS\n"), std::string::npos)
+      << console;
 }
 
 }  // namespace

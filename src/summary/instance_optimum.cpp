@@ -1,0 +1,158 @@
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "data/instance.h"
+#include "io/io.h"
+#include "results/results.h"
+#include "summary/summary.h"
+
+namespace {
+
+void say(const std::string& message) {
+  reportError("mlayout summary: %s", printableText(message).c_str());
+}
+
+// The text `mlayout optimum` prints for `best`.
+bool optimumText(const OptimumPlan& best, std::string& text) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&buffer, &size);
+  if (stream == nullptr) return false;
+  const bool printed = printOptimum(stream, best);
+  const bool closed = std::fclose(stream) == 0;
+  if (buffer != nullptr) text.assign(buffer, size);
+  std::free(buffer);
+  return printed && closed;
+}
+
+// Replaces the file at `path` with `text` in one step: written to a new temporary file beside
+// it, then renamed over it, so that a reader never finds half of it. False, `why` set, when
+// that fails; nothing is left behind then.
+bool replaceFile(const std::string& path, const std::string& text, std::string& why) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(&temporary[0]);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  size_t written = 0;
+  int error = 0;
+  while (written < text.size()) {
+    const ssize_t got = ::write(fd, text.data() + written, text.size() - written);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error = got < 0 ? errno : EIO;
+      break;
+    }
+    written += static_cast<size_t>(got);
+  }
+  // mkstemp makes the file 0600; it is a result to be read like the others.
+  if (error == 0 && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    why = std::strerror(error);
+    ::unlink(temporary.c_str());
+  }
+  return error == 0;
+}
+
+}  // namespace
+
+bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress,
+                     long long& optimum, bool& clean) {
+  clean = true;
+  const std::string instanceLabel = "instance " + runs.name + " left out: ";
+
+  // The optimum belongs to the data the runs had: every run folder must hold the same bytes.
+  std::string data;
+  std::string dataPath;
+  std::vector<RunResult> withData;
+  for (const RunResult& run : runs.runs) {
+    const std::string path = run.folder + "/" + kDataFileName;
+    std::string bytes;
+    std::string why;
+    if (readFileBounded(path, kMaxDataFileBytes, bytes, why) != FileReadStatus::ok) {
+      say("run folder " + run.folder + " left out: " + path + ": " + why +
+          "; the optimum is computed on the data of the runs");
+      clean = false;
+      continue;
+    }
+    if (withData.empty()) {
+      data = bytes;
+      dataPath = path;
+    } else if (bytes != data) {
+      say(instanceLabel + dataPath + " and " + path + " hold different data");
+      return false;
+    }
+    withData.push_back(run);
+  }
+  runs.runs = withData;
+  if (runs.runs.empty()) {
+    say(instanceLabel + "no run folder holds its " + kDataFileName);
+    return false;
+  }
+
+  // An optimum kept earlier is taken as it is; the parent folders that lack one get a copy.
+  std::string keptText;
+  std::string keptPath;
+  std::vector<std::string> lacking;
+  for (const std::string& home : runs.homes) {
+    const std::string path = home + "/" + kOptimumFileName;
+    long long value = 0;
+    std::string text;
+    std::string error;
+    ResultStatus status = readResultFile(path, text, error);
+    if (status == ResultStatus::ok && !parseOptimumFile(text, path, value, error))
+      status = ResultStatus::malformed;
+    if (status == ResultStatus::ok) {
+      if (keptPath.empty()) {
+        optimum = value;
+        keptPath = path;
+        keptText = text;
+      } else if (value != optimum) {
+        say(instanceLabel + keptPath + " and " + path + " hold different optima");
+        return false;
+      }
+      continue;
+    }
+    if (status != ResultStatus::absent) say(error + "; it is written again");
+    lacking.push_back(path);
+  }
+
+  if (keptPath.empty()) {
+    std::string error;
+    if (!parseInstance(data, dataPath, instance, error)) {
+      say(instanceLabel + error);
+      return false;
+    }
+    say(runs.name + ": computing the optimum on " + dataPath);
+    PeriodCostTable table;
+    TableFailure failure;
+    OptimumPlan best;
+    if (computePeriodCostTable(jobs, progress, table, failure) != TableStatus::ok) {
+      say(instanceLabel + "no optimum: " + failure.message);
+      return false;
+    }
+    if (!bestPlanFromTable(table, instance.rearrangementCost, best) ||
+        !optimumText(best, keptText)) {
+      say(instanceLabel + "no optimum could be taken from the period costs");
+      return false;
+    }
+    optimum = best.total;
+  }
+
+  for (const std::string& path : lacking) {
+    std::string why;
+    if (!replaceFile(path, keptText, why)) {
+      say("cannot keep the optimum in " + path + ": " + why);
+      clean = false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,75 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "io/io.h"
+#include "summary/summary.h"
+
+namespace {
+
+using Cells = std::vector<std::vector<std::string>>;
+
+std::string twoDecimals(double value) {
+  if (!std::isfinite(value)) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// 100 x (cost - optimum) / optimum; none for an optimum of 0.
+std::string gap(double cost, long long optimum) {
+  if (optimum == 0) return "-";
+  return twoDecimals(100.0 * (cost - static_cast<double>(optimum)) /
+                     static_cast<double>(optimum));
+}
+
+Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum) {
+  Cells cells;
+  cells.push_back({"instance", "runs", "best", "mean", "worst", "sd", "mean_seconds",
+                   "mean_evaluations"});
+  if (withOptimum)
+    for (const char* title : {"optimum", "gap_best_pct", "gap_mean_pct"})
+      cells.back().push_back(title);
+  for (const InstanceSummary& row : rows) {
+    // A name with a tab or a line end would break the table's lines.
+    cells.push_back({printableText(row.name), std::to_string(row.runs), std::to_string(row.best),
+                     twoDecimals(row.mean), std::to_string(row.worst), twoDecimals(row.sd),
+                     twoDecimals(row.meanSeconds), twoDecimals(row.meanEvaluations)});
+    if (withOptimum) {
+      cells.back().push_back(row.hasOptimum ? std::to_string(row.optimum) : "-");
+      cells.back().push_back(row.hasOptimum ? gap(row.best, row.optimum) : "-");
+      cells.back().push_back(row.hasOptimum ? gap(row.mean, row.optimum) : "-");
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
+std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool withOptimum,
+                             bool aligned) {
+  const Cells cells = tableCells(rows, withOptimum);
+  std::vector<size_t> widths(cells[0].size(), 0);
+  for (const auto& line : cells)
+    for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+
+  std::string text;
+  for (const auto& line : cells) {
+    for (size_t c = 0; c < line.size(); ++c) {
+      if (!aligned) {
+        if (c > 0) text += '\t';
+        text += line[c];
+        continue;
+      }
+      // The instance column to the left, the numbers to the right.
+      const std::string padding(widths[c] - line[c].size(), ' ');
+      if (c == 0) {
+        text += line[c] + padding;
+      } else {
+        text += "  " + padding + line[c];
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}

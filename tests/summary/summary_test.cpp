@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "summary/summary.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = MLAYOUT_FIXTURES;
+
+// A replication log of ten records: every record costs `cost` + 10 but the fifth, which costs
+// `cost`; each record took `seconds` and `evaluations`. `records` fewer than ten make the log of
+// a run that did not finish.
+std::string replicationLog(int cost, const std::string& seconds, int evaluations,
+                           int records = 10) {
+  std::string text;
+  for (int n = 0; n < records; ++n) {
+    text += "0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t\n\n";
+    text += std::to_string(n == 4 ? cost : cost + 10) + "\t " + seconds + "\t " +
+            std::to_string(evaluations) + "\t \n\n";
+  }
+  return text;
+}
+
+// A scratch folder whose "runs" folder the tests fill with run folders.
+class SummaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = makeScratchFolder("summary-test");
+    ASSERT_FALSE(root_.empty());
+    fs::create_directories(root_ / "runs");
+    fs::create_directory(root_ / "tmp");
+  }
+  void TearDown() override { removeScratchFolder(root_); }
+
+  // A finished run in runs/`folder`, its best record costing `cost`.
+  void addRun(const std::string& folder, int cost, const std::string& seconds, int evaluations,
+              const fs::path& data = {}) {
+    const fs::path run = root_ / "runs" / folder;
+    fs::create_directories(run);
+    writeFile(run / "Replication_Seq_Cost.xls", replicationLog(cost, seconds, evaluations));
+    fs::copy_file(kFixtures / "report_run" / "Best_results.xls", run / "Best_results.xls");
+    if (!data.empty()) fs::copy_file(data, run / "DATA32_1.txt");
+  }
+
+  // `mlayout COMMAND ARGUMENTS`, run in the scratch folder.
+  ProgramRun program(const std::string& command, const std::string& arguments) {
+    return runInFolder(root_,
+                       "TMPDIR=" + shellQuoted((root_ / "tmp").string()) + " " +
+                           shellQuoted(MLAYOUT_BINARY) + " " + command + " " + arguments,
+                       root_ / "out.txt", root_ / "err.txt");
+  }
+  ProgramRun summary(const std::string& arguments) { return program("summary", arguments); }
+
+  fs::path root_;
+};
+
+// The rows are worked out by hand from the records: alpha's results are 250, 240 and 270 (mean
+// 253.33, sd sqrt(466.67 / 2) = 15.28), its runs took 12.5, 10 and 15 seconds and 1000, 1100
+// and 1300 evaluations; beta has a run one folder deeper, 500 and 510 (sd sqrt(50) = 7.07);
+// gamma has one run, so no sd.
+const char* const kTable =
+    "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\n"
+    "alpha\t3\t240\t253.33\t270\t15.28\t12.50\t1133.33\n"
+    "beta\t2\t500\t505.00\t510\t7.07\t25.00\t600.00\n"
+    "gamma\t1\t42\t42.00\t42\t-\t1.00\t30.00\n";
+
+TEST_F(SummaryTest, TableOfHandMadeRunsLeavesOutAndNamesTheUnfinishedOnes) {
+  addRun("alpha/seed-1", 250, "1.25", 100);
+  addRun("alpha/seed-2", 240, "1.00", 110);
+  addRun("alpha/seed-3", 270, "1.50", 130);
+  addRun("beta/seed-1", 500, "2.00", 50);
+  addRun("archive/beta/seed-1", 510, "3.00", 70);
+  addRun("gamma/seed-1", 42, "0.10", 3);
+  fs::create_directories(root_ / "runs" / "notes");
+  writeFile(root_ / "runs" / "notes" / "plan.txt", "seeds 1 to 3\n");
+  // A run that stopped after nine replications, and one without its final report.
+  addRun("alpha/seed-4", 100, "1.00", 100);
+  writeFile(root_ / "runs" / "alpha" / "seed-4" / "Replication_Seq_Cost.xls",
+            replicationLog(100, "1.00", 100, 9));
+  addRun("gamma/seed-2", 1, "1.00", 100);
+  fs::remove(root_ / "runs" / "gamma" / "seed-2" / "Best_results.xls");
+
+  ProgramRun result = summary("runs");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kTable);
+  EXPECT_NE(result.err.find("mlayout summary: run folder runs/alpha/seed-4 left out: "
+                            "runs/alpha/seed-4/Replication_Seq_Cost.xls:"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("the file ends after 9 complete records"), std::string::npos);
+  EXPECT_NE(result.err.find("mlayout summary: run folder runs/gamma/seed-2 left out: "
+                            "runs/gamma/seed-2/Best_results.xls: cannot be opened"),
+            std::string::npos)
+      << result.err;
+
+  // Without them the same table, and nothing to say.
+  fs::remove_all(root_ / "runs" / "alpha" / "seed-4");
+  fs::remove_all(root_ / "runs" / "gamma" / "seed-2");
+  result = summary("runs/");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kTable);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(SummaryTest, FolderWithoutRunsIsRefused) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+    int status;
+    const char* message;
+  };
+  writeFile(root_ / "file.txt", "not a folder\n");
+  const Case cases[] = {
+      {"no such folder", "missing", 1, "mlayout summary: missing: not a folder"},
+      {"a file", "file.txt", 1, "mlayout summary: file.txt: not a folder"},
+      {"no run folders", "runs", 1, "mlayout summary: no run folders under runs"},
+      {"no folder named", "", 2, "DIR is required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun result = summary(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    if (c.status == 1) {
+      EXPECT_EQ(result.out,
+                "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\n");
+    }
+  }
+}
+
+TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
+  // The optimum of this instance is 14 (the optimum command's tests work it out by hand); the
+  // summary keeps the text that command prints.
+  const fs::path small = kFixtures / "optimum_small.txt";
+  const ProgramRun printed = program("optimum", "--data " + shellQuoted(small.string()));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  ASSERT_EQ(printed.out.substr(0, 11), "optimum 14\n");
+  addRun("small/seed-1", 16, "1.00", 10, small);
+  addRun("small/seed-2", 14, "1.00", 10, small);
+  // A run without its data cannot be held against the optimum: named and left out.
+  addRun("small/seed-3", 10, "1.00", 10);
+  // Two runs of one name on different data: no optimum can stand for both.
+  addRun("mixed/seed-1", 20, "1.00", 10, small);
+  addRun("mixed/seed-2", 20, "1.00", 10, kFixtures / "run_small" / "DATA32_1.txt");
+  const std::string header =
+      "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\toptimum\t"
+      "gap_best_pct\tgap_mean_pct\n";
+
+  ProgramRun result = summary("--optimum --jobs 2 runs");
+  EXPECT_EQ(result.status, 1);
+  // Gaps: 100 x (14 - 14) / 14 and 100 x (15 - 14) / 14.
+  EXPECT_EQ(result.out, header + "small\t2\t14\t15.00\t16\t1.41\t10.00\t100.00\t14\t0.00\t7.14\n");
+  EXPECT_NE(result.err.find("mlayout summary: instance mixed left out: "
+                            "runs/mixed/seed-1/DATA32_1.txt and runs/mixed/seed-2/DATA32_1.txt "
+                            "hold different data"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("mlayout summary: run folder runs/small/seed-3 left out: "
+                            "runs/small/seed-3/DATA32_1.txt: No such file or directory"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), printed.out);
+  EXPECT_FALSE(fs::exists(root_ / "runs" / "mixed" / "optimum.txt"));
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(root_ / "runs" / "small"))
+    kept.push_back(entry.path().filename().string());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"optimum.txt", "seed-1", "seed-2", "seed-3"}));
+  EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+
+  // The kept optimum is read, not computed again: an edited one shows.
+  fs::remove_all(root_ / "runs" / "mixed");
+  fs::remove_all(root_ / "runs" / "small" / "seed-3");
+  writeFile(root_ / "runs" / "small" / "optimum.txt", "optimum 12\n");
+  result = summary("--optimum runs");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, header + "small\t2\t14\t15.00\t16\t1.41\t10.00\t100.00\t12\t16.67\t25.00\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), "optimum 12\n");
+
+  // One that is not an optimum file is named and replaced.
+  writeFile(root_ / "runs" / "small" / "optimum.txt", "optimum twelve\n");
+  result = summary("--optimum runs");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("runs/small/optimum.txt:1: expected 'optimum N'"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), printed.out);
+}
+
+TEST(SummaryTable, AlignedForReadingNamesLeftNumbersRight) {
+  InstanceSummary wide;
+  wide.name = "instance-with-a-long-name";
+  wide.runs = 30;
+  wide.best = 1234;
+  wide.mean = 1240.5;
+  wide.worst = 1301;
+  wide.sd = 12.25;
+  wide.meanSeconds = 95.5;
+  wide.meanEvaluations = 20407;
+  InstanceSummary single;
+  single.name = "b";
+  single.runs = 1;
+  single.best = single.worst = 7;
+  single.mean = 7;
+  single.sd = std::numeric_limits<double>::quiet_NaN();
+  single.meanSeconds = 1;
+  single.meanEvaluations = 10;
+  EXPECT_EQ(summaryTableText({wide, single}, false, true),
+            "instance                   runs  best     mean  worst     sd  mean_seconds  "
+            "mean_evaluations\n"
+            "instance-with-a-long-name    30  1234  1240.50   1301  12.25         95.50  "
+            "        20407.00\n"
+            "b                             1     7     7.00      7      -          1.00  "
+            "           10.00\n");
+}
+
+}  // namespace
