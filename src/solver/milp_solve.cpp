@@ -93,8 +93,8 @@ GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
                                       bool screenOutput, std::vector<double>& reducedValues) {
   if (presolved.status == PresolveStatus::infeasible) return solvedByPresolve(GlpkEnd::noSolution);
   std::vector<double> reduced;
-  if (!reducedObjective(presolved, objective, maximize, reduced)) {
-    return solvedByPresolve(GlpkEnd::noSolution);  // unbounded
+  if (reducedObjective(presolved, objective, maximize, reduced) != ObjectiveFit::fits) {
+    return solvedByPresolve(GlpkEnd::noSolution);  // unbounded (a model's own presolve covers it)
   }
   if (lpColumnCount(presolved.reduced) == 0 && lpRowCount(presolved.reduced) == 0) {
     reducedValues.clear();
@@ -143,6 +143,7 @@ struct Block {
   size_t poolNext = 0;
   std::unordered_set<uint64_t> poolHashes;
   std::vector<PoolSolution> pending;  // solutions found before the block was built
+  std::vector<char> costly;  // per block column: a model of the block had a cost on it
 
   Block() = default;
   Block(const Block&) = delete;
@@ -264,9 +265,23 @@ void addToPool(Block& block, PoolSolution solution) {
   block.poolNext = (block.poolNext + 1) % kMaxPoolSolutions;
 }
 
-// The block's rows, bounds and kinds from one of its models, and their presolve.
+// Whether the block's presolve allows a cost wherever the model has one.
+bool coversCosts(const Block& block, const LpModel& model) {
+  for (size_t j = 0; j < model.objective.size(); ++j) {
+    if (model.objective[j] != 0.0 &&
+        !block.costly[static_cast<size_t>(model.blockColumn[j])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The block's rows, bounds and kinds from one of its models, and their presolve, which may
+// eliminate only columns without a cost in every model of the block seen so far. Built again
+// (kept problem and earlier solutions checked anew) when a model has a cost elsewhere.
 void buildBlock(Block& block, const LpModel& model) {
   int columns = lpColumnCount(model);
+  block.costly.resize(static_cast<size_t>(columns), 0);
   LpModel& own = block.model;
   own.columnNames.assign(static_cast<size_t>(columns), std::string());
   own.objective.assign(static_cast<size_t>(columns), 0.0);
@@ -274,11 +289,14 @@ void buildBlock(Block& block, const LpModel& model) {
   own.upper.assign(static_cast<size_t>(columns), 0.0);
   own.kind.assign(static_cast<size_t>(columns), 'C');
   for (int j = 0; j < columns; ++j) {
-    int c = model.blockColumn[j];
+    size_t c = static_cast<size_t>(model.blockColumn[j]);
     own.lower[c] = model.lower[j];
     own.upper[c] = model.upper[j];
     own.kind[c] = model.kind[j];
+    if (model.objective[j] != 0.0) block.costly[c] = 1;
   }
+  // The presolve reads only which columns have a cost.
+  for (size_t c = 0; c < block.costly.size(); ++c) own.objective[c] = block.costly[c] ? 1.0 : 0.0;
   own.rowStart = model.rowStart;
   own.termColumn.resize(model.termColumn.size());
   for (size_t t = 0; t < model.termColumn.size(); ++t) {
@@ -290,8 +308,15 @@ void buildBlock(Block& block, const LpModel& model) {
   own.rowNames.assign(model.rowNames.size(), std::string());
   block.presolved = presolveLpModel(own);
   block.built = true;
-  std::vector<PoolSolution> pending = std::move(block.pending);
-  for (PoolSolution& solution : pending) addToPool(block, std::move(solution));
+  releaseKeptProblem(block.kept);
+  block.kept = nullptr;
+  std::vector<PoolSolution> earlier = std::move(block.pending);
+  for (PoolSolution& solution : block.pool) earlier.push_back(std::move(solution));
+  block.pending.clear();
+  block.pool.clear();
+  block.poolHashes.clear();
+  block.poolNext = 0;
+  for (PoolSolution& solution : earlier) addToPool(block, std::move(solution));
 }
 
 // Every integer point has an integer objective value: integer coefficients on integer
@@ -337,7 +362,9 @@ std::shared_ptr<SolveResult> solveWarm(Block& block, const LpModel& model, bool 
   if (presolved.status == PresolveStatus::infeasible) return noSolution(0, "");
   std::vector<double> objective = blockObjective(model);
   std::vector<double> reduced;
-  if (!reducedObjective(presolved, objective, model.maximize, reduced)) return noSolution(0, "");
+  ObjectiveFit fit = reducedObjective(presolved, objective, model.maximize, reduced);
+  if (fit == ObjectiveFit::unbounded) return noSolution(0, "");
+  if (fit == ObjectiveFit::notCovered) return nullptr;  // cannot be: the block covers its costs
 
   std::vector<double> reducedValues;
   GlpkOutcome outcome = solvedByPresolve(GlpkEnd::optimal);
@@ -384,7 +411,7 @@ std::shared_ptr<SolveResult> solveInBlock(const LpModel& model, const ModelKey& 
   std::vector<double> checked;
   Block* block = findBlock(key);
   if (block) {
-    if (!block->built) buildBlock(*block, model);
+    if (!block->built || !coversCosts(*block, model)) buildBlock(*block, model);
     std::shared_ptr<SolveResult> result = solveWarm(*block, model, screenOutput, checked);
     if (result) {
       if (result->hasSolution) addToPool(*block, poolSolution(model, checked));

@@ -1,7 +1,9 @@
 #include "solver/presolve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 // The reductions are the classic ones of MIP presolve (Brearley, Mitra and Williams 1975;
 // Savelsbergh 1994; Andersen and Andersen 1995; Achterberg, Bixby, Gu, Rothberg and Weninger,
@@ -24,6 +26,8 @@ constexpr double kMinContinuousStep = 1e-3;     // least relative gain of a cont
 constexpr double kLargestBound = 1e15;          // derived bounds beyond this are not used
 constexpr double kExactLimit = 4503599627370496.0;  // 2^52
 constexpr int kMaxVisitsPerRow = 50;  // a row is looked at no more often than this
+constexpr int kMaxEliminationRows = 4;    // rows of a column that elimination may combine
+constexpr int kMaxColumnPasses = 10;
 
 bool isIntegral(double value) { return std::isfinite(value) && value == std::nearbyint(value); }
 
@@ -51,8 +55,10 @@ struct Work {
   std::vector<double> lower;
   std::vector<double> upper;
   std::vector<char> integer;
-  std::vector<char> removed;  // fixed and taken out of every row
+  std::vector<char> removed;  // taken out of every row: fixed, substituted or eliminated
   std::vector<double> fixedValue;
+  std::vector<char> mayCarryCost;
+  std::vector<PostsolveStep> steps;
 
   // Rows: rowLow <= sum of the live terms <= rowHigh, an absent side infinite.
   std::vector<double> rowLow;
@@ -100,6 +106,8 @@ void loadModel(Work& w) {
   w.integer.assign(w.columns, 0);
   w.removed.assign(w.columns, 0);
   w.fixedValue.assign(w.columns, 0.0);
+  w.mayCarryCost.assign(w.columns, 0);
+  for (int j = 0; j < w.columns; ++j) w.mayCarryCost[j] = m.objective[j] != 0.0;
   for (int j = 0; j < w.columns; ++j) {
     if (m.kind[j] == 'C') continue;
     w.integer[j] = 1;
@@ -442,6 +450,187 @@ bool propagate(Work& w) {
   return true;
 }
 
+// The live terms of a column.
+std::vector<int> liveTermsOf(const Work& w, int column) {
+  std::vector<int> terms;
+  for (int c = w.columnStart[column]; c < w.columnStart[column + 1]; ++c) {
+    if (w.termAlive[w.columnTerm[c]]) terms.push_back(w.columnTerm[c]);
+  }
+  return terms;
+}
+
+// A row as  coefficient * x + sum of terms <= rhs  (sign-normalised), x being `column`.
+PostsolveRow normalisedRow(const Work& w, int row, int column, double sign) {
+  PostsolveRow out;
+  out.rhs = sign * (sign > 0 ? w.rowHigh[row] : w.rowLow[row]);
+  for (int t = w.rowStart[row]; t < w.rowStart[row + 1]; ++t) {
+    if (!w.termAlive[t]) continue;
+    double value = sign * w.termValue[t];
+    if (w.termColumn[t] == column) {
+      out.coefficient = value;
+    } else {
+      out.columns.push_back(w.termColumn[t]);
+      out.values.push_back(value);
+    }
+  }
+  return out;
+}
+
+// Whether the row's other terms divided by the column's coefficient, and its right-hand side,
+// give integer values at every integer point: then so does the column's value.
+bool keepsIntegrality(const Work& w, const PostsolveRow& row) {
+  double scale = std::fabs(row.coefficient);
+  if (!isIntegral(row.rhs / scale)) return false;
+  for (size_t n = 0; n < row.columns.size(); ++n) {
+    if (!w.integer[row.columns[n]] || !isIntegral(row.values[n] / scale)) return false;
+  }
+  return true;
+}
+
+// Free column singleton (Andersen and Andersen 1995, "implied free column singleton"): a
+// column in one equation whose bounds that equation already implies is the equation's
+// solved form; column and equation leave the model, the column's cost moves to the other
+// columns of the equation, and its value is computed from them when the solution is mapped
+// back.
+bool substituteFreeColumnSingleton(Work& w, int column, int term) {
+  int row = w.termRow[term];
+  if (!std::isfinite(w.rowHigh[row]) || w.rowLow[row] != w.rowHigh[row]) return false;
+  PostsolveRow equation = normalisedRow(w, row, column, 1.0);
+  double a = equation.coefficient;
+  if (w.integer[column] && !keepsIntegrality(w, equation)) return false;
+  // The range of the other terms, and so of the column.
+  double minRest = 0.0, maxRest = 0.0, magnitude = std::fabs(equation.rhs);
+  bool exact = w.rowIntegral[row];
+  for (size_t n = 0; n < equation.columns.size(); ++n) {
+    int k = equation.columns[n];
+    double value = equation.values[n];
+    double low = value > 0 ? w.lower[k] : w.upper[k];
+    double high = value > 0 ? w.upper[k] : w.lower[k];
+    minRest += value * low;  // infinite stays infinite
+    maxRest += value * high;
+    if (std::isfinite(low)) magnitude += std::fabs(value * low);
+    if (std::isfinite(high)) magnitude += std::fabs(value * high);
+  }
+  if (std::isnan(minRest) || std::isnan(maxRest)) return false;
+  exact = exact && magnitude < kExactLimit && std::fabs(a) == 1.0;
+  double impliedLow = (a > 0 ? equation.rhs - maxRest : equation.rhs - minRest) / a;
+  double impliedHigh = (a > 0 ? equation.rhs - minRest : equation.rhs - maxRest) / a;
+  double tolerance = exact ? 0.0 : kRedundancyTolerance * (1.0 + magnitude);
+  if (impliedLow < w.lower[column] - tolerance) return false;
+  if (impliedHigh > w.upper[column] + tolerance) return false;
+  PostsolveStep step;
+  step.column = column;
+  step.substituted = true;
+  if (w.mayCarryCost[column]) {
+    for (int k : equation.columns) w.mayCarryCost[k] = 1;
+  }
+  step.rows.push_back(std::move(equation));
+  w.steps.push_back(std::move(step));
+  w.removed[column] = 1;
+  dropRow(w, row);
+  ++w.counts.freeColumnSingletons;
+  return true;
+}
+
+// Whether  sum of terms <= rhs  holds for every point within the bounds. The terms may name a
+// column twice; the coefficients are summed first.
+bool impliedByBounds(const Work& w, std::vector<std::pair<int, double>> terms, double rhs,
+                     bool exact) {
+  std::sort(terms.begin(), terms.end());
+  double maxActivity = 0.0;
+  double magnitude = std::fabs(rhs);
+  for (size_t n = 0; n < terms.size();) {
+    int k = terms[n].first;
+    double value = 0.0;
+    for (; n < terms.size() && terms[n].first == k; ++n) value += terms[n].second;
+    if (value == 0.0) continue;
+    double bound = value > 0 ? w.upper[k] : w.lower[k];
+    if (!std::isfinite(bound)) return false;
+    maxActivity += value * bound;
+    magnitude += std::fabs(value * bound);
+  }
+  double tolerance = exact && magnitude < kExactLimit ? 0.0 : kRedundancyTolerance * (1.0 + magnitude);
+  return maxActivity <= rhs + tolerance;
+}
+
+void addScaled(std::vector<std::pair<int, double>>& terms, const PostsolveRow& row, double scale) {
+  for (size_t n = 0; n < row.columns.size(); ++n) terms.emplace_back(row.columns[n], row.values[n] * scale);
+}
+
+// Elimination of a costless column (Fourier-Motzkin elimination, as in the dominated- and
+// free-column reductions of Achterberg et al. 2020): a column without cost whose rows are all
+// inequalities bounds its value from below and above by expressions in the other columns. If
+// every lower expression stays below every upper one whatever the other columns do within
+// their bounds, a value always exists: the column and its rows leave the model, and the value
+// is chosen from the other columns when the solution is mapped back. An integer column needs
+// integer bounding expressions (then an integer lies between them).
+bool eliminateCostlessColumn(Work& w, int column, const std::vector<int>& terms) {
+  std::vector<PostsolveRow> rows;
+  bool exact = true;
+  for (int t : terms) {
+    int row = w.termRow[t];
+    bool upperSide = std::isfinite(w.rowHigh[row]);
+    if (upperSide == std::isfinite(w.rowLow[row])) return false;  // equations and ranges stay
+    rows.push_back(normalisedRow(w, row, column, upperSide ? 1.0 : -1.0));
+    if (w.integer[column] && !keepsIntegrality(w, rows.back())) return false;
+    exact = exact && w.rowIntegral[row] && std::fabs(rows.back().coefficient) == 1.0;
+  }
+  double lower = w.lower[column];
+  double upper = w.upper[column];
+  // Each pair of a lower and an upper bound on the column, as an inequality in the others.
+  for (const PostsolveRow& low : rows) {
+    if (low.coefficient > 0) continue;
+    double a = -low.coefficient;  // x >= (terms - rhs) / a
+    if (std::isfinite(upper)) {
+      std::vector<std::pair<int, double>> combined;
+      addScaled(combined, low, 1.0 / a);
+      if (!impliedByBounds(w, combined, upper + low.rhs / a, exact)) return false;
+    }
+    for (const PostsolveRow& high : rows) {
+      if (high.coefficient < 0) continue;
+      double b = high.coefficient;  // x <= (rhs - terms) / b
+      std::vector<std::pair<int, double>> combined;
+      addScaled(combined, low, 1.0 / a);
+      addScaled(combined, high, 1.0 / b);
+      if (!impliedByBounds(w, combined, low.rhs / a + high.rhs / b, exact)) return false;
+    }
+  }
+  if (std::isfinite(lower)) {
+    for (const PostsolveRow& high : rows) {
+      if (high.coefficient < 0) continue;
+      double b = high.coefficient;
+      std::vector<std::pair<int, double>> combined;
+      addScaled(combined, high, 1.0 / b);
+      if (!impliedByBounds(w, combined, high.rhs / b - lower, exact)) return false;
+    }
+  }
+  PostsolveStep step;
+  step.column = column;
+  step.rows = std::move(rows);
+  w.steps.push_back(std::move(step));
+  w.removed[column] = 1;
+  for (int t : terms) dropRow(w, w.termRow[t]);
+  ++w.counts.costlessColumnsEliminated;
+  return true;
+}
+
+// One pass of the column reductions. Returns whether any applied.
+bool reduceColumns(Work& w) {
+  bool changed = false;
+  for (int j = 0; j < w.columns; ++j) {
+    if (w.removed[j]) continue;
+    std::vector<int> terms = liveTermsOf(w, j);
+    if (terms.empty()) continue;
+    if (terms.size() == 1 && substituteFreeColumnSingleton(w, j, terms[0])) {
+      changed = true;
+    } else if (!w.mayCarryCost[j] && static_cast<int>(terms.size()) <= kMaxEliminationRows &&
+               eliminateCostlessColumn(w, j, terms)) {
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 // Empty columns: a column in no kept row is set from the objective alone when the solution is
 // mapped back (dual fixing of an empty column), so it leaves the reduced model.
 void collectEmptyColumns(Work& w, PresolvedModel& out) {
@@ -528,39 +717,108 @@ PresolvedModel presolveLpModel(const LpModel& model) {
     out.counts = w.counts;
     return out;
   }
+  // Taking out columns and whole rows changes no bound: the row reductions have nothing new.
+  for (int pass = 0; pass < kMaxColumnPasses && reduceColumns(w); ++pass) {
+  }
   collectEmptyColumns(w, out);
   buildReducedModel(w, out);
   out.fixedValue = std::move(w.fixedValue);
   out.lower = std::move(w.lower);
   out.upper = std::move(w.upper);
+  out.integer = std::move(w.integer);
+  out.steps = std::move(w.steps);
+  out.mayCarryCost = std::move(w.mayCarryCost);
   out.counts = w.counts;
   return out;
 }
 
-bool reducedObjective(const PresolvedModel& presolved, const std::vector<double>& objective,
-                      bool maximize, std::vector<double>& reduced) {
+namespace {
+
+// The objective on the original columns after the substitutions moved costs: `fit` tells
+// whether it is covered (no cost on an eliminated column).
+std::vector<double> movedObjective(const PresolvedModel& presolved,
+                                   const std::vector<double>& objective, bool maximize,
+                                   bool& covered) {
   double sign = maximize ? -1.0 : 1.0;
+  std::vector<double> cost(objective.size());
+  for (size_t j = 0; j < cost.size(); ++j) cost[j] = sign * objective[j];
+  covered = true;
+  for (const PostsolveStep& step : presolved.steps) {
+    double moved = cost[static_cast<size_t>(step.column)];
+    if (moved == 0.0) continue;
+    if (!step.substituted) {
+      covered = false;
+      continue;
+    }
+    // x = (rhs - sum of terms) / coefficient
+    const PostsolveRow& equation = step.rows[0];
+    for (size_t n = 0; n < equation.columns.size(); ++n) {
+      cost[static_cast<size_t>(equation.columns[n])] -= moved * equation.values[n] / equation.coefficient;
+    }
+    cost[static_cast<size_t>(step.column)] = 0.0;
+  }
+  return cost;
+}
+
+}  // namespace
+
+ObjectiveFit reducedObjective(const PresolvedModel& presolved,
+                              const std::vector<double>& objective, bool maximize,
+                              std::vector<double>& reduced) {
+  bool covered = true;
+  std::vector<double> cost = movedObjective(presolved, objective, maximize, covered);
+  if (!covered) return ObjectiveFit::notCovered;
   reduced.resize(presolved.originalColumn.size());
   for (size_t r = 0; r < reduced.size(); ++r) {
-    reduced[r] = sign * objective[static_cast<size_t>(presolved.originalColumn[r])];
+    reduced[r] = cost[static_cast<size_t>(presolved.originalColumn[r])];
   }
   for (int j : presolved.emptyColumns) {
-    double value = emptyColumnValue(sign * objective[static_cast<size_t>(j)], presolved.lower[j],
+    double value = emptyColumnValue(cost[static_cast<size_t>(j)], presolved.lower[j],
                                     presolved.upper[j]);
-    if (!std::isfinite(value)) return false;
+    if (!std::isfinite(value)) return ObjectiveFit::unbounded;
   }
-  return true;
+  return ObjectiveFit::fits;
 }
 
 void postsolveValues(const PresolvedModel& presolved, const std::vector<double>& objective,
                      bool maximize, const double* reducedValues, std::vector<double>& values) {
-  double sign = maximize ? -1.0 : 1.0;
+  bool covered = true;
+  std::vector<double> cost = movedObjective(presolved, objective, maximize, covered);
   values = presolved.fixedValue;
   for (size_t r = 0; r < presolved.originalColumn.size(); ++r) {
     values[static_cast<size_t>(presolved.originalColumn[r])] = reducedValues[r];
   }
   for (int j : presolved.emptyColumns) {
-    values[static_cast<size_t>(j)] = emptyColumnValue(sign * objective[static_cast<size_t>(j)],
-                                                      presolved.lower[j], presolved.upper[j]);
+    values[static_cast<size_t>(j)] =
+        emptyColumnValue(cost[static_cast<size_t>(j)], presolved.lower[j], presolved.upper[j]);
+  }
+  // In reverse: a step's rows name only columns that were still in the model when it was taken.
+  for (auto step = presolved.steps.rbegin(); step != presolved.steps.rend(); ++step) {
+    size_t j = static_cast<size_t>(step->column);
+    bool integer = presolved.integer[j];
+    double low = presolved.lower[j];
+    double high = presolved.upper[j];
+    for (const PostsolveRow& row : step->rows) {
+      double rest = 0.0;
+      for (size_t n = 0; n < row.columns.size(); ++n) {
+        rest += row.values[n] * values[static_cast<size_t>(row.columns[n])];
+      }
+      double bound = (row.rhs - rest) / row.coefficient;
+      if (step->substituted) {
+        low = high = bound;
+      } else if (row.coefficient > 0) {
+        high = std::fmin(high, bound);
+      } else {
+        low = std::fmax(low, bound);
+      }
+    }
+    if (integer) {
+      low = std::ceil(low - kIntegralityTolerance);
+      high = std::floor(high + kIntegralityTolerance);
+    }
+    double value = std::fmin(std::fmax(0.0, low), high);
+    if (high < low) value = low;  // cannot happen for a valid step; the check will say
+    if (step->substituted && integer) value = std::nearbyint((low + high) / 2.0);
+    values[j] = value;
   }
 }
