@@ -95,6 +95,8 @@ struct GlpkJob {
   double objectiveConstant;
   bool maximize;
   bool presolve;  // GLPK's MIP presolve; without it the LP relaxation is solved first
+  bool dualSimplex;
+  bool firstFractional;  // branch on the first fractional column
   bool screenOutput;
   const double* incumbent;  // incumbent[1 .. columns], or null
   double incumbentObjective;
@@ -219,6 +221,7 @@ void glpkRun(GlpkJob* job) {
     glp_smcp simplex;
     glp_init_smcp(&simplex);
     simplex.msg_lev = messages;
+    if (job->dualSimplex) simplex.meth = GLP_DUALP;
     job->simplexReturn = glp_simplex(lp, &simplex);
     job->simplexStatus = glp_get_status(lp);
     job->lpObjective = glp_get_obj_val(lp);
@@ -240,6 +243,7 @@ void glpkRun(GlpkJob* job) {
       branchAndCut.msg_lev = messages;
       branchAndCut.presolve = job->presolve ? GLP_ON : GLP_OFF;
       branchAndCut.mir_cuts = GLP_ON;
+      if (job->firstFractional) branchAndCut.br_tech = GLP_BR_FFV;
       if (job->incumbent || job->nodeCap > 0) {
         branchAndCut.cb_func = branchCallback;
         branchAndCut.cb_info = job;
@@ -337,6 +341,7 @@ struct KeptProblem {
   unsigned generation = 0;
   int columns = 0;                 // GLPK's columns
   int modelColumns = 0;            // the model's (GLPK may hold one more, unused)
+  bool solvedOnce = false;         // it holds an LP basis of its own
   std::vector<double> objective;   // scratch of one run
   std::vector<double> incumbent;   // scratch of one run, 1-based
 };
@@ -360,6 +365,9 @@ GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double 
   job.objectiveConstant = constant;
   job.maximize = maximize;
   job.presolve = settings.presolve;
+  job.dualSimplex = settings.dualSimplex && !settings.presolve;
+  job.firstFractional = settings.firstFractional;
+  job.nodeCap = settings.nodeCap;
   job.screenOutput = settings.screenOutput;
   job.values = values.data();
   bool ran = runGlpkJob(&job);
@@ -399,6 +407,8 @@ GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
   job.keep = true;
   job.objective = problem->objective.data();
   job.presolve = false;
+  job.dualSimplex = !problem->solvedOnce;
+  job.firstFractional = settings.firstFractional;
   job.screenOutput = settings.screenOutput;
   job.nodeCap = settings.nodeCap;
   job.integralObjective = settings.integralObjective;
@@ -413,6 +423,7 @@ GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
   job.values = values.data();
   bool ran = runGlpkJob(&job);
   if (!ran) problem->lp = nullptr;
+  problem->solvedOnce = ran && job.simplexReturn == 0;
   values.resize(static_cast<size_t>(problem->modelColumns));
   return outcomeOf(job, ran);
 }

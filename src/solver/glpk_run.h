@@ -26,14 +26,19 @@ struct GlpkOutcome {
 
 struct GlpkSettings {
   bool presolve = true;  // GLPK's own MIP presolve (runs built afresh only)
+  // Without GLPK's presolve, the LP relaxation of a model built afresh is solved with the dual
+  // simplex (the all-slack start is dual feasible when every cost is nonnegative); else primal.
+  bool dualSimplex = false;
+  // Branching on the first fractional column (else GLPK's Driebeck-Tomlin heuristic).
+  bool firstFractional = false;
   bool screenOutput = false;
+  int nodeCap = 0;  // 0: no cap
   // Runs of a kept problem only: a feasible point with integer values on the integer columns
   // (one value per column), its objective value, and whether every integer point has an
   // integer objective value (then a bound within 1 of the incumbent proves it).
   const std::vector<double>* incumbent = nullptr;
   double incumbentObjective = 0.0;
   bool integralObjective = false;
-  int nodeCap = 0;  // 0: no cap
 };
 
 // Builds `model` with the objective `objective` (one coefficient per column) plus `constant`,
@@ -49,10 +54,10 @@ struct KeptProblem;
 // GLPK could not build it.
 KeptProblem* keepGlpkProblem(const LpModel& model);
 
-// Minimises the kept problem under `objective`: the LP relaxation from the last basis, then
-// branch and cut without GLPK's presolve, from the incumbent when one is given, up to the
-// node cap. A problem lost to a GLPK error gives GlpkEnd::failed and is released by the
-// caller as usual.
+// Minimises the kept problem under `objective`: the LP relaxation from the last basis (the
+// first time with the dual simplex), then branch and cut without GLPK's presolve, from the
+// incumbent when one is given, up to the node cap, branching on the first fractional column.
+// A problem lost to a GLPK error gives GlpkEnd::failed and is released by the caller as usual.
 GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
                              const GlpkSettings& settings, std::vector<double>& values);
 

@@ -18,6 +18,10 @@ constexpr size_t kMaxPoolSolutions = 512;
 // An earlier solution is handed to branch and cut only when it holds the block's reduced rows
 // and bounds this closely (relative), well inside GLPK's own feasibility tolerance.
 constexpr double kIncumbentTolerance = 1e-9;
+// Branching on the first fractional column is cheap per node and, on the presolved models of
+// this program, needs fewer nodes than GLPK's default; a search that takes it too far is
+// abandoned after this many nodes (cold) or the warm node cap.
+constexpr int kColdFirstFractionalNodes = 1000;
 
 WarmSettings settings;
 MilpCounters counters;
@@ -87,7 +91,10 @@ GlpkOutcome solvedByPresolve(GlpkEnd end) {
 }
 
 // The objective `objective` (per original column) on a presolved model, solved cold: GLPK
-// from scratch, its presolve on. `reducedValues` receives one value per reduced column.
+// from scratch (its own presolve adds nothing after this one; the LP relaxation with the dual
+// simplex), branching on the first fractional column; a search that passes
+// kColdFirstFractionalNodes nodes that way is run again with GLPK's default branching.
+// `reducedValues` receives one value per reduced column.
 GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
                                       const std::vector<double>& objective, bool maximize,
                                       bool screenOutput, std::vector<double>& reducedValues) {
@@ -101,8 +108,16 @@ GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
     return solvedByPresolve(GlpkEnd::optimal);  // the presolve left nothing to decide
   }
   GlpkSettings run;
-  run.presolve = true;
+  run.presolve = false;
+  run.dualSimplex = true;
+  run.firstFractional = true;
+  run.nodeCap = kColdFirstFractionalNodes;
   run.screenOutput = screenOutput;
+  GlpkOutcome outcome =
+      solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
+  if (outcome.end != GlpkEnd::stopped) return outcome;
+  run.firstFractional = false;
+  run.nodeCap = 0;
   return solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
 }
 
@@ -373,6 +388,7 @@ std::shared_ptr<SolveResult> solveWarm(Block& block, const LpModel& model, bool 
     if (!block.kept) return nullptr;
     GlpkSettings run;
     run.screenOutput = screenOutput;
+    run.firstFractional = true;
     run.nodeCap = settings.nodeCap;
     std::vector<double> incumbent;
     if (settings.incumbents &&

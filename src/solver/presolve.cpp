@@ -9,12 +9,13 @@
 // Savelsbergh 1994; Andersen and Andersen 1995; Achterberg, Bixby, Gu, Rothberg and Weninger,
 // "Presolve reductions in mixed integer programming", 2020). Each is one function below.
 //
-// Exactness: a row whose coefficients and right-hand side are integers and whose columns are
-// all integer has integer activities; while the sums stay below 2^52 every step on it is exact
-// and needs no tolerance. Other rows are handled with tolerances that only ever keep more
-// points than the exact reduction would (bounds are relaxed outwards, rows are declared
-// infeasible only when no point could pass the solution check), so no reduction can cut off a
-// solution that the check would accept.
+// Exactness: a row whose coefficients, right-hand side and column bounds are integers has
+// exact sums in double arithmetic while they stay below 2^52; every step on it is then exact
+// and needs no tolerance (if its columns are all integer, its activities are integers too).
+// Other rows are handled with tolerances that only ever keep more points than the exact
+// reduction would (bounds are relaxed outwards, rows are declared infeasible only when no
+// point could pass the solution check), so no reduction can cut off a solution that the check
+// would accept.
 
 namespace {
 
@@ -39,7 +40,8 @@ struct Activity {
   int minInfinite = 0;
   int maxInfinite = 0;
   double magnitude = 0.0;  // size of the numbers summed, for tolerances
-  bool exact = false;      // integer data whose sums are exact
+  bool exact = false;      // integer coefficients, sides and bounds: the sums are exact
+  bool integral = false;   // exact, and integer columns only: activities are integers
 };
 
 struct Work {
@@ -66,6 +68,7 @@ struct Work {
   std::vector<double> substituted;  // size of the terms moved to the right-hand side
   std::vector<char> rowAlive;
   std::vector<char> rowIntegral;  // integer coefficients, right-hand side and columns
+  std::vector<char> integerCoefficients;
   std::vector<int> liveTerms;
   std::vector<int> visits;
   std::vector<int> termColumn;  // the model's terms without zero coefficients, by row
@@ -127,6 +130,7 @@ void loadModel(Work& w) {
   w.substituted.assign(w.rows, 0.0);
   w.rowAlive.assign(w.rows, 1);
   w.rowIntegral.assign(w.rows, 1);
+  w.integerCoefficients.assign(w.rows, 1);
   w.liveTerms.assign(w.rows, 0);
   w.visits.assign(w.rows, 0);
   w.queued.assign(w.rows, 0);
@@ -139,6 +143,7 @@ void loadModel(Work& w) {
     if (m.rowSense[r] != 'G') w.rowHigh[r] = rhs;
     if (m.rowSense[r] != 'L') w.rowLow[r] = rhs;
     bool integral = isIntegral(rhs);
+    bool integerCoefficients = true;
     for (int t = m.rowStart[r]; t < m.rowStart[r + 1]; ++t) {
       double value = m.termValue[t];
       int j = m.termColumn[t];
@@ -147,6 +152,7 @@ void loadModel(Work& w) {
         continue;
       }
       integral = integral && isIntegral(value) && w.integer[j];
+      integerCoefficients = integerCoefficients && isIntegral(value);
       w.termColumn.push_back(j);
       w.termValue.push_back(value);
       w.termRow.push_back(r);
@@ -154,6 +160,7 @@ void loadModel(Work& w) {
     w.rowStart.push_back(static_cast<int>(w.termColumn.size()));
     w.liveTerms[r] = w.rowStart[r + 1] - w.rowStart[r];
     w.rowIntegral[r] = integral;
+    w.integerCoefficients[r] = integerCoefficients;
   }
   w.termAlive.assign(w.termColumn.size(), 1);
 
@@ -167,14 +174,18 @@ void loadModel(Work& w) {
   }
 }
 
+bool integralOrInfinite(double value) { return std::isinf(value) || value == std::nearbyint(value); }
+
 Activity rowActivity(const Work& w, int row) {
   Activity a;
+  bool integerBounds = integralOrInfinite(w.rowLow[row]) && integralOrInfinite(w.rowHigh[row]);
   for (int t = w.rowStart[row]; t < w.rowStart[row + 1]; ++t) {
     if (!w.termAlive[t]) continue;
     double value = w.termValue[t];
     int j = w.termColumn[t];
     double low = value > 0 ? w.lower[j] : w.upper[j];
     double high = value > 0 ? w.upper[j] : w.lower[j];
+    integerBounds = integerBounds && integralOrInfinite(low) && integralOrInfinite(high);
     if (std::isfinite(low)) {
       a.min += value * low;
       a.magnitude += std::fabs(value * low);
@@ -191,7 +202,8 @@ Activity rowActivity(const Work& w, int row) {
   if (std::isfinite(w.rowLow[row])) a.magnitude += std::fabs(w.rowLow[row]);
   if (std::isfinite(w.rowHigh[row])) a.magnitude += std::fabs(w.rowHigh[row]);
   a.magnitude += w.substituted[row];
-  a.exact = w.rowIntegral[row] && a.magnitude < kExactLimit;
+  a.exact = w.integerCoefficients[row] && integerBounds && a.magnitude < kExactLimit;
+  a.integral = a.exact && w.rowIntegral[row];
   return a;
 }
 
@@ -289,6 +301,11 @@ bool singletonRowToBound(Work& w, int row) {
   double low = w.rowLow[row] / value;
   double high = w.rowHigh[row] / value;
   if (value < 0) std::swap(low, high);
+  // A quotient that is not exact is moved outwards by one unit in the last place.
+  double lowSide = value > 0 ? w.rowLow[row] : w.rowHigh[row];
+  double highSide = value > 0 ? w.rowHigh[row] : w.rowLow[row];
+  if (std::isfinite(low) && std::fma(low, value, -lowSide) != 0.0) low = std::nextafter(low, -HUGE_VAL);
+  if (std::isfinite(high) && std::fma(high, value, -highSide) != 0.0) high = std::nextafter(high, HUGE_VAL);
   dropRow(w, row);
   ++w.counts.singletonRowsToBounds;
   if (!raiseLower(w, column, low, true)) return false;
@@ -298,7 +315,7 @@ bool singletonRowToBound(Work& w, int row) {
 
 // Infeasibility detection: a side that no point within the bounds can reach.
 bool rowCanHold(const Work& w, int row, const Activity& a) {
-  double tolerance = a.exact ? 0.5 : kFeasibilityTolerance * (1.0 + a.magnitude);
+  double tolerance = a.integral ? 0.5 : kFeasibilityTolerance * (1.0 + a.magnitude);
   if (a.minInfinite == 0 && a.min > w.rowHigh[row] + tolerance) return false;
   if (a.maxInfinite == 0 && a.max < w.rowLow[row] - tolerance) return false;
   return true;
@@ -320,10 +337,15 @@ bool dropRedundantSides(Work& w, int row, const Activity& a) {
   return true;
 }
 
+// Whether `quotient` is exactly numerator / divisor, the numerator being an exact sum.
+bool exactQuotient(const Activity& a, double numerator, double divisor, double quotient) {
+  return a.exact && std::fma(quotient, divisor, -numerator) == 0.0;
+}
+
 // Activity-based bound tightening (domain propagation): each side of the row, with the
 // extreme activity of the other terms, bounds every column of the row.
 bool tightenBoundsFromRow(Work& w, int row, const Activity& a) {
-  double relax = a.exact ? 0.0 : kRelaxation * (1.0 + a.magnitude);
+  double relax = kRelaxation * (1.0 + a.magnitude);
   for (int t = w.rowStart[row]; t < w.rowStart[row + 1]; ++t) {
     if (!w.termAlive[t]) continue;
     int j = w.termColumn[t];
@@ -343,16 +365,19 @@ bool tightenBoundsFromRow(Work& w, int row, const Activity& a) {
     } else if (a.maxInfinite == 1 && !std::isfinite(high)) {
       maxRest = a.max;
     }
-    double margin = relax / std::fabs(value);
     if (std::isfinite(w.rowHigh[row]) && !std::isnan(minRest)) {
-      double bound = (w.rowHigh[row] - minRest) / value;
+      double numerator = w.rowHigh[row] - minRest;
+      double bound = numerator / value;
+      double margin = exactQuotient(a, numerator, value, bound) ? 0.0 : relax / std::fabs(value);
       bool ok = value > 0 ? lowerUpper(w, j, bound + margin, false)
                           : raiseLower(w, j, bound - margin, false);
       if (!ok) return false;
     }
     if (w.removed[j]) return true;  // the row changed under the loop; it is looked at again
     if (std::isfinite(w.rowLow[row]) && !std::isnan(maxRest)) {
-      double bound = (w.rowLow[row] - maxRest) / value;
+      double numerator = w.rowLow[row] - maxRest;
+      double bound = numerator / value;
+      double margin = exactQuotient(a, numerator, value, bound) ? 0.0 : relax / std::fabs(value);
       bool ok = value > 0 ? raiseLower(w, j, bound - margin, false)
                           : lowerUpper(w, j, bound + margin, false);
       if (!ok) return false;
@@ -402,6 +427,7 @@ void tightenCoefficients(Work& w, int row, Activity a) {
       maxActivity += d * l;
     }
     w.termValue[t] = sign * value;
+    if (!isIntegral(value)) w.integerCoefficients[row] = w.rowIntegral[row] = 0;
     ++w.counts.coefficientsTightened;
     changed = true;
   }
@@ -500,7 +526,7 @@ bool substituteFreeColumnSingleton(Work& w, int column, int term) {
   if (w.integer[column] && !keepsIntegrality(w, equation)) return false;
   // The range of the other terms, and so of the column.
   double minRest = 0.0, maxRest = 0.0, magnitude = std::fabs(equation.rhs);
-  bool exact = w.rowIntegral[row];
+  bool exact = w.integerCoefficients[row] && isIntegral(equation.rhs);
   for (size_t n = 0; n < equation.columns.size(); ++n) {
     int k = equation.columns[n];
     double value = equation.values[n];
@@ -508,11 +534,13 @@ bool substituteFreeColumnSingleton(Work& w, int column, int term) {
     double high = value > 0 ? w.upper[k] : w.lower[k];
     minRest += value * low;  // infinite stays infinite
     maxRest += value * high;
+    exact = exact && integralOrInfinite(low) && integralOrInfinite(high);
     if (std::isfinite(low)) magnitude += std::fabs(value * low);
     if (std::isfinite(high)) magnitude += std::fabs(value * high);
   }
   if (std::isnan(minRest) || std::isnan(maxRest)) return false;
-  exact = exact && magnitude < kExactLimit && std::fabs(a) == 1.0;
+  exact = exact && integralOrInfinite(w.lower[column]) && integralOrInfinite(w.upper[column]) &&
+          magnitude < kExactLimit && std::fabs(a) == 1.0;
   double impliedLow = (a > 0 ? equation.rhs - maxRest : equation.rhs - minRest) / a;
   double impliedHigh = (a > 0 ? equation.rhs - minRest : equation.rhs - maxRest) / a;
   double tolerance = exact ? 0.0 : kRedundancyTolerance * (1.0 + magnitude);
@@ -546,6 +574,7 @@ bool impliedByBounds(const Work& w, std::vector<std::pair<int, double>> terms, d
     if (value == 0.0) continue;
     double bound = value > 0 ? w.upper[k] : w.lower[k];
     if (!std::isfinite(bound)) return false;
+    exact = exact && isIntegral(bound) && isIntegral(value);
     maxActivity += value * bound;
     magnitude += std::fabs(value * bound);
   }
@@ -573,7 +602,8 @@ bool eliminateCostlessColumn(Work& w, int column, const std::vector<int>& terms)
     if (upperSide == std::isfinite(w.rowLow[row])) return false;  // equations and ranges stay
     rows.push_back(normalisedRow(w, row, column, upperSide ? 1.0 : -1.0));
     if (w.integer[column] && !keepsIntegrality(w, rows.back())) return false;
-    exact = exact && w.rowIntegral[row] && std::fabs(rows.back().coefficient) == 1.0;
+    exact = exact && w.integerCoefficients[row] && isIntegral(rows.back().rhs) &&
+            std::fabs(rows.back().coefficient) == 1.0;
   }
   double lower = w.lower[column];
   double upper = w.upper[column];
