@@ -204,7 +204,15 @@ void glpkRun(GlpkJob* job) {
   glpkLineComplete = false;
   glp_term_hook(glpkTerminalHook, nullptr);
   glp_term_out(job->screenOutput ? GLP_ON : GLP_OFF);
-  glp_mem_limit(memoryLimitMegabytes > 0 ? memoryLimitMegabytes : 1 << 20);  // 1 TiB
+  // The limit counts from what GLPK holds already (kept problems): GLPK compares it with its
+  // whole use, and takes no limit at all once its use is above it.
+  int heldMegabytes = 0;
+  if (memoryLimitMegabytes > 0) {
+    size_t held = 0;
+    glp_mem_usage(nullptr, nullptr, &held, nullptr);
+    heldMegabytes = static_cast<int>((held + (1u << 20) - 1) >> 20);
+  }
+  glp_mem_limit(memoryLimitMegabytes > 0 ? heldMegabytes + memoryLimitMegabytes : 1 << 20);  // 1 TiB
   if (!job->problem) buildProblem(job);
   if (job->onlyBuild) return;
   glp_prob* lp = job->problem;
@@ -426,6 +434,10 @@ GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
   problem->solvedOnce = ran && job.simplexReturn == 0;
   values.resize(static_cast<size_t>(problem->modelColumns));
   return outcomeOf(job, ran);
+}
+
+bool keptProblemAlive(const KeptProblem* problem) {
+  return problem && problem->lp && problem->generation == glpkGeneration;
 }
 
 void releaseKeptProblem(KeptProblem* problem) {

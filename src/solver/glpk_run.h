@@ -61,9 +61,12 @@ KeptProblem* keepGlpkProblem(const LpModel& model);
 GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
                              const GlpkSettings& settings, std::vector<double>& values);
 
+// Whether the kept problem still exists (a GLPK error releases every kept problem).
+bool keptProblemAlive(const KeptProblem* problem);
+
 // Releases a kept problem (nullptr is ignored).
 void releaseKeptProblem(KeptProblem* problem);
 
-// Limits the memory GLPK may take (0: no limit); a run that needs more fails instead of ending
-// the process.
+// Limits the memory one GLPK run may take beyond what GLPK holds already (0: no limit); a run
+// that needs more fails instead of ending the process.
 void setSolverMemoryLimit(int megabytes);

@@ -384,6 +384,10 @@ std::shared_ptr<SolveResult> solveWarm(Block& block, const LpModel& model, bool 
   std::vector<double> reducedValues;
   GlpkOutcome outcome = solvedByPresolve(GlpkEnd::optimal);
   if (lpColumnCount(presolved.reduced) > 0 || lpRowCount(presolved.reduced) > 0) {
+    if (block.kept && !keptProblemAlive(block.kept)) {
+      releaseKeptProblem(block.kept);  // taken by a GLPK error since
+      block.kept = nullptr;
+    }
     if (!block.kept) block.kept = keepGlpkProblem(presolved.reduced);
     if (!block.kept) return nullptr;
     GlpkSettings run;

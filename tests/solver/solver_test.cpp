@@ -580,49 +580,84 @@ TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
 
 }  // namespace
 
-// GLPK ends the process on an error of its own (here: its memory running out); the stand-in
-// turns that into a solve that could not run, and the next solve works as before.
-TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
-  LayoutPlan plan{PlanRow{1, 3, 5, 0, 2, 4}, PlanRow{1, 3, 5, 0, 2, 4}, PlanRow{1, 3, 5, 0, 2, 4}};
-  std::string path = writeTemp("memory.lp", periodModelText(plan, buildPlacementMatrix(plan), 2));
-  solverSetCacheEnabled(false);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SCOPED_TRACE(attempt);
-    setSolverMemoryLimit(1);
-    ::testing::internal::CaptureStdout();
-    Solve failed = solveFile(path);
-    std::string output = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(failed.read, 0);
-    EXPECT_NE(failed.mipopt, 0);
-    EXPECT_NE(failed.objectiveStatus, 0);
-    EXPECT_EQ(failed.errors.compare(0, path.size() + 2, path + ": "), 0) << failed.errors;
-    EXPECT_NE(failed.errors.find("internal error"), std::string::npos) << failed.errors;
-    EXPECT_EQ(failed.errors.find('\n'), failed.errors.size() - 1) << failed.errors;
-    EXPECT_EQ(output, "");
-    setSolverMemoryLimit(0);
-    Solve solved = solveFile(path);
-    EXPECT_EQ(solved.objectiveStatus, 0) << solved.errors;
+// A dense LP with one integer column that no presolve reduces: GLPK needs more than 1 MB
+// for it. Its objective depends on `variant`, its rows on `rhs`.
+std::string denseModel(int variant, int rhs) {
+  const int size = 200;
+  std::string text = "MINIMIZE\n";
+  for (int j = 0; j < size; ++j) {
+    text += "+" + std::to_string(1 + (j * (7 + variant)) % 9) + "x" + std::to_string(j) + "\n";
   }
-  solverSetCacheEnabled(true);
-  instance = saved;
+  text += "SUBJECT TO\n";
+  for (int i = 0; i < size; ++i) {
+    for (int j = 0; j < size; ++j) {
+      text += "+" + std::to_string(1 + (i * 31 + j * 17) % 9) + "x" + std::to_string(j) + "\n";
+    }
+    text += ">=" + std::to_string(rhs) + "\n";
+  }
+  return text + "GENERALS\nx0\nEND";
 }
 
-// Without presolve GLPK hands this model back with binaries a hair off 1, so that a big-M row
-// of the rounded solution is broken (checked: this is so with GLPK 5.0). The stand-in does not
-// hand that out; the model is solved again with presolve and its optimum is the same.
+// GLPK ends the process on an error of its own (here: its memory running out); the stand-in
+// turns that into a solve that could not run, and the next solve works as before. The error
+// takes the problems kept for warm solves with it; a later model of their rows is solved warm
+// on a problem built afresh.
+TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
+  solverSetCacheEnabled(false);
+  std::string kept = writeTemp("kept.lp", denseModel(0, 100));
+  ASSERT_EQ(solveFile(kept).objectiveStatus, 0);
+  ASSERT_EQ(solveFile(kept).objectiveStatus, 0);  // warm: its rows were seen
+  for (int presolve : {1, 0}) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      SCOPED_TRACE(::testing::Message() << "presolve " << presolve << ", attempt " << attempt);
+      // Rows not seen before: the first solve is cold.
+      std::string path = writeTemp("memory.lp", denseModel(attempt, 200 + 10 * presolve + attempt));
+      setSolverMemoryLimit(1);
+      ::testing::internal::CaptureStdout();
+      Solve failed = solveFile(path, presolve);
+      std::string output = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(failed.read, 0);
+      EXPECT_NE(failed.mipopt, 0);
+      EXPECT_NE(failed.objectiveStatus, 0);
+      EXPECT_EQ(failed.errors.compare(0, path.size() + 2, path + ": "), 0) << failed.errors;
+      EXPECT_NE(failed.errors.find("internal error"), std::string::npos) << failed.errors;
+      EXPECT_EQ(failed.errors.find('\n'), failed.errors.size() - 1) << failed.errors;
+      EXPECT_EQ(output, "");
+      setSolverMemoryLimit(0);
+      Solve solved = solveFile(path, presolve);
+      EXPECT_EQ(solved.objectiveStatus, 0) << solved.errors;
+      EXPECT_EQ(solved.errors, "");
+    }
+  }
+  MilpCounters before = milpCounters();
+  Solve again = solveFile(writeTemp("kept.lp", denseModel(1, 100)));
+  EXPECT_EQ(again.objectiveStatus, 0) << again.errors;
+  EXPECT_EQ(milpCounters().warm - before.warm, 1);
+  EXPECT_EQ(milpCounters().coldFallbacks - before.coldFallbacks, 0);
+  solverSetCacheEnabled(true);
+}
+
+// Without any presolve GLPK hands this model back with binaries a hair off 1, so that a
+// big-M row of the rounded solution is broken (checked: this is so with GLPK 5.0). The
+// stand-in does not hand that out; the model is solved again with its presolve, and the
+// optimum is the one found with presolve in the first place (where the tightened big-M rows
+// leave nothing to retry).
 TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   Instance saved = instance;
   ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
   LayoutPlan plan{PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}};
   std::string path = writeTemp("big_m.lp", periodModelText(plan, buildPlacementMatrix(plan), 0));
   solverSetCacheEnabled(false);
+  SolverStats start = solverStats();
   Solve withPresolve = solveFile(path, 1);
+  SolverStats between = solverStats();
   Solve withoutPresolve = solveFile(path, 0);
+  SolverStats end = solverStats();
   solverSetCacheEnabled(true);
   ASSERT_EQ(withPresolve.objectiveStatus, 0) << withPresolve.errors;
   ASSERT_EQ(withoutPresolve.objectiveStatus, 0) << withoutPresolve.errors;
+  EXPECT_EQ(between.retried - start.retried, 0);
+  EXPECT_EQ(end.retried - between.retried, 1);  // the path under test was taken
   EXPECT_EQ(withoutPresolve.objective, withPresolve.objective);
   EXPECT_EQ(withoutPresolve.errors, "");
   instance = saved;
