@@ -176,15 +176,22 @@ void loadModel(Work& w) {
 
 bool integralOrInfinite(double value) { return std::isinf(value) || value == std::nearbyint(value); }
 
+// The bounds of a term's column that give the term its smallest and its largest value.
+void termExtremes(const Work& w, int term, double& low, double& high) {
+  int j = w.termColumn[term];
+  bool positive = w.termValue[term] > 0;
+  low = positive ? w.lower[j] : w.upper[j];
+  high = positive ? w.upper[j] : w.lower[j];
+}
+
 Activity rowActivity(const Work& w, int row) {
   Activity a;
   bool integerBounds = integralOrInfinite(w.rowLow[row]) && integralOrInfinite(w.rowHigh[row]);
   for (int t = w.rowStart[row]; t < w.rowStart[row + 1]; ++t) {
     if (!w.termAlive[t]) continue;
     double value = w.termValue[t];
-    int j = w.termColumn[t];
-    double low = value > 0 ? w.lower[j] : w.upper[j];
-    double high = value > 0 ? w.upper[j] : w.lower[j];
+    double low, high;
+    termExtremes(w, t, low, high);
     integerBounds = integerBounds && integralOrInfinite(low) && integralOrInfinite(high);
     if (std::isfinite(low)) {
       a.min += value * low;
@@ -350,8 +357,8 @@ bool tightenBoundsFromRow(Work& w, int row, const Activity& a) {
     if (!w.termAlive[t]) continue;
     int j = w.termColumn[t];
     double value = w.termValue[t];
-    double low = value > 0 ? w.lower[j] : w.upper[j];
-    double high = value > 0 ? w.upper[j] : w.lower[j];
+    double low, high;
+    termExtremes(w, t, low, high);
     // The extreme activities of the other terms, when finite.
     double minRest = NAN;
     if (a.minInfinite == 0) {
