@@ -41,17 +41,20 @@ struct Variant {
   bool warm;
   bool incumbents;
   int nodeCap;
+  bool tunedCold;
 };
 
 #ifdef MLAYOUT_HAS_OWN_PRESOLVE
 const Variant kVariants[] = {
-    {"presolve alone (cold)", false, false, 0},
-    {"+ warm LP per block", true, false, 0},
-    {"+ incumbent from earlier solutions", true, true, 0},
-    {"+ node cap 200, cold fallback", true, true, 200},
+    {"presolve alone, GLPK as before (cold)", false, false, 0, false},
+    {"presolve, GLPK without its presolve, dual simplex, first-fractional branching (cold)",
+     false, false, 0, true},
+    {"+ warm LP per block", true, false, 0, true},
+    {"+ incumbent from earlier solutions", true, true, 0, true},
+    {"+ node cap 200, cold fallback", true, true, 200, true},
 };
 #else
-const Variant kVariants[] = {{"as before", false, false, 0}};
+const Variant kVariants[] = {{"as before", false, false, 0, false}};
 #endif
 
 struct BenchInstance {
@@ -140,11 +143,12 @@ int main(int argc, char** argv) {
   for (const Variant& variant : kVariants) {
 #ifdef MLAYOUT_HAS_OWN_PRESOLVE
     releaseKeptBlocks();
-    WarmSettings settings;
+    SolveSettings settings;
     settings.warm = variant.warm;
     settings.incumbents = variant.incumbents;
     settings.nodeCap = variant.nodeCap;
-    setWarmSettings(settings);
+    settings.tunedCold = variant.tunedCold;
+    setSolveSettings(settings);
     MilpCounters before = milpCounters();
 #endif
     std::vector<double> ms(texts.size());

@@ -23,7 +23,7 @@ constexpr double kIncumbentTolerance = 1e-9;
 // abandoned after this many nodes (cold) or the warm node cap.
 constexpr int kColdFirstFractionalNodes = 1000;
 
-WarmSettings settings;
+SolveSettings settings;
 MilpCounters counters;
 
 std::string formatNumber(double value) {
@@ -108,16 +108,18 @@ GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
     return solvedByPresolve(GlpkEnd::optimal);  // the presolve left nothing to decide
   }
   GlpkSettings run;
-  run.presolve = false;
-  run.dualSimplex = true;
-  run.firstFractional = true;
-  run.nodeCap = kColdFirstFractionalNodes;
   run.screenOutput = screenOutput;
-  GlpkOutcome outcome =
-      solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
-  if (outcome.end != GlpkEnd::stopped) return outcome;
-  run.firstFractional = false;
-  run.nodeCap = 0;
+  if (settings.tunedCold) {
+    run.presolve = false;
+    run.dualSimplex = true;
+    run.firstFractional = true;
+    run.nodeCap = kColdFirstFractionalNodes;
+    GlpkOutcome outcome =
+        solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
+    if (outcome.end != GlpkEnd::stopped) return outcome;
+    run.firstFractional = false;
+    run.nodeCap = 0;
+  }
   return solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
 }
 
@@ -448,12 +450,12 @@ std::shared_ptr<SolveResult> solveInBlock(const LpModel& model, const ModelKey& 
 
 }  // namespace
 
-void setWarmSettings(const WarmSettings& newSettings) {
+void setSolveSettings(const SolveSettings& newSettings) {
   settings = newSettings;
   if (!settings.warm) releaseKeptBlocks();
 }
 
-WarmSettings warmSettings() { return settings; }
+SolveSettings solveSettings() { return settings; }
 
 MilpCounters milpCounters() { return counters; }
 

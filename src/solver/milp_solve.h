@@ -33,14 +33,17 @@ std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, b
 // Sets `objective` to the objective value of the rounded values.
 std::string checkLpSolution(const LpModel& model, std::vector<double>& values, double& objective);
 
-// What the warm solves do; each step can be switched off (for measurements).
-struct WarmSettings {
+// How presolved models are solved; each step can be switched off (for measurements).
+struct SolveSettings {
   bool warm = true;        // keep blocks and solve their models warm
   bool incumbents = true;  // hand earlier solutions to branch and cut
   int nodeCap = 200;       // warm searches past this many nodes go cold (0: no cap)
+  // Cold solves without GLPK's presolve, the LP with the dual simplex, and branching on the
+  // first fractional column (false: GLPK's presolve and its default branching).
+  bool tunedCold = true;
 };
-void setWarmSettings(const WarmSettings& settings);
-WarmSettings warmSettings();
+void setSolveSettings(const SolveSettings& settings);
+SolveSettings solveSettings();
 
 struct MilpCounters {
   long long retried = 0;        // solutions refused by the check and solved the other way

@@ -326,9 +326,9 @@ int CPXcloseCPLEX(CPXENVptr* env) {
 void solverSetCacheEnabled(bool enabled) { cacheEnabled = enabled; }
 
 void solverSetWarmStart(bool enabled) {
-  WarmSettings settings = warmSettings();
+  SolveSettings settings = solveSettings();
   settings.warm = enabled;
-  setWarmSettings(settings);
+  setSolveSettings(settings);
 }
 
 SolverStats solverStats() {
