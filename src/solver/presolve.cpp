@@ -244,7 +244,7 @@ void removeFixedColumn(Work& w, int column) {
 // Sets a column's lower bound to `value` when that is tighter. `strict`: even a small gain
 // counts (the bound replaces a row). Returns false when the bound crosses the upper one by
 // more than the tolerances allow, i.e. the model is infeasible.
-bool raiseLower(Work& w, int column, double value, bool strict) {
+bool raiseLowerBound(Work& w, int column, double value, bool strict) {
   if (std::isnan(value) || value == -HUGE_VAL || std::fabs(value) > kLargestBound) return true;
   if (w.integer[column]) value = std::ceil(value - kIntegralityTolerance);
   double lower = w.lower[column];
@@ -266,7 +266,7 @@ bool raiseLower(Work& w, int column, double value, bool strict) {
   return true;
 }
 
-bool lowerUpper(Work& w, int column, double value, bool strict) {
+bool lowerUpperBound(Work& w, int column, double value, bool strict) {
   if (std::isnan(value) || value == HUGE_VAL || std::fabs(value) > kLargestBound) return true;
   if (w.integer[column]) value = std::floor(value + kIntegralityTolerance);
   double lower = w.lower[column];
@@ -315,8 +315,8 @@ bool singletonRowToBound(Work& w, int row) {
   if (std::isfinite(high) && std::fma(high, value, -highSide) != 0.0) high = std::nextafter(high, HUGE_VAL);
   dropRow(w, row);
   ++w.counts.singletonRowsToBounds;
-  if (!raiseLower(w, column, low, true)) return false;
-  if (!w.removed[column] && !lowerUpper(w, column, high, true)) return false;
+  if (!raiseLowerBound(w, column, low, true)) return false;
+  if (!w.removed[column] && !lowerUpperBound(w, column, high, true)) return false;
   return true;
 }
 
@@ -376,8 +376,8 @@ bool tightenBoundsFromRow(Work& w, int row, const Activity& a) {
       double numerator = w.rowHigh[row] - minRest;
       double bound = numerator / value;
       double margin = exactQuotient(a, numerator, value, bound) ? 0.0 : relax / std::fabs(value);
-      bool ok = value > 0 ? lowerUpper(w, j, bound + margin, false)
-                          : raiseLower(w, j, bound - margin, false);
+      bool ok = value > 0 ? lowerUpperBound(w, j, bound + margin, false)
+                          : raiseLowerBound(w, j, bound - margin, false);
       if (!ok) return false;
     }
     if (w.removed[j]) return true;  // the row changed under the loop; it is looked at again
@@ -385,8 +385,8 @@ bool tightenBoundsFromRow(Work& w, int row, const Activity& a) {
       double numerator = w.rowLow[row] - maxRest;
       double bound = numerator / value;
       double margin = exactQuotient(a, numerator, value, bound) ? 0.0 : relax / std::fabs(value);
-      bool ok = value > 0 ? raiseLower(w, j, bound - margin, false)
-                          : lowerUpper(w, j, bound + margin, false);
+      bool ok = value > 0 ? raiseLowerBound(w, j, bound - margin, false)
+                          : lowerUpperBound(w, j, bound + margin, false);
       if (!ok) return false;
     }
     if (w.removed[j]) return true;
