@@ -104,6 +104,7 @@ struct Parser {
   bool atLineStart = true;     // the token is the first of its line
   bool followedByColon = false;  // a name followed, on its line, by ':'
   Keyword tokKeyword = Keyword::none;  // the section keyword the token starts, if any
+  bool afterObjective = false;  // the objective section has been read
 
   // Per column: the last row that mentions it and where its term stands in that row.
   std::vector<int> rowMark;
@@ -371,7 +372,12 @@ struct Parser {
     for (;;) {
       int index = model.nameSlots[slot];
       if (index < 0) break;
-      if (model.columnNames[index] == name) return index;
+      if (model.columnNames[index] == name) {
+        if (afterObjective && model.blockColumn[index] < 0) {
+          model.blockColumn[index] = model.blockColumnCount++;
+        }
+        return index;
+      }
       slot = (slot + 1) & mask;
     }
     if (model.columnNames.size() >= kMaxColumns) {
@@ -384,6 +390,7 @@ struct Parser {
     model.lower.push_back(0.0);
     model.upper.push_back(HUGE_VAL);
     model.kind.push_back('C');
+    model.blockColumn.push_back(afterObjective ? model.blockColumnCount++ : -1);
     rowMark.push_back(-1);
     termIndex.push_back(0);
     boundLine.push_back(0);
@@ -742,6 +749,8 @@ struct Parser {
     model.maximize = (first == Keyword::maximize);
     advance();
     parseObjective();
+    afterObjective = true;
+    model.objectiveEnd = static_cast<size_t>((tok == Tok::end ? p : tokStart) - begin);
     Section last = Section::objective;
     for (;;) {
       if (failed) return false;

@@ -24,6 +24,13 @@ struct LpModel {
   std::vector<double> rhs;
   std::vector<std::string> rowNames;  // "" for a row without a label
   std::vector<int> nameSlots;         // open-addressing index of columnNames (-1: free slot)
+  // The text from this byte offset on (the section keyword after the objective) fixes every
+  // row, bound and kind: models that share it differ only in their objective.
+  size_t objectiveEnd = 0;
+  // Per column: its number among the columns named after the objective, in the order they are
+  // first named there, or -1 for a column named only in the objective.
+  std::vector<int> blockColumn;
+  int blockColumnCount = 0;
 };
 
 // Parses an LP-format text of `size` bytes (it need not end in a NUL) into `out`. Returns true

@@ -1,151 +1,30 @@
 #include "solver/milp_solve.h"
 
-#include <csetjmp>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <list>
+#include <unordered_set>
 
-#include <glpk.h>
+#include "solver/presolve.h"
 
 namespace {
 
-// Everything one GLPK run needs and gives, in plain arrays owned by the caller, so that the
-// code between setjmp and a longjmp from GLPK's error hook holds no object with a destructor.
-struct GlpkJob {
-  int rows;
-  int columns;
-  const int* rowType;
-  const double* rowLower;
-  const double* rowUpper;
-  const int* columnType;
-  const double* columnLower;
-  const double* columnUpper;
-  const char* columnInteger;
-  const double* objective;
-  double objectiveConstant;
-  bool maximize;
-  int terms;  // entries 1..terms of ia, ja, ar
-  const int* ia;
-  const int* ja;
-  const double* ar;
-  bool presolve;
-  bool screenOutput;
-  // Results.
-  int simplexReturn;
-  int simplexStatus;
-  int intoptReturn;
-  int mipStatus;
-  double* values;  // values[0 .. columns - 1]
-};
+// A few blocks: a run of period models has three, the final report one more.
+constexpr size_t kMaxKeptBlocks = 4;
+// Earlier solutions kept per block; the oldest goes first.
+constexpr size_t kMaxPoolSolutions = 512;
+// An earlier solution is handed to branch and cut only when it holds the block's reduced rows
+// and bounds this closely (relative), well inside GLPK's own feasibility tolerance.
+constexpr double kIncumbentTolerance = 1e-9;
+// Branching on the first fractional column is cheap per node and, on the presolved models of
+// this program, needs fewer nodes than GLPK's default; a search that takes it too far is
+// abandoned after this many nodes (cold) or the warm node cap.
+constexpr int kColdFirstFractionalNodes = 1000;
 
-int memoryLimitMegabytes = 0;  // 0: no limit
-
-std::jmp_buf glpkErrorJump;
-bool glpkGuardActive = false;
-bool glpkScreenOutput = false;
-// The last two lines GLPK wrote: when it raises an error, its message and then the line that
-// names its source file. Fixed buffers: the hook runs inside GLPK and must not allocate.
-struct TerminalLine {
-  char text[160];
-  size_t length;
-};
-TerminalLine glpkLines[2];  // [0]: the line before the last, [1]: the last or current one
-bool glpkLineComplete = false;
-
-int glpkTerminalHook(void*, const char* text) {
-  for (; *text; ++text) {
-    if (glpkLineComplete) {
-      glpkLines[0] = glpkLines[1];
-      glpkLines[1].length = 0;
-      glpkLines[1].text[0] = '\0';
-      glpkLineComplete = false;
-    }
-    if (*text == '\n') {
-      glpkLineComplete = true;
-    } else if (glpkLines[1].length + 1 < sizeof glpkLines[1].text) {
-      glpkLines[1].text[glpkLines[1].length++] = *text;
-      glpkLines[1].text[glpkLines[1].length] = '\0';
-    }
-  }
-  return glpkScreenOutput ? 0 : 1;  // nonzero: GLPK writes nothing itself
-}
-
-void glpkErrorHook(void*) {
-  if (glpkGuardActive) {
-    glpkGuardActive = false;
-    std::longjmp(glpkErrorJump, 1);
-  }
-}
-
-void glpkBuildAndSolve(GlpkJob* job) {
-  // GLPK writes its error messages whatever glp_term_out says; the hook keeps them off the
-  // screen too unless output was asked for.
-  glpkScreenOutput = job->screenOutput;
-  glpkLines[0] = TerminalLine{};
-  glpkLines[1] = TerminalLine{};
-  glpkLineComplete = false;
-  glp_term_hook(glpkTerminalHook, nullptr);
-  glp_term_out(job->screenOutput ? GLP_ON : GLP_OFF);
-  glp_mem_limit(memoryLimitMegabytes > 0 ? memoryLimitMegabytes : 1 << 20);  // 1 TiB
-  glp_prob* lp = glp_create_prob();
-  glp_set_obj_dir(lp, job->maximize ? GLP_MAX : GLP_MIN);
-  glp_add_rows(lp, job->rows);
-  glp_add_cols(lp, job->columns);
-  for (int i = 0; i < job->rows; ++i) {
-    glp_set_row_bnds(lp, i + 1, job->rowType[i], job->rowLower[i], job->rowUpper[i]);
-  }
-  for (int j = 0; j < job->columns; ++j) {
-    glp_set_col_bnds(lp, j + 1, job->columnType[j], job->columnLower[j], job->columnUpper[j]);
-    glp_set_obj_coef(lp, j + 1, job->objective[j]);
-    if (job->columnInteger[j]) glp_set_col_kind(lp, j + 1, GLP_IV);
-  }
-  glp_set_obj_coef(lp, 0, job->objectiveConstant);
-  if (job->terms > 0) glp_load_matrix(lp, job->terms, job->ia, job->ja, job->ar);
-
-  int messages = job->screenOutput ? GLP_MSG_ON : GLP_MSG_OFF;
-  job->simplexReturn = 0;
-  job->simplexStatus = GLP_OPT;
-  if (!job->presolve) {
-    // Without the MIP presolver, branch and cut starts from an optimal LP relaxation.
-    glp_smcp simplex;
-    glp_init_smcp(&simplex);
-    simplex.msg_lev = messages;
-    glp_scale_prob(lp, GLP_SF_AUTO);
-    job->simplexReturn = glp_simplex(lp, &simplex);
-    job->simplexStatus = glp_get_status(lp);
-  }
-  job->intoptReturn = -1;
-  job->mipStatus = GLP_UNDEF;
-  if (job->simplexReturn == 0 && job->simplexStatus == GLP_OPT) {
-    glp_iocp branchAndCut;
-    glp_init_iocp(&branchAndCut);
-    branchAndCut.msg_lev = messages;
-    branchAndCut.presolve = job->presolve ? GLP_ON : GLP_OFF;
-    branchAndCut.mir_cuts = GLP_ON;
-    job->intoptReturn = glp_intopt(lp, &branchAndCut);
-    job->mipStatus = glp_mip_status(lp);
-    if (job->mipStatus == GLP_OPT || job->mipStatus == GLP_FEAS) {
-      for (int j = 0; j < job->columns; ++j) job->values[j] = glp_mip_col_val(lp, j + 1);
-    }
-  }
-  glp_delete_prob(lp);
-}
-
-// Runs one job; returns false when GLPK raised an error (its environment is then released,
-// with every object in it, and set up afresh by the next call).
-bool runGlpkJob(GlpkJob* job) {
-  if (setjmp(glpkErrorJump) != 0) {
-    glpkGuardActive = false;
-    glp_free_env();
-    return false;
-  }
-  glpkGuardActive = true;
-  glp_error_hook(glpkErrorHook, nullptr);
-  glpkBuildAndSolve(job);
-  glpkGuardActive = false;
-  glp_error_hook(nullptr, nullptr);
-  glp_term_hook(nullptr, nullptr);
-  return true;
-}
+SolveSettings settings;
+MilpCounters counters;
 
 std::string formatNumber(double value) {
   char buffer[40];
@@ -160,9 +39,427 @@ std::shared_ptr<SolveResult> noSolution(int mipoptStatus, std::string warning) {
   return result;
 }
 
+// The result of a GLPK run whose `values` are those of the model's columns: checked against
+// the model before it is handed out. `untrustworthy` tells whether the values broke the check;
+// `checked` (may be null) receives the checked values.
+std::shared_ptr<SolveResult> checkedResult(const LpModel& model, const GlpkOutcome& outcome,
+                                           std::vector<double>& values, bool& untrustworthy,
+                                           std::vector<double>* checked) {
+  untrustworthy = false;
+  if (outcome.end == GlpkEnd::failed) return noSolution(1, outcome.message);
+  if (outcome.end != GlpkEnd::optimal) return noSolution(0, "");
+  double objectiveValue = 0.0;
+  std::string failure = checkLpSolution(model, values, objectiveValue);
+  if (!failure.empty()) {
+    untrustworthy = true;
+    return noSolution(0, "the solver's solution is not trustworthy: " + failure);
+  }
+  auto result = std::make_shared<SolveResult>();
+  result->mipoptStatus = 0;
+  result->hasSolution = true;
+  result->objective = objectiveValue;
+  int columns = lpColumnCount(model);
+  result->columnCount = columns;
+  for (int j = 0; j < columns; ++j) {
+    if (values[j] != 0.0) {
+      result->nonzeroColumns.push_back(j);
+      result->nonzeroValues.push_back(values[j]);
+    }
+  }
+  result->nonzeroColumns.shrink_to_fit();
+  result->nonzeroValues.shrink_to_fit();
+  if (checked) *checked = std::move(values);
+  return result;
+}
+
+// The model as read, straight to GLPK.
+std::shared_ptr<SolveResult> solveAsRead(const LpModel& model, bool glpkPresolve,
+                                         bool screenOutput, bool& untrustworthy) {
+  GlpkSettings run;
+  run.presolve = glpkPresolve;
+  run.screenOutput = screenOutput;
+  std::vector<double> values;
+  GlpkOutcome outcome = solveWithGlpk(model, model.objective.data(), model.objectiveConstant,
+                                      model.maximize, run, values);
+  return checkedResult(model, outcome, values, untrustworthy, nullptr);
+}
+
+GlpkOutcome solvedByPresolve(GlpkEnd end) {
+  GlpkOutcome outcome;
+  outcome.end = end;
+  return outcome;
+}
+
+// The objective `objective` (per original column) on a presolved model, solved cold: GLPK
+// from scratch (its own presolve adds nothing after this one; the LP relaxation with the dual
+// simplex), branching on the first fractional column; a search that passes
+// kColdFirstFractionalNodes nodes that way is run again with GLPK's default branching.
+// `reducedValues` receives one value per reduced column.
+GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
+                                      const std::vector<double>& objective, bool maximize,
+                                      bool screenOutput, std::vector<double>& reducedValues) {
+  if (presolved.status == PresolveStatus::infeasible) return solvedByPresolve(GlpkEnd::noSolution);
+  std::vector<double> reduced;
+  if (reducedObjective(presolved, objective, maximize, reduced) != ObjectiveFit::fits) {
+    return solvedByPresolve(GlpkEnd::noSolution);  // unbounded (a model's own presolve covers it)
+  }
+  if (lpColumnCount(presolved.reduced) == 0 && lpRowCount(presolved.reduced) == 0) {
+    reducedValues.clear();
+    return solvedByPresolve(GlpkEnd::optimal);  // the presolve left nothing to decide
+  }
+  GlpkSettings run;
+  run.screenOutput = screenOutput;
+  if (settings.tunedCold) {
+    run.presolve = false;
+    run.dualSimplex = true;
+    run.firstFractional = true;
+    run.nodeCap = kColdFirstFractionalNodes;
+    GlpkOutcome outcome =
+        solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
+    if (outcome.end != GlpkEnd::stopped) return outcome;
+    run.firstFractional = false;
+    run.nodeCap = 0;
+  }
+  return solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
+}
+
+// A cold solve with the stand-in's presolve: of the model itself, from scratch, so that the
+// answer depends on the model's text alone.
+std::shared_ptr<SolveResult> solvePresolvedCold(const LpModel& model, bool screenOutput,
+                                                bool& untrustworthy,
+                                                std::vector<double>* checked) {
+  ++counters.cold;
+  PresolvedModel presolved = presolveLpModel(model);
+  std::vector<double> reducedValues;
+  GlpkOutcome outcome = solvePresolvedFromScratch(presolved, model.objective, model.maximize,
+                                                  screenOutput, reducedValues);
+  std::vector<double> values;
+  if (outcome.end == GlpkEnd::optimal) {
+    postsolveValues(presolved, model.objective, model.maximize, reducedValues.data(), values);
+  }
+  return checkedResult(model, outcome, values, untrustworthy, checked);
+}
+
+// An earlier solution of a block: its nonzero values, by block column.
+struct PoolSolution {
+  std::vector<int> columns;
+  std::vector<double> values;
+  uint64_t hash = 0;
+};
+
+// A constraint block: the rows, bounds and kinds shared by every model with the same text
+// after its objective. It is built at its second model; until then it holds only the solution
+// of the first.
+struct Block {
+  ModelKey key;
+  bool built = false;
+  LpModel model;  // the block's columns in block order; no names, no objective
+  PresolvedModel presolved;
+  KeptProblem* kept = nullptr;
+  std::vector<PoolSolution> pool;  // a ring of at most kMaxPoolSolutions
+  size_t poolNext = 0;
+  std::unordered_set<uint64_t> poolHashes;
+  std::vector<PoolSolution> pending;  // solutions found before the block was built
+  std::vector<char> costly;  // per block column: a model of the block had a cost on it
+
+  Block() = default;
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() { releaseKeptProblem(kept); }
+};
+
+// Most recently used first.
+std::list<std::unique_ptr<Block>>& keptBlocks() {
+  static std::list<std::unique_ptr<Block>> blocks;
+  return blocks;
+}
+
+bool sameKey(const ModelKey& a, const ModelKey& b) {
+  return a.hashHigh == b.hashHigh && a.hashLow == b.hashLow && a.length == b.length;
+}
+
+Block* findBlock(const ModelKey& key) {
+  auto& blocks = keptBlocks();
+  for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+    if (sameKey((*it)->key, key)) {
+      blocks.splice(blocks.begin(), blocks, it);
+      return blocks.front().get();
+    }
+  }
+  return nullptr;
+}
+
+Block* addBlock(const ModelKey& key) {
+  auto& blocks = keptBlocks();
+  auto block = std::make_unique<Block>();
+  block->key = key;
+  blocks.push_front(std::move(block));
+  while (blocks.size() > kMaxKeptBlocks) blocks.pop_back();
+  return blocks.front().get();
+}
+
+// Every column of the model is named after its objective, so that the block holds them all.
+bool hasBlockColumnsOnly(const LpModel& model) {
+  return model.blockColumnCount == lpColumnCount(model);
+}
+
+// The model's objective by block column.
+std::vector<double> blockObjective(const LpModel& model) {
+  std::vector<double> objective(model.objective.size());
+  for (size_t j = 0; j < objective.size(); ++j) {
+    objective[static_cast<size_t>(model.blockColumn[j])] = model.objective[j];
+  }
+  return objective;
+}
+
+PoolSolution poolSolution(const LpModel& model, const std::vector<double>& values) {
+  std::vector<double> byBlock(values.size(), 0.0);
+  for (size_t j = 0; j < values.size(); ++j) {
+    byBlock[static_cast<size_t>(model.blockColumn[j])] = values[j];
+  }
+  PoolSolution solution;
+  uint64_t hash = 1469598103934665603ull;
+  for (size_t c = 0; c < byBlock.size(); ++c) {
+    if (byBlock[c] == 0.0) continue;
+    solution.columns.push_back(static_cast<int>(c));
+    solution.values.push_back(byBlock[c]);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &byBlock[c], sizeof bits);
+    hash = (hash ^ c) * 1099511628211ull;
+    hash = (hash ^ bits) * 1099511628211ull;
+  }
+  solution.hash = hash;
+  return solution;
+}
+
+// The solution's values on the reduced columns of the block.
+std::vector<double> reducedValuesOf(const Block& block, const PoolSolution& solution) {
+  std::vector<double> reduced(block.presolved.originalColumn.size(), 0.0);
+  for (size_t n = 0; n < solution.columns.size(); ++n) {
+    int r = block.presolved.reducedColumn[static_cast<size_t>(solution.columns[n])];
+    if (r >= 0) reduced[static_cast<size_t>(r)] = solution.values[n];
+  }
+  return reduced;
+}
+
+// Whether `x` holds the bounds and rows of the reduced model.
+bool holdsReducedModel(const LpModel& reduced, const std::vector<double>& x) {
+  for (int j = 0; j < lpColumnCount(reduced); ++j) {
+    double slack = kIncumbentTolerance * (1.0 + std::fabs(x[j]));
+    if (x[j] < reduced.lower[j] - slack || x[j] > reduced.upper[j] + slack) return false;
+  }
+  for (int r = 0; r < lpRowCount(reduced); ++r) {
+    double activity = 0.0;
+    double scale = std::fabs(reduced.rhs[r]);
+    for (int t = reduced.rowStart[r]; t < reduced.rowStart[r + 1]; ++t) {
+      double term = reduced.termValue[t] * x[static_cast<size_t>(reduced.termColumn[t])];
+      activity += term;
+      scale = std::fmax(scale, std::fabs(term));
+    }
+    double tolerance = kIncumbentTolerance * (1.0 + scale);
+    char sense = reduced.rowSense[r];
+    if (sense != 'G' && activity > reduced.rhs[r] + tolerance) return false;
+    if (sense != 'L' && activity < reduced.rhs[r] - tolerance) return false;
+  }
+  return true;
+}
+
+void addToPool(Block& block, PoolSolution solution) {
+  if (!block.built) {
+    if (block.pending.size() < kMaxPoolSolutions) block.pending.push_back(std::move(solution));
+    return;
+  }
+  if (block.presolved.status != PresolveStatus::reduced) return;
+  if (block.poolHashes.count(solution.hash) != 0) return;
+  if (!holdsReducedModel(block.presolved.reduced, reducedValuesOf(block, solution))) return;
+  block.poolHashes.insert(solution.hash);
+  if (block.pool.size() < kMaxPoolSolutions) {
+    block.pool.push_back(std::move(solution));
+    return;
+  }
+  block.poolHashes.erase(block.pool[block.poolNext].hash);
+  block.pool[block.poolNext] = std::move(solution);
+  block.poolNext = (block.poolNext + 1) % kMaxPoolSolutions;
+}
+
+// Whether the block's presolve allows a cost wherever the model has one.
+bool coversCosts(const Block& block, const LpModel& model) {
+  for (size_t j = 0; j < model.objective.size(); ++j) {
+    if (model.objective[j] != 0.0 &&
+        !block.costly[static_cast<size_t>(model.blockColumn[j])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The block's rows, bounds and kinds from one of its models, and their presolve, which may
+// eliminate only columns without a cost in every model of the block seen so far. Built again
+// (kept problem and earlier solutions checked anew) when a model has a cost elsewhere.
+void buildBlock(Block& block, const LpModel& model) {
+  int columns = lpColumnCount(model);
+  block.costly.resize(static_cast<size_t>(columns), 0);
+  LpModel& own = block.model;
+  own.columnNames.assign(static_cast<size_t>(columns), std::string());
+  own.objective.assign(static_cast<size_t>(columns), 0.0);
+  own.lower.assign(static_cast<size_t>(columns), 0.0);
+  own.upper.assign(static_cast<size_t>(columns), 0.0);
+  own.kind.assign(static_cast<size_t>(columns), 'C');
+  for (int j = 0; j < columns; ++j) {
+    size_t c = static_cast<size_t>(model.blockColumn[j]);
+    own.lower[c] = model.lower[j];
+    own.upper[c] = model.upper[j];
+    own.kind[c] = model.kind[j];
+    if (model.objective[j] != 0.0) block.costly[c] = 1;
+  }
+  // The presolve reads only which columns have a cost.
+  for (size_t c = 0; c < block.costly.size(); ++c) own.objective[c] = block.costly[c] ? 1.0 : 0.0;
+  own.rowStart = model.rowStart;
+  own.termColumn.resize(model.termColumn.size());
+  for (size_t t = 0; t < model.termColumn.size(); ++t) {
+    own.termColumn[t] = model.blockColumn[static_cast<size_t>(model.termColumn[t])];
+  }
+  own.termValue = model.termValue;
+  own.rowSense = model.rowSense;
+  own.rhs = model.rhs;
+  own.rowNames.assign(model.rowNames.size(), std::string());
+  block.presolved = presolveLpModel(own);
+  block.built = true;
+  releaseKeptProblem(block.kept);
+  block.kept = nullptr;
+  std::vector<PoolSolution> earlier = std::move(block.pending);
+  for (PoolSolution& solution : block.pool) earlier.push_back(std::move(solution));
+  block.pending.clear();
+  block.pool.clear();
+  block.poolHashes.clear();
+  block.poolNext = 0;
+  for (PoolSolution& solution : earlier) addToPool(block, std::move(solution));
+}
+
+// Every integer point has an integer objective value: integer coefficients on integer
+// columns only.
+bool integralObjective(const LpModel& reduced, const std::vector<double>& objective) {
+  for (size_t j = 0; j < objective.size(); ++j) {
+    if (objective[j] == 0.0) continue;
+    if (reduced.kind[j] == 'C' || objective[j] != std::nearbyint(objective[j])) return false;
+  }
+  return true;
+}
+
+// The cheapest earlier solution of the block under `objective` (reduced columns), as reduced
+// values. Returns false when there is none.
+bool cheapestEarlierSolution(const Block& block, const std::vector<double>& objective,
+                             std::vector<double>& incumbent, double& incumbentObjective) {
+  const PoolSolution* best = nullptr;
+  double bestValue = HUGE_VAL;
+  for (const PoolSolution& solution : block.pool) {
+    double value = 0.0;
+    for (size_t n = 0; n < solution.columns.size(); ++n) {
+      int r = block.presolved.reducedColumn[static_cast<size_t>(solution.columns[n])];
+      if (r >= 0) value += objective[static_cast<size_t>(r)] * solution.values[n];
+    }
+    if (value < bestValue) {
+      bestValue = value;
+      best = &solution;
+    }
+  }
+  if (!best) return false;
+  incumbent = reducedValuesOf(block, *best);
+  incumbentObjective = bestValue;
+  return true;
+}
+
+// A warm solve of a model of a built block. Returns nullptr when it must be solved cold
+// instead: the node cap was reached, GLPK gave no trusted answer, or no kept problem could be
+// made.
+std::shared_ptr<SolveResult> solveWarm(Block& block, const LpModel& model, bool screenOutput,
+                                       std::vector<double>& checked) {
+  const PresolvedModel& presolved = block.presolved;
+  // Rows, bounds and kinds decide these for every objective.
+  if (presolved.status == PresolveStatus::infeasible) return noSolution(0, "");
+  std::vector<double> objective = blockObjective(model);
+  std::vector<double> reduced;
+  ObjectiveFit fit = reducedObjective(presolved, objective, model.maximize, reduced);
+  if (fit == ObjectiveFit::unbounded) return noSolution(0, "");
+  if (fit == ObjectiveFit::notCovered) return nullptr;  // cannot be: the block covers its costs
+
+  std::vector<double> reducedValues;
+  GlpkOutcome outcome = solvedByPresolve(GlpkEnd::optimal);
+  if (lpColumnCount(presolved.reduced) > 0 || lpRowCount(presolved.reduced) > 0) {
+    if (block.kept && !keptProblemAlive(block.kept)) {
+      releaseKeptProblem(block.kept);  // taken by a GLPK error since
+      block.kept = nullptr;
+    }
+    if (!block.kept) block.kept = keepGlpkProblem(presolved.reduced);
+    if (!block.kept) return nullptr;
+    GlpkSettings run;
+    run.screenOutput = screenOutput;
+    run.firstFractional = true;
+    run.nodeCap = settings.nodeCap;
+    std::vector<double> incumbent;
+    if (settings.incumbents &&
+        cheapestEarlierSolution(block, reduced, incumbent, run.incumbentObjective)) {
+      run.incumbent = &incumbent;
+      run.integralObjective = integralObjective(presolved.reduced, reduced);
+    }
+    outcome = solveKeptProblem(block.kept, reduced.data(), run, reducedValues);
+    if (outcome.end == GlpkEnd::failed) {
+      releaseKeptProblem(block.kept);
+      block.kept = nullptr;
+    }
+    if (outcome.end != GlpkEnd::optimal) return nullptr;
+  }
+  std::vector<double> byBlock;
+  postsolveValues(presolved, objective, model.maximize, reducedValues.data(), byBlock);
+  std::vector<double> values(byBlock.size());
+  for (size_t j = 0; j < values.size(); ++j) {
+    values[j] = byBlock[static_cast<size_t>(model.blockColumn[j])];
+  }
+  bool untrustworthy = false;
+  std::shared_ptr<SolveResult> result =
+      checkedResult(model, outcome, values, untrustworthy, &checked);
+  if (untrustworthy) return nullptr;
+  ++counters.warm;
+  if (outcome.provenByBound) ++counters.provenByBound;
+  return result;
+}
+
+// A model with its block: warm when the block was seen before, else (and when a warm solve
+// gives up) cold; every solution found joins the block's pool.
+std::shared_ptr<SolveResult> solveInBlock(const LpModel& model, const ModelKey& key,
+                                          bool screenOutput, bool& untrustworthy) {
+  untrustworthy = false;
+  if (!hasBlockColumnsOnly(model)) return solvePresolvedCold(model, screenOutput, untrustworthy, nullptr);
+  std::vector<double> checked;
+  Block* block = findBlock(key);
+  if (block) {
+    if (!block->built || !coversCosts(*block, model)) buildBlock(*block, model);
+    std::shared_ptr<SolveResult> result = solveWarm(*block, model, screenOutput, checked);
+    if (result) {
+      if (result->hasSolution) addToPool(*block, poolSolution(model, checked));
+      return result;
+    }
+    ++counters.coldFallbacks;
+  }
+  std::shared_ptr<SolveResult> result =
+      solvePresolvedCold(model, screenOutput, untrustworthy, &checked);
+  if (!block) block = addBlock(key);
+  if (result->hasSolution) addToPool(*block, poolSolution(model, checked));
+  return result;
+}
+
 }  // namespace
 
-void setSolverMemoryLimit(int megabytes) { memoryLimitMegabytes = megabytes > 0 ? megabytes : 0; }
+void setSolveSettings(const SolveSettings& newSettings) {
+  settings = newSettings;
+  if (!settings.warm) releaseKeptBlocks();
+}
+
+SolveSettings solveSettings() { return settings; }
+
+MilpCounters milpCounters() { return counters; }
+
+void releaseKeptBlocks() { keptBlocks().clear(); }
 
 std::string checkLpSolution(const LpModel& model, std::vector<double>& values, double& objective) {
   int columns = lpColumnCount(model);
@@ -222,151 +519,27 @@ std::string checkLpSolution(const LpModel& model, std::vector<double>& values, d
   return "";
 }
 
-// One branch-and-cut run; `untrustworthy` tells whether GLPK's solution broke the check.
-static std::shared_ptr<SolveResult> solveOnce(const LpModel& model, bool presolve, bool screenOutput,
-                                       bool& untrustworthy) {
-  untrustworthy = false;
-  int rows = lpRowCount(model);
-  int columns = lpColumnCount(model);
-
-  // Column bounds as GLPK takes them: integer bounds rounded inwards, binaries within [0, 1].
-  std::vector<int> columnType(columns + 1);
-  std::vector<double> columnLower(columns + 1, 0.0);
-  std::vector<double> columnUpper(columns + 1, 0.0);
-  std::vector<char> columnInteger(columns + 1, 0);
-  std::vector<double> objective(model.objective);
-  objective.push_back(0.0);
-  for (int j = 0; j < columns; ++j) {
-    double lower = model.lower[j];
-    double upper = model.upper[j];
-    if (model.kind[j] != 'C') {
-      if (model.kind[j] == 'B') {
-        lower = std::fmax(lower, 0.0);
-        upper = std::fmin(upper, 1.0);
-      }
-      if (std::isfinite(lower)) lower = std::ceil(lower - 1e-9);
-      if (std::isfinite(upper)) upper = std::floor(upper + 1e-9);
-      columnInteger[j] = 1;
-    }
-    if (lower > upper) return noSolution(0, "");  // no value fits: the model is infeasible
-    bool hasLower = std::isfinite(lower);
-    bool hasUpper = std::isfinite(upper);
-    columnType[j] = hasLower && hasUpper ? (lower == upper ? GLP_FX : GLP_DB)
-                    : hasLower           ? GLP_LO
-                    : hasUpper           ? GLP_UP
-                                         : GLP_FR;
-    columnLower[j] = hasLower ? lower : 0.0;
-    columnUpper[j] = hasUpper ? upper : 0.0;
-  }
-  // GLPK wants at least one row and one column: an unused free row and a column fixed at 0
-  // change nothing.
-  int glpkColumns = columns;
-  if (glpkColumns == 0) {
-    columnType[0] = GLP_FX;
-    glpkColumns = 1;
-  }
-  int glpkRows = rows > 0 ? rows : 1;
-  std::vector<int> rowType(glpkRows, GLP_FR);
-  std::vector<double> rowLower(glpkRows, 0.0);
-  std::vector<double> rowUpper(glpkRows, 0.0);
-  for (int i = 0; i < rows; ++i) {
-    double rhs = model.rhs[i];
-    char sense = model.rowSense[i];
-    rowType[i] = sense == 'L' ? GLP_UP : sense == 'G' ? GLP_LO : GLP_FX;
-    rowLower[i] = sense == 'L' ? 0.0 : rhs;
-    rowUpper[i] = sense == 'G' ? 0.0 : rhs;
-  }
-  // The matrix in GLPK's 1-based triplets; each row holds a column once, zeros left out.
-  std::vector<int> ia(1, 0);
-  std::vector<int> ja(1, 0);
-  std::vector<double> ar(1, 0.0);
-  ia.reserve(model.termColumn.size() + 1);
-  ja.reserve(model.termColumn.size() + 1);
-  ar.reserve(model.termColumn.size() + 1);
-  for (int i = 0; i < rows; ++i) {
-    for (int t = model.rowStart[i]; t < model.rowStart[i + 1]; ++t) {
-      if (model.termValue[t] == 0.0) continue;
-      ia.push_back(i + 1);
-      ja.push_back(model.termColumn[t] + 1);
-      ar.push_back(model.termValue[t]);
-    }
-  }
-  std::vector<double> values(glpkColumns, 0.0);
-
-  GlpkJob job{};
-  job.rows = glpkRows;
-  job.columns = glpkColumns;
-  job.rowType = rowType.data();
-  job.rowLower = rowLower.data();
-  job.rowUpper = rowUpper.data();
-  job.columnType = columnType.data();
-  job.columnLower = columnLower.data();
-  job.columnUpper = columnUpper.data();
-  job.columnInteger = columnInteger.data();
-  job.objective = objective.data();
-  job.objectiveConstant = model.objectiveConstant;
-  job.maximize = model.maximize;
-  job.terms = static_cast<int>(ia.size()) - 1;
-  job.ia = ia.data();
-  job.ja = ja.data();
-  job.ar = ar.data();
-  job.presolve = presolve;
-  job.screenOutput = screenOutput;
-  job.values = values.data();
-
-  if (!runGlpkJob(&job)) {
-    const TerminalLine& message = glpkLines[0].length > 0 ? glpkLines[0] : glpkLines[1];
-    return noSolution(1, std::string("the MILP solver stopped on an internal error (") +
-                             message.text + ")");
-  }
-  if (job.simplexReturn != 0) {
-    return noSolution(1, "the LP relaxation could not be solved (GLPK code " +
-                             std::to_string(job.simplexReturn) + ")");
-  }
-  if (job.simplexStatus == GLP_NOFEAS || job.simplexStatus == GLP_UNBND) return noSolution(0, "");
-  if (job.simplexStatus != GLP_OPT) {
-    return noSolution(1, "the LP relaxation ended without an optimum (GLPK status " +
-                             std::to_string(job.simplexStatus) + ")");
-  }
-  // No primal or no dual feasible relaxation: the solve ran and the model has no optimum.
-  if (job.intoptReturn == GLP_ENOPFS || job.intoptReturn == GLP_ENODFS) return noSolution(0, "");
-  if (job.intoptReturn != 0) {
-    return noSolution(1, "the MILP solver could not run (GLPK code " +
-                             std::to_string(job.intoptReturn) + ")");
-  }
-  if (job.mipStatus != GLP_OPT) return noSolution(0, "");
-
-  double objectiveValue = 0.0;
-  std::string failure = checkLpSolution(model, values, objectiveValue);
-  if (!failure.empty()) {
-    untrustworthy = true;
-    return noSolution(0, "the solver's solution is not trustworthy: " + failure);
-  }
-  auto result = std::make_shared<SolveResult>();
-  result->mipoptStatus = 0;
-  result->hasSolution = true;
-  result->objective = objectiveValue;
-  result->columnCount = columns;
-  for (int j = 0; j < columns; ++j) {
-    if (values[j] != 0.0) {
-      result->nonzeroColumns.push_back(j);
-      result->nonzeroValues.push_back(values[j]);
-    }
-  }
-  result->nonzeroColumns.shrink_to_fit();
-  result->nonzeroValues.shrink_to_fit();
-  return result;
-}
-
-std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput) {
+std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput,
+                                          const ModelKey* blockKey) {
   bool untrustworthy = false;
-  std::shared_ptr<SolveResult> result = solveOnce(model, presolve, screenOutput, untrustworthy);
+  std::shared_ptr<SolveResult> result;
+  if (!presolve) {
+    result = solveAsRead(model, false, screenOutput, untrustworthy);
+  } else if (settings.warm && blockKey) {
+    result = solveInBlock(model, *blockKey, screenOutput, untrustworthy);
+  } else {
+    result = solvePresolvedCold(model, screenOutput, untrustworthy, nullptr);
+  }
   if (!untrustworthy) return result;
   // GLPK takes a binary within its integrality tolerance of 0 or 1 as integral, and a big-M
   // row then lets the solution through with its other columns off by up to M times that
-  // tolerance. The other presolve setting takes a different path through branch and cut; its
-  // answer is used only when it too passes the check.
+  // tolerance. The other way through (with the stand-in's presolve, which tightens big-M
+  // rows, or without it, GLPK's presolve on) takes a different path through branch and cut;
+  // its answer is used only when it too passes the check.
+  ++counters.retried;
   bool againUntrustworthy = false;
-  std::shared_ptr<SolveResult> again = solveOnce(model, !presolve, screenOutput, againUntrustworthy);
+  std::shared_ptr<SolveResult> again =
+      presolve ? solveAsRead(model, true, screenOutput, againUntrustworthy)
+               : solvePresolvedCold(model, screenOutput, againUntrustworthy, nullptr);
   return again->hasSolution ? again : result;
 }

@@ -4,22 +4,57 @@
 #include <string>
 #include <vector>
 
+#include "solver/glpk_run.h"
 #include "solver/lp_reader.h"
 #include "solver/result_cache.h"
 
-// Solves `model` with GLPK's branch and cut (MIR cuts on; presolve as asked; GLPK's own output
-// only when `screenOutput`). The result's mipoptStatus is 0 when the solve ran, also when it
-// found no solution, and nonzero when GLPK could not run it (then `warning` says why). A
-// solution is handed out only after it passed checkLpSolution; one that fails is solved once
-// more with the other presolve setting, and when that fails too `warning` says what broke. GLPK never aborts the process: misuse is ruled out beforehand and any error GLPK
-// still raises ends only this solve.
-std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput);
-
-// Limits the memory GLPK may take for one solve (0: no limit); a solve that needs more fails
-// to run instead of ending the process.
-void setSolverMemoryLimit(int megabytes);
+// Solves `model` with GLPK's branch and cut (MIR cuts on; GLPK's own output only when
+// `screenOutput`). With `presolve` the stand-in's own presolve reduces the model first (GLPK's
+// presolve, which adds nothing after it, stays off); without it the model goes to GLPK as
+// read, GLPK's presolve off too. `blockKey` (may be null) identifies the model's text after its objective: a model of a block
+// solved before is solved warm (see below). The result's mipoptStatus is 0 when the solve ran,
+// also when it found no solution, and nonzero when GLPK could not run it (then `warning` says
+// why). A solution is handed out only after it passed checkLpSolution on `model`; one that
+// fails is solved once more the other way (with the stand-in's presolve when it was off,
+// without it but with GLPK's presolve when it was on), and when that fails too `warning` says
+// what broke.
+//
+// Warm solves: a few constraint blocks (least recently used first out) keep their presolve, a
+// GLPK problem with its last LP basis and the solutions found for them. A model of a kept
+// block sets only its objective, re-solves the LP from the basis, and starts branch and cut
+// from the cheapest earlier solution under its objective (optimal at once when the LP bound
+// proves it). A warm search that passes the node cap is dropped and the model solved cold. A
+// model of a block not kept is solved cold (presolved, GLPK from scratch), whatever came
+// before; so is every model while warm solves are off.
+std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput,
+                                          const ModelKey* blockKey = nullptr);
 
 // Rounds the integer columns of `values` to the nearest integer and checks bounds and rows of
 // `model` against them. Returns "" when all hold, else one line naming the first that fails.
 // Sets `objective` to the objective value of the rounded values.
 std::string checkLpSolution(const LpModel& model, std::vector<double>& values, double& objective);
+
+// How presolved models are solved; each step can be switched off (for measurements).
+struct SolveSettings {
+  bool warm = true;        // keep blocks and solve their models warm
+  bool incumbents = true;  // hand earlier solutions to branch and cut
+  int nodeCap = 200;       // warm searches past this many nodes go cold (0: no cap)
+  // Cold solves without GLPK's presolve, the LP with the dual simplex, and branching on the
+  // first fractional column (false: GLPK's presolve and its default branching).
+  bool tunedCold = true;
+};
+void setSolveSettings(const SolveSettings& settings);
+SolveSettings solveSettings();
+
+struct MilpCounters {
+  long long retried = 0;        // solutions refused by the check and solved the other way
+  long long warm = 0;           // models solved warm to the end
+  long long provenByBound = 0;  // of them: the earlier solution was optimal by the LP bound
+  long long coldFallbacks = 0;  // warm solves dropped (node cap, or no trusted answer)
+  long long cold = 0;           // models solved cold with the stand-in's presolve
+};
+// Counts since program start.
+MilpCounters milpCounters();
+
+// Forgets every kept block (their GLPK problems included).
+void releaseKeptBlocks();

@@ -33,6 +33,7 @@ struct SolverProblem {
   LpModel model;
   bool keyed = false;  // key holds the identity of the file's bytes, for the result cache
   ModelKey key;
+  ModelKey blockKey;  // identity of the text after the objective, once parsed
   // The outcome of the last CPXmipopt on this model.
   std::shared_ptr<const SolveResult> result;
 };
@@ -43,7 +44,7 @@ namespace {
 constexpr off_t kMaxModelFileSize = off_t(1) << 30;
 
 bool cacheEnabled = true;
-SolverStats stats{0, 0};
+SolverStats stats{0, 0, 0};
 
 // Every live handle; a pointer not in these sets is never dereferenced.
 std::unordered_set<const void*>& liveEnvironments() {
@@ -123,18 +124,27 @@ void clearModel(CPXLPptr lp) {
   lp->model = LpModel();
   lp->keyed = false;
   lp->key = ModelKey();
+  lp->blockKey = ModelKey();
   lp->result.reset();
+}
+
+// Parses `size` bytes into the problem's model; on a fault writes its one line.
+bool parseInto(CPXLPptr lp, const char* bytes, size_t size) {
+  std::string error;
+  if (!parseLpText(bytes, size, lp->fileName.c_str(), lp->model, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  size_t end = lp->model.objectiveEnd;
+  lp->blockKey = modelKey(bytes + end, size - end);
+  lp->parsed = true;
+  return true;
 }
 
 // Parses the kept bytes of a model that was answered from the cache without parsing.
 bool ensureParsed(CPXLPptr lp) {
   if (lp->parsed) return true;
-  std::string error;
-  if (!parseLpText(lp->text.data(), lp->text.size(), lp->fileName.c_str(), lp->model, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }
-  lp->parsed = true;
+  if (!parseInto(lp, lp->text.data(), lp->text.size())) return false;
   std::string().swap(lp->text);
   return true;
 }
@@ -223,13 +233,10 @@ int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char
       return 0;
     }
   }
-  std::string error;
-  if (!parseLpText(bytes.data(), bytes.size(), filename, lp->model, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (!parseInto(lp, bytes.data(), bytes.size())) {
     clearModel(lp);
     return 1;
   }
-  lp->parsed = true;
   lp->loaded = true;
   return 0;
 }
@@ -246,7 +253,7 @@ int CPXmipopt(CPXENVptr env, CPXLPptr lp) {
   if (!fromCache) {
     if (!ensureParsed(lp)) return 1;
     std::shared_ptr<SolveResult> fresh =
-        solveLpModel(lp->model, env->presolve != 0, env->screenOutput != 0);
+        solveLpModel(lp->model, env->presolve != 0, env->screenOutput != 0, &lp->blockKey);
     ++stats.solved;
     // Only runs that worked are kept: a failure to run may not repeat.
     if (cacheEnabled && fresh->mipoptStatus == 0 && lp->keyed) {
@@ -318,4 +325,14 @@ int CPXcloseCPLEX(CPXENVptr* env) {
 
 void solverSetCacheEnabled(bool enabled) { cacheEnabled = enabled; }
 
-SolverStats solverStats() { return stats; }
+void solverSetWarmStart(bool enabled) {
+  SolveSettings settings = solveSettings();
+  settings.warm = enabled;
+  setSolveSettings(settings);
+}
+
+SolverStats solverStats() {
+  SolverStats now = stats;
+  now.retried = milpCounters().retried;
+  return now;
+}

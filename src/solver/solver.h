@@ -52,9 +52,17 @@ int CPXcloseCPLEX(CPXENVptr* env);
 // answered from the earlier solve.
 void solverSetCacheEnabled(bool enabled);
 
+// Warm solves (on by default): a model whose rows, bounds and kinds (its text after the
+// objective) were solved before starts from what those solves left: a kept problem with its
+// LP basis and the earlier solutions. The answer's objective value is the same either way; a
+// model whose constraint block was not seen before, or every model while this is off, is solved
+// cold, from its text alone.
+void solverSetWarmStart(bool enabled);
+
 struct SolverStats {
-  long long solved;  // models handed to the MILP solver
-  long long cached;  // models answered from the cache
+  long long solved;   // models handed to the MILP solver
+  long long cached;   // models answered from the cache
+  long long retried = 0;  // solutions refused by the solution check and solved once more
 };
 // Counts since program start.
 SolverStats solverStats();

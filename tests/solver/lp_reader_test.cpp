@@ -325,4 +325,19 @@ TEST(LpReader, ReadsOnlyTheGivenBytes) {
   EXPECT_EQ(error.compare(0, 9, "(text):1:"), 0) << error;
 }
 
+// Models that share their text after the objective share their rows, bounds and kinds: the
+// reader says where that text begins and numbers the columns named in it in their order there.
+TEST(LpReader, MarksWhereTheObjectiveEndsAndTheColumnsNamedAfterIt) {
+  const std::string text =
+      "MINIMIZE\n obj: 2x + 3y\n\\ a comment\nSUBJECT TO\n y + z >= 1\nBOUNDS\n w <= 4\nEND";
+  LpModel model = parseOk(text);
+  EXPECT_EQ(text.substr(model.objectiveEnd, 10), "SUBJECT TO");
+  ASSERT_EQ(lpColumnCount(model), 4);  // x, y, z, w
+  EXPECT_EQ(model.blockColumn, (std::vector<int>{-1, 0, 1, 2}));
+  EXPECT_EQ(model.blockColumnCount, 3);
+  LpModel only = parseOk("MIN\n5\nEND");
+  EXPECT_EQ(only.objectiveEnd, 6u);
+  EXPECT_EQ(only.blockColumnCount, 0);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "data/instance.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "plan/random.h"
 #include "solver/lp_reader.h"
 #include "solver/milp_solve.h"
 #include "support/test_files.h"
@@ -578,51 +579,227 @@ TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
   }
 }
 
-}  // namespace
+// The period model texts of `plans` on the global instance, in evaluation order.
+std::vector<std::string> periodModels(const std::vector<LayoutPlan>& plans) {
+  std::vector<std::string> texts;
+  for (const LayoutPlan& plan : plans) {
+    PlacementMatrix x = buildPlacementMatrix(plan);
+    for (int period = 0; period < kPeriods; ++period) {
+      texts.push_back(periodModelText(plan, x, period));
+    }
+  }
+  return texts;
+}
 
-// GLPK ends the process on an error of its own (here: its memory running out); the stand-in
-// turns that into a solve that could not run, and the next solve works as before.
-TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
+// The objective of each model, solved from the temporary file `name` (one per test: the
+// tests may run side by side).
+std::vector<double> objectives(const std::vector<std::string>& texts, const std::string& name) {
+  std::vector<double> values;
+  for (const std::string& text : texts) {
+    Solve solve = solveFile(writeTemp(name, text));
+    EXPECT_EQ(solve.errors, "");
+    values.push_back(solve.objective);
+  }
+  return values;
+}
+
+std::vector<LayoutPlan> randomPlans(uint32_t seed, int count) {
+  seedRandom(seed);
+  std::vector<LayoutPlan> plans;
+  for (int n = 0; n < count; ++n) {
+    LayoutPlan plan = makeInitialPlan();
+    shuffleRow(plan[1]);
+    shuffleRow(plan[2]);
+    plans.push_back(plan);
+  }
+  return plans;
+}
+
+// Models that share their rows with earlier ones start from those: the answer is the one a
+// cold solve gives, and the one the cache gives back.
+TEST(WarmSolve, GivesTheObjectiveOfAColdSolve) {
   Instance saved = instance;
   ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
-  LayoutPlan plan{PlanRow{1, 3, 5, 0, 2, 4}, PlanRow{1, 3, 5, 0, 2, 4}, PlanRow{1, 3, 5, 0, 2, 4}};
-  std::string path = writeTemp("memory.lp", periodModelText(plan, buildPlacementMatrix(plan), 2));
+  std::vector<std::string> texts = periodModels(randomPlans(77, 6));
   solverSetCacheEnabled(false);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SCOPED_TRACE(attempt);
-    setSolverMemoryLimit(1);
-    ::testing::internal::CaptureStdout();
-    Solve failed = solveFile(path);
-    std::string output = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(failed.read, 0);
-    EXPECT_NE(failed.mipopt, 0);
-    EXPECT_NE(failed.objectiveStatus, 0);
-    EXPECT_EQ(failed.errors.compare(0, path.size() + 2, path + ": "), 0) << failed.errors;
-    EXPECT_NE(failed.errors.find("internal error"), std::string::npos) << failed.errors;
-    EXPECT_EQ(failed.errors.find('\n'), failed.errors.size() - 1) << failed.errors;
-    EXPECT_EQ(output, "");
-    setSolverMemoryLimit(0);
-    Solve solved = solveFile(path);
-    EXPECT_EQ(solved.objectiveStatus, 0) << solved.errors;
-  }
+  releaseKeptBlocks();
+  MilpCounters start = milpCounters();
+  std::vector<double> warm = objectives(texts, "warm_cold.lp");
+  MilpCounters afterWarm = milpCounters();
+  solverSetWarmStart(false);
+  std::vector<double> cold = objectives(texts, "warm_cold.lp");
+  MilpCounters afterCold = milpCounters();
+  solverSetWarmStart(true);
   solverSetCacheEnabled(true);
+  objectives(texts, "warm_cold.lp");  // stores them
+  std::vector<double> cached = objectives(texts, "warm_cold.lp");
+  EXPECT_EQ(warm, cold);
+  EXPECT_EQ(cached, cold);
+  // The first model of each period is cold, every later one warm.
+  EXPECT_EQ(afterWarm.cold - start.cold, kPeriods);
+  EXPECT_EQ(afterWarm.warm - start.warm, static_cast<long long>(texts.size()) - kPeriods);
+  EXPECT_EQ(afterCold.warm - afterWarm.warm, 0);
+  EXPECT_EQ(afterCold.cold - afterWarm.cold, static_cast<long long>(texts.size()));
+  for (double objective : cold) EXPECT_EQ(objective, std::floor(objective));
   instance = saved;
 }
 
-// Without presolve GLPK hands this model back with binaries a hair off 1, so that a big-M row
-// of the rounded solution is broken (checked: this is so with GLPK 5.0). The stand-in does not
-// hand that out; the model is solved again with presolve and its optimum is the same.
+// A warm search that passes the node cap is dropped; the cold solve gives the same answer.
+TEST(WarmSolve, ASearchPastTheNodeCapIsSolvedCold) {
+  Instance saved = instance;
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  std::vector<std::string> texts = periodModels(randomPlans(78, 3));
+  solverSetCacheEnabled(false);
+  solverSetWarmStart(false);
+  std::vector<double> cold = objectives(texts, "node_cap.lp");
+  solverSetWarmStart(true);
+  SolveSettings usual = solveSettings();
+  SolveSettings capped = usual;
+  capped.incumbents = false;
+  capped.nodeCap = 1;
+  setSolveSettings(capped);
+  releaseKeptBlocks();
+  MilpCounters start = milpCounters();
+  std::vector<double> warm = objectives(texts, "node_cap.lp");
+  MilpCounters end = milpCounters();
+  setSolveSettings(usual);
+  solverSetCacheEnabled(true);
+  EXPECT_EQ(warm, cold);
+  EXPECT_GT(end.coldFallbacks - start.coldFallbacks, 0);
+  instance = saved;
+}
+
+// A few constraint blocks are kept; the one used least recently goes first.
+TEST(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
+  solverSetCacheEnabled(false);
+  releaseKeptBlocks();
+  // Block b: its rows differ by the right-hand side; objective n makes the file new.
+  auto solveBlock = [](int b, int n) {
+    std::string text = "MINIMIZE\n" + std::to_string(n + 1) + "x + y\nSUBJECT TO\nx + 2y >= " +
+                       std::to_string(b + 3) + "\nx - y <= 4\nGENERALS\nx y\nEND";
+    MilpCounters before = milpCounters();
+    Solve solve = solveFile(writeTemp("blocks.lp", text));
+    EXPECT_EQ(solve.objectiveStatus, 0);
+    return milpCounters().warm - before.warm == 1 ? 'w' : 'c';
+  };
+  std::string seen;
+  seen += solveBlock(0, 0);  // A
+  seen += solveBlock(0, 1);  // A again: warm
+  for (int b = 1; b <= 3; ++b) seen += solveBlock(b, 0);  // B, C, D
+  seen += solveBlock(0, 2);  // A: warm, and now the most recently used
+  seen += solveBlock(4, 0);  // E: one block too many, B goes
+  seen += solveBlock(0, 3);  // A: still kept
+  seen += solveBlock(1, 1);  // B: gone, cold
+  EXPECT_EQ(seen, "cwcccwcwc");
+  solverSetCacheEnabled(true);
+}
+
+// The bundled example's proven optimum plan: its period models, warm or cold, and its
+// three-period model, whose constraint block no period model shares, so that it is solved cold
+// after any history of period solves.
+TEST(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
+  Instance saved = instance;
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  LayoutPlan plan{PlanRow{3, 2, 4, 0, 1, 5}, PlanRow{3, 5, 4, 0, 1, 2}, PlanRow{3, 5, 4, 1, 0, 2}};
+  PlacementMatrix x = buildPlacementMatrix(plan);
+  EXPECT_EQ(rearrangementConstant(x), 153);
+  std::vector<std::string> texts = periodModels(randomPlans(79, 2));
+  std::vector<std::string> own = periodModels({plan});
+  texts.insert(texts.end(), own.begin(), own.end());
+  solverSetCacheEnabled(false);
+  std::vector<double> periods = objectives(texts, "optimum_plan.lp");  // its own last, warm
+  EXPECT_EQ(std::vector<double>(periods.end() - 3, periods.end()),
+            (std::vector<double>{3700, 6420, 3310}));
+  MilpCounters before = milpCounters();
+  Solve whole = solveFile(writeTemp("three.lp", threePeriodModelText(plan, x)));
+  MilpCounters after = milpCounters();
+  solverSetCacheEnabled(true);
+  EXPECT_EQ(whole.objective, 13583);
+  EXPECT_EQ(after.cold - before.cold, 1);
+  EXPECT_EQ(after.warm - before.warm, 0);
+  instance = saved;
+}
+
+}  // namespace
+
+// A dense LP with one integer column that no presolve reduces: GLPK needs more than 1 MB
+// for it. Its objective depends on `variant`, its rows on `rhs`.
+std::string denseModel(int variant, int rhs) {
+  const int size = 200;
+  std::string text = "MINIMIZE\n";
+  for (int j = 0; j < size; ++j) {
+    text += "+" + std::to_string(1 + (j * (7 + variant)) % 9) + "x" + std::to_string(j) + "\n";
+  }
+  text += "SUBJECT TO\n";
+  for (int i = 0; i < size; ++i) {
+    for (int j = 0; j < size; ++j) {
+      text += "+" + std::to_string(1 + (i * 31 + j * 17) % 9) + "x" + std::to_string(j) + "\n";
+    }
+    text += ">=" + std::to_string(rhs) + "\n";
+  }
+  return text + "GENERALS\nx0\nEND";
+}
+
+// GLPK ends the process on an error of its own (here: its memory running out); the stand-in
+// turns that into a solve that could not run, and the next solve works as before. The error
+// takes the problems kept for warm solves with it; a later model of their rows is solved warm
+// on a problem built afresh.
+TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
+  solverSetCacheEnabled(false);
+  std::string kept = writeTemp("kept.lp", denseModel(0, 100));
+  ASSERT_EQ(solveFile(kept).objectiveStatus, 0);
+  ASSERT_EQ(solveFile(kept).objectiveStatus, 0);  // warm: its rows were seen
+  for (int presolve : {1, 0}) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      SCOPED_TRACE(::testing::Message() << "presolve " << presolve << ", attempt " << attempt);
+      // Rows not seen before: the first solve is cold.
+      std::string path = writeTemp("memory.lp", denseModel(attempt, 200 + 10 * presolve + attempt));
+      setSolverMemoryLimit(1);
+      ::testing::internal::CaptureStdout();
+      Solve failed = solveFile(path, presolve);
+      std::string output = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(failed.read, 0);
+      EXPECT_NE(failed.mipopt, 0);
+      EXPECT_NE(failed.objectiveStatus, 0);
+      EXPECT_EQ(failed.errors.compare(0, path.size() + 2, path + ": "), 0) << failed.errors;
+      EXPECT_NE(failed.errors.find("internal error"), std::string::npos) << failed.errors;
+      EXPECT_EQ(failed.errors.find('\n'), failed.errors.size() - 1) << failed.errors;
+      EXPECT_EQ(output, "");
+      setSolverMemoryLimit(0);
+      Solve solved = solveFile(path, presolve);
+      EXPECT_EQ(solved.objectiveStatus, 0) << solved.errors;
+      EXPECT_EQ(solved.errors, "");
+    }
+  }
+  MilpCounters before = milpCounters();
+  Solve again = solveFile(writeTemp("kept.lp", denseModel(1, 100)));
+  EXPECT_EQ(again.objectiveStatus, 0) << again.errors;
+  EXPECT_EQ(milpCounters().warm - before.warm, 1);
+  EXPECT_EQ(milpCounters().coldFallbacks - before.coldFallbacks, 0);
+  solverSetCacheEnabled(true);
+}
+
+// Without any presolve GLPK hands this model back with binaries a hair off 1, so that a
+// big-M row of the rounded solution is broken (checked: this is so with GLPK 5.0). The
+// stand-in does not hand that out; the model is solved again with its presolve, and the
+// optimum is the one found with presolve in the first place (where the tightened big-M rows
+// leave nothing to retry).
 TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   Instance saved = instance;
   ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
   LayoutPlan plan{PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}};
   std::string path = writeTemp("big_m.lp", periodModelText(plan, buildPlacementMatrix(plan), 0));
   solverSetCacheEnabled(false);
+  SolverStats start = solverStats();
   Solve withPresolve = solveFile(path, 1);
+  SolverStats between = solverStats();
   Solve withoutPresolve = solveFile(path, 0);
+  SolverStats end = solverStats();
   solverSetCacheEnabled(true);
   ASSERT_EQ(withPresolve.objectiveStatus, 0) << withPresolve.errors;
   ASSERT_EQ(withoutPresolve.objectiveStatus, 0) << withoutPresolve.errors;
+  EXPECT_EQ(between.retried - start.retried, 0);
+  EXPECT_EQ(end.retried - between.retried, 1);  // the path under test was taken
   EXPECT_EQ(withoutPresolve.objective, withPresolve.objective);
   EXPECT_EQ(withoutPresolve.errors, "");
   instance = saved;

@@ -1,0 +1,447 @@
+#include "solver/glpk_run.h"
+
+#include <csetjmp>
+#include <cmath>
+#include <cstdio>
+
+#include <glpk.h>
+
+namespace {
+
+// A model in the arrays GLPK takes: 1-based matrix triplets without zeros, integer bounds
+// rounded inwards, binaries within [0, 1]. GLPK wants at least one row and one column: an
+// unused free row and a column fixed at 0 change nothing.
+struct GlpkArrays {
+  int rows = 0;
+  int columns = 0;
+  std::vector<int> rowType;
+  std::vector<double> rowLower;
+  std::vector<double> rowUpper;
+  std::vector<int> columnType;
+  std::vector<double> columnLower;
+  std::vector<double> columnUpper;
+  std::vector<char> columnInteger;
+  std::vector<int> ia{0};
+  std::vector<int> ja{0};
+  std::vector<double> ar{0.0};
+};
+
+// Fills `a` from `model`. Returns false when a column's bounds admit no value.
+bool buildArrays(const LpModel& model, GlpkArrays& a) {
+  int rows = lpRowCount(model);
+  int columns = lpColumnCount(model);
+  a.columns = columns > 0 ? columns : 1;
+  a.rows = rows > 0 ? rows : 1;
+  a.columnType.assign(a.columns, GLP_FX);
+  a.columnLower.assign(a.columns, 0.0);
+  a.columnUpper.assign(a.columns, 0.0);
+  a.columnInteger.assign(a.columns, 0);
+  for (int j = 0; j < columns; ++j) {
+    double lower = model.lower[j];
+    double upper = model.upper[j];
+    if (model.kind[j] != 'C') {
+      if (model.kind[j] == 'B') {
+        lower = std::fmax(lower, 0.0);
+        upper = std::fmin(upper, 1.0);
+      }
+      if (std::isfinite(lower)) lower = std::ceil(lower - 1e-9);
+      if (std::isfinite(upper)) upper = std::floor(upper + 1e-9);
+      a.columnInteger[j] = 1;
+    }
+    if (lower > upper) return false;
+    bool hasLower = std::isfinite(lower);
+    bool hasUpper = std::isfinite(upper);
+    a.columnType[j] = hasLower && hasUpper ? (lower == upper ? GLP_FX : GLP_DB)
+                      : hasLower           ? GLP_LO
+                      : hasUpper           ? GLP_UP
+                                           : GLP_FR;
+    a.columnLower[j] = hasLower ? lower : 0.0;
+    a.columnUpper[j] = hasUpper ? upper : 0.0;
+  }
+  a.rowType.assign(a.rows, GLP_FR);
+  a.rowLower.assign(a.rows, 0.0);
+  a.rowUpper.assign(a.rows, 0.0);
+  for (int i = 0; i < rows; ++i) {
+    double rhs = model.rhs[i];
+    char sense = model.rowSense[i];
+    a.rowType[i] = sense == 'L' ? GLP_UP : sense == 'G' ? GLP_LO : GLP_FX;
+    a.rowLower[i] = sense == 'L' ? 0.0 : rhs;
+    a.rowUpper[i] = sense == 'G' ? 0.0 : rhs;
+  }
+  a.ia.reserve(model.termColumn.size() + 1);
+  a.ja.reserve(model.termColumn.size() + 1);
+  a.ar.reserve(model.termColumn.size() + 1);
+  for (int i = 0; i < rows; ++i) {
+    for (int t = model.rowStart[i]; t < model.rowStart[i + 1]; ++t) {
+      if (model.termValue[t] == 0.0) continue;
+      a.ia.push_back(i + 1);
+      a.ja.push_back(model.termColumn[t] + 1);
+      a.ar.push_back(model.termValue[t]);
+    }
+  }
+  return true;
+}
+
+// Everything one GLPK run needs and gives, in plain pointers owned by the caller, so that the
+// code between setjmp and a longjmp from GLPK's error hook holds no object with a destructor.
+struct GlpkJob {
+  // The problem: built from `arrays` when null (and left here when `keep`), else a kept one
+  // whose objective is replaced.
+  glp_prob* problem;
+  bool keep;
+  bool onlyBuild;
+  const GlpkArrays* arrays;
+  const double* objective;  // objective[0 .. columns - 1]
+  double objectiveConstant;
+  bool maximize;
+  bool presolve;  // GLPK's MIP presolve; without it the LP relaxation is solved first
+  bool dualSimplex;
+  bool firstFractional;  // branch on the first fractional column
+  bool screenOutput;
+  const double* incumbent;  // incumbent[1 .. columns], or null
+  double incumbentObjective;
+  bool integralObjective;
+  int nodeCap;
+  // Results.
+  int simplexReturn;
+  int simplexStatus;
+  double lpObjective;
+  int intoptReturn;
+  int mipStatus;
+  bool provenByBound;
+  bool incumbentGiven;
+  bool incumbentAccepted;
+  bool capped;
+  int nodes;
+  double* values;  // values[0 .. columns - 1]
+};
+
+int memoryLimitMegabytes = 0;  // 0: no limit
+// Counts the releases of GLPK's environment: a kept problem of an older count is gone.
+unsigned glpkGeneration = 0;
+
+std::jmp_buf glpkErrorJump;
+bool glpkGuardActive = false;
+bool glpkScreenOutput = false;
+// The last two lines GLPK wrote: when it raises an error, its message and then the line that
+// names its source file. Fixed buffers: the hook runs inside GLPK and must not allocate.
+struct TerminalLine {
+  char text[160];
+  size_t length;
+};
+TerminalLine glpkLines[2];  // [0]: the line before the last, [1]: the last or current one
+bool glpkLineComplete = false;
+
+int glpkTerminalHook(void*, const char* text) {
+  for (; *text; ++text) {
+    if (glpkLineComplete) {
+      glpkLines[0] = glpkLines[1];
+      glpkLines[1].length = 0;
+      glpkLines[1].text[0] = '\0';
+      glpkLineComplete = false;
+    }
+    if (*text == '\n') {
+      glpkLineComplete = true;
+    } else if (glpkLines[1].length + 1 < sizeof glpkLines[1].text) {
+      glpkLines[1].text[glpkLines[1].length++] = *text;
+      glpkLines[1].text[glpkLines[1].length] = '\0';
+    }
+  }
+  return glpkScreenOutput ? 0 : 1;  // nonzero: GLPK writes nothing itself
+}
+
+void glpkErrorHook(void*) {
+  if (glpkGuardActive) {
+    glpkGuardActive = false;
+    std::longjmp(glpkErrorJump, 1);
+  }
+}
+
+// Branch and cut calls this at every step: it stops the search past the node cap and hands
+// over the incumbent at the first chance.
+void branchCallback(glp_tree* tree, void* info) {
+  GlpkJob* job = static_cast<GlpkJob*>(info);
+  int active = 0, live = 0, total = 0;
+  glp_ios_tree_size(tree, &active, &live, &total);
+  if (total > job->nodes) job->nodes = total;
+  if (job->nodeCap > 0 && total > job->nodeCap) {
+    job->capped = true;
+    glp_ios_terminate(tree);
+    return;
+  }
+  if (glp_ios_reason(tree) == GLP_IHEUR && job->incumbent && !job->incumbentGiven) {
+    job->incumbentGiven = true;
+    job->incumbentAccepted = glp_ios_heur_sol(tree, job->incumbent) == 0;
+  }
+}
+
+void buildProblem(GlpkJob* job) {
+  const GlpkArrays* a = job->arrays;
+  glp_prob* lp = glp_create_prob();
+  job->problem = lp;
+  glp_set_obj_dir(lp, job->maximize ? GLP_MAX : GLP_MIN);
+  glp_add_rows(lp, a->rows);
+  glp_add_cols(lp, a->columns);
+  for (int i = 0; i < a->rows; ++i) {
+    glp_set_row_bnds(lp, i + 1, a->rowType[i], a->rowLower[i], a->rowUpper[i]);
+  }
+  for (int j = 0; j < a->columns; ++j) {
+    glp_set_col_bnds(lp, j + 1, a->columnType[j], a->columnLower[j], a->columnUpper[j]);
+    if (a->columnInteger[j]) glp_set_col_kind(lp, j + 1, GLP_IV);
+  }
+  int terms = static_cast<int>(a->ia.size()) - 1;
+  if (terms > 0) glp_load_matrix(lp, terms, a->ia.data(), a->ja.data(), a->ar.data());
+  // Without the MIP presolver, branch and cut starts from an LP relaxation solved here.
+  if (!job->presolve) glp_scale_prob(lp, GLP_SF_AUTO);
+}
+
+void glpkRun(GlpkJob* job) {
+  // GLPK writes its error messages whatever glp_term_out says; the hook keeps them off the
+  // screen too unless output was asked for.
+  glpkScreenOutput = job->screenOutput;
+  glpkLines[0] = TerminalLine{};
+  glpkLines[1] = TerminalLine{};
+  glpkLineComplete = false;
+  glp_term_hook(glpkTerminalHook, nullptr);
+  glp_term_out(job->screenOutput ? GLP_ON : GLP_OFF);
+  // The limit counts from what GLPK holds already (kept problems): GLPK compares it with its
+  // whole use, and takes no limit at all once its use is above it.
+  int heldMegabytes = 0;
+  if (memoryLimitMegabytes > 0) {
+    size_t held = 0;
+    glp_mem_usage(nullptr, nullptr, &held, nullptr);
+    heldMegabytes = static_cast<int>((held + (1u << 20) - 1) >> 20);
+  }
+  glp_mem_limit(memoryLimitMegabytes > 0 ? heldMegabytes + memoryLimitMegabytes : 1 << 20);  // 1 TiB
+  if (!job->problem) buildProblem(job);
+  if (job->onlyBuild) return;
+  glp_prob* lp = job->problem;
+  int columns = glp_get_num_cols(lp);
+  for (int j = 0; j < columns; ++j) glp_set_obj_coef(lp, j + 1, job->objective[j]);
+  glp_set_obj_coef(lp, 0, job->objectiveConstant);
+
+  int messages = job->screenOutput ? GLP_MSG_ON : GLP_MSG_OFF;
+  job->simplexReturn = 0;
+  job->simplexStatus = GLP_OPT;
+  if (!job->presolve) {
+    // From the basis the problem holds: a kept problem's last one, which stays primal
+    // feasible when only the objective changes.
+    glp_smcp simplex;
+    glp_init_smcp(&simplex);
+    simplex.msg_lev = messages;
+    if (job->dualSimplex) simplex.meth = GLP_DUALP;
+    job->simplexReturn = glp_simplex(lp, &simplex);
+    job->simplexStatus = glp_get_status(lp);
+    job->lpObjective = glp_get_obj_val(lp);
+  }
+  job->intoptReturn = -1;
+  job->mipStatus = GLP_UNDEF;
+  if (job->simplexReturn == 0 && job->simplexStatus == GLP_OPT) {
+    // An integer objective value cannot lie between the LP bound and the next integer.
+    double bound = job->integralObjective
+                       ? std::ceil(job->lpObjective - 1e-6 * (1.0 + std::fabs(job->lpObjective)))
+                       : -HUGE_VAL;
+    if (job->incumbent && job->incumbentObjective <= bound) {
+      job->provenByBound = true;
+      job->mipStatus = GLP_OPT;
+      for (int j = 0; j < columns; ++j) job->values[j] = job->incumbent[j + 1];
+    } else {
+      glp_iocp branchAndCut;
+      glp_init_iocp(&branchAndCut);
+      branchAndCut.msg_lev = messages;
+      branchAndCut.presolve = job->presolve ? GLP_ON : GLP_OFF;
+      branchAndCut.mir_cuts = GLP_ON;
+      if (job->firstFractional) branchAndCut.br_tech = GLP_BR_FFV;
+      if (job->incumbent || job->nodeCap > 0) {
+        branchAndCut.cb_func = branchCallback;
+        branchAndCut.cb_info = job;
+      }
+      job->intoptReturn = glp_intopt(lp, &branchAndCut);
+      job->mipStatus = glp_mip_status(lp);
+      if (job->mipStatus == GLP_OPT || job->mipStatus == GLP_FEAS) {
+        for (int j = 0; j < columns; ++j) job->values[j] = glp_mip_col_val(lp, j + 1);
+      }
+    }
+  }
+  if (!job->keep) {
+    glp_delete_prob(lp);
+    job->problem = nullptr;
+  }
+}
+
+// Runs one job; returns false when GLPK raised an error (its environment is then released,
+// with every object in it, kept problems included, and set up afresh by the next call).
+bool runGlpkJob(GlpkJob* job) {
+  if (setjmp(glpkErrorJump) != 0) {
+    glpkGuardActive = false;
+    glp_free_env();
+    ++glpkGeneration;
+    job->problem = nullptr;
+    return false;
+  }
+  glpkGuardActive = true;
+  glp_error_hook(glpkErrorHook, nullptr);
+  glpkRun(job);
+  glpkGuardActive = false;
+  glp_error_hook(nullptr, nullptr);
+  glp_term_hook(nullptr, nullptr);
+  return true;
+}
+
+GlpkJob emptyJob() {
+  GlpkJob job{};
+  job.presolve = true;
+  return job;
+}
+
+// What a finished job means.
+GlpkOutcome outcomeOf(const GlpkJob& job, bool ran) {
+  GlpkOutcome outcome;
+  outcome.nodes = job.nodes;
+  outcome.incumbentAccepted = job.incumbentAccepted;
+  if (!ran) {
+    const TerminalLine& message = glpkLines[0].length > 0 ? glpkLines[0] : glpkLines[1];
+    outcome.message =
+        std::string("the MILP solver stopped on an internal error (") + message.text + ")";
+    return outcome;
+  }
+  if (job.simplexReturn != 0) {
+    outcome.message = "the LP relaxation could not be solved (GLPK code " +
+                      std::to_string(job.simplexReturn) + ")";
+    return outcome;
+  }
+  if (job.simplexStatus == GLP_NOFEAS || job.simplexStatus == GLP_UNBND) {
+    outcome.end = GlpkEnd::noSolution;
+    return outcome;
+  }
+  if (job.simplexStatus != GLP_OPT) {
+    outcome.message = "the LP relaxation ended without an optimum (GLPK status " +
+                      std::to_string(job.simplexStatus) + ")";
+    return outcome;
+  }
+  if (job.provenByBound) {
+    outcome.provenByBound = true;
+    outcome.end = GlpkEnd::optimal;
+    return outcome;
+  }
+  if (job.capped || job.intoptReturn == GLP_ESTOP) {
+    outcome.end = GlpkEnd::stopped;
+    return outcome;
+  }
+  // No primal or no dual feasible relaxation: the solve ran and the model has no optimum.
+  if (job.intoptReturn == GLP_ENOPFS || job.intoptReturn == GLP_ENODFS) {
+    outcome.end = GlpkEnd::noSolution;
+    return outcome;
+  }
+  if (job.intoptReturn != 0) {
+    outcome.message =
+        "the MILP solver could not run (GLPK code " + std::to_string(job.intoptReturn) + ")";
+    return outcome;
+  }
+  outcome.end = job.mipStatus == GLP_OPT ? GlpkEnd::optimal : GlpkEnd::noSolution;
+  return outcome;
+}
+
+}  // namespace
+
+struct KeptProblem {
+  glp_prob* lp = nullptr;
+  unsigned generation = 0;
+  int columns = 0;                 // GLPK's columns
+  int modelColumns = 0;            // the model's (GLPK may hold one more, unused)
+  bool solvedOnce = false;         // it holds an LP basis of its own
+  std::vector<double> objective;   // scratch of one run
+  std::vector<double> incumbent;   // scratch of one run, 1-based
+};
+
+void setSolverMemoryLimit(int megabytes) { memoryLimitMegabytes = megabytes > 0 ? megabytes : 0; }
+
+GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double constant,
+                          bool maximize, const GlpkSettings& settings, std::vector<double>& values) {
+  GlpkArrays arrays;
+  if (!buildArrays(model, arrays)) {
+    GlpkOutcome outcome;
+    outcome.end = GlpkEnd::noSolution;  // no value fits a column: the model is infeasible
+    return outcome;
+  }
+  std::vector<double> fullObjective(objective, objective + lpColumnCount(model));
+  fullObjective.resize(static_cast<size_t>(arrays.columns), 0.0);
+  values.assign(static_cast<size_t>(arrays.columns), 0.0);
+  GlpkJob job = emptyJob();
+  job.arrays = &arrays;
+  job.objective = fullObjective.data();
+  job.objectiveConstant = constant;
+  job.maximize = maximize;
+  job.presolve = settings.presolve;
+  job.dualSimplex = settings.dualSimplex && !settings.presolve;
+  job.firstFractional = settings.firstFractional;
+  job.nodeCap = settings.nodeCap;
+  job.screenOutput = settings.screenOutput;
+  job.values = values.data();
+  bool ran = runGlpkJob(&job);
+  values.resize(static_cast<size_t>(lpColumnCount(model)));
+  return outcomeOf(job, ran);
+}
+
+KeptProblem* keepGlpkProblem(const LpModel& model) {
+  GlpkArrays arrays;
+  if (!buildArrays(model, arrays)) return nullptr;
+  GlpkJob job = emptyJob();
+  job.arrays = &arrays;
+  job.keep = true;
+  job.onlyBuild = true;
+  job.presolve = false;
+  if (!runGlpkJob(&job)) return nullptr;
+  KeptProblem* kept = new KeptProblem();
+  kept->lp = job.problem;
+  kept->generation = glpkGeneration;
+  kept->columns = arrays.columns;
+  kept->modelColumns = lpColumnCount(model);
+  return kept;
+}
+
+GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
+                             const GlpkSettings& settings, std::vector<double>& values) {
+  GlpkOutcome lost;
+  if (!problem || !problem->lp || problem->generation != glpkGeneration) {
+    lost.message = "the kept problem was released";
+    return lost;
+  }
+  problem->objective.assign(objective, objective + problem->modelColumns);
+  problem->objective.resize(static_cast<size_t>(problem->columns), 0.0);
+  values.assign(static_cast<size_t>(problem->columns), 0.0);
+  GlpkJob job = emptyJob();
+  job.problem = problem->lp;
+  job.keep = true;
+  job.objective = problem->objective.data();
+  job.presolve = false;
+  job.dualSimplex = !problem->solvedOnce;
+  job.firstFractional = settings.firstFractional;
+  job.screenOutput = settings.screenOutput;
+  job.nodeCap = settings.nodeCap;
+  job.integralObjective = settings.integralObjective;
+  if (settings.incumbent) {
+    problem->incumbent.assign(1, 0.0);
+    problem->incumbent.insert(problem->incumbent.end(), settings.incumbent->begin(),
+                              settings.incumbent->end());
+    problem->incumbent.resize(static_cast<size_t>(problem->columns) + 1, 0.0);
+    job.incumbent = problem->incumbent.data();
+    job.incumbentObjective = settings.incumbentObjective;
+  }
+  job.values = values.data();
+  bool ran = runGlpkJob(&job);
+  if (!ran) problem->lp = nullptr;
+  problem->solvedOnce = ran && job.simplexReturn == 0;
+  values.resize(static_cast<size_t>(problem->modelColumns));
+  return outcomeOf(job, ran);
+}
+
+bool keptProblemAlive(const KeptProblem* problem) {
+  return problem && problem->lp && problem->generation == glpkGeneration;
+}
+
+void releaseKeptProblem(KeptProblem* problem) {
+  if (!problem) return;
+  if (problem->lp && problem->generation == glpkGeneration) glp_delete_prob(problem->lp);
+  delete problem;
+}
