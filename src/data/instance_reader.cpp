@@ -233,6 +233,8 @@ ReadStatus readInstanceFile(const std::string& path, Instance& out) {
   switch (readFileBounded(path, kMaxDataFileBytes, text, why)) {
     case FileReadStatus::ok:
       break;
+    case FileReadStatus::missing:
+    case FileReadStatus::folder:
     case FileReadStatus::cannotOpen:
       std::fputs("error in reading", stdout);
       reportError("%s: cannot open the data file: %s", shownName.c_str(), why.c_str());

@@ -29,19 +29,29 @@ FileReadStatus failed(FileReadStatus status, std::string& bytes, std::string& wh
 }  // namespace
 
 FileReadStatus readFileBounded(const std::string& path, size_t limit, std::string& bytes,
-                               std::string& why) {
+                               std::string& why, PipeOpen pipeOpen) {
   bytes.clear();
   why.clear();
   try {
-    // A named pipe without a writer waits here for one, as any reader of a pipe does.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return failed(FileReadStatus::cannotOpen, bytes, why, std::strerror(errno));
+    // Without O_NONBLOCK a named pipe without a writer waits here for one.
+    const int wait = pipeOpen == PipeOpen::noWait ? O_NONBLOCK : 0;
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | wait)};
+    if (file.fd < 0) {
+      const int openError = errno;
+      return failed(openError == ENOENT ? FileReadStatus::missing : FileReadStatus::cannotOpen,
+                    bytes, why, std::strerror(openError));
+    }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
       return failed(FileReadStatus::readFailed, bytes, why, std::strerror(errno));
     // A folder opens for reading, but holds no bytes to read.
     if (S_ISDIR(info.st_mode))
-      return failed(FileReadStatus::cannotOpen, bytes, why, std::strerror(EISDIR));
+      return failed(FileReadStatus::folder, bytes, why, std::strerror(EISDIR));
+    // Reads wait again once the file is open.
+    if (wait != 0) {
+      const int flags = ::fcntl(file.fd, F_GETFL);
+      if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes";
     // The size of a regular file refuses it before any byte is read; devices and pipes say
     // nothing of their length and are read up to one byte past the limit.

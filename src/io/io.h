@@ -74,15 +74,25 @@ constexpr const char* kFolderLockFileName = ".mlayout.lock";
 bool lockWorkingFolder(std::string& error);
 
 // What readFileBounded found.
-enum class FileReadStatus { ok, cannotOpen, tooLarge, readFailed };
+enum class FileReadStatus {
+  ok,
+  missing,     // no file of that name
+  folder,      // a folder in the file's place
+  cannotOpen,  // any other reason the file cannot be opened
+  tooLarge,
+  readFailed,
+};
+
+// Whether opening a named pipe waits until a writer opens it too, as readers of pipes do.
+enum class PipeOpen { waitForWriter, noWait };
 
 // Reads the whole file at `path` into `bytes` (replacing what it held), reading at most
-// `limit` + 1 bytes, so an endless device or pipe ends the read too. Returns ok; cannotOpen
-// for a file that cannot be opened or is a folder, tooLarge for more than `limit` bytes,
-// readFailed for a failed read; on failure `bytes` is empty and `why` says what went wrong
-// (the system's reason, or "larger than N bytes"). Never throws.
+// `limit` + 1 bytes, so an endless device or pipe ends the read too. Returns ok, or the status
+// of what went wrong with `bytes` empty and `why` saying it (the system's reason, or "larger
+// than N bytes"). With PipeOpen::noWait a pipe that nobody writes to reads as empty. Never
+// throws.
 FileReadStatus readFileBounded(const std::string& path, size_t limit, std::string& bytes,
-                               std::string& why);
+                               std::string& why, PipeOpen pipeOpen = PipeOpen::waitForWriter);
 
 // `text` as it may appear in a one-line message: printable ASCII and well-formed UTF-8
 // characters as they are, every other byte (controls, line ends, stray bytes) as \xHH.

@@ -33,8 +33,8 @@ TEST(ReadFileBounded, ReadsUpToTheLimitAndTellsEachFailureApart) {
       {"one byte past the limit", dir / "past", FileReadStatus::tooLarge, "",
        "larger than 16 bytes"},
       {"endless device", "/dev/zero", FileReadStatus::tooLarge, "", "larger than 16 bytes"},
-      {"missing file", dir / "none", FileReadStatus::cannotOpen, "", "No such file or directory"},
-      {"folder", dir / "folder", FileReadStatus::cannotOpen, "", "Is a directory"},
+      {"missing file", dir / "none", FileReadStatus::missing, "", "No such file or directory"},
+      {"folder", dir / "folder", FileReadStatus::folder, "", "Is a directory"},
       {"read that fails", "/proc/self/mem", FileReadStatus::readFailed, "",
        "Input/output error"},
   };
