@@ -79,7 +79,9 @@ bool writeText(const std::string& text) {
 }
 
 // The call sequence of one period of an evaluation on "model.lp"; NAN without an objective.
-double solveModelFile() {
+// Written out here rather than through the evaluation's solveModelFile so that the benchmark
+// builds on older trees too, for before-and-after figures of one session.
+double solveWrittenModel() {
   int status = 0;
   CPXENVptr env = CPXopenCPLEX(&status);
   CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
     for (size_t m = 0; m < texts.size(); ++m) {
       if (!writeText(texts[m])) return 1;
       auto start = std::chrono::steady_clock::now();
-      objectives[m] = solveModelFile();
+      objectives[m] = solveWrittenModel();
       ms[m] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count();
     }
