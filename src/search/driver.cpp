@@ -1,8 +1,6 @@
 #include "search/driver.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -51,26 +49,14 @@ bool appendReplicationRecord(const LayoutPlan& plan, int cost, double seconds, i
   return closeResultFile(file, kReplicationFileName);
 }
 
-// Writes `text` to the search trace, opened with `mode` ("w": created or emptied first; "a":
-// appended to, as the other logs are for every write) without following a link, and closed at
-// once. False, with "Okuma Hatasi" when creating or "Yazma Hatasi" when appending, then a line
-// naming the file and the reason, when it cannot be opened or the text did not reach it.
+// Writes `text` to the search trace as to the other result files: opened with `mode` ("wt":
+// created or emptied first; "at": appended to) and closed at once. False, the message printed,
+// when it cannot be opened or the text did not reach it.
 bool writeSearchTrace(const char* mode, const char* text) {
-  const bool creating = mode[0] == 'w';
-  std::string why;
-  FILE* file = openOutputFile(kSearchTraceFileName, mode, why);
-  if (file != nullptr) {
-    errno = 0;
-    int reason = 0;
-    if (std::fputs(text, file) < 0 || std::ferror(file) != 0) reason = errno != 0 ? errno : EIO;
-    if (std::fclose(file) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
-    if (reason == 0) return true;
-    why = std::strerror(reason);
-  }
-  reportError(creating ? "Okuma Hatasi" : "Yazma Hatasi");
-  reportError("%s: cannot be %s: %s", kSearchTraceFileName, creating ? "created" : "written",
-              why.c_str());
-  return false;
+  FILE* file = openResultFile(kSearchTraceFileName, mode);
+  if (file == nullptr) return false;
+  std::fputs(text, file);
+  return closeResultFile(file, kSearchTraceFileName);
 }
 
 // The progress line of a quiet run: where the search stands and the best cost of the run so far.
@@ -102,7 +88,7 @@ int startRun(const RunOptions& options) {
   if (!emptyResultFile(kFitnessTimeFileName)) return 1;
   instance = checked;
   if (!emptyResultFile(kReplicationFileName)) return 1;
-  if (options.trace && !writeSearchTrace("w", (std::string(kSearchTraceHeader) + "\n").c_str()))
+  if (options.trace && !writeSearchTrace("wt", (std::string(kSearchTraceHeader) + "\n").c_str()))
     return 1;
   seedRandom(options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr)));
   return 0;
@@ -141,7 +127,7 @@ int runReplication(RunState& run) {
     std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", run.replicationNumber,
                   iterationNumber, level, currentCost, neighbourCost, accepted ? 1 : 0,
                   replicationBestCost);
-    return writeSearchTrace("a", line);
+    return writeSearchTrace("at", line);
   };
   if (!traced(0, initialCost, true)) return 1;
 

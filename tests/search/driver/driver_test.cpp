@@ -504,8 +504,9 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(errors, std::string(c.atStartUp ? "Okuma Hatasi\n" : "Yazma Hatasi\n") +
-                          "Search_trace.tsv: cannot be " +
-                          (c.atStartUp ? "created: " : "written: ") + c.reason + "\n");
+                          "Search_trace.tsv: cannot " +
+                          (c.atStartUp ? "create" : "append to") + " the result file: " + c.reason +
+                          "\n");
     EXPECT_FALSE(fs::exists("elsewhere.tsv"));
     if (c.atStartUp) {
       EXPECT_TRUE(moveCalls().empty());
