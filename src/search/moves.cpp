@@ -83,12 +83,18 @@ std::vector<int> drawPeriods(int count) {
 
 int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int from,
                     LayoutPlan& trialBestPlan) {
-  int trialBestCost = kMaxCost;
-  LayoutPlan candidate = plan;
+  std::vector<LayoutPlan> candidates;
+  candidates.reserve(kMachines - 1);
   for (int to = 0; to < kMachines; ++to) {
     if (to == from) continue;
-    candidate = plan;
+    LayoutPlan candidate = plan;
     for (int period : periods) candidate[period] = reinsertMachine(plan[period], from, to);
+    candidates.push_back(candidate);
+  }
+  // The five candidates are known before the first is costed: their models are solved at once.
+  solvePlansAhead(candidates);
+  int trialBestCost = kMaxCost;
+  for (const LayoutPlan& candidate : candidates) {
     const int cost = evaluatePlan(candidate);
     if (modelFileFailed) return kMaxCost;
     // Strictly lower only: among equal costs the lowest `to` stays.
@@ -101,6 +107,7 @@ int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int
 }
 
 int randomInsertionMove(LayoutPlan& plan) {
+  solvePlansAhead({plan});
   int currentCost = evaluatePlan(plan);
   if (modelFileFailed) return kMaxCost;
   const int periodCount = nextRandom() % kPeriods + 1;
@@ -121,6 +128,7 @@ int randomInsertionMove(LayoutPlan& plan) {
 }
 
 int sweepInsertionMove(LayoutPlan& plan) {
+  solvePlansAhead({plan});
   int currentCost = evaluatePlan(plan);
   if (modelFileFailed) return kMaxCost;
   const int periodCount = nextRandom() % kPeriods + 1;
@@ -161,8 +169,12 @@ int resequenceRows(LayoutPlan& plan) {
   LayoutPlan candidatePlan = zeroPlan();
   LayoutPlan stageBestPlan = zeroPlan();
 
+  std::vector<LayoutPlan> stageTrials;
+  stageTrials.reserve(kMachines - 1);
   for (int stage = 1; stage < kMachines; ++stage) {
-    int stageBestCost = kMaxCost;
+    // The plan changes only after the stage: all its trials are known before the first is
+    // costed, and their models are solved at once.
+    stageTrials.clear();
     for (int trial = 0; trial < stage; ++trial) {
       for (std::size_t r = 0; r < selectedPeriods.size(); ++r) {
         const int period = selectedPeriods[r];
@@ -175,18 +187,24 @@ int resequenceRows(LayoutPlan& plan) {
       candidatePlan = entryPlan;
       for (std::size_t r = 0; r < selectedPeriods.size(); ++r)
         candidatePlan[selectedPeriods[r]] = workRows[r];
+      stageTrials.push_back(candidatePlan);
+    }
+    solvePlansAhead(stageTrials);
 
-      const int cost = evaluatePlan(candidatePlan);
+    int stageBestCost = kMaxCost;
+    for (int trial = 0; trial < stage; ++trial) {
+      const int cost = evaluatePlan(stageTrials[trial]);
       if (modelFileFailed) return kMaxCost;
       // Ties go to the earliest trial. The first trial is the stage's best to begin with, so
       // a stage in which every trial costs kMaxCost still hands on a reordering of its rows.
       if (trial == 0 || cost < stageBestCost) {
         stageBestCost = cost;
-        stageBestPlan = candidatePlan;
+        stageBestPlan = stageTrials[trial];
       }
     }
     // The stage's winner replaces the plan even when it costs more than the plan did.
     plan = stageBestPlan;
   }
+  solvePlansAhead({plan});
   return evaluatePlan(plan);
 }
