@@ -83,30 +83,40 @@ std::string readWholeFile(const char* path, std::string& bytes) {
     ::close(fd);
     return "is a directory, not a model file";
   }
+  // Read straight into the string, which grows as the file does: a regular file's size is known,
+  // so it normally takes one read and one more that finds its end.
+  size_t capacity = 1 << 16;
   if (S_ISREG(info.st_mode)) {
     if (info.st_size > kMaxModelFileSize) {
       ::close(fd);
       return "the file is larger than 1 GiB";
     }
-    bytes.reserve(static_cast<size_t>(info.st_size));
+    capacity = static_cast<size_t>(info.st_size) + 1;
   }
-  char buffer[1 << 16];
+  size_t size = 0;
+  bytes.resize(capacity);
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (size == bytes.size()) {
+      if (size > static_cast<size_t>(kMaxModelFileSize)) {
+        ::close(fd);
+        bytes.clear();
+        return "the file is larger than 1 GiB";
+      }
+      bytes.resize(std::min(size * 2, static_cast<size_t>(kMaxModelFileSize) + 1));
+    }
+    const ssize_t got = ::read(fd, &bytes[size], bytes.size() - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       std::string why = std::string("cannot read the file (") + std::strerror(errno) + ")";
       ::close(fd);
+      bytes.clear();
       return why;
     }
     if (got == 0) break;
-    if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxModelFileSize)) {
-      ::close(fd);
-      return "the file is larger than 1 GiB";
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
+    size += static_cast<size_t>(got);
   }
   ::close(fd);
+  bytes.resize(size);
   return "";
 }
 
