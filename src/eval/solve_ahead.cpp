@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "eval/eval_parts.h"
@@ -40,6 +42,11 @@ struct AheadState {
   int workers = 0;  // the pool's size; 0: every model is solved in this process
   bool running = false;
   WorkerPool pool;
+  // With the result cache on, the heads of the period models that it answers, by period. A
+  // period model is its head followed by the period's constraint text, the same for every
+  // plan, and the cache keeps what it holds for the run: a known head spares building and
+  // hashing the whole text, the most of what an announced group costs this process.
+  std::array<std::unordered_set<std::string>, kPeriods> answeredHeads;
 };
 
 AheadState& ahead() {
@@ -133,12 +140,14 @@ bool startWorkers(AheadState& state) {
   return true;
 }
 
-// One distinct model of a group.
+// One distinct model of a group that the solver cannot answer for all its reads.
 struct GroupModel {
+  int period;
+  std::string head;
   std::string text;
-  int reads = 0;   // evaluations of the group that read it
-  int held = 0;    // reads the solver answers already
-  int tasks = 0;   // solves handed to the workers
+  int reads = 0;  // evaluations of the group that read it
+  int held = 0;   // reads the solver answers already
+  int tasks = 0;  // solves handed to the workers
 };
 
 }  // namespace
@@ -147,6 +156,7 @@ void beginSolvingAhead(int jobs, int largestGroup) {
   AheadState& state = ahead();
   if (state.running) state.pool.stop();
   state.running = false;
+  for (auto& heads : state.answeredHeads) heads.clear();
   const long most = static_cast<long>(std::max(largestGroup, 1)) * kPeriods;
   state.workers = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
 }
@@ -161,8 +171,6 @@ void endSolvingAhead() {
 void solvePlansAhead(const std::vector<LayoutPlan>& plans) {
   AheadState& state = ahead();
   if (state.workers == 0 || modelFileFailed) return;
-  // With the cache on, one answer serves every read of its model; with it off, each read takes
-  // one answer of its own.
   const bool cached = solverCacheEnabled();
   std::vector<GroupModel> models;
   std::vector<size_t> taskModel;  // the model of each task
@@ -173,19 +181,25 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans) {
     if (!hasMachineNumbersOnly(plan)) continue;
     const PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < kPeriods; ++period) {
-      std::string text = periodModelText(plan, x, period);
+      std::string head = periodModelHead(plan, x, period);
+      std::unordered_set<std::string>& answered = state.answeredHeads[period];
+      if (cached && answered.count(head) != 0) continue;
       size_t k = 0;
-      while (k < models.size() && models[k].text != text) ++k;
+      while (k < models.size() && (models[k].period != period || models[k].head != head)) ++k;
       if (k == models.size()) {
+        std::string text = periodModelText(plan, x, period);
         const int held = solverAnswersFor(text, kSolvePresolve);
-        // Held by the cache: nothing to remember.
-        if (held == INT_MAX) continue;
-        models.push_back(GroupModel{std::move(text), 0, held, 0});
+        if (held == INT_MAX) {
+          answered.insert(std::move(head));
+          continue;
+        }
+        models.push_back(GroupModel{period, std::move(head), std::move(text), 0, held, 0});
       }
       GroupModel& model = models[k];
       ++model.reads;
-      const bool answered = cached ? model.tasks > 0 : model.held + model.tasks >= model.reads;
-      if (answered) continue;
+      // With the cache on, one answer serves every read of its model; with it off, each read
+      // takes one answer of its own.
+      if (cached ? model.tasks > 0 : model.held + model.tasks >= model.reads) continue;
       ++model.tasks;
       taskModel.push_back(k);
       tasks.push_back(taskBytes(plan, period));
@@ -200,7 +214,9 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans) {
       tasks,
       [&](size_t task, const std::string& answer) {
         // An answer that the solver refuses leaves the model to the evaluation.
-        if (!answer.empty()) solverImportAnswer(models[taskModel[task]].text, answer);
+        GroupModel& model = models[taskModel[task]];
+        if (!answer.empty() && solverImportAnswer(model.text, answer) == 0 && cached)
+          state.answeredHeads[model.period].insert(model.head);
         return true;
       },
       failure, {}, periods);
