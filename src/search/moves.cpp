@@ -31,6 +31,29 @@ bool acceptTrial(int trialBestCost, const LayoutPlan& trialBestPlan, LayoutPlan&
   return failures < kFailuresPerCall;
 }
 
+// The trials of re-sequencing stage `stage` from `plan` as the stage finds it, by trial
+// position: in every selected row, locations 0 to stage - 1 of the plan, the stage's new machine
+// (from the entry copy: the plan holds 0 there by then) at the stage's location, exchanged with
+// the machine at the trial position; locations after the stage hold 0. Unselected rows are the
+// entry rows.
+std::vector<LayoutPlan> stageTrialsOf(const LayoutPlan& plan, const LayoutPlan& entryPlan,
+                                      const std::vector<int>& selectedPeriods, int stage) {
+  std::vector<LayoutPlan> trials;
+  trials.reserve(static_cast<size_t>(stage));
+  for (int trial = 0; trial < stage; ++trial) {
+    LayoutPlan candidatePlan = entryPlan;
+    for (int period : selectedPeriods) {
+      PlanRow work{};
+      for (int u = 0; u < stage; ++u) work[u] = plan[period][u];
+      work[stage] = entryPlan[period][stage];
+      std::swap(work[stage], work[trial]);
+      candidatePlan[period] = work;
+    }
+    trials.push_back(candidatePlan);
+  }
+  return trials;
+}
+
 }  // namespace
 
 PlanRow reinsertMachine(const PlanRow& row, int from, int to) {
@@ -164,32 +187,21 @@ int resequenceRows(LayoutPlan& plan) {
   const std::vector<int> selectedPeriods = drawPeriods(periodCount);
 
   const LayoutPlan entryPlan = plan;
-  // Locations after the stage index are never written and stay 0 in every candidate.
-  std::vector<PlanRow> workRows(selectedPeriods.size(), PlanRow{});
-  LayoutPlan candidatePlan = zeroPlan();
   LayoutPlan stageBestPlan = zeroPlan();
-
-  std::vector<LayoutPlan> stageTrials;
-  stageTrials.reserve(kMachines - 1);
   for (int stage = 1; stage < kMachines; ++stage) {
     // The plan changes only after the stage: all its trials are known before the first is
-    // costed, and their models are solved at once.
-    stageTrials.clear();
-    for (int trial = 0; trial < stage; ++trial) {
-      for (std::size_t r = 0; r < selectedPeriods.size(); ++r) {
-        const int period = selectedPeriods[r];
-        PlanRow& work = workRows[r];
-        for (int u = 0; u < stage; ++u) work[u] = plan[period][u];
-        // The stage's new machine comes from the entry copy: the plan holds 0 there by now.
-        work[stage] = entryPlan[period][stage];
-        std::swap(work[stage], work[trial]);
-      }
-      candidatePlan = entryPlan;
-      for (std::size_t r = 0; r < selectedPeriods.size(); ++r)
-        candidatePlan[selectedPeriods[r]] = workRows[r];
-      stageTrials.push_back(candidatePlan);
+    // costed, and their models are solved at once. Stage 1 has a single trial, which becomes
+    // the plan: the trials of stage 2 are known then too and are solved with it.
+    const std::vector<LayoutPlan> stageTrials =
+        stageTrialsOf(plan, entryPlan, selectedPeriods, stage);
+    if (stage == 1) {
+      std::vector<LayoutPlan> firstTwoStages = stageTrials;
+      for (const LayoutPlan& next : stageTrialsOf(stageTrials[0], entryPlan, selectedPeriods, 2))
+        firstTwoStages.push_back(next);
+      solvePlansAhead(firstTwoStages);
+    } else {
+      solvePlansAhead(stageTrials);
     }
-    solvePlansAhead(stageTrials);
 
     int stageBestCost = kMaxCost;
     for (int trial = 0; trial < stage; ++trial) {
