@@ -94,6 +94,6 @@ int defaultJobs();
 
 // With MLAYOUT_STATS=1 in the environment, writes the solver's counts on standard error:
 // "solver stats: solved N cached M" (models solved in this process, answered without a solve),
-// then "solver stats: ahead A worker peak K kB" (answers solved ahead by worker processes, the
-// largest peak resident size of the workers that have ended).
+// then "solver stats: ahead A worker peak W kB own peak P kB" (answers solved ahead by worker
+// processes, the largest peak resident size of the workers that have ended, and this process's).
 void reportSolverStats();

@@ -15,5 +15,8 @@ void reportSolverStats() {
   // The children of the process are its workers, all ended by now.
   struct rusage children {};
   getrusage(RUSAGE_CHILDREN, &children);
-  reportError("solver stats: ahead %lld worker peak %ld kB", stats.ahead, children.ru_maxrss);
+  struct rusage own {};
+  getrusage(RUSAGE_SELF, &own);
+  reportError("solver stats: ahead %lld worker peak %ld kB own peak %ld kB", stats.ahead,
+              children.ru_maxrss, own.ru_maxrss);
 }

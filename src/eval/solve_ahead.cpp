@@ -220,5 +220,6 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans) {
         return true;
       },
       failure, {}, periods);
-  if (status != PoolStatus::ok) stopWorkers(state, "the worker processes stopped: " + failure.message);
+  if (status != PoolStatus::ok)
+    stopWorkers(state, "the worker processes stopped: " + failure.message);
 }

@@ -39,7 +39,8 @@ void storeResult(const ModelKey& key, int presolve, std::shared_ptr<const SolveR
 size_t storedResultCount();
 
 // One-use results: each is handed out by one takeOneUseResult of its key and then forgotten.
-void storeOneUseResult(const ModelKey& key, int presolve, std::shared_ptr<const SolveResult> result);
+void storeOneUseResult(const ModelKey& key, int presolve,
+                       std::shared_ptr<const SolveResult> result);
 // Returns the oldest one-use result stored for the key and forgets it; nullptr when none.
 std::shared_ptr<const SolveResult> takeOneUseResult(const ModelKey& key, int presolve);
 // Number of one-use results stored for the key.

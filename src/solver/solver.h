@@ -85,8 +85,8 @@ int solverExportAnswer(CPXENVptr env, CPXLPptr lp, std::string& answer);
 int solverImportAnswer(const std::string& modelBytes, const std::string& answer);
 
 struct SolverStats {
-  long long solved;   // models handed to the MILP solver in this process
-  long long cached;   // models answered without a solve: from the cache or by an answer taken in
+  long long solved;  // models handed to the MILP solver in this process
+  long long cached;  // models answered without a solve: from the cache or by an answer taken in
   long long retried = 0;  // solutions refused by the solution check and solved once more
   long long ahead = 0;    // answers taken in from other processes (solverImportAnswer)
 };

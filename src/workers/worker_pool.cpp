@@ -58,7 +58,7 @@ class StopSignalsHeld {
 };
 
 double monotonicSeconds() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
@@ -391,9 +391,8 @@ PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
       Worker& worker = workers_[static_cast<size_t>(k)];
       worker.task = static_cast<long>(nextTask);
       worker.taskStart = monotonicSeconds();
-      if (withAffinities &&
-          std::find(worker.affinities.begin(), worker.affinities.end(), affinities[nextTask]) ==
-              worker.affinities.end())
+      if (withAffinities && std::find(worker.affinities.begin(), worker.affinities.end(),
+                                      affinities[nextTask]) == worker.affinities.end())
         worker.affinities.push_back(affinities[nextTask]);
       writeMessage(worker.taskFd, tasks[nextTask]);
       ++nextTask;
@@ -450,8 +449,8 @@ PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
                  monotonicSeconds() - worker.taskStart >= settings_.taskSeconds) {
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g", settings_.taskSeconds);
-        status = loseWorker(k, std::string("held one task longer than ") + limit + " seconds",
-                            failure);
+        status =
+            loseWorker(k, std::string("held one task longer than ") + limit + " seconds", failure);
       }
     }
     if (ready == 0 && status == PoolStatus::ok && onWait) onWait();

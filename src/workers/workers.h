@@ -69,8 +69,7 @@ class WorkerPool {
   // Starts `jobs` worker processes (at least 1) that run `solve` on the tasks they are given,
   // and catches SIGINT and SIGTERM until the pool stops, as `settings` say. Returns ok; or
   // systemError, `failure` set, nothing left running.
-  PoolStatus start(int jobs, TaskSolver solve, PoolFailure& failure,
-                   PoolSettings settings = {});
+  PoolStatus start(int jobs, TaskSolver solve, PoolFailure& failure, PoolSettings settings = {});
 
   // Hands the tasks out one at a time in their order, each to a free worker, and calls
   // `onResult` for every result as it arrives. With `affinities` (one per task), a task goes to
@@ -97,8 +96,8 @@ class WorkerPool {
     int taskFd = -1;    // the pool writes tasks here
     int resultFd = -1;  // and reads results here
     long task = -1;     // index of the task in hand, -1 when none
-    double taskStart = 0.0;        // when the task in hand was handed out (monotonic seconds)
-    std::vector<int> affinities;   // of the tasks it was given
+    double taskStart = 0.0;       // when the task in hand was handed out (monotonic seconds)
+    std::vector<int> affinities;  // of the tasks it was given
     std::string folder;
   };
 

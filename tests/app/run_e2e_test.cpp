@@ -162,13 +162,12 @@ void checkCompleteRun(const Scratch& scratch, const ProgramRun& run) {
   EXPECT_GT(rows, 0);
   EXPECT_EQ(reportLines.back(), std::to_string(bestCosts[1]) + "\t");
   EXPECT_NE(report.back(), '\n');
-
 }
 
 // The counts of the statistics lines asked for by the environment: solved, cached, ahead.
 std::vector<long long> solverCounts(const ProgramRun& run) {
-  const std::regex stats(
-      R"(solver stats: solved (\d+) cached (\d+)\nsolver stats: ahead (\d+) worker peak \d+ kB\n)");
+  const std::regex stats(R"(solver stats: solved (\d+) cached (\d+)\n)"
+                         R"(solver stats: ahead (\d+) worker peak \d+ kB own peak \d+ kB\n)");
   std::smatch counts;
   if (!std::regex_search(run.err, counts, stats)) {
     ADD_FAILURE() << "no statistics lines in: " << run.err;
@@ -300,7 +299,8 @@ TEST(CompleteRun, StructureAgreeingCostsTheSameResultsForTheSameSeedAndTheTrace)
   EXPECT_GT(ahead[0], 1);
   EXPECT_EQ(ahead[0] + ahead[2], alone[0]);
   EXPECT_EQ(ahead[0] + ahead[1], alone[0] + alone[1]);
-  const std::regex lostLine(R"(worker [0-3] exited with status 3; its model is solved in this process)");
+  const std::regex lostLine(
+      R"(worker [0-3] exited with status 3; its model is solved in this process)");
   int lost = 0;
   for (const std::string& line : splitLines(outcome[1].err)) {
     if (line.rfind("solver stats: ", 0) == 0) continue;

@@ -33,8 +33,7 @@ void announceChecks(const MoveCall& call) {
   EXPECT_EQ(call.groups[0].evaluationsBefore, 0u);
   size_t group = 0;
   for (size_t n = 0; n < call.plans.size(); ++n) {
-    while (group + 1 < call.groups.size() && call.groups[group + 1].evaluationsBefore <= n)
-      ++group;
+    while (group + 1 < call.groups.size() && call.groups[group + 1].evaluationsBefore <= n) ++group;
     const std::vector<LayoutPlan>& announced = call.groups[group].plans;
     EXPECT_NE(std::find(announced.begin(), announced.end(), call.plans[n]), announced.end())
         << "evaluation " << n << " was not announced";

@@ -667,7 +667,7 @@ TEST(SolvedAhead, AnAnswerForOtherBytesOrDamagedIsRefused) {
   wrongTag[0] = 'X';
   struct Case {
     const char* name;
-    std::string bytes;   // the model the answer is offered for
+    std::string bytes;  // the model the answer is offered for
     std::string answer;
   };
   const Case cases[] = {

@@ -7,12 +7,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_files.h"
@@ -277,12 +277,13 @@ TEST_F(WorkerPoolTest, ATaskGoesToTheWorkerThatHadItsAffinityBefore) {
 
   // A batch of one affinity that is larger than the pool still uses every worker.
   std::set<pid_t> busy;
-  ASSERT_EQ(pool.runBatch(tasksOf(30),
-                          [&](size_t, const std::string& result) {
-                            busy.insert(solverOf(result).pid);
-                            return true;
-                          },
-                          failure, {}, std::vector<int>(30, 1)),
+  ASSERT_EQ(pool.runBatch(
+                tasksOf(30),
+                [&](size_t, const std::string& result) {
+                  busy.insert(solverOf(result).pid);
+                  return true;
+                },
+                failure, {}, std::vector<int>(30, 1)),
             PoolStatus::ok);
   EXPECT_EQ(busy, all);
   pool.stop();
@@ -310,24 +311,26 @@ TEST_F(WorkerPoolTest, ALostWorkerIsReplacedAndItsTaskHandedBack) {
     settings.onLost = [&](size_t task, const std::string& why) { lost.emplace_back(task, why); };
     WorkerPool pool;
     PoolFailure failure;
-    ASSERT_EQ(pool.start(3,
-                         [](const std::string& task) {
-                           if (task == "die") kill(getpid(), SIGKILL);
-                           if (task == "exit") _exit(7);
-                           if (task == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
-                           return whoSolves(task);
-                         },
-                         failure, settings),
+    ASSERT_EQ(pool.start(
+                  3,
+                  [](const std::string& task) {
+                    if (task == "die") kill(getpid(), SIGKILL);
+                    if (task == "exit") _exit(7);
+                    if (task == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+                    return whoSolves(task);
+                  },
+                  failure, settings),
               PoolStatus::ok);
     std::set<size_t> answered;
     std::set<pid_t> workers;
-    ASSERT_EQ(pool.runBatch(tasks,
-                            [&](size_t task, const std::string& result) {
-                              answered.insert(task);
-                              workers.insert(solverOf(result).pid);
-                              return true;
-                            },
-                            failure),
+    ASSERT_EQ(pool.runBatch(
+                  tasks,
+                  [&](size_t task, const std::string& result) {
+                    answered.insert(task);
+                    workers.insert(solverOf(result).pid);
+                    return true;
+                  },
+                  failure),
               PoolStatus::ok)
         << failure.message;
     ASSERT_EQ(lost.size(), 1u);
@@ -341,12 +344,13 @@ TEST_F(WorkerPoolTest, ALostWorkerIsReplacedAndItsTaskHandedBack) {
     // The next batch finds three workers, one of them the replacement: every worker is free
     // when it starts, so its first three tasks go to three processes.
     std::set<pid_t> nextWorkers;
-    EXPECT_EQ(pool.runBatch(tasksOf(10),
-                            [&](size_t, const std::string& result) {
-                              nextWorkers.insert(solverOf(result).pid);
-                              return true;
-                            },
-                            failure),
+    EXPECT_EQ(pool.runBatch(
+                  tasksOf(10),
+                  [&](size_t, const std::string& result) {
+                    nextWorkers.insert(solverOf(result).pid);
+                    return true;
+                  },
+                  failure),
               PoolStatus::ok);
     EXPECT_EQ(nextWorkers.size(), 3u);
     workers.insert(nextWorkers.begin(), nextWorkers.end());
@@ -362,16 +366,18 @@ TEST_F(WorkerPoolTest, AWorkerOverTheTimeLimitEndsTheBatchWithoutAHandler) {
   settings.taskSeconds = 0.3;
   WorkerPool pool;
   PoolFailure failure;
-  ASSERT_EQ(pool.start(2,
-                       [](const std::string& task) {
-                         if (task == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
-                         return task;
-                       },
-                       failure, settings),
+  ASSERT_EQ(pool.start(
+                2,
+                [](const std::string& task) {
+                  if (task == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+                  return task;
+                },
+                failure, settings),
             PoolStatus::ok);
   std::vector<std::string> tasks = tasksOf(5);
   tasks[2] = "hang";
-  EXPECT_EQ(pool.runBatch(tasks, [](size_t, const std::string&) { return true; }, failure),
+  EXPECT_EQ(pool.runBatch(
+                tasks, [](size_t, const std::string&) { return true; }, failure),
             PoolStatus::workerDied);
   EXPECT_EQ(failure.task, 2);
   EXPECT_NE(failure.message.find("held one task longer than 0.3 seconds"), std::string::npos)
@@ -402,20 +408,22 @@ TEST_F(WorkerPoolTest, AStopSignalEndsTheProcessWithItsWorkersAndFolders) {
       settings.endProcessOnSignal = true;
       WorkerPool pool;
       PoolFailure failure;
-      if (pool.start(2,
-                     [](const std::string& task) {
-                       if (task == "slow") std::this_thread::sleep_for(std::chrono::seconds(30));
-                       return whoSolves(task);
-                     },
-                     failure, settings) != PoolStatus::ok)
+      if (pool.start(
+              2,
+              [](const std::string& task) {
+                if (task == "slow") std::this_thread::sleep_for(std::chrono::seconds(30));
+                return whoSolves(task);
+              },
+              failure, settings) != PoolStatus::ok)
         _exit(90);
       std::string pids;
-      pool.runBatch(tasksOf(4),
-                    [&](size_t, const std::string& result) {
-                      pids += std::to_string(solverOf(result).pid) + " ";
-                      return true;
-                    },
-                    failure);
+      pool.runBatch(
+          tasksOf(4),
+          [&](size_t, const std::string& result) {
+            pids += std::to_string(solverOf(result).pid) + " ";
+            return true;
+          },
+          failure);
       pids += "\n";
       if (write(report[1], pids.data(), pids.size()) != static_cast<ssize_t>(pids.size()))
         _exit(91);
@@ -423,7 +431,8 @@ TEST_F(WorkerPoolTest, AStopSignalEndsTheProcessWithItsWorkersAndFolders) {
         for (;;) {
         }
       }
-      pool.runBatch({"slow", "slow"}, [](size_t, const std::string&) { return true; }, failure);
+      pool.runBatch(
+          {"slow", "slow"}, [](size_t, const std::string&) { return true; }, failure);
       _exit(92);
     }
     close(report[1]);
