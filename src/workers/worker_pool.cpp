@@ -120,6 +120,29 @@ bool writeMessage(int fd, const std::string& message) {
   return writeAll(fd, &length, sizeof length) && writeAll(fd, message.data(), message.size());
 }
 
+// A task for a worker that has died meets a closed pipe: the write fails, and the SIGPIPE it
+// raises is held back and taken here, so that it does not end the pool's process. The process
+// keeps its own disposition of SIGPIPE for everything else (a closed standard output, above
+// all).
+bool writeTask(int fd, const std::string& task) {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigset_t saved;
+  sigprocmask(SIG_BLOCK, &pipeSignal, &saved);
+  sigset_t pendingBefore;
+  sigpending(&pendingBefore);
+  const bool written = writeMessage(fd, task);
+  // A SIGPIPE that was pending before the write is not the pool's to take.
+  if (!written && errno == EPIPE && !sigismember(&pendingBefore, SIGPIPE)) {
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  return written;
+}
+
 bool readMessage(int fd, std::string& message) {
   uint32_t length = 0;
   if (!readAll(fd, &length, sizeof length) || length > kMaxMessageBytes) return false;
@@ -285,12 +308,6 @@ PoolStatus WorkerPool::start(int jobs, TaskSolver solve, PoolFailure& failure,
   }
   folder_ = folder;
 
-  // A worker that dies shows on its result pipe; writing to it must not end the pool's process.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &savedPipe_);
-
   // Sized once: a signal handler may walk the workers at any time after this.
   workers_.reserve(static_cast<size_t>(jobs));
   for (int number = 0; number < jobs; ++number) {
@@ -394,7 +411,7 @@ PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
       if (withAffinities && std::find(worker.affinities.begin(), worker.affinities.end(),
                                       affinities[nextTask]) == worker.affinities.end())
         worker.affinities.push_back(affinities[nextTask]);
-      writeMessage(worker.taskFd, tasks[nextTask]);
+      writeTask(worker.taskFd, tasks[nextTask]);
       ++nextTask;
     }
     polled.clear();
@@ -486,7 +503,6 @@ void WorkerPool::stop() {
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
   folder_.clear();
-  sigaction(SIGPIPE, &savedPipe_, nullptr);
   if (signalsCaught_) {
     sigaction(SIGINT, &savedInterrupt_, nullptr);
     sigaction(SIGTERM, &savedTerminate_, nullptr);

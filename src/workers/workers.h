@@ -121,7 +121,6 @@ class WorkerPool {
   std::vector<Worker> workers_;
   std::string folder_;  // the pool's temporary folder, one folder per worker inside
   bool signalsCaught_ = false;
-  struct sigaction savedPipe_ {};
   struct sigaction savedInterrupt_ {};
   struct sigaction savedTerminate_ {};
 };

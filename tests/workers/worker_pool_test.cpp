@@ -361,6 +361,46 @@ TEST_F(WorkerPoolTest, ALostWorkerIsReplacedAndItsTaskHandedBack) {
   }
 }
 
+// A worker that is killed while it waits for work is found when it is given a task: the write
+// to its pipe fails without ending this process, and the task is handed back.
+TEST_F(WorkerPoolTest, AWorkerKilledBetweenBatchesIsReplacedWhenItIsGivenATask) {
+  std::vector<size_t> lost;
+  PoolSettings settings;
+  settings.onLost = [&](size_t task, const std::string&) { lost.push_back(task); };
+  WorkerPool pool;
+  PoolFailure failure;
+  ASSERT_EQ(pool.start(1, whoSolves, failure, settings), PoolStatus::ok);
+  pid_t worker = -1;
+  ASSERT_EQ(pool.runBatch(
+                tasksOf(1),
+                [&](size_t, const std::string& result) {
+                  worker = solverOf(result).pid;
+                  return true;
+                },
+                failure),
+            PoolStatus::ok);
+  ASSERT_EQ(kill(worker, SIGKILL), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::set<size_t> answered;
+  ASSERT_EQ(pool.runBatch(
+                tasksOf(5),
+                [&](size_t task, const std::string& result) {
+                  answered.insert(task);
+                  EXPECT_NE(solverOf(result).pid, worker);
+                  return true;
+                },
+                failure),
+            PoolStatus::ok)
+      << failure.message;
+  EXPECT_EQ(lost, std::vector<size_t>{0});
+  EXPECT_EQ(answered, (std::set<size_t>{1, 2, 3, 4}));
+  struct sigaction current {};
+  sigaction(SIGPIPE, nullptr, &current);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
+  pool.stop();
+  expectNoLeftovers();
+}
+
 TEST_F(WorkerPoolTest, AWorkerOverTheTimeLimitEndsTheBatchWithoutAHandler) {
   PoolSettings settings;
   settings.taskSeconds = 0.3;
