@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -38,15 +39,24 @@ int poolsCatchingSignals = 0;
 
 void onStopSignal(int signalNumber) { caughtSignal = signalNumber; }
 
-// Holds SIGINT and SIGTERM back while it lives: the pool's bookkeeping of its processes and
-// folders (forks, reaping, removal) is never seen half done by a handler.
+// The signals whose default ends the process that a pool that ends the process handles: a stop
+// (SIGINT, SIGTERM), a closed terminal (SIGHUP) and a closed output (SIGPIPE).
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+sigset_t endingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : kEndingSignals) sigaddset(&set, signalNumber);
+  return set;
+}
+
+// Holds those signals back while it lives: the pool's bookkeeping of its processes and folders
+// (forks, reaping, removal) is never seen half done by a handler.
 class StopSignalsHeld {
  public:
   StopSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
+    const sigset_t held = endingSignals();
     sigprocmask(SIG_BLOCK, &held, &saved_);
   }
   ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
@@ -177,16 +187,14 @@ std::string interruptedText() {
 }
 
 [[noreturn]] void workerMain(int taskFd, int resultFd, const std::string& folder,
-                             const TaskSolver& solve) {
+                             const TaskSolver& solve, pid_t parent) {
   // The pool decides what a stop signal does to its workers; they were forked with the
-  // signals held.
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGINT);
-  sigaddset(&held, SIGTERM);
+  // signals held. A worker ends with the pool's process, however that ends.
+  for (int signalNumber : kEndingSignals) signal(signalNumber, SIG_DFL);
+  const sigset_t held = endingSignals();
   sigprocmask(SIG_UNBLOCK, &held, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
   if (chdir(folder.c_str()) != 0) {
     reportError("cannot enter the worker folder %s: %s", folder.c_str(), std::strerror(errno));
     _exit(1);
@@ -255,6 +263,7 @@ bool WorkerPool::startWorker(size_t number, PoolFailure& failure) {
     return false;
   }
   std::fflush(nullptr);  // no buffered output may be copied into the worker
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     failure.message = std::string("cannot start a worker process: ") + std::strerror(errno);
@@ -271,7 +280,7 @@ bool WorkerPool::startWorker(size_t number, PoolFailure& failure) {
     }
     close(taskPipe[1]);
     close(resultPipe[0]);
-    workerMain(taskPipe[0], resultPipe[1], worker.folder, solve_);
+    workerMain(taskPipe[0], resultPipe[1], worker.folder, solve_, parent);
   }
   close(taskPipe[0]);
   close(resultPipe[1]);
@@ -321,18 +330,19 @@ PoolStatus WorkerPool::start(int jobs, TaskSolver solve, PoolFailure& failure,
   struct sigaction handler {};
   sigemptyset(&handler.sa_mask);
   handler.sa_flags = 0;  // no SA_RESTART: poll must return to notice the signal
+  caughtSignalCount_ = 2;  // SIGINT and SIGTERM
   if (settings_.endProcessOnSignal) {
     processEnding_ = this;
     handler.sa_handler = endProcessOnSignal;
-    // Either signal stops the other from running the handler a second time.
-    sigaddset(&handler.sa_mask, SIGINT);
-    sigaddset(&handler.sa_mask, SIGTERM);
+    // One signal stops the others from running the handler a second time.
+    handler.sa_mask = endingSignals();
+    caughtSignalCount_ = kEndingSignalCount;
   } else {
     if (poolsCatchingSignals++ == 0) caughtSignal = 0;
     handler.sa_handler = onStopSignal;
   }
-  sigaction(SIGINT, &handler, &savedInterrupt_);
-  sigaction(SIGTERM, &handler, &savedTerminate_);
+  for (size_t n = 0; n < caughtSignalCount_; ++n)
+    sigaction(kEndingSignals[n], &handler, &savedDispositions_[n]);
   signalsCaught_ = true;
   return PoolStatus::ok;
 }
@@ -504,8 +514,8 @@ void WorkerPool::stop() {
   std::filesystem::remove_all(folder_, ignored);
   folder_.clear();
   if (signalsCaught_) {
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGTERM, &savedTerminate_, nullptr);
+    for (size_t n = 0; n < caughtSignalCount_; ++n)
+      sigaction(kEndingSignals[n], &savedDispositions_[n], nullptr);
     signalsCaught_ = false;
     if (settings_.endProcessOnSignal) {
       processEnding_ = nullptr;

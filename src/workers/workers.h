@@ -51,10 +51,12 @@ struct PoolSettings {
   // A worker that holds one task longer than this many seconds is ended as if it had died
   // (0: no limit).
   double taskSeconds = 0.0;
-  // true: SIGINT or SIGTERM ends the process at once, wherever it is (also between batches),
-  // after the workers are ended and their folders removed, by that same signal (status 130 or
-  // 143 in a shell). false: the signal is noted and the running or next batch ends as
-  // interrupted. One pool at a time may end the process.
+  // true: SIGINT or SIGTERM (and SIGHUP or SIGPIPE, which end a process too) ends the process
+  // at once, wherever it is (also between batches), after the workers are ended and their
+  // folders removed, by that same signal (status 130 or 143 in a shell for the first two).
+  // false: SIGINT or SIGTERM is noted and the running or next batch ends as interrupted. One
+  // pool at a time may end the process. Either way a worker is ended when the pool's process
+  // ends, however that ends.
   bool endProcessOnSignal = false;
 };
 
@@ -112,7 +114,7 @@ class WorkerPool {
   PoolStatus loseWorker(size_t number, const std::string& why, PoolFailure& failure);
   // Kills every worker and stops the pool.
   void killAll();
-  // The handler of SIGINT and SIGTERM of a pool that ends the process.
+  // The handler of the stop signals of a pool that ends the process.
   static void endProcessOnSignal(int signalNumber);
   static WorkerPool* processEnding_;  // the pool whose handler ends the process, if any
 
@@ -121,8 +123,8 @@ class WorkerPool {
   std::vector<Worker> workers_;
   std::string folder_;  // the pool's temporary folder, one folder per worker inside
   bool signalsCaught_ = false;
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedTerminate_ {};
+  size_t caughtSignalCount_ = 0;
+  struct sigaction savedDispositions_[4] {};  // of the signals caught, in their order
 };
 
 // One batch on a pool of its own: starts min(jobs, number of tasks) workers, runs the batch and

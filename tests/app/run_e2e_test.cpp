@@ -507,10 +507,11 @@ std::vector<pid_t> childrenOf(pid_t parent) {
 
 bool processIsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Ctrl-C (or SIGTERM) in the middle of a run with workers ends the program by that signal,
-// promptly, and leaves no worker process and no worker folder behind.
+// Ctrl-C, SIGTERM or a closed output (SIGPIPE, as `mlayout | head` gets) in the middle of a
+// run with workers ends the program by that signal, promptly, and leaves no worker process and
+// no worker folder behind.
 TEST(StopSignal, EndsTheRunWithItsWorkersAndTheirFolders) {
-  for (const int signalNumber : {SIGINT, SIGTERM}) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signalNumber));
     Scratch scratch;
     fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
