@@ -330,19 +330,29 @@ PoolStatus WorkerPool::start(int jobs, TaskSolver solve, PoolFailure& failure,
   struct sigaction handler {};
   sigemptyset(&handler.sa_mask);
   handler.sa_flags = 0;  // no SA_RESTART: poll must return to notice the signal
-  caughtSignalCount_ = 2;  // SIGINT and SIGTERM
+  caughtSignalCount_ = 0;
+  const auto take = [this](int signalNumber, const struct sigaction& action) {
+    caughtSignals_[caughtSignalCount_] = signalNumber;
+    sigaction(signalNumber, &action, &savedDispositions_[caughtSignalCount_]);
+    ++caughtSignalCount_;
+  };
   if (settings_.endProcessOnSignal) {
     processEnding_ = this;
     handler.sa_handler = endProcessOnSignal;
     // One signal stops the others from running the handler a second time.
     handler.sa_mask = endingSignals();
-    caughtSignalCount_ = kEndingSignalCount;
+    for (int signalNumber : kEndingSignals) take(signalNumber, handler);
   } else {
     if (poolsCatchingSignals++ == 0) caughtSignal = 0;
     handler.sa_handler = onStopSignal;
+    take(SIGINT, handler);
+    take(SIGTERM, handler);
+    // A closed standard error (the progress display) must not end the pool's process either.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    take(SIGPIPE, ignore);
   }
-  for (size_t n = 0; n < caughtSignalCount_; ++n)
-    sigaction(kEndingSignals[n], &handler, &savedDispositions_[n]);
   signalsCaught_ = true;
   return PoolStatus::ok;
 }
@@ -515,7 +525,7 @@ void WorkerPool::stop() {
   folder_.clear();
   if (signalsCaught_) {
     for (size_t n = 0; n < caughtSignalCount_; ++n)
-      sigaction(kEndingSignals[n], &savedDispositions_[n], nullptr);
+      sigaction(caughtSignals_[n], &savedDispositions_[n], nullptr);
     signalsCaught_ = false;
     if (settings_.endProcessOnSignal) {
       processEnding_ = nullptr;

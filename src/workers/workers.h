@@ -54,8 +54,8 @@ struct PoolSettings {
   // true: SIGINT or SIGTERM (and SIGHUP or SIGPIPE, which end a process too) ends the process
   // at once, wherever it is (also between batches), after the workers are ended and their
   // folders removed, by that same signal (status 130 or 143 in a shell for the first two).
-  // false: SIGINT or SIGTERM is noted and the running or next batch ends as interrupted. One
-  // pool at a time may end the process. Either way a worker is ended when the pool's process
+  // false: SIGINT or SIGTERM is noted and the running or next batch ends as interrupted, and
+  // SIGPIPE is ignored. One pool at a time may end the process. Either way a worker is ended when the pool's process
   // ends, however that ends.
   bool endProcessOnSignal = false;
 };
@@ -123,8 +123,10 @@ class WorkerPool {
   std::vector<Worker> workers_;
   std::string folder_;  // the pool's temporary folder, one folder per worker inside
   bool signalsCaught_ = false;
+  // The signals whose dispositions the pool set, and what they were before.
   size_t caughtSignalCount_ = 0;
-  struct sigaction savedDispositions_[4] {};  // of the signals caught, in their order
+  int caughtSignals_[4] = {};
+  struct sigaction savedDispositions_[4] {};
 };
 
 // One batch on a pool of its own: starts min(jobs, number of tasks) workers, runs the batch and

@@ -362,10 +362,12 @@ TEST_F(WorkerPoolTest, ALostWorkerIsReplacedAndItsTaskHandedBack) {
 }
 
 // A worker that is killed while it waits for work is found when it is given a task: the write
-// to its pipe fails without ending this process, and the task is handed back.
+// to its pipe fails without ending this process (a pool that ends the process on SIGPIPE takes
+// that one itself), and the task is handed back.
 TEST_F(WorkerPoolTest, AWorkerKilledBetweenBatchesIsReplacedWhenItIsGivenATask) {
   std::vector<size_t> lost;
   PoolSettings settings;
+  settings.endProcessOnSignal = true;
   settings.onLost = [&](size_t task, const std::string&) { lost.push_back(task); };
   WorkerPool pool;
   PoolFailure failure;
@@ -394,11 +396,11 @@ TEST_F(WorkerPoolTest, AWorkerKilledBetweenBatchesIsReplacedWhenItIsGivenATask) 
       << failure.message;
   EXPECT_EQ(lost, std::vector<size_t>{0});
   EXPECT_EQ(answered, (std::set<size_t>{1, 2, 3, 4}));
+  pool.stop();
+  expectNoLeftovers();
   struct sigaction current {};
   sigaction(SIGPIPE, nullptr, &current);
   EXPECT_EQ(current.sa_handler, SIG_DFL);
-  pool.stop();
-  expectNoLeftovers();
 }
 
 TEST_F(WorkerPoolTest, AWorkerOverTheTimeLimitEndsTheBatchWithoutAHandler) {
