@@ -103,7 +103,7 @@ int runCommandLine(int argc, const char* const* argv) {
       app.add_flag("--no-cache", "solve every model, none taken from the results kept")
           ->disable_flag_override(),
       addData(app, run.search.dataPath),
-      addJobs(app, run.search.jobs, "processes solving models at once"),
+      addJobs(app, run.search.jobs, "worker processes solving models ahead, 1 for none"),
       // Flags take no value: CLI11 would read one as an override, and even "--trace=false"
       // counts as given.
       app.add_flag("--trace", "also write Search_trace.tsv: one line per iteration")
@@ -134,7 +134,7 @@ int runCommandLine(int argc, const char* const* argv) {
   CLI::Option* const costNoCache =
       costApp->add_flag("--no-cache", "solve every model, none taken from the results kept")
           ->disable_flag_override();
-  addJobs(*costApp, cost.jobs, "processes solving the period models at once");
+  addJobs(*costApp, cost.jobs, "worker processes solving the period models, 1 for none");
   addPlan(*costApp, costPlan);
   costApp->footer(planFooter);
   writesInFolder.push_back(costApp);

@@ -32,7 +32,7 @@ struct ModelOptions {
 struct CostOptions {
   std::string dataPath = kDataFileName;
   bool cache = true;
-  int jobs = 1;  // processes that may solve the three models at once; all run in this one today
+  int jobs = 1;  // worker processes that solve the three models at once (1: none)
   LayoutPlan plan = zeroPlan();
 };
 
@@ -91,3 +91,9 @@ bool parsePlanArguments(const std::vector<std::string>& words, LayoutPlan& plan,
 
 // The number of jobs when none is given: the number of processor cores (1 when unknown).
 int defaultJobs();
+
+// With MLAYOUT_STATS=1 in the environment, writes the solver's counts on standard error:
+// "solver stats: solved N cached M" (models solved in this process, answered without a solve),
+// then "solver stats: ahead A worker peak W kB own peak P kB" (answers solved ahead by worker
+// processes, the largest peak resident size of the workers that have ended, and this process's).
+void reportSolverStats();

@@ -11,6 +11,10 @@ int costCommand(const CostOptions& options) {
   if (readInstance(options.dataPath) != ReadStatus::ok) return 1;
 
   if (!options.cache) solverSetCacheEnabled(false);
+  // The three models are solved at once by workers, then costed as a plan always is.
+  beginSolvingAhead(options.jobs, 1);
+  solvePlansAhead({options.plan});
+  endSolvingAhead();
   const PlanCost cost = costPlan(options.plan);
   std::printf("%d\n", cost.total);
   std::printf("rearrangement %d\n", cost.rearrangement);
@@ -21,5 +25,6 @@ int costCommand(const CostOptions& options) {
       std::printf("period %d none\n", s);
     }
   }
+  reportSolverStats();
   return standardOutputWritten("mlayout cost") && cost.complete ? 0 : 1;
 }

@@ -1,21 +1,10 @@
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "app/commands.h"
 #include "io/io.h"
 #include "report/report.h"
 #include "search/driver.h"
 #include "solver/solver.h"
-
-namespace {
-
-bool statsWanted() {
-  const char* value = std::getenv("MLAYOUT_STATS");
-  return value != nullptr && std::string(value) == "1";
-}
-
-}  // namespace
 
 int runCommand(const RunCommandOptions& options) {
   if (!options.cache) solverSetCacheEnabled(false);
@@ -27,9 +16,6 @@ int runCommand(const RunCommandOptions& options) {
   // of the run, which checks it once more before it waits for its key.
   const bool written = standardOutputWritten("mlayout");
   if (status == 0) status = finishRun(run.overallBestCost, run.overallBestPlan);
-  if (statsWanted()) {
-    const SolverStats stats = solverStats();
-    reportError("solver stats: solved %lld cached %lld", stats.solved, stats.cached);
-  }
+  reportSolverStats();
   return written ? status : 1;
 }

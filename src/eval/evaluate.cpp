@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/instance.h"
+#include "eval/eval_parts.h"
 #include "io/io.h"
 #include "model/model_writer.h"
 #include "plan/clock.h"
@@ -31,14 +32,6 @@ int clampCost(int64_t value) {
 void reportMissingObjective(int period, const std::string& reason) {
   reportError("period %d has no objective value: %s; the plan costs %d", period, reason.c_str(),
               kMaxCost);
-}
-
-// Entries are used as indices into the placement matrix and the instance.
-bool hasMachineNumbersOnly(const LayoutPlan& plan) {
-  for (const PlanRow& row : plan)
-    for (int machine : row)
-      if (machine < 0 || machine >= kMachines) return false;
-  return true;
 }
 
 // One period: a fresh environment and a freshly written "model.lp". Returns the outcome and
@@ -89,6 +82,14 @@ PlanCost costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten) {
 }
 
 }  // namespace
+
+// Entries are used as indices into the placement matrix and the instance.
+bool hasMachineNumbersOnly(const LayoutPlan& plan) {
+  for (const PlanRow& row : plan)
+    for (int machine : row)
+      if (machine < 0 || machine >= kMachines) return false;
+  return true;
+}
 
 int truncateObjective(double objective) {
   if (std::isnan(objective)) return kMaxCost;

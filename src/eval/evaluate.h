@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "data/constants.h"
 #include "plan/plan.h"
@@ -76,6 +77,9 @@ class SolvedModel {
   double columnValue(const char* name) const;
   // What the solve gave; fetches the objective value on the first call.
   const SolveOutcome& result();
+  // The solver's answer for the model, as bytes that another process can take in
+  // (solverImportAnswer). Returns false, `answer` empty, when the optimisation did not run.
+  bool exportAnswer(std::string& answer) const;
 
  private:
   friend SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
@@ -98,3 +102,26 @@ class SolvedModel {
 // environment.
 SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
                            const std::function<bool(SolvedModel&)>& readSolution = {});
+
+// Solving ahead. The search announces groups of plans that it is about to evaluate; the period
+// models of those plans that the solver cannot answer yet are solved at once by worker
+// processes, each in a folder of its own, and their answers are taken in by the solver under
+// the key of the very bytes that the evaluations then write. The evaluations run as before and
+// find their answers: costs, output, result files and random draws are the same with or without
+// workers.
+
+// From now on groups are solved by `jobs` worker processes (none for 1 or less), at most as many
+// as the models of `largestGroup` plans; they start with the first group that has a model to
+// solve. A stop signal ends the process at once, the workers and their folders with it.
+void beginSolvingAhead(int jobs, int largestGroup);
+
+// Ends the workers and removes their folders; groups announced later are not solved ahead.
+void endSolvingAhead();
+
+// Has the period models of `plans` that the solver cannot answer yet solved by the workers (the
+// same model once, or once per evaluation when the result cache is off) and waits for them.
+// Does nothing without workers or once modelFileFailed is set. Draws no random number and
+// prints nothing, but for one line on standard error for a worker that was lost (its model is
+// then solved by the evaluation as usual) or for workers that could not go on (from then on
+// every model is solved in this process).
+void solvePlansAhead(const std::vector<LayoutPlan>& plans);

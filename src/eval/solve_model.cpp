@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "eval/eval_parts.h"
 #include "eval/evaluate.h"
 #include "io/io.h"
 #include "model/model_writer.h"
@@ -41,6 +42,10 @@ double SolvedModel::columnValue(const char* name) const {
   return value;
 }
 
+bool SolvedModel::exportAnswer(std::string& answer) const {
+  return solverExportAnswer(env_, lp_, answer) == 0;
+}
+
 const SolveOutcome& SolvedModel::result() {
   if (objectiveFetched_) return result_;
   objectiveFetched_ = true;
@@ -72,7 +77,7 @@ SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
   }
   CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
   CPXsetintparam(env, CPX_PARAM_THREADS, 0);
-  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXsetintparam(env, CPX_PARAM_PREIND, kSolvePresolve);
   CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
   if (lp == nullptr) {
     CPXcloseCPLEX(&env);

@@ -14,6 +14,11 @@ int rearrangementConstant(const PlacementMatrix& x);
 // Returns the exact text of the period-s model of the plan (the bytes writePeriodModel writes).
 std::string periodModelText(const LayoutPlan& plan, const PlacementMatrix& x, int period);
 
+// Returns the plan-dependent head of the period-s model ("MINIMIZE" and the flow cost lines); the
+// model's text is this head followed by periodConstraintText of the instance. Empty for a period
+// outside 0..2.
+std::string periodModelHead(const LayoutPlan& plan, const PlacementMatrix& x, int period);
+
 // Returns the exact text of the three-period model of the plan.
 std::string threePeriodModelText(const LayoutPlan& plan, const PlacementMatrix& x);
 

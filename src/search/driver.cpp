@@ -102,6 +102,7 @@ int runReplication(RunState& run) {
   replicationStartTicks = currentTicks();
 
   LayoutPlan currentPlan = makeInitialPlan();
+  solvePlansAhead({currentPlan});
   const int initialCost = evaluatePlan(currentPlan);
   // Without a model file no evaluation can give a cost: the run ends at the evaluation that
   // found it, with the writer's message.
@@ -196,9 +197,14 @@ int runGreatDeluge(const RunOptions& options, RunState& run) {
   if (startRun(options) != 0) return 1;
   run = RunState{};
   run.trace = options.trace;
+  // The workers live as long as the search: the end of the run solves in this process.
+  beginSolvingAhead(options.jobs, kLargestPlanGroup);
+  int status = 0;
   for (run.replicationNumber = 1; run.replicationNumber <= kReplications;
        ++run.replicationNumber) {
-    if (runReplication(run) != 0) return 1;
+    status = runReplication(run);
+    if (status != 0) break;
   }
-  return 0;
+  endSolvingAhead();
+  return status;
 }

@@ -44,7 +44,7 @@ struct RunState {
 struct RunOptions {
   std::optional<uint32_t> seed;          // none: seeded from the calendar time
   std::string dataPath = kDataFileName;  // the data file to read
-  int jobs = 1;  // processes that may solve models at once; every solve runs in this one today
+  int jobs = 1;        // worker processes that solve models ahead (1: none, all in this process)
   bool trace = false;  // also write the search trace, "Search_trace.tsv"
 };
 
@@ -63,8 +63,9 @@ int startRun(const RunOptions& options);
 // there, printing and writing nothing more.
 int runReplication(RunState& run);
 
-// Start-up and the ten replications. Returns 0 with `run` holding the run's best, or 1 after a
-// file or data error (the search stops there).
+// Start-up and the ten replications, with options.jobs workers solving ahead
+// (beginSolvingAhead) until the last replication ends. Returns 0 with `run` holding the run's best,
+// or 1 after a file or data error (the search stops there).
 int runGreatDeluge(const RunOptions& options, RunState& run);
 
 // Test seam: while `source` is set, elapsed time is read from it instead of clockTicks;

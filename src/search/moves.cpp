@@ -31,6 +31,29 @@ bool acceptTrial(int trialBestCost, const LayoutPlan& trialBestPlan, LayoutPlan&
   return failures < kFailuresPerCall;
 }
 
+// The trials of re-sequencing stage `stage` from `plan` as the stage finds it, by trial
+// position: in every selected row, locations 0 to stage - 1 of the plan, the stage's new machine
+// (from the entry copy: the plan holds 0 there by then) at the stage's location, exchanged with
+// the machine at the trial position; locations after the stage hold 0. Unselected rows are the
+// entry rows.
+std::vector<LayoutPlan> stageTrialsOf(const LayoutPlan& plan, const LayoutPlan& entryPlan,
+                                      const std::vector<int>& selectedPeriods, int stage) {
+  std::vector<LayoutPlan> trials;
+  trials.reserve(static_cast<size_t>(stage));
+  for (int trial = 0; trial < stage; ++trial) {
+    LayoutPlan candidatePlan = entryPlan;
+    for (int period : selectedPeriods) {
+      PlanRow work{};
+      for (int u = 0; u < stage; ++u) work[u] = plan[period][u];
+      work[stage] = entryPlan[period][stage];
+      std::swap(work[stage], work[trial]);
+      candidatePlan[period] = work;
+    }
+    trials.push_back(candidatePlan);
+  }
+  return trials;
+}
+
 }  // namespace
 
 PlanRow reinsertMachine(const PlanRow& row, int from, int to) {
@@ -83,12 +106,18 @@ std::vector<int> drawPeriods(int count) {
 
 int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int from,
                     LayoutPlan& trialBestPlan) {
-  int trialBestCost = kMaxCost;
-  LayoutPlan candidate = plan;
+  std::vector<LayoutPlan> candidates;
+  candidates.reserve(kMachines - 1);
   for (int to = 0; to < kMachines; ++to) {
     if (to == from) continue;
-    candidate = plan;
+    LayoutPlan candidate = plan;
     for (int period : periods) candidate[period] = reinsertMachine(plan[period], from, to);
+    candidates.push_back(candidate);
+  }
+  // The five candidates are known before the first is costed: their models are solved at once.
+  solvePlansAhead(candidates);
+  int trialBestCost = kMaxCost;
+  for (const LayoutPlan& candidate : candidates) {
     const int cost = evaluatePlan(candidate);
     if (modelFileFailed) return kMaxCost;
     // Strictly lower only: among equal costs the lowest `to` stays.
@@ -101,6 +130,7 @@ int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int
 }
 
 int randomInsertionMove(LayoutPlan& plan) {
+  solvePlansAhead({plan});
   int currentCost = evaluatePlan(plan);
   if (modelFileFailed) return kMaxCost;
   const int periodCount = nextRandom() % kPeriods + 1;
@@ -121,6 +151,7 @@ int randomInsertionMove(LayoutPlan& plan) {
 }
 
 int sweepInsertionMove(LayoutPlan& plan) {
+  solvePlansAhead({plan});
   int currentCost = evaluatePlan(plan);
   if (modelFileFailed) return kMaxCost;
   const int periodCount = nextRandom() % kPeriods + 1;
@@ -156,37 +187,36 @@ int resequenceRows(LayoutPlan& plan) {
   const std::vector<int> selectedPeriods = drawPeriods(periodCount);
 
   const LayoutPlan entryPlan = plan;
-  // Locations after the stage index are never written and stay 0 in every candidate.
-  std::vector<PlanRow> workRows(selectedPeriods.size(), PlanRow{});
-  LayoutPlan candidatePlan = zeroPlan();
   LayoutPlan stageBestPlan = zeroPlan();
-
   for (int stage = 1; stage < kMachines; ++stage) {
+    // The plan changes only after the stage: all its trials are known before the first is
+    // costed, and their models are solved at once. Stage 1 has a single trial, which becomes
+    // the plan: the trials of stage 2 are known then too and are solved with it.
+    const std::vector<LayoutPlan> stageTrials =
+        stageTrialsOf(plan, entryPlan, selectedPeriods, stage);
+    if (stage == 1) {
+      std::vector<LayoutPlan> firstTwoStages = stageTrials;
+      for (const LayoutPlan& next : stageTrialsOf(stageTrials[0], entryPlan, selectedPeriods, 2))
+        firstTwoStages.push_back(next);
+      solvePlansAhead(firstTwoStages);
+    } else {
+      solvePlansAhead(stageTrials);
+    }
+
     int stageBestCost = kMaxCost;
     for (int trial = 0; trial < stage; ++trial) {
-      for (std::size_t r = 0; r < selectedPeriods.size(); ++r) {
-        const int period = selectedPeriods[r];
-        PlanRow& work = workRows[r];
-        for (int u = 0; u < stage; ++u) work[u] = plan[period][u];
-        // The stage's new machine comes from the entry copy: the plan holds 0 there by now.
-        work[stage] = entryPlan[period][stage];
-        std::swap(work[stage], work[trial]);
-      }
-      candidatePlan = entryPlan;
-      for (std::size_t r = 0; r < selectedPeriods.size(); ++r)
-        candidatePlan[selectedPeriods[r]] = workRows[r];
-
-      const int cost = evaluatePlan(candidatePlan);
+      const int cost = evaluatePlan(stageTrials[trial]);
       if (modelFileFailed) return kMaxCost;
       // Ties go to the earliest trial. The first trial is the stage's best to begin with, so
       // a stage in which every trial costs kMaxCost still hands on a reordering of its rows.
       if (trial == 0 || cost < stageBestCost) {
         stageBestCost = cost;
-        stageBestPlan = candidatePlan;
+        stageBestPlan = stageTrials[trial];
       }
     }
     // The stage's winner replaces the plan even when it costs more than the plan did.
     plan = stageBestPlan;
   }
+  solvePlansAhead({plan});
   return evaluatePlan(plan);
 }

@@ -4,6 +4,10 @@
 
 #include "plan/plan.h"
 
+// The most plans the search announces at once (solvePlansAhead): the five candidates of a
+// trial, or the five trials of the last re-sequencing stage.
+constexpr int kLargestPlanGroup = kMachines - 1;
+
 // Returns a copy of `row` in which the machine at `from` stands at `to` and the other five keep
 // their order (from != to, both 0..5).
 PlanRow reinsertMachine(const PlanRow& row, int from, int to);
@@ -11,7 +15,9 @@ PlanRow reinsertMachine(const PlanRow& row, int from, int to);
 // Draws `count` (1..3) distinct periods from the generator, in the order drawn.
 std::vector<int> drawPeriods(int count);
 
-// The operations below return kMaxCost at once, evaluating and printing nothing more, as soon as
+// The operations below announce every group of plans that they are about to evaluate
+// (solvePlansAhead), the plan they start or end with included, before its first evaluation.
+// They return kMaxCost at once, evaluating and printing nothing more, as soon as
 // an evaluation could not write its model file (modelFileFailed).
 
 // Costs the five reinsertions of position `from` in the selected rows of `plan`; returns the

@@ -37,3 +37,20 @@ void storeResult(const ModelKey& key, int presolve, std::shared_ptr<const SolveR
 
 // Number of stored results.
 size_t storedResultCount();
+
+// One-use results: each is handed out by one takeOneUseResult of its key and then forgotten.
+void storeOneUseResult(const ModelKey& key, int presolve,
+                       std::shared_ptr<const SolveResult> result);
+// Returns the oldest one-use result stored for the key and forgets it; nullptr when none.
+std::shared_ptr<const SolveResult> takeOneUseResult(const ModelKey& key, int presolve);
+// Number of one-use results stored for the key.
+size_t oneUseResultCount(const ModelKey& key, int presolve);
+
+// The bytes of a result of the model with `key` solved with the presolve setting `presolve`, for
+// another process of this program.
+std::string encodeResult(const ModelKey& key, int presolve, const SolveResult& result);
+// Reads bytes of encodeResult. Returns false, the outputs unspecified, when they are not such
+// bytes (cut short, lengths or columns out of order).
+bool decodeResult(const std::string& bytes, ModelKey& key, int& presolve, SolveResult& result);
+
+bool operator==(const ModelKey& a, const ModelKey& b);

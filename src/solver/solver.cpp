@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,6 +37,8 @@ struct SolverProblem {
   ModelKey blockKey;  // identity of the text after the objective, once parsed
   // The outcome of the last CPXmipopt on this model.
   std::shared_ptr<const SolveResult> result;
+  // A one-use answer taken by the read, given by CPXmipopt instead of a solve.
+  std::shared_ptr<const SolveResult> answer;
 };
 
 namespace {
@@ -44,7 +47,7 @@ namespace {
 constexpr off_t kMaxModelFileSize = off_t(1) << 30;
 
 bool cacheEnabled = true;
-SolverStats stats{0, 0, 0};
+SolverStats stats{0, 0, 0, 0};
 
 // Every live handle; a pointer not in these sets is never dereferenced.
 std::unordered_set<const void*>& liveEnvironments() {
@@ -80,30 +83,40 @@ std::string readWholeFile(const char* path, std::string& bytes) {
     ::close(fd);
     return "is a directory, not a model file";
   }
+  // Read straight into the string, which grows as the file does: a regular file's size is known,
+  // so it normally takes one read and one more that finds its end.
+  size_t capacity = 1 << 16;
   if (S_ISREG(info.st_mode)) {
     if (info.st_size > kMaxModelFileSize) {
       ::close(fd);
       return "the file is larger than 1 GiB";
     }
-    bytes.reserve(static_cast<size_t>(info.st_size));
+    capacity = static_cast<size_t>(info.st_size) + 1;
   }
-  char buffer[1 << 16];
+  size_t size = 0;
+  bytes.resize(capacity);
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (size == bytes.size()) {
+      if (size > static_cast<size_t>(kMaxModelFileSize)) {
+        ::close(fd);
+        bytes.clear();
+        return "the file is larger than 1 GiB";
+      }
+      bytes.resize(std::min(size * 2, static_cast<size_t>(kMaxModelFileSize) + 1));
+    }
+    const ssize_t got = ::read(fd, &bytes[size], bytes.size() - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       std::string why = std::string("cannot read the file (") + std::strerror(errno) + ")";
       ::close(fd);
+      bytes.clear();
       return why;
     }
     if (got == 0) break;
-    if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxModelFileSize)) {
-      ::close(fd);
-      return "the file is larger than 1 GiB";
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
+    size += static_cast<size_t>(got);
   }
   ::close(fd);
+  bytes.resize(size);
   return "";
 }
 
@@ -126,6 +139,7 @@ void clearModel(CPXLPptr lp) {
   lp->key = ModelKey();
   lp->blockKey = ModelKey();
   lp->result.reset();
+  lp->answer.reset();
 }
 
 // Parses `size` bytes into the problem's model; on a fault writes its one line.
@@ -222,16 +236,22 @@ int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char
     return 1;
   }
   lp->fileName = filename;
+  // Keyed also without the cache: an answer solved ahead, or one to export, needs the key.
+  lp->key = modelKey(bytes.data(), bytes.size());
+  lp->keyed = true;
+  // A file solved before was read without fault then: its result stands for it, and the bytes
+  // are parsed only if a column is looked up by name.
+  bool answered = false;
   if (cacheEnabled) {
-    lp->key = modelKey(bytes.data(), bytes.size());
-    lp->keyed = true;
-    // A file solved before was read without fault then: its result stands for it, and the
-    // bytes are parsed only if a column is looked up by name.
-    if (findResult(lp->key, env->presolve)) {
-      lp->text = std::move(bytes);
-      lp->loaded = true;
-      return 0;
-    }
+    answered = findResult(lp->key, env->presolve) != nullptr;
+  } else {
+    lp->answer = takeOneUseResult(lp->key, env->presolve);
+    answered = lp->answer != nullptr;
+  }
+  if (answered) {
+    lp->text = std::move(bytes);
+    lp->loaded = true;
+    return 0;
   }
   if (!parseInto(lp, bytes.data(), bytes.size())) {
     clearModel(lp);
@@ -246,7 +266,10 @@ int CPXmipopt(CPXENVptr env, CPXLPptr lp) {
   lp->result.reset();
   std::shared_ptr<const SolveResult> result;
   bool fromCache = false;
-  if (cacheEnabled && lp->keyed) {
+  if (lp->answer) {
+    result = lp->answer;
+    fromCache = true;
+  } else if (cacheEnabled && lp->keyed) {
     result = findResult(lp->key, env->presolve);
     fromCache = result != nullptr;
   }
@@ -325,6 +348,8 @@ int CPXcloseCPLEX(CPXENVptr* env) {
 
 void solverSetCacheEnabled(bool enabled) { cacheEnabled = enabled; }
 
+bool solverCacheEnabled() { return cacheEnabled; }
+
 void solverSetWarmStart(bool enabled) {
   SolveSettings settings = solveSettings();
   settings.warm = enabled;
@@ -335,4 +360,36 @@ SolverStats solverStats() {
   SolverStats now = stats;
   now.retried = milpCounters().retried;
   return now;
+}
+
+int solverAnswersFor(const std::string& modelBytes, int presolve) {
+  const ModelKey key = modelKey(modelBytes.data(), modelBytes.size());
+  if (cacheEnabled) return findResult(key, presolve) ? INT_MAX : 0;
+  const size_t held = oneUseResultCount(key, presolve);
+  return held > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(held);
+}
+
+int solverExportAnswer(CPXENVptr env, CPXLPptr lp, std::string& answer) {
+  answer.clear();
+  if (!validProblem(env, lp) || !lp->keyed || !lp->result || lp->result->mipoptStatus != 0)
+    return 1;
+  answer = encodeResult(lp->key, env->presolve, *lp->result);
+  return 0;
+}
+
+int solverImportAnswer(const std::string& modelBytes, const std::string& answer) {
+  auto result = std::make_shared<SolveResult>();
+  ModelKey key;
+  int presolve = 0;
+  if (!decodeResult(answer, key, presolve, *result)) return 1;
+  // Only runs that worked are answers, as only they are kept in the cache.
+  if (result->mipoptStatus != 0 || !(key == modelKey(modelBytes.data(), modelBytes.size())))
+    return 1;
+  if (cacheEnabled) {
+    storeResult(key, presolve, std::move(result));
+  } else {
+    storeOneUseResult(key, presolve, std::move(result));
+  }
+  ++stats.ahead;
+  return 0;
 }

@@ -4,6 +4,8 @@
 // their names and parameter numbers, implemented on GLPK. Nothing outside src/solver knows
 // which solver is underneath.
 
+#include <string>
+
 struct SolverEnvironment;
 struct SolverProblem;
 typedef SolverEnvironment* CPXENVptr;
@@ -51,6 +53,8 @@ int CPXcloseCPLEX(CPXENVptr* env);
 // Result cache of the stand-in (on by default): a file whose bytes were solved before is
 // answered from the earlier solve.
 void solverSetCacheEnabled(bool enabled);
+// Whether the result cache is on.
+bool solverCacheEnabled();
 
 // Warm solves (on by default): a model whose rows, bounds and kinds (its text after the
 // objective) were solved before starts from what those solves left: a kept problem with its
@@ -59,10 +63,32 @@ void solverSetCacheEnabled(bool enabled);
 // cold, from its text alone.
 void solverSetWarmStart(bool enabled);
 
+// Answers solved in another process of the program (a worker) for models that this process
+// reads afterwards. An answer is what one CPXmipopt that ran gave for the exact bytes of one
+// model file under one presolve setting; it gives the same objective value as a solve here.
+
+// The number of coming reads of exactly `modelBytes` under the presolve setting `presolve` that
+// are answered without a solve: INT_MAX when the result cache holds the model, otherwise the
+// number of one-use answers held for it.
+int solverAnswersFor(const std::string& modelBytes, int presolve);
+
+// The answer of the problem's last CPXmipopt, as bytes for solverImportAnswer. Returns 0; or
+// nonzero, `answer` empty, when the problem has none (not read, not optimised, or the
+// optimisation could not run).
+int solverExportAnswer(CPXENVptr env, CPXLPptr lp, std::string& answer);
+
+// Takes in an answer exported for the model whose bytes are `modelBytes`. With the result cache
+// on it is stored there. With it off it is kept as a one-use answer: the next read of exactly
+// these bytes under the same presolve setting takes it and it is forgotten, so that every read
+// is still answered by a solve of its own. Returns 0; or nonzero, nothing stored, when `answer`
+// is not an exported answer for these bytes.
+int solverImportAnswer(const std::string& modelBytes, const std::string& answer);
+
 struct SolverStats {
-  long long solved;   // models handed to the MILP solver
-  long long cached;   // models answered from the cache
+  long long solved;  // models handed to the MILP solver in this process
+  long long cached;  // models answered without a solve: from the cache or by an answer taken in
   long long retried = 0;  // solutions refused by the solution check and solved once more
+  long long ahead = 0;    // answers taken in from other processes (solverImportAnswer)
 };
 // Counts since program start.
 SolverStats solverStats();

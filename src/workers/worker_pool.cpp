@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +38,67 @@ volatile sig_atomic_t caughtSignal = 0;
 int poolsCatchingSignals = 0;
 
 void onStopSignal(int signalNumber) { caughtSignal = signalNumber; }
+
+// The signals whose default ends the process that a pool that ends the process handles: a stop
+// (SIGINT, SIGTERM), a closed terminal (SIGHUP) and a closed output (SIGPIPE).
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+sigset_t endingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : kEndingSignals) sigaddset(&set, signalNumber);
+  return set;
+}
+
+// Holds those signals back while it lives: the pool's bookkeeping of its processes and folders
+// (forks, reaping, removal) is never seen half done by a handler.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld() {
+    const sigset_t held = endingSignals();
+    sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+double monotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Removes the entries of a worker folder and the folder, with system calls only: this runs in a
+// signal handler, where nothing may allocate. A worker writes plain files in its folder; an
+// empty folder among them is removed too.
+void removeFolderFromSignal(const char* path) {
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    alignas(8) char entries[4096];
+    for (;;) {
+      const long got = syscall(SYS_getdents64, fd, entries, sizeof entries);
+      if (got <= 0) break;
+      // Each entry: inode (8 bytes), offset (8), record length (2), type (1), then the name.
+      for (long at = 0; at < got;) {
+        uint16_t length = 0;
+        std::memcpy(&length, entries + at + 16, sizeof length);
+        const char* name = entries + at + 19;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
+            unlinkat(fd, name, 0) != 0)
+          unlinkat(fd, name, AT_REMOVEDIR);
+        if (length == 0) break;
+        at += length;
+      }
+    }
+    close(fd);
+  }
+  rmdir(path);
+}
 
 bool writeAll(int fd, const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);
@@ -61,6 +128,29 @@ bool readAll(int fd, void* data, size_t size) {
 bool writeMessage(int fd, const std::string& message) {
   const uint32_t length = static_cast<uint32_t>(message.size());
   return writeAll(fd, &length, sizeof length) && writeAll(fd, message.data(), message.size());
+}
+
+// A task for a worker that has died meets a closed pipe: the write fails, and the SIGPIPE it
+// raises is held back and taken here, so that it does not end the pool's process. The process
+// keeps its own disposition of SIGPIPE for everything else (a closed standard output, above
+// all).
+bool writeTask(int fd, const std::string& task) {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigset_t saved;
+  sigprocmask(SIG_BLOCK, &pipeSignal, &saved);
+  sigset_t pendingBefore;
+  sigpending(&pendingBefore);
+  const bool written = writeMessage(fd, task);
+  // A SIGPIPE that was pending before the write is not the pool's to take.
+  if (!written && errno == EPIPE && !sigismember(&pendingBefore, SIGPIPE)) {
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  return written;
 }
 
 bool readMessage(int fd, std::string& message) {
@@ -97,10 +187,14 @@ std::string interruptedText() {
 }
 
 [[noreturn]] void workerMain(int taskFd, int resultFd, const std::string& folder,
-                             const TaskSolver& solve) {
-  // The pool decides what a stop signal does to its workers.
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
+                             const TaskSolver& solve, pid_t parent) {
+  // The pool decides what a stop signal does to its workers; they were forked with the
+  // signals held. A worker ends with the pool's process, however that ends.
+  for (int signalNumber : kEndingSignals) signal(signalNumber, SIG_DFL);
+  const sigset_t held = endingSignals();
+  sigprocmask(SIG_UNBLOCK, &held, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
   if (chdir(folder.c_str()) != 0) {
     reportError("cannot enter the worker folder %s: %s", folder.c_str(), std::strerror(errno));
     _exit(1);
@@ -126,22 +220,50 @@ std::string interruptedText() {
 
 }  // namespace
 
+WorkerPool* WorkerPool::processEnding_ = nullptr;
+
 WorkerPool::~WorkerPool() { stop(); }
 
-bool WorkerPool::startWorker(int number, PoolFailure& failure) {
-  const std::string folder = folder_ + "/worker-" + std::to_string(number);
+void WorkerPool::endProcessOnSignal(int signalNumber) {
+  // Only system calls from here on: the process may be anywhere, also inside malloc.
+  WorkerPool* pool = processEnding_;
+  if (pool != nullptr) {
+    for (Worker& worker : pool->workers_)
+      if (worker.pid > 0) kill(worker.pid, SIGKILL);
+    // Reaped before their folders go, so that no worker writes in them any more.
+    for (Worker& worker : pool->workers_) {
+      if (worker.pid <= 0) continue;
+      while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    for (Worker& worker : pool->workers_)
+      if (!worker.folder.empty()) removeFolderFromSignal(worker.folder.c_str());
+    rmdir(pool->folder_.c_str());
+  }
+  // Ended by the signal itself once the handler returns, as without a pool.
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+bool WorkerPool::startWorker(size_t number, PoolFailure& failure) {
+  if (number == workers_.size()) workers_.emplace_back();
+  Worker& worker = workers_[number];
+  worker = Worker{};
+  worker.folder = folder_ + "/worker-" + std::to_string(number);
   int taskPipe[2] = {-1, -1};
   int resultPipe[2] = {-1, -1};
   const auto closePipes = [&]() {
     for (int fd : {taskPipe[0], taskPipe[1], resultPipe[0], resultPipe[1]})
       if (fd >= 0) close(fd);
   };
-  if (mkdir(folder.c_str(), 0700) != 0 || pipe(taskPipe) != 0 || pipe(resultPipe) != 0) {
-    failure.message = "cannot prepare worker " + std::to_string(number) + " in " + folder + ": " +
-                      std::strerror(errno);
+  if (mkdir(worker.folder.c_str(), 0700) != 0 || pipe(taskPipe) != 0 || pipe(resultPipe) != 0) {
+    failure.message = "cannot prepare worker " + std::to_string(number) + " in " + worker.folder +
+                      ": " + std::strerror(errno);
     closePipes();
     return false;
   }
+  std::fflush(nullptr);  // no buffered output may be copied into the worker
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     failure.message = std::string("cannot start a worker process: ") + std::strerror(errno);
@@ -152,33 +274,40 @@ bool WorkerPool::startWorker(int number, PoolFailure& failure) {
     // The worker keeps only its own two pipe ends: a copy of another worker's pipe would hide
     // that worker's end from the pool.
     for (Worker& other : workers_) {
-      close(other.taskFd);
-      close(other.resultFd);
+      if (&other == &worker) continue;
+      if (other.taskFd >= 0) close(other.taskFd);
+      if (other.resultFd >= 0) close(other.resultFd);
     }
     close(taskPipe[1]);
     close(resultPipe[0]);
-    workerMain(taskPipe[0], resultPipe[1], folder, solve_);
+    workerMain(taskPipe[0], resultPipe[1], worker.folder, solve_, parent);
   }
   close(taskPipe[0]);
   close(resultPipe[1]);
-  Worker worker;
   worker.pid = pid;
   worker.taskFd = taskPipe[1];
   worker.resultFd = resultPipe[0];
-  workers_.push_back(worker);
   return true;
 }
 
-PoolStatus WorkerPool::start(int jobs, TaskSolver solve, PoolFailure& failure) {
+PoolStatus WorkerPool::start(int jobs, TaskSolver solve, PoolFailure& failure,
+                             PoolSettings settings) {
   namespace fs = std::filesystem;
   failure = PoolFailure{};
   if (!folder_.empty()) {
     failure.message = "the worker pool is already running";
     return PoolStatus::systemError;
   }
+  if (settings.endProcessOnSignal && processEnding_ != nullptr) {
+    failure.message = "another worker pool already ends the process on a stop signal";
+    return PoolStatus::systemError;
+  }
   if (jobs < 1) jobs = 1;
   solve_ = std::move(solve);
+  settings_ = std::move(settings);
 
+  // Held until the handlers are in place: a signal that comes meanwhile is handled then.
+  StopSignalsHeld held;
   std::error_code error;
   const fs::path tempRoot = fs::temp_directory_path(error);
   std::string folder = ((error ? fs::path("/tmp") : tempRoot) / "mlayout-workers-XXXXXX").string();
@@ -188,40 +317,98 @@ PoolStatus WorkerPool::start(int jobs, TaskSolver solve, PoolFailure& failure) {
   }
   folder_ = folder;
 
-  // A worker that dies shows on its result pipe; writing to it must not end the pool's process.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &savedPipe_);
-  std::fflush(nullptr);  // no buffered output may be copied into the workers
-
+  // Sized once: a signal handler may walk the workers at any time after this.
+  workers_.reserve(static_cast<size_t>(jobs));
   for (int number = 0; number < jobs; ++number) {
-    if (!startWorker(number, failure)) {
+    if (!startWorker(static_cast<size_t>(number), failure)) {
       killAll();
       return PoolStatus::systemError;
     }
   }
 
   // Caught only once the workers are forked: they keep the default dispositions.
-  if (poolsCatchingSignals++ == 0) caughtSignal = 0;
   struct sigaction handler {};
-  handler.sa_handler = onStopSignal;
   sigemptyset(&handler.sa_mask);
   handler.sa_flags = 0;  // no SA_RESTART: poll must return to notice the signal
-  sigaction(SIGINT, &handler, &savedInterrupt_);
-  sigaction(SIGTERM, &handler, &savedTerminate_);
+  caughtSignalCount_ = 0;
+  const auto take = [this](int signalNumber, const struct sigaction& action) {
+    caughtSignals_[caughtSignalCount_] = signalNumber;
+    sigaction(signalNumber, &action, &savedDispositions_[caughtSignalCount_]);
+    ++caughtSignalCount_;
+  };
+  if (settings_.endProcessOnSignal) {
+    processEnding_ = this;
+    handler.sa_handler = endProcessOnSignal;
+    // One signal stops the others from running the handler a second time.
+    handler.sa_mask = endingSignals();
+    for (int signalNumber : kEndingSignals) take(signalNumber, handler);
+  } else {
+    if (poolsCatchingSignals++ == 0) caughtSignal = 0;
+    handler.sa_handler = onStopSignal;
+    take(SIGINT, handler);
+    take(SIGTERM, handler);
+    // A closed standard error (the progress display) must not end the pool's process either.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    take(SIGPIPE, ignore);
+  }
   signalsCaught_ = true;
+  return PoolStatus::ok;
+}
+
+long WorkerPool::freeWorkerFor(int affinity) const {
+  long fresh = -1;
+  long fewest = -1;
+  for (size_t k = 0; k < workers_.size(); ++k) {
+    const Worker& worker = workers_[k];
+    if (worker.task >= 0 || worker.pid <= 0) continue;
+    if (affinity < 0) return static_cast<long>(k);
+    const std::vector<int>& seen = worker.affinities;
+    if (std::find(seen.begin(), seen.end(), affinity) != seen.end()) return static_cast<long>(k);
+    if (seen.empty() && fresh < 0) fresh = static_cast<long>(k);
+    if (fewest < 0 || seen.size() < workers_[static_cast<size_t>(fewest)].affinities.size())
+      fewest = static_cast<long>(k);
+  }
+  return fresh >= 0 ? fresh : fewest;
+}
+
+PoolStatus WorkerPool::loseWorker(size_t number, const std::string& why, PoolFailure& failure) {
+  const long task = workers_[number].task;
+  const std::string message = "worker " + std::to_string(number) + " " + why;
+  if (!settings_.onLost) {
+    failure.message = message;
+    failure.task = task;
+    return PoolStatus::workerDied;
+  }
+  {
+    StopSignalsHeld held;
+    Worker& worker = workers_[number];
+    if (worker.pid > 0) {
+      kill(worker.pid, SIGKILL);
+      int waitStatus = 0;
+      awaitProcess(worker.pid, waitStatus);
+      worker.pid = -1;
+    }
+    closeFd(worker.taskFd);
+    closeFd(worker.resultFd);
+    std::error_code ignored;
+    std::filesystem::remove_all(worker.folder, ignored);
+    if (!startWorker(number, failure)) return PoolStatus::systemError;
+  }
+  settings_.onLost(static_cast<size_t>(task), message);
   return PoolStatus::ok;
 }
 
 PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
                                 const ResultHandler& onResult, PoolFailure& failure,
-                                const WaitHandler& onWait) {
+                                const WaitHandler& onWait, const std::vector<int>& affinities) {
   failure = PoolFailure{};
   if (workers_.empty()) {
     failure.message = "the worker pool is not running";
     return PoolStatus::systemError;
   }
+  const bool withAffinities = affinities.size() == tasks.size();
   size_t nextTask = 0;
   bool handingOut = true;
   PoolStatus status = PoolStatus::ok;
@@ -229,62 +416,81 @@ PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
   std::vector<size_t> polledWorker;
   std::string result;
   while (status == PoolStatus::ok) {
-    if (caughtSignal != 0) {
+    if (caughtSignal != 0 && !settings_.endProcessOnSignal) {
       failure.message = interruptedText();
       status = PoolStatus::interrupted;
       break;
     }
     // A worker that cannot take its task has died; its result pipe shows that.
-    for (Worker& worker : workers_) {
-      if (worker.task >= 0 || !handingOut || nextTask >= tasks.size()) continue;
+    while (handingOut && nextTask < tasks.size()) {
+      const long k = freeWorkerFor(withAffinities ? affinities[nextTask] : -1);
+      if (k < 0) break;
+      Worker& worker = workers_[static_cast<size_t>(k)];
       worker.task = static_cast<long>(nextTask);
-      writeMessage(worker.taskFd, tasks[nextTask]);
+      worker.taskStart = monotonicSeconds();
+      if (withAffinities && std::find(worker.affinities.begin(), worker.affinities.end(),
+                                      affinities[nextTask]) == worker.affinities.end())
+        worker.affinities.push_back(affinities[nextTask]);
+      writeTask(worker.taskFd, tasks[nextTask]);
       ++nextTask;
     }
     polled.clear();
     polledWorker.clear();
+    double earliestStart = -1.0;
     for (size_t k = 0; k < workers_.size(); ++k) {
       if (workers_[k].task < 0) continue;
       polled.push_back(pollfd{workers_[k].resultFd, POLLIN, 0});
       polledWorker.push_back(k);
+      if (earliestStart < 0.0 || workers_[k].taskStart < earliestStart)
+        earliestStart = workers_[k].taskStart;
     }
     if (polled.empty()) break;
-    const int ready = poll(polled.data(), polled.size(), 1000);
-    if (caughtSignal != 0) continue;
+    int waitMilliseconds = 1000;
+    if (settings_.taskSeconds > 0.0) {
+      const double left = earliestStart + settings_.taskSeconds - monotonicSeconds();
+      waitMilliseconds = static_cast<int>(std::clamp(std::ceil(left * 1000.0), 0.0, 1000.0));
+    }
+    const int ready = poll(polled.data(), polled.size(), waitMilliseconds);
+    if (caughtSignal != 0 && !settings_.endProcessOnSignal) continue;
     if (ready < 0 && errno != EINTR) {
       failure.message = std::string("cannot wait for the workers: ") + std::strerror(errno);
       status = PoolStatus::systemError;
       break;
     }
-    if (ready <= 0) {
-      if (onWait) onWait();
-      continue;
-    }
-    for (size_t p = 0; p < polled.size(); ++p) {
-      if (polled[p].revents == 0) continue;
+    for (size_t p = 0; p < polled.size() && status == PoolStatus::ok; ++p) {
       const size_t k = polledWorker[p];
       Worker& worker = workers_[k];
-      if (!readMessage(worker.resultFd, result)) {
+      if (polled[p].revents != 0) {
+        if (readMessage(worker.resultFd, result)) {
+          const size_t task = static_cast<size_t>(worker.task);
+          worker.task = -1;
+          if (!onResult(task, result)) handingOut = false;
+          continue;
+        }
         // The pipe ends when the worker does; a worker still alive broke the message format
         // and is ended here rather than waited for.
-        kill(worker.pid, SIGKILL);
         int waitStatus = 0;
-        awaitProcess(worker.pid, waitStatus);
-        worker.pid = -1;
-        if (caughtSignal != 0) {
+        {
+          StopSignalsHeld held;
+          kill(worker.pid, SIGKILL);
+          awaitProcess(worker.pid, waitStatus);
+          worker.pid = -1;
+        }
+        if (caughtSignal != 0 && !settings_.endProcessOnSignal) {
           failure.message = interruptedText();
           status = PoolStatus::interrupted;
         } else {
-          failure.message = "worker " + std::to_string(k) + " " + endText(waitStatus);
-          failure.task = worker.task;
-          status = PoolStatus::workerDied;
+          status = loseWorker(k, endText(waitStatus), failure);
         }
-        break;
+      } else if (settings_.taskSeconds > 0.0 &&
+                 monotonicSeconds() - worker.taskStart >= settings_.taskSeconds) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", settings_.taskSeconds);
+        status =
+            loseWorker(k, std::string("held one task longer than ") + limit + " seconds", failure);
       }
-      const size_t task = static_cast<size_t>(worker.task);
-      worker.task = -1;
-      if (!onResult(task, result)) handingOut = false;
     }
+    if (ready == 0 && status == PoolStatus::ok && onWait) onWait();
   }
   if (status != PoolStatus::ok) killAll();
   return status;
@@ -298,6 +504,9 @@ void WorkerPool::killAll() {
 
 void WorkerPool::stop() {
   if (folder_.empty()) return;
+  // A signal that comes meanwhile is handled once the dispositions are restored: by then no
+  // worker and no folder is left.
+  StopSignalsHeld held;
   // A closed task pipe tells an idle worker to end; one that still holds a task is killed.
   for (Worker& worker : workers_) {
     if (worker.pid > 0 && worker.task >= 0) kill(worker.pid, SIGKILL);
@@ -314,12 +523,15 @@ void WorkerPool::stop() {
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
   folder_.clear();
-  sigaction(SIGPIPE, &savedPipe_, nullptr);
   if (signalsCaught_) {
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGTERM, &savedTerminate_, nullptr);
+    for (size_t n = 0; n < caughtSignalCount_; ++n)
+      sigaction(caughtSignals_[n], &savedDispositions_[n], nullptr);
     signalsCaught_ = false;
-    --poolsCatchingSignals;
+    if (settings_.endProcessOnSignal) {
+      processEnding_ = nullptr;
+    } else {
+      --poolsCatchingSignals;
+    }
   }
 }
 

@@ -25,9 +25,13 @@ using ResultHandler = std::function<bool(size_t task, const std::string& result)
 // Runs in the calling process about once a second while no result arrives.
 using WaitHandler = std::function<void()>;
 
+// Runs in the calling process for a task that its worker did not finish, with the reason
+// ("worker 2 was ended by signal 9 (Killed)"); the worker has been replaced by then.
+using LostHandler = std::function<void(size_t task, const std::string& why)>;
+
 enum class PoolStatus {
   ok,
-  workerDied,   // a worker process ended while it held a task
+  workerDied,   // a worker process ended, or overran the time limit, while it held a task
   systemError,  // no folder, pipe or process could be made, or the workers could not be awaited
   interrupted,  // SIGINT or SIGTERM arrived
 };
@@ -36,6 +40,24 @@ enum class PoolStatus {
 struct PoolFailure {
   std::string message;  // one line, without line end
   long task = -1;       // for a dead worker, the index in its batch of the task it held
+};
+
+// How a pool treats workers that fail and stop signals.
+struct PoolSettings {
+  // Set: a worker that dies or overruns while it holds a task is replaced by a fresh process in
+  // its folder, the task is handed to onLost and the batch goes on. Unset: the batch ends as
+  // workerDied.
+  LostHandler onLost;
+  // A worker that holds one task longer than this many seconds is ended as if it had died
+  // (0: no limit).
+  double taskSeconds = 0.0;
+  // true: SIGINT or SIGTERM (and SIGHUP or SIGPIPE, which end a process too) ends the process
+  // at once, wherever it is (also between batches), after the workers are ended and their
+  // folders removed, by that same signal (status 130 or 143 in a shell for the first two).
+  // false: SIGINT or SIGTERM is noted and the running or next batch ends as interrupted, and
+  // SIGPIPE is ignored. One pool at a time may end the process. Either way a worker is ended when the pool's process
+  // ends, however that ends.
+  bool endProcessOnSignal = false;
 };
 
 class WorkerPool {
@@ -47,16 +69,21 @@ class WorkerPool {
   ~WorkerPool();
 
   // Starts `jobs` worker processes (at least 1) that run `solve` on the tasks they are given,
-  // and catches SIGINT and SIGTERM until the pool stops. Returns ok; or systemError, `failure`
-  // set, nothing left running.
-  PoolStatus start(int jobs, TaskSolver solve, PoolFailure& failure);
+  // and catches SIGINT and SIGTERM until the pool stops, as `settings` say. Returns ok; or
+  // systemError, `failure` set, nothing left running.
+  PoolStatus start(int jobs, TaskSolver solve, PoolFailure& failure, PoolSettings settings = {});
 
-  // Hands the tasks out one at a time in their order, each to the next free worker, and calls
-  // `onResult` for every result as it arrives. Returns ok once every task handed out has given
-  // its result. Otherwise sets `failure`, kills the workers and stops the pool; a signal caught
-  // since the start, also between batches, makes the batch end as interrupted.
+  // Hands the tasks out one at a time in their order, each to a free worker, and calls
+  // `onResult` for every result as it arrives. With `affinities` (one per task), a task goes to
+  // a free worker that was given a task of its affinity before, else to one that was given no
+  // task yet, else to the free one with the fewest affinities: a worker keeps what its solves
+  // leave, so like tasks go where that helps. Returns ok once every task handed out has given
+  // its result or was lost (PoolSettings::onLost). Otherwise sets `failure`, kills the workers
+  // and stops the pool; a signal caught since the start, also between batches, makes the batch
+  // end as interrupted.
   PoolStatus runBatch(const std::vector<std::string>& tasks, const ResultHandler& onResult,
-                      PoolFailure& failure, const WaitHandler& onWait = {});
+                      PoolFailure& failure, const WaitHandler& onWait = {},
+                      const std::vector<int>& affinities = {});
 
   // Ends the workers (those that hold a task are killed), removes their folders and restores
   // the signal dispositions. Nothing happens when the pool is not running.
@@ -71,20 +98,35 @@ class WorkerPool {
     int taskFd = -1;    // the pool writes tasks here
     int resultFd = -1;  // and reads results here
     long task = -1;     // index of the task in hand, -1 when none
+    double taskStart = 0.0;       // when the task in hand was handed out (monotonic seconds)
+    std::vector<int> affinities;  // of the tasks it was given
+    std::string folder;
   };
 
-  // Forks worker `number` in its folder. Returns false, `failure` set, when it cannot.
-  bool startWorker(int number, PoolFailure& failure);
+  // Forks worker `number` (a new one, or in place of one that has ended) in its folder.
+  // Returns false, `failure` set, when it cannot.
+  bool startWorker(size_t number, PoolFailure& failure);
+  // The free worker that should take a task of `affinity` (-1: any), or -1 when none is free.
+  long freeWorkerFor(int affinity) const;
+  // Ends worker `number`, which did not finish its task for reason `why`: replaced and the task
+  // handed on (ok), or the batch's failure (workerDied, or systemError when no worker could
+  // replace it).
+  PoolStatus loseWorker(size_t number, const std::string& why, PoolFailure& failure);
   // Kills every worker and stops the pool.
   void killAll();
+  // The handler of the stop signals of a pool that ends the process.
+  static void endProcessOnSignal(int signalNumber);
+  static WorkerPool* processEnding_;  // the pool whose handler ends the process, if any
 
   TaskSolver solve_;
+  PoolSettings settings_;
   std::vector<Worker> workers_;
   std::string folder_;  // the pool's temporary folder, one folder per worker inside
   bool signalsCaught_ = false;
-  struct sigaction savedPipe_ {};
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedTerminate_ {};
+  // The signals whose dispositions the pool set, and what they were before.
+  size_t caughtSignalCount_ = 0;
+  int caughtSignals_[4] = {};
+  struct sigaction savedDispositions_[4] {};
 };
 
 // One batch on a pool of its own: starts min(jobs, number of tasks) workers, runs the batch and

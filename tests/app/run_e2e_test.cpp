@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -159,12 +162,18 @@ void checkCompleteRun(const Scratch& scratch, const ProgramRun& run) {
   EXPECT_GT(rows, 0);
   EXPECT_EQ(reportLines.back(), std::to_string(bestCosts[1]) + "\t");
   EXPECT_NE(report.back(), '\n');
+}
 
-  // The statistics line asked for by the environment.
-  const std::regex stats(R"(solver stats: solved (\d+) cached (\d+)\n)");
+// The counts of the statistics lines asked for by the environment: solved, cached, ahead.
+std::vector<long long> solverCounts(const ProgramRun& run) {
+  const std::regex stats(R"(solver stats: solved (\d+) cached (\d+)\n)"
+                         R"(solver stats: ahead (\d+) worker peak \d+ kB own peak \d+ kB\n)");
   std::smatch counts;
-  ASSERT_TRUE(std::regex_search(run.err, counts, stats)) << run.err;
-  EXPECT_GT(std::stoll(counts[1]), 0);
+  if (!std::regex_search(run.err, counts, stats)) {
+    ADD_FAILURE() << "no statistics lines in: " << run.err;
+    return {0, 0, 0};
+  }
+  return {std::stoll(counts[1]), std::stoll(counts[2]), std::stoll(counts[3])};
 }
 
 int countOf(const std::string& text, const std::string& part) {
@@ -256,19 +265,22 @@ void checkReportPage(const Scratch& scratch, const std::string& dataOption, int 
   EXPECT_EQ(countOf(page, "<polyline class=\"current"), convergenceLines);
 }
 
-// Two complete runs of one seed on the small instance; the first reads it as DATA32_1.txt in
-// its working folder and asks for the solver statistics, the second reads it through --data
-// from another folder (and takes --jobs, which changes nothing today) and writes the search
-// trace, which leaves every other result and the console as they were. Both runs share one
-// test, as each takes seconds; the report page is made of each.
+// Two complete runs of one seed on the small instance. The first reads it as DATA32_1.txt in
+// its working folder and solves every model in its one process (--jobs 1). The second reads it
+// through --data from another folder, has four workers solve ahead, which the test hook makes
+// end themselves every 40 models (each time another takes its place and the run solves that
+// model itself), and writes the search trace. The console and every result file are the same,
+// durations aside. Both runs share one test, as each takes seconds; the report page is made of
+// each.
 TEST(CompleteRun, StructureAgreeingCostsTheSameResultsForTheSameSeedAndTheTrace) {
   Scratch scratch[2];
   ProgramRun outcome[2];
   fs::copy_file(kSmallData, scratch[0].work() / "DATA32_1.txt");
-  outcome[0] = scratch[0].run("--seed 5", "MLAYOUT_STATS=1");
+  outcome[0] = scratch[0].run("--seed 5 --jobs 1", "MLAYOUT_STATS=1");
   fs::create_directory(scratch[1].work() / ".." / "data");
   fs::copy_file(kSmallData, scratch[1].work() / ".." / "data" / "small.txt");
-  outcome[1] = scratch[1].run("--jobs 2 --data=../data/small.txt --seed 5 --trace");
+  outcome[1] = scratch[1].run("--jobs 4 --data=../data/small.txt --seed 5 --trace",
+                              "MLAYOUT_STATS=1 MLAYOUT_TEST_WORKER_TASKS=40");
   checkCompleteRun(scratch[0], outcome[0]);
   // The result files are in the working folder, and nothing was copied there.
   EXPECT_FALSE(fs::exists(scratch[1].work() / "DATA32_1.txt"));
@@ -276,8 +288,28 @@ TEST(CompleteRun, StructureAgreeingCostsTheSameResultsForTheSameSeedAndTheTrace)
   EXPECT_FALSE(fs::exists(scratch[0].work() / "Search_trace.tsv"));
   checkTrace(scratch[1], outcome[1].out);
 
+  // One process solves everything. With workers they solve nearly all; the run solves the
+  // final three-period model and models lost with a worker (some of those a later group has
+  // solved ahead again). Every model is solved once either way.
+  const std::vector<long long> alone = solverCounts(outcome[0]);
+  const std::vector<long long> ahead = solverCounts(outcome[1]);
+  EXPECT_GT(alone[0], 0);
+  EXPECT_EQ(alone[2], 0);
+  EXPECT_GT(ahead[2], alone[0] / 2);
+  EXPECT_GT(ahead[0], 1);
+  EXPECT_EQ(ahead[0] + ahead[2], alone[0]);
+  EXPECT_EQ(ahead[0] + ahead[1], alone[0] + alone[1]);
+  const std::regex lostLine(
+      R"(worker [0-3] exited with status 3; its model is solved in this process)");
+  int lost = 0;
+  for (const std::string& line : splitLines(outcome[1].err)) {
+    if (line.rfind("solver stats: ", 0) == 0) continue;
+    EXPECT_TRUE(std::regex_match(line, lostLine)) << line;
+    ++lost;
+  }
+  EXPECT_GE(lost + 1, ahead[0]);
+
   ASSERT_EQ(outcome[1].status, 0);
-  EXPECT_EQ(outcome[1].err, "");
   std::vector<std::string> files[2];
   for (int n = 0; n < 2; ++n) {
     for (const auto& entry : fs::directory_iterator(scratch[n].work()))
@@ -453,6 +485,77 @@ TEST(QuietRun, DrawsItsProgressLineInPlaceOnATerminalAndErasesIt) {
   EXPECT_EQ(console.find('\r'), std::string::npos);
   EXPECT_NE(console.find("Best Cost=  210\nCODE TERMINATED CHECK THE RESULTS\n"), std::string::npos)
       << console;
+}
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (command) state ppid ...": the command may hold blanks, so read after its ')'.
+    const std::string stat = readFile(entry.path() / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0;
+    if (rest >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+bool processIsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Ctrl-C, SIGTERM or a closed output (SIGPIPE, as `mlayout | head` gets) in the middle of a
+// run with workers ends the program by that signal, promptly, and leaves no worker process and
+// no worker folder behind.
+TEST(StopSignal, EndsTheRunWithItsWorkersAndTheirFolders) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    Scratch scratch;
+    fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
+    const fs::path tmp = scratch.work() / ".." / "tmp";
+    fs::create_directory(tmp);
+    const std::string outFile = (scratch.work() / ".." / "out.txt").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
+          chdir(scratch.work().c_str()) != 0 || setenv("TMPDIR", tmp.c_str(), 1) != 0)
+        _exit(127);
+      execl(MLAYOUT_BINARY, MLAYOUT_BINARY, "--seed", "5", "--jobs", "3",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Once the three workers run, the search is under way.
+    std::vector<pid_t> workers;
+    for (int wait = 0; wait < 1000 && workers.size() < 3; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      workers = childrenOf(child);
+    }
+    EXPECT_EQ(workers.size(), 3u);
+    EXPECT_FALSE(fs::is_empty(tmp));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(child, signalNumber), 0);
+    int raw = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 500 && ended == 0; ++wait) {
+      ended = waitpid(child, &raw, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &raw, 0);
+      ADD_FAILURE() << "the run did not end within 5 seconds of the signal";
+    }
+    ASSERT_TRUE(WIFSIGNALED(raw)) << "status " << raw << ": " << readFile(outFile);
+    EXPECT_EQ(WTERMSIG(raw), signalNumber);
+    for (pid_t worker : workers) EXPECT_TRUE(processIsGone(worker)) << worker;
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
 }
 
 }  // namespace

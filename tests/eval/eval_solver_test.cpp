@@ -2,6 +2,8 @@
 // period optima are worked out by hand.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -262,6 +264,136 @@ TEST_F(RealSolver, CostCommandRejectsBadInput) {
     EXPECT_EQ(run.out, c.out);
     for (const std::string& message : c.err)
       EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+}
+
+// Plans whose models no other test here solves (the result cache lives as long as the test
+// program): two share their first two rows.
+const LayoutPlan kAheadA{PlanRow{0, 5, 4, 3, 2, 1}, PlanRow{5, 0, 4, 3, 2, 1},
+                         PlanRow{4, 5, 0, 3, 2, 1}};
+const LayoutPlan kAheadB{PlanRow{0, 5, 4, 3, 2, 1}, PlanRow{5, 0, 4, 3, 2, 1},
+                         PlanRow{3, 4, 5, 0, 2, 1}};
+const LayoutPlan kAheadC{PlanRow{2, 1, 0, 5, 4, 3}, PlanRow{1, 2, 0, 5, 4, 3},
+                         PlanRow{0, 1, 2, 5, 4, 3}};
+
+// A test of solving ahead: worker folders go to a temporary folder of the test's own.
+class SolvingAhead : public RealSolver {
+ protected:
+  void SetUp() override {
+    RealSolver::SetUp();
+    fs::create_directory(workDir_ / "tmp");
+    const char* old = getenv("TMPDIR");
+    hadTmp_ = old != nullptr;
+    if (hadTmp_) oldTmp_ = old;
+    setenv("TMPDIR", (workDir_ / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    endSolvingAhead();
+    if (hadTmp_) {
+      setenv("TMPDIR", oldTmp_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    RealSolver::TearDown();
+  }
+
+  // The cost of a plan solved in this process with the cache off, so that nothing is kept.
+  int referenceCost(const LayoutPlan& plan) {
+    solverSetCacheEnabled(false);
+    const PlanCost cost = costQuietly(plan);
+    EXPECT_TRUE(cost.complete) << err_;
+    return cost.total;
+  }
+
+  bool hadTmp_ = false;
+  std::string oldTmp_;
+};
+
+TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {
+  const std::vector<LayoutPlan> group = {kAheadA, kAheadB, kAheadA};
+  const int costA = referenceCost(kAheadA);
+  const int costB = referenceCost(kAheadB);
+  struct Case {
+    const char* name;
+    bool cache;
+    long long solvedAhead;  // models of the group: 4 distinct, 9 reads
+  };
+  // Without the cache first: its one-use answers leave nothing in the cache.
+  const Case cases[] = {{"cache off: one answer per read", false, 9},
+                        {"cache on: one answer per model", true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    solverSetCacheEnabled(c.cache);
+    beginSolvingAhead(3, 3);
+    const SolverStats before = solverStats();
+    solvePlansAhead(group);
+    const SolverStats ahead = solverStats();
+    EXPECT_EQ(ahead.ahead - before.ahead, c.solvedAhead);
+    EXPECT_EQ(ahead.solved, before.solved);
+    for (const LayoutPlan& plan : group) {
+      const PlanCost cost = costQuietly(plan);
+      EXPECT_EQ(err_, "");
+      EXPECT_EQ(cost.total, plan == kAheadA ? costA : costB);
+    }
+    EXPECT_EQ(solverStats().solved, before.solved);
+    // The evaluations write their models here; the workers wrote theirs in their own folders.
+    EXPECT_EQ(readFile(workDir_ / "model.lp"),
+              periodModelText(kAheadA, buildPlacementMatrix(kAheadA), 2));
+    // Announced again once all is used: nothing more to solve with the cache, everything again
+    // without it.
+    solvePlansAhead({kAheadB});
+    EXPECT_EQ(solverStats().ahead - ahead.ahead, c.cache ? 0 : 3);
+    costQuietly(kAheadB);
+    EXPECT_FALSE(fs::is_empty(workDir_ / "tmp"));
+    endSolvingAhead();
+    EXPECT_TRUE(fs::is_empty(workDir_ / "tmp"));
+  }
+}
+
+TEST_F(SolvingAhead, ModelsOfLostWorkersAreSolvedByTheEvaluation) {
+  const int cost = referenceCost(kAheadC);
+  solverSetCacheEnabled(true);
+  // The test hook: every worker ends itself when it is handed its first model.
+  setenv("MLAYOUT_TEST_WORKER_TASKS", "0", 1);
+  beginSolvingAhead(2, 1);
+  const SolverStats before = solverStats();
+  testing::internal::CaptureStderr();
+  solvePlansAhead({kAheadC});
+  const std::string lost = testing::internal::GetCapturedStderr();
+  unsetenv("MLAYOUT_TEST_WORKER_TASKS");
+  EXPECT_EQ(solverStats().ahead, before.ahead);
+  // One line per model: "worker N exited with status 3; its model is solved in this process".
+  const std::string line = " exited with status 3; its model is solved in this process\n";
+  size_t messages = 0;
+  for (size_t at = lost.find(line); at != std::string::npos; at = lost.find(line, at + 1))
+    ++messages;
+  EXPECT_EQ(messages, 3u) << lost;
+  EXPECT_EQ(lost.rfind("worker ", 0), 0u) << lost;
+
+  const PlanCost solved = costQuietly(kAheadC);
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(solved.total, cost);
+  EXPECT_EQ(solverStats().solved - before.solved, 3);
+  endSolvingAhead();
+  EXPECT_TRUE(fs::is_empty(workDir_ / "tmp"));
+}
+
+TEST_F(SolvingAhead, CostWithWorkersPrintsWhatItPrintsWithout) {
+  writeFile(workDir_ / "two.txt", twoProductInstance());
+  fs::copy_file(MLAYOUT_EXAMPLE, workDir_ / "DATA32_1.txt");
+  const char* const plans[] = {"'0 1 2 3 4 5 / 0 1 2 3 4 5 / 1 2 3 4 5 0' --data two.txt",
+                               "'4 2 0 5 1 3 / 2 4 0 5 3 1 / 2 4 0 5 1 3'"};
+  for (const char* plan : plans) {
+    for (const char* cache : {"", "--no-cache "}) {
+      SCOPED_TRACE(std::string(cache) + plan);
+      const ProgramRun alone = runProgram(workDir_, std::string("cost --jobs 1 ") + cache + plan);
+      const ProgramRun workers = runProgram(workDir_, std::string("cost --jobs 3 ") + cache + plan);
+      EXPECT_EQ(alone.status, 0) << alone.err;
+      EXPECT_EQ(workers.status, 0) << workers.err;
+      EXPECT_EQ(workers.out, alone.out);
+      EXPECT_EQ(workers.err, "");
+      EXPECT_TRUE(fs::is_empty(workDir_ / "tmp"));
+    }
   }
 }
 

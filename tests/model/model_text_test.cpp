@@ -52,6 +52,7 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
     for (int s = 0; s < kPeriods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s));
       const std::string text = periodModelText(c.plan, x, s);
+      EXPECT_EQ(text, periodModelHead(c.plan, x, s) + periodConstraintText(instance, s));
       EXPECT_EQ(lineEnds(text), c.periodLineEnds);
       ASSERT_GE(text.size(), 4u);
       EXPECT_EQ(text.substr(text.size() - 4), "\nEND");

@@ -1,5 +1,6 @@
 // What the three moves have in common, one table over the moves: each is called on seeded
-// draws and hashed costs, and each prints its count of periods at its own moment.
+// draws and hashed costs, announces what it is about to cost, and prints its count of periods
+// at its own moment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +23,30 @@ struct MoveCall {
   int cost;          // what it returned
   std::vector<LayoutPlan> plans;  // the plans it evaluated, in order
   std::vector<int> costs;         // and their costs
+  std::vector<AnnouncedGroup> groups;  // the groups it announced, evaluations counted from 0
 };
+
+// Every evaluation is of a plan of the last group announced before it, and every plan announced
+// is evaluated afterwards: a group is what the move is about to cost.
+void announceChecks(const MoveCall& call) {
+  ASSERT_FALSE(call.groups.empty());
+  EXPECT_EQ(call.groups[0].evaluationsBefore, 0u);
+  size_t group = 0;
+  for (size_t n = 0; n < call.plans.size(); ++n) {
+    while (group + 1 < call.groups.size() && call.groups[group + 1].evaluationsBefore <= n) ++group;
+    const std::vector<LayoutPlan>& announced = call.groups[group].plans;
+    EXPECT_NE(std::find(announced.begin(), announced.end(), call.plans[n]), announced.end())
+        << "evaluation " << n << " was not announced";
+  }
+  for (const AnnouncedGroup& announced : call.groups) {
+    for (const LayoutPlan& plan : announced.plans) {
+      EXPECT_NE(std::find(call.plans.begin() + announced.evaluationsBefore, call.plans.end(), plan),
+                call.plans.end())
+          << "a plan announced after evaluation " << announced.evaluationsBefore
+          << " is never evaluated";
+    }
+  }
+}
 
 void randomInsertionChecks(const MoveCall& call) {
   EXPECT_LE(call.cost, hashedCost(call.entry));
@@ -50,6 +74,10 @@ void sweepInsertionChecks(const MoveCall& call) {
 
 void resequenceChecks(const MoveCall& call) {
   EXPECT_EQ(call.plans.size(), 16u);
+  // Stages 1 and 2 together, stages 2 to 5 each, the plan left.
+  ASSERT_EQ(call.groups.size(), 6u);
+  const size_t sizes[] = {3, 2, 3, 4, 5, 1};
+  for (size_t n = 0; n < call.groups.size(); ++n) EXPECT_EQ(call.groups[n].plans.size(), sizes[n]);
   int changedRows = 0;
   for (int s = 0; s < kPeriods; ++s) {
     if (call.left[s] == call.entry[s]) continue;
@@ -82,13 +110,19 @@ TEST_F(MoveTest, EveryMoveLeavesPermutationRowsAndReturnsTheirCost) {
       resetScriptedEvaluation(hashedCost);
       LayoutPlan plan = mixedPlan();
       for (int call = 0; call < 5; ++call) {
-        MoveCall seen{plan, plan, 0, {}, {}};
+        MoveCall seen{plan, plan, 0, {}, {}, {}};
         const size_t first = evaluatedPlans().size();
+        const size_t firstGroup = announcedGroups().size();
         const int countBefore = evaluationCount;
         seen.cost = c.move(plan);
         seen.left = plan;
         seen.plans.assign(evaluatedPlans().begin() + first, evaluatedPlans().end());
         seen.costs.assign(evaluatedCosts().begin() + first, evaluatedCosts().end());
+        for (size_t g = firstGroup; g < announcedGroups().size(); ++g) {
+          seen.groups.push_back(announcedGroups()[g]);
+          seen.groups.back().evaluationsBefore -= first;
+        }
+        announceChecks(seen);
         ASSERT_TRUE(isPermutationPlan(plan));
         EXPECT_EQ(seen.cost, hashedCost(plan));
         EXPECT_EQ(evaluationCount - countBefore, static_cast<int>(seen.plans.size()));

@@ -22,6 +22,8 @@ int failingEvaluation = 0;  // the call that finds no model file; 0 for none
 int callsAfterFailure = 0;
 std::vector<LayoutPlan> planRecord;
 std::vector<int> costRecord;
+std::vector<AnnouncedGroup> groupRecord;
+int aheadJobs = 0;
 
 std::vector<int> drawScript;
 std::size_t drawPosition = 0;
@@ -61,6 +63,14 @@ int evaluatePlan(LayoutPlan plan) {
   return cost;
 }
 
+void beginSolvingAhead(int jobs, int) { aheadJobs = jobs; }
+void endSolvingAhead() { aheadJobs = 0; }
+
+void solvePlansAhead(const std::vector<LayoutPlan>& plans) {
+  if (modelFileFailed) return;
+  groupRecord.push_back(AnnouncedGroup{planRecord.size(), plans});
+}
+
 void resetScriptedEvaluation(CostFunction cost) {
   evaluationCount = 0;
   milpSolveCount = 0;
@@ -72,6 +82,7 @@ void resetScriptedEvaluation(CostFunction cost) {
   callsAfterFailure = 0;
   planRecord.clear();
   costRecord.clear();
+  groupRecord.clear();
   scriptedCost = std::move(cost);
 }
 
@@ -83,6 +94,8 @@ void setScriptedCost(CostFunction cost) { scriptedCost = std::move(cost); }
 
 const std::vector<LayoutPlan>& evaluatedPlans() { return planRecord; }
 const std::vector<int>& evaluatedCosts() { return costRecord; }
+const std::vector<AnnouncedGroup>& announcedGroups() { return groupRecord; }
+int solvingAheadJobs() { return aheadJobs; }
 
 CostFunction costSequence(std::vector<int> costs, int afterwards) {
   auto next = std::make_shared<std::size_t>(0);

@@ -8,7 +8,8 @@
 
 // A stand-in for the plan evaluation, linked in place of the real one: evaluatePlan asks a
 // test-set cost function, keeps the counters and the best-ever plan as the real one does,
-// and records every plan it is given. No model is written, nothing is solved or logged.
+// and records every plan it is given, and solvePlansAhead every group announced. No model is
+// written, nothing is solved or logged.
 
 using CostFunction = std::function<int(const LayoutPlan&)>;
 
@@ -31,6 +32,17 @@ void setScriptedCost(CostFunction cost);
 // The plans handed to evaluatePlan since the last reset, in call order, and their costs.
 const std::vector<LayoutPlan>& evaluatedPlans();
 const std::vector<int>& evaluatedCosts();
+
+// A group of plans announced to solvePlansAhead (before modelFileFailed was set), with the
+// number of evaluations recorded before it.
+struct AnnouncedGroup {
+  size_t evaluationsBefore;
+  std::vector<LayoutPlan> plans;
+};
+// The groups announced since the last reset, in order.
+const std::vector<AnnouncedGroup>& announcedGroups();
+// The jobs of the last beginSolvingAhead while it lasts (until endSolvingAhead); 0 otherwise.
+int solvingAheadJobs();
 
 // A cost function that returns `costs` one after the other, then `afterwards` for ever.
 CostFunction costSequence(std::vector<int> costs, int afterwards);

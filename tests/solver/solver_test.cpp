@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -577,6 +578,118 @@ TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
     EXPECT_EQ(solve->mipopt, 0);
     EXPECT_NE(solve->objectiveStatus, 0);
   }
+}
+
+// The answer of one solve of the file at `path`, exported as a worker does it: read, optimise,
+// export; none before the model is read and optimised.
+std::string exportedAnswer(const std::string& path) {
+  int status = 1;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  std::string answer = "left over";
+  EXPECT_NE(solverExportAnswer(env, lp, answer), 0);
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  EXPECT_NE(solverExportAnswer(env, lp, answer), 0);
+  EXPECT_EQ(CPXmipopt(env, lp), 0);
+  EXPECT_EQ(solverExportAnswer(env, lp, answer), 0);
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  return answer;
+}
+
+TEST(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
+  Instance saved = instance;
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  const LayoutPlan plan{PlanRow{5, 3, 1, 0, 2, 4}, PlanRow{1, 5, 3, 0, 4, 2},
+                        PlanRow{3, 0, 4, 1, 2, 5}};
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  const std::string oneUse = periodModelText(plan, x, 0);
+  const std::string kept = periodModelText(plan, x, 2);
+  const std::string oneUsePath = writeTemp("ahead_one_use.lp", oneUse);
+  const std::string keptPath = writeTemp("ahead_kept.lp", kept);
+
+  // Solved elsewhere, and here for reference, with the cache off: nothing is kept of either.
+  solverSetCacheEnabled(false);
+  const std::string oneUseAnswer = exportedAnswer(oneUsePath);
+  const std::string keptAnswer = exportedAnswer(keptPath);
+  const Solve oneUseFresh = solveFile(oneUsePath);
+  const Solve keptFresh = solveFile(keptPath);
+  ASSERT_EQ(oneUseFresh.objectiveStatus, 0) << oneUseFresh.errors;
+  ASSERT_EQ(keptFresh.objectiveStatus, 0) << keptFresh.errors;
+  EXPECT_EQ(solverAnswersFor(oneUse, 1), 0);
+
+  // Without the cache each answer taken in answers one read of exactly those bytes.
+  SolverStats before = solverStats();
+  ASSERT_EQ(solverImportAnswer(oneUse, oneUseAnswer), 0);
+  ASSERT_EQ(solverImportAnswer(oneUse, oneUseAnswer), 0);
+  EXPECT_EQ(solverAnswersFor(oneUse, 1), 2);
+  EXPECT_EQ(solverAnswersFor(oneUse, 0), 0);  // another presolve setting is another model
+  std::vector<Solve> reads;
+  for (int n = 0; n < 3; ++n) reads.push_back(solveFile(oneUsePath));
+  SolverStats after = solverStats();
+  EXPECT_EQ(after.ahead - before.ahead, 2);
+  EXPECT_EQ(after.cached - before.cached, 2);
+  EXPECT_EQ(after.solved - before.solved, 1);  // the third read found no answer left
+  EXPECT_EQ(solverAnswersFor(oneUse, 1), 0);
+  for (const Solve& read : reads) {
+    EXPECT_EQ(read.mipopt, 0);
+    EXPECT_EQ(read.objective, oneUseFresh.objective);
+    EXPECT_EQ(read.x, oneUseFresh.x);
+    EXPECT_EQ(read.errors, "");
+  }
+
+  // With the cache on an answer taken in is kept for every later read.
+  solverSetCacheEnabled(true);
+  EXPECT_EQ(solverAnswersFor(kept, 1), 0);
+  ASSERT_EQ(solverImportAnswer(kept, keptAnswer), 0);
+  EXPECT_EQ(solverAnswersFor(kept, 1), INT_MAX);
+  before = solverStats();
+  for (int n = 0; n < 2; ++n) {
+    const Solve read = solveFile(keptPath);
+    EXPECT_EQ(read.objective, keptFresh.objective);
+    EXPECT_EQ(read.x, keptFresh.x);
+  }
+  after = solverStats();
+  EXPECT_EQ(after.solved - before.solved, 0);
+  EXPECT_EQ(after.cached - before.cached, 2);
+  instance = saved;
+}
+
+TEST(SolvedAhead, AnAnswerForOtherBytesOrDamagedIsRefused) {
+  const std::string model = "MIN\nx + y\nST\nx + y >= 3\nBOUNDS\nx <= 2\nGENERAL\nx\nEND\n";
+  const std::string path = writeTemp("ahead_refused.lp", model);
+  solverSetCacheEnabled(false);
+  const std::string answer = exportedAnswer(path);
+  ASSERT_FALSE(answer.empty());
+  std::string wrongTag = answer;
+  wrongTag[0] = 'X';
+  struct Case {
+    const char* name;
+    std::string bytes;  // the model the answer is offered for
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"another model's bytes", model + "\\ another", answer},
+      {"cut short", model, answer.substr(0, answer.size() - 1)},
+      {"a byte too many", model, answer + "x"},
+      {"not an answer", model, wrongTag},
+      {"empty", model, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SolverStats before = solverStats();
+    EXPECT_NE(solverImportAnswer(c.bytes, c.answer), 0);
+    EXPECT_EQ(solverAnswersFor(c.bytes, 1), 0);
+    EXPECT_EQ(solverStats().ahead, before.ahead);
+  }
+  // Nothing was kept: the model is solved when it is read.
+  const SolverStats before = solverStats();
+  const Solve read = solveFile(path);
+  EXPECT_EQ(read.objective, 3.0);
+  EXPECT_EQ(solverStats().solved - before.solved, 1);
+  solverSetCacheEnabled(true);
 }
 
 // The period model texts of `plans` on the global instance, in evaluation order.

@@ -177,4 +177,14 @@ void solverSetCacheEnabled(bool enabled) {
   fakeSolver.cacheEnabled = enabled;
 }
 
+bool solverCacheEnabled() { return fakeSolver.cacheEnabled; }
+
+// The fake holds no answers and gives none: every model is solved where it is read.
+int solverAnswersFor(const std::string&, int) { return 0; }
+int solverExportAnswer(CPXENVptr, CPXLPptr, std::string& answer) {
+  answer.clear();
+  return 1;
+}
+int solverImportAnswer(const std::string&, const std::string&) { return 1; }
+
 SolverStats solverStats() { return SolverStats{fakeSolver.solved, 0}; }

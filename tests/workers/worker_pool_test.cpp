@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_files.h"
@@ -245,6 +248,255 @@ TEST_F(WorkerPoolTest, ATerminationSignalEndsTheWorkersAndRemovesTheirFolders) {
     struct sigaction current {};
     sigaction(SIGTERM, nullptr, &current);
     EXPECT_EQ(current.sa_handler, SIG_DFL);
+  }
+}
+
+TEST_F(WorkerPoolTest, ATaskGoesToTheWorkerThatHadItsAffinityBefore) {
+  WorkerPool pool;
+  PoolFailure failure;
+  ASSERT_EQ(pool.start(3, whoSolves, failure), PoolStatus::ok) << failure.message;
+  // One task at a time, so that every worker is free whenever a task is handed out.
+  std::map<int, std::set<pid_t>> solversOf;
+  for (int n = 0; n < 12; ++n) {
+    const int affinity = n % 3;
+    ASSERT_EQ(pool.runBatch({taskOf(n)},
+                            [&](size_t, const std::string& result) {
+                              solversOf[affinity].insert(solverOf(result).pid);
+                              return true;
+                            },
+                            failure, {}, {affinity}),
+              PoolStatus::ok)
+        << failure.message;
+  }
+  std::set<pid_t> all;
+  for (const auto& [affinity, pids] : solversOf) {
+    EXPECT_EQ(pids.size(), 1u) << "affinity " << affinity;
+    all.insert(pids.begin(), pids.end());
+  }
+  EXPECT_EQ(all.size(), 3u);
+
+  // A batch of one affinity that is larger than the pool still uses every worker.
+  std::set<pid_t> busy;
+  ASSERT_EQ(pool.runBatch(
+                tasksOf(30),
+                [&](size_t, const std::string& result) {
+                  busy.insert(solverOf(result).pid);
+                  return true;
+                },
+                failure, {}, std::vector<int>(30, 1)),
+            PoolStatus::ok);
+  EXPECT_EQ(busy, all);
+  pool.stop();
+  expectNoLeftovers();
+}
+
+TEST_F(WorkerPoolTest, ALostWorkerIsReplacedAndItsTaskHandedBack) {
+  struct Case {
+    const char* name;
+    const char* task;  // what task 37 makes its worker do
+    const char* why;   // expected in the reason given for the lost task
+  };
+  const Case cases[] = {
+      {"killed", "die", "was ended by signal 9 (Killed)"},
+      {"exits", "exit", "exited with status 7"},
+      {"hangs", "hang", "held one task longer than 0.5 seconds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> tasks = tasksOf(60);
+    tasks[37] = c.task;
+    std::vector<std::pair<size_t, std::string>> lost;
+    PoolSettings settings;
+    settings.taskSeconds = 0.5;
+    settings.onLost = [&](size_t task, const std::string& why) { lost.emplace_back(task, why); };
+    WorkerPool pool;
+    PoolFailure failure;
+    ASSERT_EQ(pool.start(
+                  3,
+                  [](const std::string& task) {
+                    if (task == "die") kill(getpid(), SIGKILL);
+                    if (task == "exit") _exit(7);
+                    if (task == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+                    return whoSolves(task);
+                  },
+                  failure, settings),
+              PoolStatus::ok);
+    std::set<size_t> answered;
+    std::set<pid_t> workers;
+    ASSERT_EQ(pool.runBatch(
+                  tasks,
+                  [&](size_t task, const std::string& result) {
+                    answered.insert(task);
+                    workers.insert(solverOf(result).pid);
+                    return true;
+                  },
+                  failure),
+              PoolStatus::ok)
+        << failure.message;
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].first, 37u);
+    EXPECT_EQ(lost[0].second.rfind("worker ", 0), 0u) << lost[0].second;
+    EXPECT_NE(lost[0].second.find(c.why), std::string::npos) << lost[0].second;
+    EXPECT_EQ(answered.size(), 59u);
+    EXPECT_EQ(answered.count(37), 0u);
+    EXPECT_EQ(pool.size(), 3);
+
+    // The next batch finds three workers, one of them the replacement: every worker is free
+    // when it starts, so its first three tasks go to three processes.
+    std::set<pid_t> nextWorkers;
+    EXPECT_EQ(pool.runBatch(
+                  tasksOf(10),
+                  [&](size_t, const std::string& result) {
+                    nextWorkers.insert(solverOf(result).pid);
+                    return true;
+                  },
+                  failure),
+              PoolStatus::ok);
+    EXPECT_EQ(nextWorkers.size(), 3u);
+    workers.insert(nextWorkers.begin(), nextWorkers.end());
+    EXPECT_GE(workers.size(), 4u);
+    pool.stop();
+    for (pid_t pid : workers) EXPECT_TRUE(processIsGone(pid)) << pid;
+    expectNoLeftovers();
+  }
+}
+
+// A worker that is killed while it waits for work is found when it is given a task: the write
+// to its pipe fails without ending this process (a pool that ends the process on SIGPIPE takes
+// that one itself), and the task is handed back.
+TEST_F(WorkerPoolTest, AWorkerKilledBetweenBatchesIsReplacedWhenItIsGivenATask) {
+  std::vector<size_t> lost;
+  PoolSettings settings;
+  settings.endProcessOnSignal = true;
+  settings.onLost = [&](size_t task, const std::string&) { lost.push_back(task); };
+  WorkerPool pool;
+  PoolFailure failure;
+  ASSERT_EQ(pool.start(1, whoSolves, failure, settings), PoolStatus::ok);
+  pid_t worker = -1;
+  ASSERT_EQ(pool.runBatch(
+                tasksOf(1),
+                [&](size_t, const std::string& result) {
+                  worker = solverOf(result).pid;
+                  return true;
+                },
+                failure),
+            PoolStatus::ok);
+  ASSERT_EQ(kill(worker, SIGKILL), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::set<size_t> answered;
+  ASSERT_EQ(pool.runBatch(
+                tasksOf(5),
+                [&](size_t task, const std::string& result) {
+                  answered.insert(task);
+                  EXPECT_NE(solverOf(result).pid, worker);
+                  return true;
+                },
+                failure),
+            PoolStatus::ok)
+      << failure.message;
+  EXPECT_EQ(lost, std::vector<size_t>{0});
+  EXPECT_EQ(answered, (std::set<size_t>{1, 2, 3, 4}));
+  pool.stop();
+  expectNoLeftovers();
+  struct sigaction current {};
+  sigaction(SIGPIPE, nullptr, &current);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
+}
+
+TEST_F(WorkerPoolTest, AWorkerOverTheTimeLimitEndsTheBatchWithoutAHandler) {
+  PoolSettings settings;
+  settings.taskSeconds = 0.3;
+  WorkerPool pool;
+  PoolFailure failure;
+  ASSERT_EQ(pool.start(
+                2,
+                [](const std::string& task) {
+                  if (task == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+                  return task;
+                },
+                failure, settings),
+            PoolStatus::ok);
+  std::vector<std::string> tasks = tasksOf(5);
+  tasks[2] = "hang";
+  EXPECT_EQ(pool.runBatch(
+                tasks, [](size_t, const std::string&) { return true; }, failure),
+            PoolStatus::workerDied);
+  EXPECT_EQ(failure.task, 2);
+  EXPECT_NE(failure.message.find("held one task longer than 0.3 seconds"), std::string::npos)
+      << failure.message;
+  EXPECT_EQ(pool.size(), 0);
+  expectNoLeftovers();
+}
+
+// A pool that ends the process on a stop signal, in a child process of the test: the signal
+// comes while a batch runs or while the process does work of its own between batches.
+TEST_F(WorkerPoolTest, AStopSignalEndsTheProcessWithItsWorkersAndFolders) {
+  struct Case {
+    const char* name;
+    int signalNumber;
+    bool betweenBatches;
+  };
+  const Case cases[] = {{"interrupt during a batch", SIGINT, false},
+                        {"terminate between batches", SIGTERM, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(report[0]);
+      PoolSettings settings;
+      settings.endProcessOnSignal = true;
+      WorkerPool pool;
+      PoolFailure failure;
+      if (pool.start(
+              2,
+              [](const std::string& task) {
+                if (task == "slow") std::this_thread::sleep_for(std::chrono::seconds(30));
+                return whoSolves(task);
+              },
+              failure, settings) != PoolStatus::ok)
+        _exit(90);
+      std::string pids;
+      pool.runBatch(
+          tasksOf(4),
+          [&](size_t, const std::string& result) {
+            pids += std::to_string(solverOf(result).pid) + " ";
+            return true;
+          },
+          failure);
+      pids += "\n";
+      if (write(report[1], pids.data(), pids.size()) != static_cast<ssize_t>(pids.size()))
+        _exit(91);
+      if (c.betweenBatches) {
+        for (;;) {
+        }
+      }
+      pool.runBatch(
+          {"slow", "slow"}, [](size_t, const std::string&) { return true; }, failure);
+      _exit(92);
+    }
+    close(report[1]);
+    std::string line;
+    char byte = 0;
+    while (read(report[0], &byte, 1) == 1 && byte != '\n') line += byte;
+    close(report[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(child, c.signalNumber);
+    int waitStatus = 0;
+    ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(waitStatus)) << "status " << waitStatus;
+    EXPECT_EQ(WTERMSIG(waitStatus), c.signalNumber);
+    std::istringstream pids(line);
+    pid_t pid = 0;
+    int workers = 0;
+    while (pids >> pid) {
+      ++workers;
+      EXPECT_TRUE(processIsGone(pid)) << pid;
+    }
+    EXPECT_GE(workers, 1);
+    expectNoLeftovers();
   }
 }
 

@@ -374,17 +374,31 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
   std::vector<MoveStep> steps;
   for (int cost : found) steps.push_back(MoveStep{cost, cost});
   bool fitnessLogEmptied = false;
+  int jobsWhileSearching = 0;
   setMoveScript(steps, 2000, 700000);
   setMoveHook([&](int n) {
     if (n == 0) fitnessLogEmptied = fs::file_size("Fitness_Time.xls") == 0;
+    jobsWhileSearching = solvingAheadJobs();
   });
   RunState run;
+  RunOptions options{7u};
+  options.jobs = 4;
   testing::internal::CaptureStdout();
-  const int status = runGreatDeluge(RunOptions{7u}, run);
+  const int status = runGreatDeluge(options, run);
   std::fflush(stdout);
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fitnessLogEmptied);
+  // The workers solve ahead for the search, and only for it; each initial plan is announced
+  // right before its evaluation.
+  EXPECT_EQ(jobsWhileSearching, 4);
+  EXPECT_EQ(solvingAheadJobs(), 0);
+  ASSERT_EQ(announcedGroups().size(), static_cast<size_t>(kReplications));
+  ASSERT_EQ(evaluatedPlans().size(), static_cast<size_t>(kReplications));
+  for (size_t r = 0; r < announcedGroups().size(); ++r) {
+    EXPECT_EQ(announcedGroups()[r].evaluationsBefore, r);
+    EXPECT_EQ(announcedGroups()[r].plans, std::vector<LayoutPlan>{evaluatedPlans()[r]});
+  }
   EXPECT_EQ(run.overallBestCost, 800);
   EXPECT_EQ(markerId(run.overallBestPlan), 2 * 1 + 1);
   EXPECT_EQ(moveCalls().size(), 10u);

@@ -1,0 +1,22 @@
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/commands.h"
+#include "io/io.h"
+#include "solver/solver.h"
+
+void reportSolverStats() {
+  const char* value = std::getenv("MLAYOUT_STATS");
+  if (value == nullptr || std::string(value) != "1") return;
+  const SolverStats stats = solverStats();
+  reportError("solver stats: solved %lld cached %lld", stats.solved, stats.cached);
+  // The children of the process are its workers, all ended by now.
+  struct rusage children {};
+  getrusage(RUSAGE_CHILDREN, &children);
+  struct rusage own {};
+  getrusage(RUSAGE_SELF, &own);
+  reportError("solver stats: ahead %lld worker peak %ld kB own peak %ld kB", stats.ahead,
+              children.ru_maxrss, own.ru_maxrss);
+}
