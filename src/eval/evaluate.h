@@ -120,8 +120,12 @@ void endSolvingAhead();
 
 // Has the period models of `plans` that the solver cannot answer yet solved by the workers (the
 // same model once, or once per evaluation when the result cache is off) and waits for them.
-// Does nothing without workers or once modelFileFailed is set. Draws no random number and
-// prints nothing, but for one line on standard error for a worker that was lost (its model is
-// then solved by the evaluation as usual) or for workers that could not go on (from then on
-// every model is solved in this process).
-void solvePlansAhead(const std::vector<LayoutPlan>& plans);
+// `spare`: plans that may be evaluated after these, whose models (with the result cache on)
+// go to the workers that are free meanwhile; they are not waited for, and their answers are
+// taken in when they come, at a later group at the latest. Does nothing without workers or
+// once modelFileFailed is set. Draws no random number and prints nothing, but for one line on
+// standard error for a worker that was lost (its model is then solved by the evaluation as
+// usual) or for workers that could not go on (from then on every model is solved in this
+// process).
+void solvePlansAhead(const std::vector<LayoutPlan>& plans,
+                     const std::vector<LayoutPlan>& spare = {});

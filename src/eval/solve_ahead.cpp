@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct AheadState {
   // plan, and the cache keeps what it holds for the run: a known head spares building and
   // hashing the whole text, the most of what an announced group costs this process.
   std::array<std::unordered_set<std::string>, kPeriods> answeredHeads;
+  // The spare models that workers hold over from earlier groups, by their task bytes: the head
+  // of each (its period is the task's last byte).
+  std::unordered_map<std::string, std::string> heldOver;
 };
 
 AheadState& ahead() {
@@ -120,16 +124,41 @@ std::string solveAheadTask(const std::string& task) {
 void stopWorkers(AheadState& state, const std::string& why) {
   reportError("%s; every model is solved in this process from now on", why.c_str());
   state.pool.stop();
+  state.heldOver.clear();
   state.running = false;
   state.workers = 0;
+}
+
+// Takes in a worker's answer for the model of `task`, which this process builds again: an
+// answer that the solver refuses leaves the model to the evaluation.
+void takeAnswer(AheadState& state, const std::string& task, const std::string& text,
+                std::string head, const std::string& answer) {
+  if (answer.empty() || solverImportAnswer(text, answer) != 0 || !solverCacheEnabled()) return;
+  state.answeredHeads[static_cast<unsigned char>(task.back())].insert(std::move(head));
 }
 
 bool startWorkers(AheadState& state) {
   PoolSettings settings;
   settings.taskSeconds = kModelSeconds;
   settings.endProcessOnSignal = true;
-  settings.onLost = [](size_t, const std::string& why) {
-    reportError("%s; its model is solved in this process", why.c_str());
+  settings.onLost = [](size_t task, const std::string& why) {
+    // A spare model held over is only dropped.
+    if (task == kHeldOverTask) {
+      reportError("%s; it was replaced", why.c_str());
+    } else {
+      reportError("%s; its model is solved in this process", why.c_str());
+    }
+  };
+  settings.onHeldOver = [&state](const std::string& task, const std::string& answer) {
+    const auto held = state.heldOver.find(task);
+    if (held == state.heldOver.end()) return;
+    std::string head = std::move(held->second);
+    state.heldOver.erase(held);
+    LayoutPlan plan{};
+    int period = 0;
+    if (!readTask(task, plan, period)) return;
+    takeAnswer(state, task, periodModelText(plan, buildPlacementMatrix(plan), period),
+               std::move(head), answer);
   };
   PoolFailure failure;
   if (state.pool.start(state.workers, solveAheadTask, failure, settings) != PoolStatus::ok) {
@@ -156,6 +185,7 @@ void beginSolvingAhead(int jobs, int largestGroup) {
   AheadState& state = ahead();
   if (state.running) state.pool.stop();
   state.running = false;
+  state.heldOver.clear();
   for (auto& heads : state.answeredHeads) heads.clear();
   const long most = static_cast<long>(std::max(largestGroup, 1)) * kPeriods;
   state.workers = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
@@ -164,26 +194,33 @@ void beginSolvingAhead(int jobs, int largestGroup) {
 void endSolvingAhead() {
   AheadState& state = ahead();
   state.pool.stop();
+  state.heldOver.clear();
   state.running = false;
   state.workers = 0;
 }
 
-void solvePlansAhead(const std::vector<LayoutPlan>& plans) {
-  AheadState& state = ahead();
-  if (state.workers == 0 || modelFileFailed) return;
-  const bool cached = solverCacheEnabled();
-  std::vector<GroupModel> models;
-  std::vector<size_t> taskModel;  // the model of each task
-  std::vector<std::string> tasks;
-  std::vector<int> periods;  // each task's affinity: a worker keeps the periods it solved warm
-  for (const LayoutPlan& plan : plans) {
+namespace {
+
+// The models of one group: those of its plans the solver cannot answer yet, each once (or once
+// per read without the cache), and as spare work those of the spare plans.
+class GroupBuilder {
+ public:
+  explicit GroupBuilder(AheadState& state) : state_(state), cached_(solverCacheEnabled()) {}
+
+  // Adds the models of `plan`. Returns false when one of them is held over by a worker.
+  bool add(const LayoutPlan& plan, bool spare) {
     // Such a plan is not solved by the evaluation either.
-    if (!hasMachineNumbersOnly(plan)) continue;
+    if (!hasMachineNumbersOnly(plan)) return true;
     const PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < kPeriods; ++period) {
       std::string head = periodModelHead(plan, x, period);
-      std::unordered_set<std::string>& answered = state.answeredHeads[period];
-      if (cached && answered.count(head) != 0) continue;
+      std::unordered_set<std::string>& answered = state_.answeredHeads[period];
+      if (cached_ && answered.count(head) != 0) continue;
+      std::string task = taskBytes(plan, period);
+      if (state_.heldOver.count(task) != 0) {
+        if (!spare) return false;
+        continue;
+      }
       size_t k = 0;
       while (k < models.size() && (models[k].period != period || models[k].head != head)) ++k;
       if (k == models.size()) {
@@ -196,30 +233,85 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans) {
         models.push_back(GroupModel{period, std::move(head), std::move(text), 0, held, 0});
       }
       GroupModel& model = models[k];
-      ++model.reads;
-      // With the cache on, one answer serves every read of its model; with it off, each read
-      // takes one answer of its own.
-      if (cached ? model.tasks > 0 : model.held + model.tasks >= model.reads) continue;
+      if (spare) {
+        if (model.tasks > 0) continue;
+      } else {
+        ++model.reads;
+        // With the cache on, one answer serves every read of its model; with it off, each
+        // read takes one answer of its own.
+        if (cached_ ? model.tasks > 0 : model.held + model.tasks >= model.reads) continue;
+      }
       ++model.tasks;
       taskModel.push_back(k);
-      tasks.push_back(taskBytes(plan, period));
+      tasks.push_back(std::move(task));
       periods.push_back(period);
     }
+    return true;
   }
-  if (tasks.empty()) return;
+
+  void clear() {
+    models.clear();
+    taskModel.clear();
+    tasks.clear();
+    periods.clear();
+  }
+
+  std::vector<GroupModel> models;
+  std::vector<size_t> taskModel;  // the model of each task
+  std::vector<std::string> tasks;
+  std::vector<int> periods;  // each task's affinity: a worker keeps the periods it solved warm
+
+ private:
+  AheadState& state_;
+  bool cached_;
+};
+
+}  // namespace
+
+void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<LayoutPlan>& spare) {
+  AheadState& state = ahead();
+  if (state.workers == 0 || modelFileFailed) return;
+  GroupBuilder group(state);
+  bool building = true;
+  for (size_t n = 0; n < plans.size() && building; ++n) building = group.add(plans[n], false);
+  if (!building) {
+    // A model the group needs is being solved as spare work of an earlier group: its answer
+    // comes first, and the group is built again on what the solver then holds.
+    PoolFailure failure;
+    if (state.pool.finishHeldOver(failure) != PoolStatus::ok) {
+      stopWorkers(state, "the worker processes stopped: " + failure.message);
+      return;
+    }
+    group.clear();
+    for (const LayoutPlan& plan : plans) group.add(plan, false);
+  }
+  const size_t needed = group.tasks.size();
+  // Spare work is only worth it when its answers are kept.
+  if (solverCacheEnabled())
+    for (const LayoutPlan& plan : spare) group.add(plan, true);
+  if (group.tasks.empty()) return;
   if (!state.running && !startWorkers(state)) return;
 
   PoolFailure failure;
   const PoolStatus status = state.pool.runBatch(
-      tasks,
+      group.tasks,
       [&](size_t task, const std::string& answer) {
-        // An answer that the solver refuses leaves the model to the evaluation.
-        GroupModel& model = models[taskModel[task]];
-        if (!answer.empty() && solverImportAnswer(model.text, answer) == 0 && cached)
-          state.answeredHeads[model.period].insert(model.head);
+        GroupModel& model = group.models[group.taskModel[task]];
+        takeAnswer(state, group.tasks[task], model.text, model.head, answer);
         return true;
       },
-      failure, {}, periods);
-  if (status != PoolStatus::ok)
+      failure, {}, group.periods, needed);
+  if (status != PoolStatus::ok) {
     stopWorkers(state, "the worker processes stopped: " + failure.message);
+    return;
+  }
+  // The spare models still in hand are held over, to be taken in when they come.
+  for (std::string& task : state.pool.heldOverTasks()) {
+    if (state.heldOver.count(task) != 0) continue;
+    for (size_t n = needed; n < group.tasks.size(); ++n)
+      if (group.tasks[n] == task) {
+        state.heldOver.emplace(std::move(task), group.models[group.taskModel[n]].head);
+        break;
+      }
+  }
 }

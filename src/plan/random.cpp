@@ -8,11 +8,20 @@ RandomSource overrideSource = nullptr;
 
 void seedRandom(uint32_t seed) { state = seed; }
 
+int nextRandomFrom(uint32_t& from) {
+  from = from * 214013u + 2531011u;
+  return static_cast<int>((from >> 16) & 0x7fffu);
+}
+
 int nextRandom() {
   ++drawCount;
   if (overrideSource != nullptr) return overrideSource();
-  state = state * 214013u + 2531011u;
-  return static_cast<int>((state >> 16) & 0x7fffu);
+  return nextRandomFrom(state);
+}
+
+std::optional<uint32_t> previewRandom() {
+  if (overrideSource != nullptr) return std::nullopt;
+  return state;
 }
 
 long long randomDrawCount() { return drawCount; }

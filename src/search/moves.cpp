@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "data/constants.h"
@@ -15,7 +16,71 @@ namespace {
 // trials were accepted in between.
 constexpr int kFailuresPerCall = 6;
 
+// Draws `count` (1..3) distinct periods with `draw`, the generator or a preview of it.
+template <typename Draw>
+std::vector<int> drawPeriodsWith(int count, Draw draw) {
+  const auto drawPeriod = [&draw] { return draw() % kPeriods; };
+  std::vector<int> periods;
+  if (count <= 0) return periods;
+  if (count == 1) {
+    periods.push_back(drawPeriod());
+    return periods;
+  }
+  if (count == 2) {
+    // An equal pair is thrown away whole: both periods are drawn again, first one first.
+    int first = 0;
+    int second = 0;
+    do {
+      first = drawPeriod();
+      second = drawPeriod();
+    } while (first == second);
+    periods.push_back(first);
+    periods.push_back(second);
+    return periods;
+  }
+  // Three periods: each later draw is repeated while it hits a period already taken.
+  int marks[kPeriods] = {0, 1, 2};
+  for (int taken = 0; taken < kPeriods; ++taken) {
+    int period = drawPeriod();
+    while (marks[period] == kMaxCost) period = drawPeriod();
+    marks[period] = kMaxCost;
+    periods.push_back(period);
+  }
+  return periods;
+}
+
 int drawPeriod() { return nextRandom() % kPeriods; }
+
+// The five reinsertions of position `from` in the selected rows of `plan`, by target position.
+std::vector<LayoutPlan> reinsertionCandidates(const LayoutPlan& plan,
+                                              const std::vector<int>& periods, int from) {
+  std::vector<LayoutPlan> candidates;
+  candidates.reserve(kMachines - 1);
+  for (int to = 0; to < kMachines; ++to) {
+    if (to == from) continue;
+    LayoutPlan candidate = plan;
+    for (int period : periods) candidate[period] = reinsertMachine(plan[period], from, to);
+    candidates.push_back(candidate);
+  }
+  return candidates;
+}
+
+// The candidates of the trials a random insertion move makes after the one it is at, should
+// none of them improve: the plan stays as it is, and each trial draws its periods and position
+// as the generator is going to give them. Empty when the generator cannot be looked at ahead.
+std::vector<LayoutPlan> randomFailPath(const LayoutPlan& plan, int periodCount, int trials) {
+  std::vector<LayoutPlan> spare;
+  std::optional<uint32_t> preview = previewRandom();
+  if (!preview) return spare;
+  const auto draw = [&preview] { return nextRandomFrom(*preview); };
+  for (int trial = 0; trial < trials; ++trial) {
+    const std::vector<int> periods = drawPeriodsWith(periodCount, draw);
+    const int from = draw() % kMachines;
+    for (LayoutPlan& candidate : reinsertionCandidates(plan, periods, from))
+      spare.push_back(std::move(candidate));
+  }
+  return spare;
+}
 
 // Takes a trial's best plan when it is strictly cheaper than the current one; otherwise counts
 // a failure. Returns true while the call goes on.
@@ -74,48 +139,13 @@ PlanRow reinsertMachine(const PlanRow& row, int from, int to) {
   return target;
 }
 
-std::vector<int> drawPeriods(int count) {
-  std::vector<int> periods;
-  if (count <= 0) return periods;
-  if (count == 1) {
-    periods.push_back(drawPeriod());
-    return periods;
-  }
-  if (count == 2) {
-    // An equal pair is thrown away whole: both periods are drawn again, first one first.
-    int first = 0;
-    int second = 0;
-    do {
-      first = drawPeriod();
-      second = drawPeriod();
-    } while (first == second);
-    periods.push_back(first);
-    periods.push_back(second);
-    return periods;
-  }
-  // Three periods: each later draw is repeated while it hits a period already taken.
-  int marks[kPeriods] = {0, 1, 2};
-  for (int taken = 0; taken < kPeriods; ++taken) {
-    int period = drawPeriod();
-    while (marks[period] == kMaxCost) period = drawPeriod();
-    marks[period] = kMaxCost;
-    periods.push_back(period);
-  }
-  return periods;
-}
+std::vector<int> drawPeriods(int count) { return drawPeriodsWith(count, nextRandom); }
 
 int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int from,
-                    LayoutPlan& trialBestPlan) {
-  std::vector<LayoutPlan> candidates;
-  candidates.reserve(kMachines - 1);
-  for (int to = 0; to < kMachines; ++to) {
-    if (to == from) continue;
-    LayoutPlan candidate = plan;
-    for (int period : periods) candidate[period] = reinsertMachine(plan[period], from, to);
-    candidates.push_back(candidate);
-  }
+                    LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare) {
+  const std::vector<LayoutPlan> candidates = reinsertionCandidates(plan, periods, from);
   // The five candidates are known before the first is costed: their models are solved at once.
-  solvePlansAhead(candidates);
+  solvePlansAhead(candidates, spare);
   int trialBestCost = kMaxCost;
   for (const LayoutPlan& candidate : candidates) {
     const int cost = evaluatePlan(candidate);
@@ -143,7 +173,9 @@ int randomInsertionMove(LayoutPlan& plan) {
     // Periods first, then the position: the order of draws fixes the search for a seed.
     const std::vector<int> periods = drawPeriods(periodCount);
     const int from = nextRandom() % kMachines;
-    const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan);
+    const int trialBestCost =
+        bestReinsertion(plan, periods, from, trialBestPlan,
+                        randomFailPath(plan, periodCount, kFailuresPerCall - failures - 1));
     if (modelFileFailed) return kMaxCost;
     goOn = acceptTrial(trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
@@ -174,7 +206,18 @@ int sweepInsertionMove(LayoutPlan& plan) {
         std::find(referenceRow.begin(), referenceRow.end(), machine) - referenceRow.begin());
     sweepIndex = (sweepIndex + 1) % kMachines;
 
-    const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan);
+    // Should none of the later trials improve, the reference row stays and they take the next
+    // machines of the order from where they stand now.
+    std::vector<LayoutPlan> spare;
+    for (int later = 0; later < kFailuresPerCall - failures - 1; ++later) {
+      const int laterMachine = machineOrder[(sweepIndex + later) % kMachines];
+      const int laterFrom = static_cast<int>(
+          std::find(referenceRow.begin(), referenceRow.end(), laterMachine) -
+          referenceRow.begin());
+      for (LayoutPlan& candidate : reinsertionCandidates(plan, periods, laterFrom))
+        spare.push_back(std::move(candidate));
+    }
+    const int trialBestCost = bestReinsertion(plan, periods, from, trialBestPlan, spare);
     if (modelFileFailed) return kMaxCost;
     goOn = acceptTrial(trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
@@ -192,16 +235,22 @@ int resequenceRows(LayoutPlan& plan) {
     // The plan changes only after the stage: all its trials are known before the first is
     // costed, and their models are solved at once. Stage 1 has a single trial, which becomes
     // the plan: the trials of stage 2 are known then too and are solved with it.
+    // Whichever trial wins, the next stage's trials start from it: those of every possible
+    // winner are solved ahead as spare work.
     const std::vector<LayoutPlan> stageTrials =
         stageTrialsOf(plan, entryPlan, selectedPeriods, stage);
-    if (stage == 1) {
-      std::vector<LayoutPlan> firstTwoStages = stageTrials;
+    std::vector<LayoutPlan> announced = stageTrials;
+    if (stage == 1)
       for (const LayoutPlan& next : stageTrialsOf(stageTrials[0], entryPlan, selectedPeriods, 2))
-        firstTwoStages.push_back(next);
-      solvePlansAhead(firstTwoStages);
-    } else {
-      solvePlansAhead(stageTrials);
-    }
+        announced.push_back(next);
+    const int nextStage = stage == 1 ? 2 : stage;
+    std::vector<LayoutPlan> spare;
+    if (nextStage + 1 < kMachines)
+      for (size_t k = announced.size() - static_cast<size_t>(nextStage); k < announced.size(); ++k)
+        for (LayoutPlan& next :
+             stageTrialsOf(announced[k], entryPlan, selectedPeriods, nextStage + 1))
+          spare.push_back(std::move(next));
+    solvePlansAhead(announced, spare);
 
     int stageBestCost = kMaxCost;
     for (int trial = 0; trial < stage; ++trial) {

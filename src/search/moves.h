@@ -4,9 +4,9 @@
 
 #include "plan/plan.h"
 
-// The most plans the search announces at once (solvePlansAhead): the five candidates of a
-// trial, or the five trials of the last re-sequencing stage.
-constexpr int kLargestPlanGroup = kMachines - 1;
+// The most plans the search announces at once (solvePlansAhead), spare ones included: the five
+// candidates of a trial with those of the up to five trials after it.
+constexpr int kLargestPlanGroup = (kMachines - 1) * 6;
 
 // Returns a copy of `row` in which the machine at `from` stands at `to` and the other five keep
 // their order (from != to, both 0..5).
@@ -22,8 +22,9 @@ std::vector<int> drawPeriods(int count);
 
 // Costs the five reinsertions of position `from` in the selected rows of `plan`; returns the
 // lowest cost (kMaxCost when none is lower) and leaves its candidate in `trialBestPlan`.
+// `spare`: plans that the caller may cost next, announced with the candidates as spare work.
 int bestReinsertion(const LayoutPlan& plan, const std::vector<int>& periods, int from,
-                    LayoutPlan& trialBestPlan);
+                    LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare = {});
 
 // Local search with random positions; changes `plan` in place and returns its cost.
 int randomInsertionMove(LayoutPlan& plan);

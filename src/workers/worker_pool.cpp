@@ -362,7 +362,7 @@ long WorkerPool::freeWorkerFor(int affinity) const {
   long fewest = -1;
   for (size_t k = 0; k < workers_.size(); ++k) {
     const Worker& worker = workers_[k];
-    if (worker.task >= 0 || worker.pid <= 0) continue;
+    if (busy(worker) || worker.pid <= 0) continue;
     if (affinity < 0) return static_cast<long>(k);
     const std::vector<int>& seen = worker.affinities;
     if (std::find(seen.begin(), seen.end(), affinity) != seen.end()) return static_cast<long>(k);
@@ -374,11 +374,12 @@ long WorkerPool::freeWorkerFor(int affinity) const {
 }
 
 PoolStatus WorkerPool::loseWorker(size_t number, const std::string& why, PoolFailure& failure) {
-  const long task = workers_[number].task;
+  const size_t task =
+      workers_[number].heldOver ? kHeldOverTask : static_cast<size_t>(workers_[number].task);
   const std::string message = "worker " + std::to_string(number) + " " + why;
   if (!settings_.onLost) {
     failure.message = message;
-    failure.task = task;
+    failure.task = task == kHeldOverTask ? -1 : static_cast<long>(task);
     return PoolStatus::workerDied;
   }
   {
@@ -396,18 +397,45 @@ PoolStatus WorkerPool::loseWorker(size_t number, const std::string& why, PoolFai
     std::filesystem::remove_all(worker.folder, ignored);
     if (!startWorker(number, failure)) return PoolStatus::systemError;
   }
-  settings_.onLost(static_cast<size_t>(task), message);
+  settings_.onLost(task, message);
   return PoolStatus::ok;
 }
 
 PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
                                 const ResultHandler& onResult, PoolFailure& failure,
-                                const WaitHandler& onWait, const std::vector<int>& affinities) {
+                                const WaitHandler& onWait, const std::vector<int>& affinities,
+                                size_t needed) {
   failure = PoolFailure{};
   if (workers_.empty()) {
     failure.message = "the worker pool is not running";
     return PoolStatus::systemError;
   }
+  return serve(tasks, std::min(needed, tasks.size()), onResult, false, failure, onWait,
+               affinities);
+}
+
+PoolStatus WorkerPool::finishHeldOver(PoolFailure& failure) {
+  failure = PoolFailure{};
+  if (heldOverCount() == 0) return PoolStatus::ok;
+  return serve({}, 0, {}, true, failure, {}, {});
+}
+
+int WorkerPool::heldOverCount() const {
+  return static_cast<int>(std::count_if(workers_.begin(), workers_.end(),
+                                        [](const Worker& worker) { return worker.heldOver; }));
+}
+
+std::vector<std::string> WorkerPool::heldOverTasks() const {
+  std::vector<std::string> tasks;
+  for (const Worker& worker : workers_)
+    if (worker.heldOver) tasks.push_back(worker.heldTask);
+  return tasks;
+}
+
+PoolStatus WorkerPool::serve(const std::vector<std::string>& tasks, size_t needed,
+                             const ResultHandler& onResult, bool untilHeldOverDone,
+                             PoolFailure& failure, const WaitHandler& onWait,
+                             const std::vector<int>& affinities) {
   const bool withAffinities = affinities.size() == tasks.size();
   size_t nextTask = 0;
   bool handingOut = true;
@@ -434,11 +462,20 @@ PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
       writeTask(worker.taskFd, tasks[nextTask]);
       ++nextTask;
     }
+    // Done once no needed task is left to hand out or in hand (and, when asked, no task held
+    // over), the free workers having taken what spare tasks they could: the spare tasks in
+    // hand are held over.
+    bool waiting = handingOut && nextTask < needed;
+    for (const Worker& worker : workers_)
+      if ((worker.task >= 0 && static_cast<size_t>(worker.task) < needed) ||
+          (worker.heldOver && untilHeldOverDone))
+        waiting = true;
+    if (!waiting) break;
     polled.clear();
     polledWorker.clear();
     double earliestStart = -1.0;
     for (size_t k = 0; k < workers_.size(); ++k) {
-      if (workers_[k].task < 0) continue;
+      if (!busy(workers_[k])) continue;
       polled.push_back(pollfd{workers_[k].resultFd, POLLIN, 0});
       polledWorker.push_back(k);
       if (earliestStart < 0.0 || workers_[k].taskStart < earliestStart)
@@ -462,9 +499,16 @@ PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
       Worker& worker = workers_[k];
       if (polled[p].revents != 0) {
         if (readMessage(worker.resultFd, result)) {
+          if (worker.heldOver) {
+            worker.heldOver = false;
+            const std::string task = std::move(worker.heldTask);
+            worker.heldTask.clear();
+            if (settings_.onHeldOver) settings_.onHeldOver(task, result);
+            continue;
+          }
           const size_t task = static_cast<size_t>(worker.task);
           worker.task = -1;
-          if (!onResult(task, result)) handingOut = false;
+          if (onResult && !onResult(task, result)) handingOut = false;
           continue;
         }
         // The pipe ends when the worker does; a worker still alive broke the message format
@@ -492,7 +536,16 @@ PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
     }
     if (ready == 0 && status == PoolStatus::ok && onWait) onWait();
   }
-  if (status != PoolStatus::ok) killAll();
+  if (status != PoolStatus::ok) {
+    killAll();
+    return status;
+  }
+  for (Worker& worker : workers_) {
+    if (worker.task < 0) continue;
+    worker.heldOver = true;
+    worker.heldTask = tasks[static_cast<size_t>(worker.task)];
+    worker.task = -1;
+  }
   return status;
 }
 
@@ -509,7 +562,7 @@ void WorkerPool::stop() {
   StopSignalsHeld held;
   // A closed task pipe tells an idle worker to end; one that still holds a task is killed.
   for (Worker& worker : workers_) {
-    if (worker.pid > 0 && worker.task >= 0) kill(worker.pid, SIGKILL);
+    if (worker.pid > 0 && busy(worker)) kill(worker.pid, SIGKILL);
     closeFd(worker.taskFd);
     closeFd(worker.resultFd);
   }

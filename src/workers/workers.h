@@ -26,8 +26,14 @@ using ResultHandler = std::function<bool(size_t task, const std::string& result)
 using WaitHandler = std::function<void()>;
 
 // Runs in the calling process for a task that its worker did not finish, with the reason
-// ("worker 2 was ended by signal 9 (Killed)"); the worker has been replaced by then.
+// ("worker 2 was ended by signal 9 (Killed)"); the worker has been replaced by then. The task
+// is kHeldOverTask for a spare task held over from an earlier batch.
 using LostHandler = std::function<void(size_t task, const std::string& why)>;
+constexpr size_t kHeldOverTask = static_cast<size_t>(-1);
+
+// Runs in the calling process for the result of a spare task held over from an earlier batch,
+// with the task's bytes.
+using HeldOverHandler = std::function<void(const std::string& task, const std::string& result)>;
 
 enum class PoolStatus {
   ok,
@@ -58,6 +64,9 @@ struct PoolSettings {
   // SIGPIPE is ignored. One pool at a time may end the process. Either way a worker is ended when the pool's process
   // ends, however that ends.
   bool endProcessOnSignal = false;
+  // Takes the results of spare tasks held over from earlier batches (see runBatch); unset, they
+  // are dropped.
+  HeldOverHandler onHeldOver;
 };
 
 class WorkerPool {
@@ -81,9 +90,25 @@ class WorkerPool {
   // its result or was lost (PoolSettings::onLost). Otherwise sets `failure`, kills the workers
   // and stops the pool; a signal caught since the start, also between batches, makes the batch
   // end as interrupted.
+  //
+  // The tasks from index `needed` on are spare: they come after the others, only to workers
+  // that are free while the needed ones run, and the batch does not wait for them. It returns
+  // once every needed task is done; a spare task still held then is held over: its worker stays
+  // busy, and its result goes to PoolSettings::onHeldOver whenever it arrives, during a later
+  // batch or finishHeldOver.
   PoolStatus runBatch(const std::vector<std::string>& tasks, const ResultHandler& onResult,
                       PoolFailure& failure, const WaitHandler& onWait = {},
-                      const std::vector<int>& affinities = {});
+                      const std::vector<int>& affinities = {},
+                      size_t needed = static_cast<size_t>(-1));
+
+  // Waits for the spare tasks held over from earlier batches (their results go to
+  // PoolSettings::onHeldOver, a lost one to PoolSettings::onLost as kHeldOverTask). Returns as
+  // runBatch does; ok at once when nothing is held over.
+  PoolStatus finishHeldOver(PoolFailure& failure);
+
+  // The number of spare tasks held over from earlier batches, and their bytes.
+  int heldOverCount() const;
+  std::vector<std::string> heldOverTasks() const;
 
   // Ends the workers (those that hold a task are killed), removes their folders and restores
   // the signal dispositions. Nothing happens when the pool is not running.
@@ -97,7 +122,9 @@ class WorkerPool {
     pid_t pid = -1;
     int taskFd = -1;    // the pool writes tasks here
     int resultFd = -1;  // and reads results here
-    long task = -1;     // index of the task in hand, -1 when none
+    long task = -1;     // index in its batch of the task in hand, -1 when none
+    bool heldOver = false;  // the task in hand is a spare one of an earlier batch, heldTask
+    std::string heldTask;
     double taskStart = 0.0;       // when the task in hand was handed out (monotonic seconds)
     std::vector<int> affinities;  // of the tasks it was given
     std::string folder;
@@ -112,6 +139,13 @@ class WorkerPool {
   // handed on (ok), or the batch's failure (workerDied, or systemError when no worker could
   // replace it).
   PoolStatus loseWorker(size_t number, const std::string& why, PoolFailure& failure);
+  bool busy(const Worker& worker) const { return worker.task >= 0 || worker.heldOver; }
+  // The loop of runBatch and finishHeldOver: hands out the batch's tasks (none for
+  // finishHeldOver) and takes in results until the batch's needed tasks are done, and with
+  // `untilHeldOverDone` also those held over from earlier batches.
+  PoolStatus serve(const std::vector<std::string>& tasks, size_t needed,
+                   const ResultHandler& onResult, bool untilHeldOverDone, PoolFailure& failure,
+                   const WaitHandler& onWait, const std::vector<int>& affinities);
   // Kills every worker and stops the pool.
   void killAll();
   // The handler of the stop signals of a pool that ends the process.

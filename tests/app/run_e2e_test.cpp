@@ -290,17 +290,18 @@ TEST(CompleteRun, StructureAgreeingCostsTheSameResultsForTheSameSeedAndTheTrace)
 
   // One process solves everything. With workers they solve nearly all; the run solves the
   // final three-period model and models lost with a worker (some of those a later group has
-  // solved ahead again). Every model is solved once either way.
+  // solved ahead again). Every model is solved at least once either way; spare work solves
+  // some that the search then does not read. The reads are the same.
   const std::vector<long long> alone = solverCounts(outcome[0]);
   const std::vector<long long> ahead = solverCounts(outcome[1]);
   EXPECT_GT(alone[0], 0);
   EXPECT_EQ(alone[2], 0);
   EXPECT_GT(ahead[2], alone[0] / 2);
   EXPECT_GT(ahead[0], 1);
-  EXPECT_EQ(ahead[0] + ahead[2], alone[0]);
+  EXPECT_GE(ahead[0] + ahead[2], alone[0]);
   EXPECT_EQ(ahead[0] + ahead[1], alone[0] + alone[1]);
   const std::regex lostLine(
-      R"(worker [0-3] exited with status 3; its model is solved in this process)");
+      R"(worker [0-3] exited with status 3; (its model is solved in this process|it was replaced))");
   int lost = 0;
   for (const std::string& line : splitLines(outcome[1].err)) {
     if (line.rfind("solver stats: ", 0) == 0) continue;

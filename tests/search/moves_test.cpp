@@ -74,10 +74,21 @@ void sweepInsertionChecks(const MoveCall& call) {
 
 void resequenceChecks(const MoveCall& call) {
   EXPECT_EQ(call.plans.size(), 16u);
-  // Stages 1 and 2 together, stages 2 to 5 each, the plan left.
+  // Stages 1 and 2 together, stages 2 to 5 each, the plan left; as spare work, the trials of
+  // the stage after for every trial that may win.
   ASSERT_EQ(call.groups.size(), 6u);
   const size_t sizes[] = {3, 2, 3, 4, 5, 1};
-  for (size_t n = 0; n < call.groups.size(); ++n) EXPECT_EQ(call.groups[n].plans.size(), sizes[n]);
+  const size_t spareSizes[] = {6, 6, 12, 20, 0, 0};
+  for (size_t n = 0; n < call.groups.size(); ++n) {
+    EXPECT_EQ(call.groups[n].plans.size(), sizes[n]);
+    EXPECT_EQ(call.groups[n].spare.size(), spareSizes[n]);
+  }
+  // Whichever trial wins, the next stage's trials were spare work of the stage before.
+  for (size_t n = 2; n <= 4; ++n) {
+    const std::vector<LayoutPlan>& spare = call.groups[n - 1].spare;
+    for (const LayoutPlan& trial : call.groups[n].plans)
+      EXPECT_NE(std::find(spare.begin(), spare.end(), trial), spare.end()) << "stage " << n + 1;
+  }
   int changedRows = 0;
   for (int s = 0; s < kPeriods; ++s) {
     if (call.left[s] == call.entry[s]) continue;
@@ -128,6 +139,58 @@ TEST_F(MoveTest, EveryMoveLeavesPermutationRowsAndReturnsTheirCost) {
         EXPECT_EQ(evaluationCount - countBefore, static_cast<int>(seen.plans.size()));
         c.checks(seen);
         if (c.changeRowBetweenCalls) plan[call % kPeriods] = c.replacement;
+      }
+    }
+  }
+}
+
+// While no trial improves, each trial's spare plans are the candidates of the trials after it:
+// every trial after the first was solved ahead, and looking ahead takes no draw.
+TEST_F(MoveTest, InsertionMovesSolveTheTrialsAfterTheirTrialAheadAsSpareWork) {
+  const struct {
+    const char* name;
+    Move move;
+    bool looksAtDraws;  // its later trials depend on draws not taken yet
+  } cases[] = {{"random insertion", randomInsertionMove, true},
+               {"sweep insertion", sweepInsertionMove, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed);
+      seedRandom(seed);
+      resetScriptedEvaluation([](const LayoutPlan&) { return 100; });
+      const long long drawsBefore = randomDrawCount();
+      LayoutPlan plan = mixedPlan();
+      c.move(plan);
+      const long long draws = randomDrawCount() - drawsBefore;
+      const std::vector<AnnouncedGroup>& groups = announcedGroups();
+      // The plan received, then six failed trials.
+      ASSERT_EQ(groups.size(), 7u);
+      EXPECT_TRUE(groups[0].spare.empty());
+      for (size_t n = 1; n < groups.size(); ++n) {
+        EXPECT_EQ(groups[n].spare.size(), 5 * (groups.size() - 1 - n)) << "trial " << n;
+        if (n + 1 < groups.size()) {
+          EXPECT_TRUE(std::equal(groups[n + 1].plans.begin(), groups[n + 1].plans.end(),
+                                 groups[n].spare.begin()))
+              << "trial " << n + 1 << " is not the first spare work of trial " << n;
+        }
+      }
+      // The same draws and evaluations as a call on a generator that cannot be looked at
+      // ahead (the same sequence, through the test source), where the random move announces
+      // no spare work.
+      const std::vector<LayoutPlan> evaluated = evaluatedPlans();
+      static uint32_t replayState;
+      replayState = seed;
+      setRandomSource([] { return nextRandomFrom(replayState); });
+      resetScriptedEvaluation([](const LayoutPlan&) { return 100; });
+      const long long replayBefore = randomDrawCount();
+      LayoutPlan replayed = mixedPlan();
+      c.move(replayed);
+      setRandomSource(nullptr);
+      EXPECT_EQ(randomDrawCount() - replayBefore, draws);
+      EXPECT_EQ(evaluatedPlans(), evaluated);
+      if (c.looksAtDraws) {
+        for (const AnnouncedGroup& group : announcedGroups()) EXPECT_TRUE(group.spare.empty());
       }
     }
   }

@@ -66,9 +66,9 @@ int evaluatePlan(LayoutPlan plan) {
 void beginSolvingAhead(int jobs, int) { aheadJobs = jobs; }
 void endSolvingAhead() { aheadJobs = 0; }
 
-void solvePlansAhead(const std::vector<LayoutPlan>& plans) {
+void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<LayoutPlan>& spare) {
   if (modelFileFailed) return;
-  groupRecord.push_back(AnnouncedGroup{planRecord.size(), plans});
+  groupRecord.push_back(AnnouncedGroup{planRecord.size(), plans, spare});
 }
 
 void resetScriptedEvaluation(CostFunction cost) {

@@ -38,6 +38,7 @@ const std::vector<int>& evaluatedCosts();
 struct AnnouncedGroup {
   size_t evaluationsBefore;
   std::vector<LayoutPlan> plans;
+  std::vector<LayoutPlan> spare;
 };
 // The groups announced since the last reset, in order.
 const std::vector<AnnouncedGroup>& announcedGroups();

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -498,6 +500,83 @@ TEST_F(WorkerPoolTest, AStopSignalEndsTheProcessWithItsWorkersAndFolders) {
     EXPECT_GE(workers, 1);
     expectNoLeftovers();
   }
+}
+
+// Where the test says that waiting tasks may end; the workers are forked with it set.
+std::string releasePath;
+
+// A task "wait ..." waits for releasePath to exist, one that ends in "die" then ends its worker;
+// the others answer with their own bytes and the worker's pid.
+std::string spareSolve(const std::string& task) {
+  if (task.rfind("wait", 0) == 0) {
+    while (!fs::exists(releasePath)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (task.size() >= 3 && task.compare(task.size() - 3, 3, "die") == 0) _exit(3);
+  return task + " " + std::to_string(getpid());
+}
+
+// A batch waits for its needed tasks only. Spare tasks go to the workers that are free; those
+// still in hand when it returns are held over, their workers busy, and their results come to
+// onHeldOver with their bytes, during a later batch or through finishHeldOver. A lost spare
+// task is reported as held over and its worker replaced; stop ends workers that hold one.
+TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
+  const std::string release = (root_ / "release").string();
+  releasePath = release;
+  std::vector<std::string> heldResults;
+  std::vector<size_t> lost;
+  PoolSettings settings;
+  settings.onHeldOver = [&](const std::string& task, const std::string& result) {
+    EXPECT_EQ(result.rfind(task + " ", 0), 0u) << result;
+    heldResults.push_back(task);
+  };
+  settings.onLost = [&](size_t task, const std::string&) { lost.push_back(task); };
+  WorkerPool pool;
+  PoolFailure failure;
+  ASSERT_EQ(pool.start(3, spareSolve, failure, settings), PoolStatus::ok) << failure.message;
+
+  // One needed task and three spare ones, on three workers: the spare tasks take the two free
+  // workers at once and the third when the needed one is done.
+  std::vector<size_t> answered;
+  const auto onResult = [&](size_t task, const std::string&) {
+    answered.push_back(task);
+    return true;
+  };
+  const std::vector<std::string> first = {"needed", "wait a", "wait b", "wait c",
+                                          "never handed out"};
+  ASSERT_EQ(pool.runBatch(first, onResult, failure, {}, {}, 1), PoolStatus::ok)
+      << failure.message;
+  EXPECT_EQ(answered, std::vector<size_t>{0});
+  EXPECT_EQ(pool.heldOverCount(), 3);
+  std::vector<std::string> held = pool.heldOverTasks();
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, std::vector<std::string>(first.begin() + 1, first.begin() + 4));
+
+  // Released, the held-over tasks end during the next batch or the wait for them.
+  std::ofstream(release).put('x');
+  answered.clear();
+  ASSERT_EQ(pool.runBatch({"second"}, onResult, failure), PoolStatus::ok) << failure.message;
+  EXPECT_EQ(answered, std::vector<size_t>{0});
+  ASSERT_EQ(pool.finishHeldOver(failure), PoolStatus::ok) << failure.message;
+  EXPECT_EQ(pool.heldOverCount(), 0);
+  std::sort(heldResults.begin(), heldResults.end());
+  EXPECT_EQ(heldResults, held);
+
+  // A held-over task whose worker dies.
+  fs::remove(release);
+  ASSERT_EQ(pool.runBatch({"x", "wait, then die"}, onResult, failure, {}, {}, 1), PoolStatus::ok);
+  EXPECT_EQ(pool.heldOverCount(), 1);
+  std::ofstream(release).put('x');
+  ASSERT_EQ(pool.finishHeldOver(failure), PoolStatus::ok) << failure.message;
+  EXPECT_EQ(lost, std::vector<size_t>{kHeldOverTask});
+  EXPECT_EQ(pool.size(), 3);
+
+  // Stopped while workers hold spare tasks.
+  fs::remove(release);
+  ASSERT_EQ(pool.runBatch({"x", "wait e", "wait f"}, onResult, failure, {}, {}, 1),
+            PoolStatus::ok);
+  EXPECT_EQ(pool.heldOverCount(), 2);
+  pool.stop();
+  expectNoLeftovers();
 }
 
 }  // namespace
