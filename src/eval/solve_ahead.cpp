@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,18 +38,25 @@ constexpr int kWorkerHookExitStatus = 3;
 // A task: the 18 machine numbers of the plan, period 0 first, then the period, one byte each.
 constexpr size_t kTaskBytes = kPeriods * kMachines + 1;
 
+// A period model is the objective of the plan's row in that period, written from that row alone,
+// followed by the period's constraint text, the same for every plan: the row and the period name
+// the model. The code of a row with machine numbers 0..5 and its period.
+constexpr int kModelCodes = kPeriods * 46656;  // 6^6 rows per period
+int modelCode(const PlanRow& row, int period) {
+  int code = period;
+  for (int machine : row) code = code * kMachines + machine;
+  return code;
+}
+
 struct AheadState {
   int workers = 0;  // the pool's size; 0: every model is solved in this process
   bool running = false;
   WorkerPool pool;
-  // With the result cache on, the heads of the period models that it answers, by period. A
-  // period model is its head followed by the period's constraint text, the same for every
-  // plan, and the cache keeps what it holds for the run: a known head spares building and
-  // hashing the whole text, the most of what an announced group costs this process.
-  std::array<std::unordered_set<std::string>, kPeriods> answeredHeads;
-  // The spare models that workers hold over from earlier groups, by their task bytes: the head
-  // of each (its period is the task's last byte).
-  std::unordered_map<std::string, std::string> heldOver;
+  // With the result cache on, the models that it answers, by code: the cache keeps what it
+  // holds for the run, so a group builds and hashes only the models it has to solve.
+  std::vector<bool> answered = std::vector<bool>(kModelCodes, false);
+  // The spare models that workers hold over from earlier groups, by code.
+  std::unordered_set<int> heldOver;
 };
 
 AheadState& ahead() {
@@ -129,12 +135,11 @@ void stopWorkers(AheadState& state, const std::string& why) {
   state.workers = 0;
 }
 
-// Takes in a worker's answer for the model of `task`, which this process builds again: an
-// answer that the solver refuses leaves the model to the evaluation.
-void takeAnswer(AheadState& state, const std::string& task, const std::string& text,
-                std::string head, const std::string& answer) {
+// Takes in a worker's answer for model `code`, whose text this process built: an answer that the
+// solver refuses leaves the model to the evaluation.
+void takeAnswer(AheadState& state, int code, const std::string& text, const std::string& answer) {
   if (answer.empty() || solverImportAnswer(text, answer) != 0 || !solverCacheEnabled()) return;
-  state.answeredHeads[static_cast<unsigned char>(task.back())].insert(std::move(head));
+  state.answered[static_cast<size_t>(code)] = true;
 }
 
 bool startWorkers(AheadState& state) {
@@ -150,15 +155,12 @@ bool startWorkers(AheadState& state) {
     }
   };
   settings.onHeldOver = [&state](const std::string& task, const std::string& answer) {
-    const auto held = state.heldOver.find(task);
-    if (held == state.heldOver.end()) return;
-    std::string head = std::move(held->second);
-    state.heldOver.erase(held);
     LayoutPlan plan{};
     int period = 0;
     if (!readTask(task, plan, period)) return;
-    takeAnswer(state, task, periodModelText(plan, buildPlacementMatrix(plan), period),
-               std::move(head), answer);
+    const int code = modelCode(plan[period], period);
+    if (state.heldOver.erase(code) == 0) return;
+    takeAnswer(state, code, periodModelText(plan, buildPlacementMatrix(plan), period), answer);
   };
   PoolFailure failure;
   if (state.pool.start(state.workers, solveAheadTask, failure, settings) != PoolStatus::ok) {
@@ -171,8 +173,7 @@ bool startWorkers(AheadState& state) {
 
 // One distinct model of a group that the solver cannot answer for all its reads.
 struct GroupModel {
-  int period;
-  std::string head;
+  int code;
   std::string text;
   int reads = 0;  // evaluations of the group that read it
   int held = 0;   // reads the solver answers already
@@ -186,7 +187,7 @@ void beginSolvingAhead(int jobs, int largestGroup) {
   if (state.running) state.pool.stop();
   state.running = false;
   state.heldOver.clear();
-  for (auto& heads : state.answeredHeads) heads.clear();
+  state.answered.assign(kModelCodes, false);
   const long most = static_cast<long>(std::max(largestGroup, 1)) * kPeriods;
   state.workers = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
 }
@@ -211,26 +212,23 @@ class GroupBuilder {
   bool add(const LayoutPlan& plan, bool spare) {
     // Such a plan is not solved by the evaluation either.
     if (!hasMachineNumbersOnly(plan)) return true;
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < kPeriods; ++period) {
-      std::string head = periodModelHead(plan, x, period);
-      std::unordered_set<std::string>& answered = state_.answeredHeads[period];
-      if (cached_ && answered.count(head) != 0) continue;
-      std::string task = taskBytes(plan, period);
-      if (state_.heldOver.count(task) != 0) {
+      const int code = modelCode(plan[period], period);
+      if (cached_ && state_.answered[static_cast<size_t>(code)]) continue;
+      if (state_.heldOver.count(code) != 0) {
         if (!spare) return false;
         continue;
       }
       size_t k = 0;
-      while (k < models.size() && (models[k].period != period || models[k].head != head)) ++k;
+      while (k < models.size() && models[k].code != code) ++k;
       if (k == models.size()) {
-        std::string text = periodModelText(plan, x, period);
+        std::string text = periodModelText(plan, buildPlacementMatrix(plan), period);
         const int held = solverAnswersFor(text, kSolvePresolve);
         if (held == INT_MAX) {
-          answered.insert(std::move(head));
+          state_.answered[static_cast<size_t>(code)] = true;
           continue;
         }
-        models.push_back(GroupModel{period, std::move(head), std::move(text), 0, held, 0});
+        models.push_back(GroupModel{code, std::move(text), 0, held, 0});
       }
       GroupModel& model = models[k];
       if (spare) {
@@ -243,7 +241,7 @@ class GroupBuilder {
       }
       ++model.tasks;
       taskModel.push_back(k);
-      tasks.push_back(std::move(task));
+      tasks.push_back(taskBytes(plan, period));
       periods.push_back(period);
     }
     return true;
@@ -282,6 +280,7 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<Lay
       stopWorkers(state, "the worker processes stopped: " + failure.message);
       return;
     }
+    state.heldOver.clear();
     group.clear();
     for (const LayoutPlan& plan : plans) group.add(plan, false);
   }
@@ -296,8 +295,8 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<Lay
   const PoolStatus status = state.pool.runBatch(
       group.tasks,
       [&](size_t task, const std::string& answer) {
-        GroupModel& model = group.models[group.taskModel[task]];
-        takeAnswer(state, group.tasks[task], model.text, model.head, answer);
+        const GroupModel& model = group.models[group.taskModel[task]];
+        takeAnswer(state, model.code, model.text, answer);
         return true;
       },
       failure, {}, group.periods, needed);
@@ -306,12 +305,10 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<Lay
     return;
   }
   // The spare models still in hand are held over, to be taken in when they come.
-  for (std::string& task : state.pool.heldOverTasks()) {
-    if (state.heldOver.count(task) != 0) continue;
-    for (size_t n = needed; n < group.tasks.size(); ++n)
-      if (group.tasks[n] == task) {
-        state.heldOver.emplace(std::move(task), group.models[group.taskModel[n]].head);
-        break;
-      }
+  state.heldOver.clear();
+  for (const std::string& task : state.pool.heldOverTasks()) {
+    LayoutPlan plan{};
+    int period = 0;
+    if (readTask(task, plan, period)) state.heldOver.insert(modelCode(plan[period], period));
   }
 }

@@ -449,13 +449,6 @@ std::string periodModelText(const LayoutPlan& plan, const PlacementMatrix& x, in
   return text;
 }
 
-std::string periodModelHead(const LayoutPlan& plan, const PlacementMatrix& x, int period) {
-  std::string head;
-  if (period < 0 || period >= kPeriods) return head;
-  appendPeriodObjectiveText(head, instance, plan, x, period);
-  return head;
-}
-
 std::string threePeriodModelText(const LayoutPlan& plan, const PlacementMatrix& x) {
   std::string text;
   const std::string& constraints = reusedThreePeriodConstraintText();

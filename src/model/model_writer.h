@@ -11,13 +11,11 @@
 // saturates at the 32-bit limits.
 int rearrangementConstant(const PlacementMatrix& x);
 
-// Returns the exact text of the period-s model of the plan (the bytes writePeriodModel writes).
+// Returns the exact text of the period-s model of the plan (the bytes writePeriodModel writes):
+// "MINIMIZE" and the flow cost lines of the plan's row s, then periodConstraintText of the
+// instance. Plans with the same row s have the same period-s model.
 std::string periodModelText(const LayoutPlan& plan, const PlacementMatrix& x, int period);
 
-// Returns the plan-dependent head of the period-s model ("MINIMIZE" and the flow cost lines); the
-// model's text is this head followed by periodConstraintText of the instance. Empty for a period
-// outside 0..2.
-std::string periodModelHead(const LayoutPlan& plan, const PlacementMatrix& x, int period);
 
 // Returns the exact text of the three-period model of the plan.
 std::string threePeriodModelText(const LayoutPlan& plan, const PlacementMatrix& x);

@@ -52,7 +52,14 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
     for (int s = 0; s < kPeriods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s));
       const std::string text = periodModelText(c.plan, x, s);
-      EXPECT_EQ(text, periodModelHead(c.plan, x, s) + periodConstraintText(instance, s));
+      const std::string constraints = periodConstraintText(instance, s);
+      ASSERT_GT(text.size(), constraints.size());
+      EXPECT_EQ(text.compare(text.size() - constraints.size(), constraints.size(), constraints), 0);
+      // The other rows do not enter the period-s model.
+      LayoutPlan otherRows = c.plan;
+      otherRows[(s + 1) % kPeriods] = PlanRow{5, 4, 3, 2, 1, 0};
+      otherRows[(s + 2) % kPeriods] = PlanRow{1, 1, 1, 1, 1, 1};
+      EXPECT_EQ(periodModelText(otherRows, buildPlacementMatrix(otherRows), s), text);
       EXPECT_EQ(lineEnds(text), c.periodLineEnds);
       ASSERT_GE(text.size(), 4u);
       EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
