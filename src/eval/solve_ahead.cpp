@@ -208,15 +208,16 @@ class GroupBuilder {
  public:
   explicit GroupBuilder(AheadState& state) : state_(state), cached_(solverCacheEnabled()) {}
 
-  // Adds the models of `plan`. Returns false when one of them is held over by a worker.
-  bool add(const LayoutPlan& plan, bool spare) {
+  // Adds the models of `plan`; a needed model that a worker holds over from an earlier group
+  // is awaited instead.
+  void add(const LayoutPlan& plan, bool spare) {
     // Such a plan is not solved by the evaluation either.
-    if (!hasMachineNumbersOnly(plan)) return true;
+    if (!hasMachineNumbersOnly(plan)) return;
     for (int period = 0; period < kPeriods; ++period) {
       const int code = modelCode(plan[period], period);
       if (cached_ && state_.answered[static_cast<size_t>(code)]) continue;
       if (state_.heldOver.count(code) != 0) {
-        if (!spare) return false;
+        if (!spare) awaited.insert(code);
         continue;
       }
       size_t k = 0;
@@ -244,20 +245,13 @@ class GroupBuilder {
       tasks.push_back(taskBytes(plan, period));
       periods.push_back(period);
     }
-    return true;
-  }
-
-  void clear() {
-    models.clear();
-    taskModel.clear();
-    tasks.clear();
-    periods.clear();
   }
 
   std::vector<GroupModel> models;
   std::vector<size_t> taskModel;  // the model of each task
   std::vector<std::string> tasks;
   std::vector<int> periods;  // each task's affinity: a worker keeps the periods it solved warm
+  std::unordered_set<int> awaited;  // needed models held over, by code
 
  private:
   AheadState& state_;
@@ -270,25 +264,12 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<Lay
   AheadState& state = ahead();
   if (state.workers == 0 || modelFileFailed) return;
   GroupBuilder group(state);
-  bool building = true;
-  for (size_t n = 0; n < plans.size() && building; ++n) building = group.add(plans[n], false);
-  if (!building) {
-    // A model the group needs is being solved as spare work of an earlier group: its answer
-    // comes first, and the group is built again on what the solver then holds.
-    PoolFailure failure;
-    if (state.pool.finishHeldOver(failure) != PoolStatus::ok) {
-      stopWorkers(state, "the worker processes stopped: " + failure.message);
-      return;
-    }
-    state.heldOver.clear();
-    group.clear();
-    for (const LayoutPlan& plan : plans) group.add(plan, false);
-  }
+  for (const LayoutPlan& plan : plans) group.add(plan, false);
   const size_t needed = group.tasks.size();
   // Spare work is only worth it when its answers are kept.
   if (solverCacheEnabled())
     for (const LayoutPlan& plan : spare) group.add(plan, true);
-  if (group.tasks.empty()) return;
+  if (group.tasks.empty() && group.awaited.empty()) return;
   if (!state.running && !startWorkers(state)) return;
 
   PoolFailure failure;
@@ -299,7 +280,13 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<Lay
         takeAnswer(state, model.code, model.text, answer);
         return true;
       },
-      failure, {}, group.periods, needed);
+      failure, {}, group.periods, needed,
+      [&](const std::string& task) {
+        LayoutPlan plan{};
+        int period = 0;
+        return readTask(task, plan, period) &&
+               group.awaited.count(modelCode(plan[period], period)) != 0;
+      });
   if (status != PoolStatus::ok) {
     stopWorkers(state, "the worker processes stopped: " + failure.message);
     return;

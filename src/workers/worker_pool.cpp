@@ -404,20 +404,14 @@ PoolStatus WorkerPool::loseWorker(size_t number, const std::string& why, PoolFai
 PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
                                 const ResultHandler& onResult, PoolFailure& failure,
                                 const WaitHandler& onWait, const std::vector<int>& affinities,
-                                size_t needed) {
+                                size_t needed, const HeldOverFilter& awaitHeldOver) {
   failure = PoolFailure{};
   if (workers_.empty()) {
     failure.message = "the worker pool is not running";
     return PoolStatus::systemError;
   }
-  return serve(tasks, std::min(needed, tasks.size()), onResult, false, failure, onWait,
+  return serve(tasks, std::min(needed, tasks.size()), onResult, awaitHeldOver, failure, onWait,
                affinities);
-}
-
-PoolStatus WorkerPool::finishHeldOver(PoolFailure& failure) {
-  failure = PoolFailure{};
-  if (heldOverCount() == 0) return PoolStatus::ok;
-  return serve({}, 0, {}, true, failure, {}, {});
 }
 
 int WorkerPool::heldOverCount() const {
@@ -433,9 +427,9 @@ std::vector<std::string> WorkerPool::heldOverTasks() const {
 }
 
 PoolStatus WorkerPool::serve(const std::vector<std::string>& tasks, size_t needed,
-                             const ResultHandler& onResult, bool untilHeldOverDone,
-                             PoolFailure& failure, const WaitHandler& onWait,
-                             const std::vector<int>& affinities) {
+                             const ResultHandler& onResult,
+                             const HeldOverFilter& awaitHeldOver, PoolFailure& failure,
+                             const WaitHandler& onWait, const std::vector<int>& affinities) {
   const bool withAffinities = affinities.size() == tasks.size();
   size_t nextTask = 0;
   bool handingOut = true;
@@ -468,7 +462,7 @@ PoolStatus WorkerPool::serve(const std::vector<std::string>& tasks, size_t neede
     bool waiting = handingOut && nextTask < needed;
     for (const Worker& worker : workers_)
       if ((worker.task >= 0 && static_cast<size_t>(worker.task) < needed) ||
-          (worker.heldOver && untilHeldOverDone))
+          (worker.heldOver && awaitHeldOver && awaitHeldOver(worker.heldTask)))
         waiting = true;
     if (!waiting) break;
     polled.clear();

@@ -34,6 +34,8 @@ constexpr size_t kHeldOverTask = static_cast<size_t>(-1);
 // Runs in the calling process for the result of a spare task held over from an earlier batch,
 // with the task's bytes.
 using HeldOverHandler = std::function<void(const std::string& task, const std::string& result)>;
+// Picks spare tasks held over from earlier batches, by their bytes.
+using HeldOverFilter = std::function<bool(const std::string& task)>;
 
 enum class PoolStatus {
   ok,
@@ -95,16 +97,14 @@ class WorkerPool {
   // that are free while the needed ones run, and the batch does not wait for them. It returns
   // once every needed task is done; a spare task still held then is held over: its worker stays
   // busy, and its result goes to PoolSettings::onHeldOver whenever it arrives, during a later
-  // batch or finishHeldOver.
+  // batch (a lost one goes to PoolSettings::onLost as kHeldOverTask).
+  // With `awaitHeldOver`, the batch also waits for the tasks held over from earlier batches
+  // for which it returns true (their results go to PoolSettings::onHeldOver as ever).
   PoolStatus runBatch(const std::vector<std::string>& tasks, const ResultHandler& onResult,
                       PoolFailure& failure, const WaitHandler& onWait = {},
                       const std::vector<int>& affinities = {},
-                      size_t needed = static_cast<size_t>(-1));
-
-  // Waits for the spare tasks held over from earlier batches (their results go to
-  // PoolSettings::onHeldOver, a lost one to PoolSettings::onLost as kHeldOverTask). Returns as
-  // runBatch does; ok at once when nothing is held over.
-  PoolStatus finishHeldOver(PoolFailure& failure);
+                      size_t needed = static_cast<size_t>(-1),
+                      const HeldOverFilter& awaitHeldOver = {});
 
   // The number of spare tasks held over from earlier batches, and their bytes.
   int heldOverCount() const;
@@ -140,12 +140,12 @@ class WorkerPool {
   // replace it).
   PoolStatus loseWorker(size_t number, const std::string& why, PoolFailure& failure);
   bool busy(const Worker& worker) const { return worker.task >= 0 || worker.heldOver; }
-  // The loop of runBatch and finishHeldOver: hands out the batch's tasks (none for
-  // finishHeldOver) and takes in results until the batch's needed tasks are done, and with
-  // `untilHeldOverDone` also those held over from earlier batches.
+  // The loop of runBatch: hands out the batch's tasks and takes in results until the batch's
+  // needed tasks are done, and those held over from earlier batches that `awaitHeldOver` picks.
   PoolStatus serve(const std::vector<std::string>& tasks, size_t needed,
-                   const ResultHandler& onResult, bool untilHeldOverDone, PoolFailure& failure,
-                   const WaitHandler& onWait, const std::vector<int>& affinities);
+                   const ResultHandler& onResult, const HeldOverFilter& awaitHeldOver,
+                   PoolFailure& failure, const WaitHandler& onWait,
+                   const std::vector<int>& affinities);
   // Kills every worker and stops the pool.
   void killAll();
   // The handler of the stop signals of a pool that ends the process.

@@ -502,14 +502,15 @@ TEST_F(WorkerPoolTest, AStopSignalEndsTheProcessWithItsWorkersAndFolders) {
   }
 }
 
-// Where the test says that waiting tasks may end; the workers are forked with it set.
-std::string releasePath;
+// The folder where the test says which waiting tasks may end; the workers are forked with it set.
+std::string releaseFolder;
 
-// A task "wait ..." waits for releasePath to exist, one that ends in "die" then ends its worker;
-// the others answer with their own bytes and the worker's pid.
+// A task "wait X ..." waits for the file X in releaseFolder, one that ends in "die" then ends its
+// worker; each answers with its own bytes and the worker's pid.
 std::string spareSolve(const std::string& task) {
-  if (task.rfind("wait", 0) == 0) {
-    while (!fs::exists(releasePath)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (task.rfind("wait ", 0) == 0) {
+    const fs::path release = fs::path(releaseFolder) / task.substr(5, task.find(' ', 5) - 5);
+    while (!fs::exists(release)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (task.size() >= 3 && task.compare(task.size() - 3, 3, "die") == 0) _exit(3);
   return task + " " + std::to_string(getpid());
@@ -517,11 +518,12 @@ std::string spareSolve(const std::string& task) {
 
 // A batch waits for its needed tasks only. Spare tasks go to the workers that are free; those
 // still in hand when it returns are held over, their workers busy, and their results come to
-// onHeldOver with their bytes, during a later batch or through finishHeldOver. A lost spare
-// task is reported as held over and its worker replaced; stop ends workers that hold one.
+// onHeldOver with their bytes whenever they arrive; a batch also waits for the held-over tasks
+// it is told to. A lost held-over task is reported as such and its worker replaced; stop ends
+// workers that hold one.
 TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
-  const std::string release = (root_ / "release").string();
-  releasePath = release;
+  releaseFolder = root_.string();
+  const auto release = [this](const std::string& name) { std::ofstream(root_ / name).put('x'); };
   std::vector<std::string> heldResults;
   std::vector<size_t> lost;
   PoolSettings settings;
@@ -533,6 +535,9 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   WorkerPool pool;
   PoolFailure failure;
   ASSERT_EQ(pool.start(3, spareSolve, failure, settings), PoolStatus::ok) << failure.message;
+  const auto awaiting = [](std::string task) {
+    return [task](const std::string& held) { return held == task; };
+  };
 
   // One needed task and three spare ones, on three workers: the spare tasks take the two free
   // workers at once and the third when the needed one is done.
@@ -551,27 +556,40 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   std::sort(held.begin(), held.end());
   EXPECT_EQ(held, std::vector<std::string>(first.begin() + 1, first.begin() + 4));
 
-  // Released, the held-over tasks end during the next batch or the wait for them.
-  std::ofstream(release).put('x');
+  // A batch without tasks that awaits "wait b" returns once it is done, the others still held.
+  release("b");
+  ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait b")), PoolStatus::ok)
+      << failure.message;
+  EXPECT_EQ(heldResults, std::vector<std::string>{"wait b"});
+  EXPECT_EQ(pool.heldOverCount(), 2);
+
+  // Released, the others end during the next batch, which awaits the last of them.
+  release("a");
+  release("c");
   answered.clear();
-  ASSERT_EQ(pool.runBatch({"second"}, onResult, failure), PoolStatus::ok) << failure.message;
+  ASSERT_EQ(pool.runBatch({"second"}, onResult, failure, {}, {}, 1, awaiting("wait c")),
+            PoolStatus::ok)
+      << failure.message;
   EXPECT_EQ(answered, std::vector<size_t>{0});
-  ASSERT_EQ(pool.finishHeldOver(failure), PoolStatus::ok) << failure.message;
-  EXPECT_EQ(pool.heldOverCount(), 0);
+  while (pool.heldOverCount() > 0) {
+    ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait a")), PoolStatus::ok);
+  }
   std::sort(heldResults.begin(), heldResults.end());
   EXPECT_EQ(heldResults, held);
 
   // A held-over task whose worker dies.
-  fs::remove(release);
-  ASSERT_EQ(pool.runBatch({"x", "wait, then die"}, onResult, failure, {}, {}, 1), PoolStatus::ok);
+  ASSERT_EQ(pool.runBatch({"x", "wait d then die"}, onResult, failure, {}, {}, 1),
+            PoolStatus::ok);
   EXPECT_EQ(pool.heldOverCount(), 1);
-  std::ofstream(release).put('x');
-  ASSERT_EQ(pool.finishHeldOver(failure), PoolStatus::ok) << failure.message;
+  release("d");
+  ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait d then die")),
+            PoolStatus::ok)
+      << failure.message;
   EXPECT_EQ(lost, std::vector<size_t>{kHeldOverTask});
+  EXPECT_EQ(pool.heldOverCount(), 0);
   EXPECT_EQ(pool.size(), 3);
 
   // Stopped while workers hold spare tasks.
-  fs::remove(release);
   ASSERT_EQ(pool.runBatch({"x", "wait e", "wait f"}, onResult, failure, {}, {}, 1),
             PoolStatus::ok);
   EXPECT_EQ(pool.heldOverCount(), 2);
