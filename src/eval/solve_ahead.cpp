@@ -57,6 +57,8 @@ struct AheadState {
   std::vector<bool> answered = std::vector<bool>(kModelCodes, false);
   // The spare models that workers hold over from earlier groups, by code.
   std::unordered_set<int> heldOver;
+  // The number of needed models of the running batch; those after them are spare.
+  size_t batchNeeded = 0;
 };
 
 AheadState& ahead() {
@@ -146,9 +148,9 @@ bool startWorkers(AheadState& state) {
   PoolSettings settings;
   settings.taskSeconds = kModelSeconds;
   settings.endProcessOnSignal = true;
-  settings.onLost = [](size_t task, const std::string& why) {
-    // A spare model held over is only dropped.
-    if (task == kHeldOverTask) {
+  settings.onLost = [&state](size_t task, const std::string& why) {
+    // A spare model is only dropped.
+    if (task == kHeldOverTask || task >= state.batchNeeded) {
       reportError("%s; it was replaced", why.c_str());
     } else {
       reportError("%s; its model is solved in this process", why.c_str());
@@ -273,6 +275,7 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<Lay
   if (!state.running && !startWorkers(state)) return;
 
   PoolFailure failure;
+  state.batchNeeded = needed;
   const PoolStatus status = state.pool.runBatch(
       group.tasks,
       [&](size_t task, const std::string& answer) {
