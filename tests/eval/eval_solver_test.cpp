@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,18 +283,11 @@ class SolvingAhead : public RealSolver {
   void SetUp() override {
     RealSolver::SetUp();
     fs::create_directory(workDir_ / "tmp");
-    const char* old = getenv("TMPDIR");
-    hadTmp_ = old != nullptr;
-    if (hadTmp_) oldTmp_ = old;
-    setenv("TMPDIR", (workDir_ / "tmp").c_str(), 1);
+    tmpdir_ = std::make_unique<ScopedEnvironmentVariable>("TMPDIR", (workDir_ / "tmp").string());
   }
   void TearDown() override {
     endSolvingAhead();
-    if (hadTmp_) {
-      setenv("TMPDIR", oldTmp_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
+    tmpdir_.reset();
     RealSolver::TearDown();
   }
 
@@ -305,8 +299,7 @@ class SolvingAhead : public RealSolver {
     return cost.total;
   }
 
-  bool hadTmp_ = false;
-  std::string oldTmp_;
+  std::unique_ptr<ScopedEnvironmentVariable> tmpdir_;
 };
 
 TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,10 +45,7 @@ class PeriodTableTest : public ::testing::Test {
     fs::create_directory(root_ / "work");
     oldWorkingFolder_ = fs::current_path();
     fs::current_path(root_ / "work");
-    const char* oldTmp = getenv("TMPDIR");
-    hadTmp_ = oldTmp != nullptr;
-    if (hadTmp_) oldTmp_ = oldTmp;
-    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    tmpdir_ = std::make_unique<ScopedEnvironmentVariable>("TMPDIR", (root_ / "tmp").string());
     resetFakeSolver();
     fakeSolver.answer.hashed = true;
     fakeSolver.recording = false;
@@ -55,11 +53,7 @@ class PeriodTableTest : public ::testing::Test {
 
   void TearDown() override {
     resetFakeSolver();
-    if (hadTmp_) {
-      setenv("TMPDIR", oldTmp_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
+    tmpdir_.reset();
     fs::current_path(oldWorkingFolder_);
     removeScratchFolder(root_);
   }
@@ -98,8 +92,7 @@ class PeriodTableTest : public ::testing::Test {
 
   fs::path root_;
   fs::path oldWorkingFolder_;
-  bool hadTmp_ = false;
-  std::string oldTmp_;
+  std::unique_ptr<ScopedEnvironmentVariable> tmpdir_;
 };
 
 TEST_F(PeriodTableTest, TableIsTheSameForOneAndFourWorkersAndHoldsEachRowsPeriodOptimum) {

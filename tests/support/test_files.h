@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 // The whole content of a file, byte for byte; empty when it cannot be opened.
 inline std::string readFile(const std::filesystem::path& path) {
@@ -38,6 +40,31 @@ inline void removeScratchFolder(const std::filesystem::path& folder) {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
+
+// Sets the environment variable `name` to `value` while it lives, then restores what was there.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(std::string name, const std::string& value) : name_(std::move(name)) {
+    const char* old = std::getenv(name_.c_str());
+    hadValue_ = old != nullptr;
+    if (hadValue_) oldValue_ = old;
+    setenv(name_.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnvironmentVariable() {
+    if (hadValue_) {
+      setenv(name_.c_str(), oldValue_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  std::string name_;
+  bool hadValue_ = false;
+  std::string oldValue_;
+};
 
 // A word for the shell, in single quotes, so that it reaches the program unchanged.
 inline std::string shellQuoted(const std::string& word) {

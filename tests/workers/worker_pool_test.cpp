@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,26 +74,18 @@ class WorkerPoolTest : public ::testing::Test {
     root_ = makeScratchFolder("worker-pool-test");
     ASSERT_FALSE(root_.empty());
     fs::create_directory(root_ / "tmp");
-    const char* oldTmp = getenv("TMPDIR");
-    hadTmp_ = oldTmp != nullptr;
-    if (hadTmp_) oldTmp_ = oldTmp;
-    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    tmpdir_ = std::make_unique<ScopedEnvironmentVariable>("TMPDIR", (root_ / "tmp").string());
   }
 
   void TearDown() override {
-    if (hadTmp_) {
-      setenv("TMPDIR", oldTmp_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
+    tmpdir_.reset();
     removeScratchFolder(root_);
   }
 
   void expectNoLeftovers() { EXPECT_TRUE(fs::is_empty(root_ / "tmp")); }
 
   fs::path root_;
-  bool hadTmp_ = false;
-  std::string oldTmp_;
+  std::unique_ptr<ScopedEnvironmentVariable> tmpdir_;
 };
 
 TEST_F(WorkerPoolTest, EveryResultArrivesOnceWhateverTheNumberOfWorkers) {
