@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -97,15 +98,11 @@ TEST(PlanCostBound, DataAtTheBoundIsTakenAndOnePastIsRefused) {
 class RealSolverCost : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousDir_ = fs::current_path();
-    workDir_ = makeScratchFolder("mlayout-cost-bound");
+    scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-cost-bound");
+    workDir_ = scratch_->path();
     ASSERT_FALSE(workDir_.empty());
-    fs::current_path(workDir_);
   }
-  void TearDown() override {
-    fs::current_path(previousDir_);
-    removeScratchFolder(workDir_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
   // Reads `data` as a data file into the global instance; false when the reader refuses it.
   static bool take(const Instance& data) {
@@ -121,7 +118,7 @@ class RealSolverCost : public ::testing::Test {
     return cost;
   }
 
-  fs::path previousDir_;
+  std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path workDir_;
 };
 

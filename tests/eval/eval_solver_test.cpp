@@ -98,10 +98,9 @@ const KnownCost kKnownCosts[] = {
 class RealSolver : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousDir_ = fs::current_path();
-    workDir_ = makeScratchFolder("mlayout-eval-solver");
+    scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-eval-solver");
+    workDir_ = scratch_->path();
     ASSERT_FALSE(workDir_.empty());
-    fs::current_path(workDir_);
     std::string error;
     ASSERT_TRUE(parseInstance(twoProductInstance(), "two products", instance, error)) << error;
     evaluationCount = 0;
@@ -113,8 +112,7 @@ class RealSolver : public ::testing::Test {
 
   void TearDown() override {
     solverSetCacheEnabled(true);
-    fs::current_path(previousDir_);
-    removeScratchFolder(workDir_);
+    scratch_.reset();
   }
 
   PlanCost costQuietly(const LayoutPlan& plan) {
@@ -124,7 +122,7 @@ class RealSolver : public ::testing::Test {
     return cost;
   }
 
-  fs::path previousDir_;
+  std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path workDir_;
   std::string err_;
 };

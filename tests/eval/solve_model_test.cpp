@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,14 @@ namespace fs = std::filesystem;
 class SolveModelFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    folder_ = makeScratchFolder("mlayout-solve");
+    scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-solve");
+    folder_ = scratch_->path();
     ASSERT_FALSE(folder_.empty());
-    fs::current_path(folder_);
     resetFakeSolver();
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    removeScratchFolder(folder_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
-  fs::path previous_;
+  std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path folder_;
 };
 

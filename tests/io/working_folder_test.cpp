@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "io/io.h"
@@ -16,16 +17,12 @@ namespace fs = std::filesystem;
 class InScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    folder_ = makeScratchFolder("io");
+    scratch_ = std::make_unique<ScratchWorkingFolder>("io");
+    folder_ = scratch_->path();
     ASSERT_FALSE(folder_.empty());
-    fs::current_path(folder_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    removeScratchFolder(folder_);
-  }
-  fs::path previous_;
+  void TearDown() override { scratch_.reset(); }
+  std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path folder_;
 };
 

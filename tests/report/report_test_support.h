@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "data/instance.h"
@@ -14,18 +15,16 @@
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    folder_ = makeScratchFolder("mlayout-report");
+    scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-report");
+    folder_ = scratch_->path();
     ASSERT_FALSE(folder_.empty());
-    std::filesystem::current_path(folder_);
     ASSERT_EQ(readInstance(std::string(MLAYOUT_FIXTURES) + "/run_small/DATA32_1.txt"),
               ReadStatus::ok);
     resetFakeSolver();
   }
   void TearDown() override {
     resetFakeSolver();
-    std::filesystem::current_path(previous_);
-    removeScratchFolder(folder_);
+    scratch_.reset();
   }
 
   // Puts a folder where the file is, so that opening it fails.
@@ -34,7 +33,7 @@ class ReportTest : public ::testing::Test {
     std::filesystem::create_directory(name);
   }
 
-  std::filesystem::path previous_;
+  std::unique_ptr<ScratchWorkingFolder> scratch_;
   std::filesystem::path folder_;
 };
 

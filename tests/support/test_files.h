@@ -41,6 +41,29 @@ inline void removeScratchFolder(const std::filesystem::path& folder) {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// A scratch folder made from `prefix` that the process works in while it lives: entered when
+// made, then left for the folder the process was in before and removed. `path()` is empty, and
+// nothing entered, when it could not be made.
+class ScratchWorkingFolder {
+ public:
+  explicit ScratchWorkingFolder(const std::string& prefix)
+      : previous_(std::filesystem::current_path()), path_(makeScratchFolder(prefix)) {
+    if (!path_.empty()) std::filesystem::current_path(path_);
+  }
+  ~ScratchWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    removeScratchFolder(path_);
+  }
+  ScratchWorkingFolder(const ScratchWorkingFolder&) = delete;
+  ScratchWorkingFolder& operator=(const ScratchWorkingFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
 // Sets the environment variable `name` to `value` while it lives, then restores what was there.
 class ScopedEnvironmentVariable {
  public:

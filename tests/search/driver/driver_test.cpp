@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -48,10 +49,9 @@ std::string costLine(int cost) {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    folder_ = makeScratchFolder("mlayout-driver");
+    scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-driver");
+    folder_ = scratch_->path();
     ASSERT_FALSE(folder_.empty());
-    fs::current_path(folder_);
     resetScriptedEvaluation();
     setDriverTickSource(scriptedTicks);
     setRandomSource(alwaysOne);
@@ -60,8 +60,7 @@ class DriverTest : public ::testing::Test {
     clearScriptedDraws();
     setRandomSource(nullptr);
     setDriverTickSource(nullptr);
-    fs::current_path(previous_);
-    removeScratchFolder(folder_);
+    scratch_.reset();
   }
 
   // Runs replication 1 from an initial plan of `initialCost`, capturing the console.
@@ -75,7 +74,7 @@ class DriverTest : public ::testing::Test {
     return testing::internal::GetCapturedStdout();
   }
 
-  fs::path previous_;
+  std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path folder_;
 };
 
