@@ -55,8 +55,6 @@ struct AheadState {
   // With the result cache on, the models that it answers, by code: the cache keeps what it
   // holds for the run, so a group builds and hashes only the models it has to solve.
   std::vector<bool> answered = std::vector<bool>(kModelCodes, false);
-  // The spare models that workers hold over from earlier groups, by code.
-  std::unordered_set<int> heldOver;
   // The number of needed models of the running batch; those after them are spare.
   size_t batchNeeded = 0;
 };
@@ -82,6 +80,13 @@ bool readTask(const std::string& task, LayoutPlan& plan, int& period) {
     for (int& machine : row) machine = static_cast<unsigned char>(task[at++]);
   period = static_cast<unsigned char>(task[at]);
   return period < kPeriods && hasMachineNumbersOnly(plan);
+}
+
+// The code of a task's model; -1 when the bytes are not a task.
+int modelCodeOf(const std::string& task) {
+  LayoutPlan plan{};
+  int period = 0;
+  return readTask(task, plan, period) ? modelCode(plan[period], period) : -1;
 }
 
 // Once per worker, before its first model.
@@ -132,7 +137,6 @@ std::string solveAheadTask(const std::string& task) {
 void stopWorkers(AheadState& state, const std::string& why) {
   reportError("%s; every model is solved in this process from now on", why.c_str());
   state.pool.stop();
-  state.heldOver.clear();
   state.running = false;
   state.workers = 0;
 }
@@ -160,9 +164,8 @@ bool startWorkers(AheadState& state) {
     LayoutPlan plan{};
     int period = 0;
     if (!readTask(task, plan, period)) return;
-    const int code = modelCode(plan[period], period);
-    if (state.heldOver.erase(code) == 0) return;
-    takeAnswer(state, code, periodModelText(plan, buildPlacementMatrix(plan), period), answer);
+    takeAnswer(state, modelCode(plan[period], period),
+               periodModelText(plan, buildPlacementMatrix(plan), period), answer);
   };
   PoolFailure failure;
   if (state.pool.start(state.workers, solveAheadTask, failure, settings) != PoolStatus::ok) {
@@ -188,7 +191,6 @@ void beginSolvingAhead(int jobs, int largestGroup) {
   AheadState& state = ahead();
   if (state.running) state.pool.stop();
   state.running = false;
-  state.heldOver.clear();
   state.answered.assign(kModelCodes, false);
   const long most = static_cast<long>(std::max(largestGroup, 1)) * kPeriods;
   state.workers = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
@@ -197,7 +199,6 @@ void beginSolvingAhead(int jobs, int largestGroup) {
 void endSolvingAhead() {
   AheadState& state = ahead();
   state.pool.stop();
-  state.heldOver.clear();
   state.running = false;
   state.workers = 0;
 }
@@ -208,7 +209,12 @@ namespace {
 // per read without the cache), and as spare work those of the spare plans.
 class GroupBuilder {
  public:
-  explicit GroupBuilder(AheadState& state) : state_(state), cached_(solverCacheEnabled()) {}
+  explicit GroupBuilder(AheadState& state) : state_(state), cached_(solverCacheEnabled()) {
+    for (const std::string& task : state.pool.heldOverTasks()) {
+      const int code = modelCodeOf(task);
+      if (code >= 0) heldOver_.insert(code);
+    }
+  }
 
   // Adds the models of `plan`; a needed model that a worker holds over from an earlier group
   // is awaited instead.
@@ -218,7 +224,7 @@ class GroupBuilder {
     for (int period = 0; period < kPeriods; ++period) {
       const int code = modelCode(plan[period], period);
       if (cached_ && state_.answered[static_cast<size_t>(code)]) continue;
-      if (state_.heldOver.count(code) != 0) {
+      if (heldOver_.count(code) != 0) {
         if (!spare) awaited.insert(code);
         continue;
       }
@@ -258,6 +264,7 @@ class GroupBuilder {
  private:
   AheadState& state_;
   bool cached_;
+  std::unordered_set<int> heldOver_;  // the models workers hold over from earlier groups
 };
 
 }  // namespace
@@ -284,21 +291,9 @@ void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<Lay
         return true;
       },
       failure, {}, group.periods, needed,
-      [&](const std::string& task) {
-        LayoutPlan plan{};
-        int period = 0;
-        return readTask(task, plan, period) &&
-               group.awaited.count(modelCode(plan[period], period)) != 0;
-      });
-  if (status != PoolStatus::ok) {
+      [&](const std::string& task) { return group.awaited.count(modelCodeOf(task)) != 0; });
+  // The spare models still in hand are held over; the pool hands their answers on when they
+  // come.
+  if (status != PoolStatus::ok)
     stopWorkers(state, "the worker processes stopped: " + failure.message);
-    return;
-  }
-  // The spare models still in hand are held over, to be taken in when they come.
-  state.heldOver.clear();
-  for (const std::string& task : state.pool.heldOverTasks()) {
-    LayoutPlan plan{};
-    int period = 0;
-    if (readTask(task, plan, period)) state.heldOver.insert(modelCode(plan[period], period));
-  }
 }

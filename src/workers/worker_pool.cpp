@@ -414,11 +414,6 @@ PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
                affinities);
 }
 
-int WorkerPool::heldOverCount() const {
-  return static_cast<int>(std::count_if(workers_.begin(), workers_.end(),
-                                        [](const Worker& worker) { return worker.heldOver; }));
-}
-
 std::vector<std::string> WorkerPool::heldOverTasks() const {
   std::vector<std::string> tasks;
   for (const Worker& worker : workers_)

@@ -106,8 +106,7 @@ class WorkerPool {
                       size_t needed = static_cast<size_t>(-1),
                       const HeldOverFilter& awaitHeldOver = {});
 
-  // The number of spare tasks held over from earlier batches, and their bytes.
-  int heldOverCount() const;
+  // The bytes of the spare tasks held over from earlier batches.
   std::vector<std::string> heldOverTasks() const;
 
   // Ends the workers (those that hold a task are killed), removes their folders and restores

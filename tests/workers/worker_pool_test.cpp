@@ -544,7 +544,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   ASSERT_EQ(pool.runBatch(first, onResult, failure, {}, {}, 1), PoolStatus::ok)
       << failure.message;
   EXPECT_EQ(answered, std::vector<size_t>{0});
-  EXPECT_EQ(pool.heldOverCount(), 3);
+  EXPECT_EQ(pool.heldOverTasks().size(), 3u);
   std::vector<std::string> held = pool.heldOverTasks();
   std::sort(held.begin(), held.end());
   EXPECT_EQ(held, std::vector<std::string>(first.begin() + 1, first.begin() + 4));
@@ -554,7 +554,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait b")), PoolStatus::ok)
       << failure.message;
   EXPECT_EQ(heldResults, std::vector<std::string>{"wait b"});
-  EXPECT_EQ(pool.heldOverCount(), 2);
+  EXPECT_EQ(pool.heldOverTasks().size(), 2u);
 
   // Released, the others end during the next batch, which awaits the last of them.
   release("a");
@@ -564,7 +564,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
             PoolStatus::ok)
       << failure.message;
   EXPECT_EQ(answered, std::vector<size_t>{0});
-  while (pool.heldOverCount() > 0) {
+  while (!pool.heldOverTasks().empty()) {
     ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait a")), PoolStatus::ok);
   }
   std::sort(heldResults.begin(), heldResults.end());
@@ -573,19 +573,19 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   // A held-over task whose worker dies.
   ASSERT_EQ(pool.runBatch({"x", "wait d then die"}, onResult, failure, {}, {}, 1),
             PoolStatus::ok);
-  EXPECT_EQ(pool.heldOverCount(), 1);
+  EXPECT_EQ(pool.heldOverTasks().size(), 1u);
   release("d");
   ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait d then die")),
             PoolStatus::ok)
       << failure.message;
   EXPECT_EQ(lost, std::vector<size_t>{kHeldOverTask});
-  EXPECT_EQ(pool.heldOverCount(), 0);
+  EXPECT_EQ(pool.heldOverTasks().size(), 0u);
   EXPECT_EQ(pool.size(), 3);
 
   // Stopped while workers hold spare tasks.
   ASSERT_EQ(pool.runBatch({"x", "wait e", "wait f"}, onResult, failure, {}, {}, 1),
             PoolStatus::ok);
-  EXPECT_EQ(pool.heldOverCount(), 2);
+  EXPECT_EQ(pool.heldOverTasks().size(), 2u);
   pool.stop();
   expectNoLeftovers();
 }
