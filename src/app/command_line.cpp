@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "data/instance.h"
 #include "io/io.h"
 
 namespace {
 
 const char* const kExitHelp = "Exit status: 0 done, 1 a run that could not go on, 2 a usage error.";
 const char* const kPlanHelp =
-    "PLAN is 18 machine numbers 0 to 5, period 0 first, as separate arguments or one string;\n"
-    "'/' or ',' may separate them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n";
+    "PLAN is the machine number on every location, period 0 first (18 numbers 0 to 5 for six\n"
+    "machines in three periods), as separate arguments or one string; '/' or ',' may separate\n"
+    "them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n";
 
 // A whole number from `least` to `most` in plain decimal digits. CLI11 alone would read "010"
 // as octal 8 and take "0x10" or a leading blank; the digits are left without leading zeros, so
@@ -55,7 +57,7 @@ CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
 }
 
 CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
-  return command.add_option("PLAN", words, "the plan's 18 machine numbers")->type_name("");
+  return command.add_option("PLAN", words, "the plan's machine numbers, N per period")->type_name("");
 }
 
 // Takes the working folder for a command that writes there, for the rest of the process's life.
@@ -81,7 +83,7 @@ int usageError(const CLI::App& app, const std::string& message) {
 
 int runCommandLine(int argc, const char* const* argv) {
   CLI::App app(
-      "A great deluge search for the best layout plan of six machines over three periods.\n"
+      "A great deluge search for the best layout plan of machines on locations over periods.\n"
       "Without a command: the search on the data file, with its result files in the working "
       "folder.",
       "mlayout");
@@ -119,9 +121,9 @@ int runCommandLine(int argc, const char* const* argv) {
   CLI::App* const modelApp = app.add_subcommand(
       "model", "write model.lp for a plan: the period-S or the three-period model");
   addData(*modelApp, model.dataPath);
-  modelApp->add_option("--period", model.period, "the period to write, 0 to 2")
+  modelApp->add_option("--period", model.period, "the period to write, from 0")
       ->type_name("S")
-      ->transform(wholeNumber(0, kPeriods - 1, "0 to 2"));
+      ->transform(wholeNumber(0, kMaxPeriods - 1, "0 to " + std::to_string(kMaxPeriods - 1)));
   addPlan(*modelApp, modelPlan);
   modelApp->footer(planFooter);
   writesInFolder.push_back(modelApp);
@@ -192,29 +194,45 @@ int runCommandLine(int argc, const char* const* argv) {
                                  " before the command name is the run's; a command's options come "
                                  "after its name");
 
-  std::string planError;
-  if (modelApp->parsed() && !parsePlanArguments(modelPlan, model.plan, planError))
-    return usageError(app, planError);
-  if (costApp->parsed() && !parsePlanArguments(costPlan, cost.plan, planError))
-    return usageError(app, planError);
-
-  // Every argument is checked; nothing has been read or written yet.
+  // Every argument is checked; nothing has been read or written yet. The data file comes
+  // first: its sizes tell what a plan is.
   const CLI::App* const chosen = command ? app.get_subcommands().front() : &app;
+  std::string dataPath = run.search.dataPath;
+  if (modelApp->parsed()) dataPath = model.dataPath;
+  if (costApp->parsed()) dataPath = cost.dataPath;
+  if (optimumApp->parsed()) dataPath = optimum.dataPath;
+  if (reportApp->parsed()) dataPath = report.dataPath;
+  Instance instance;
+  if (!summaryApp->parsed() && readInstanceFile(dataPath, instance) != ReadStatus::ok) {
+    std::fflush(stdout);
+    return 1;
+  }
+
+  std::string planError;
+  if (modelApp->parsed() && !parsePlanArguments(modelPlan, instance, model.plan, planError))
+    return usageError(app, planError);
+  if (costApp->parsed() && !parsePlanArguments(costPlan, instance, cost.plan, planError))
+    return usageError(app, planError);
+  if (modelApp->parsed() && model.period >= instance.periods)
+    return usageError(app, "--period: expected a whole number 0 to " +
+                               std::to_string(instance.periods - 1) + ", found '" +
+                               std::to_string(model.period) + "'");
+
   if (std::find(writesInFolder.begin(), writesInFolder.end(), chosen) != writesInFolder.end() &&
       !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))
     return 1;
 
-  if (modelApp->parsed()) return modelCommand(model);
+  if (modelApp->parsed()) return modelCommand(model, instance);
   if (costApp->parsed()) {
     cost.cache = costNoCache->count() == 0;
-    return costCommand(cost);
+    return costCommand(cost, instance);
   }
-  if (optimumApp->parsed()) return optimumCommand(optimum);
-  if (reportApp->parsed()) return reportCommand(report);
+  if (optimumApp->parsed()) return optimumCommand(optimum, instance);
+  if (reportApp->parsed()) return reportCommand(report, instance);
   if (summaryApp->parsed()) return summaryCommand(summary);
   if (runOptions[0]->count() > 0) run.search.seed = seed;
   run.cache = runOptions[1]->count() == 0;
   run.search.trace = runOptions[4]->count() > 0;
   run.quiet = runOptions[5]->count() > 0;
-  return runCommand(run);
+  return runCommand(run, instance);
 }

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "data/constants.h"
+#include "data/instance.h"
 #include "page/page.h"
 #include "plan/plan.h"
 #include "search/driver.h"
 
-// The program's commands. The command line (runCommandLine) parses and checks every argument
-// and hands each command its options; a command returns the process exit status: 0 done, 1 a
-// run that could not go on (data or result file errors, no solution, output that could not be
-// written), 2 a usage error.
+// The program's commands. The command line (runCommandLine) parses and checks every argument,
+// reads the data file of the commands that have one and hands each command its options and the
+// instance; a command returns the process exit status: 0 done, 1 a run that could not go on
+// (data or result file errors, no solution, output that could not be written), 2 a usage error.
 
 // The great deluge run (no command name).
 struct RunCommandOptions {
@@ -24,16 +25,16 @@ struct RunCommandOptions {
 // mlayout model
 struct ModelOptions {
   std::string dataPath = kDataFileName;
-  int period = -1;  // -1: the three-period model
-  LayoutPlan plan = zeroPlan();
+  int period = -1;  // -1: the model of all periods
+  LayoutPlan plan;
 };
 
 // mlayout cost
 struct CostOptions {
   std::string dataPath = kDataFileName;
   bool cache = true;
-  int jobs = 1;  // worker processes that solve the three models at once (1: none)
-  LayoutPlan plan = zeroPlan();
+  int jobs = 1;  // worker processes that solve the period models at once (1: none)
+  LayoutPlan plan;
 };
 
 // mlayout optimum
@@ -62,11 +63,11 @@ struct SummaryCommandOptions {
 // the folder and the holder, nothing is read or written, and the result is 1.
 int runCommandLine(int argc, const char* const* argv);
 
-int runCommand(const RunCommandOptions& options);
-int modelCommand(const ModelOptions& options);
-int costCommand(const CostOptions& options);
-int optimumCommand(const OptimumOptions& options);
-int reportCommand(const ReportOptions& options);
+int runCommand(const RunCommandOptions& options, const Instance& instance);
+int modelCommand(const ModelOptions& options, const Instance& instance);
+int costCommand(const CostOptions& options, const Instance& instance);
+int optimumCommand(const OptimumOptions& options, const Instance& instance);
+int reportCommand(const ReportOptions& options, const Instance& instance);
 int summaryCommand(const SummaryCommandOptions& options);
 
 // Progress of an optimum's table on standard error: a bar redrawn in place on a terminal,
@@ -83,11 +84,11 @@ struct ProgressDisplay {
   bool barShown = false;
 };
 
-// Parses 18 machine numbers (period 0 first) given as separate arguments or in one string,
-// separated by blanks, '/' or ','. Every number must be 0 to 5. Returns false and sets `error`
-// otherwise.
-bool parsePlanArguments(const std::vector<std::string>& words, LayoutPlan& plan,
-                        std::string& error);
+// Parses the N x T machine numbers of a plan of `instance` (period 0 first) given as separate
+// arguments or in one string, separated by blanks, '/' or ','. Every number must be a machine
+// number, 0 to N - 1. Returns false and sets `error` otherwise.
+bool parsePlanArguments(const std::vector<std::string>& words, const Instance& instance,
+                        LayoutPlan& plan, std::string& error);
 
 // The number of jobs when none is given: the number of processor cores (1 when unknown).
 int defaultJobs();

@@ -1,15 +1,13 @@
 #include "app/commands.h"
-#include "data/instance.h"
 #include "io/io.h"
 #include "model/model_writer.h"
 
-int modelCommand(const ModelOptions& options) {
-  // The reader names the file and the reason of a refusal itself.
-  if (readInstance(options.dataPath) != ReadStatus::ok) return 1;
-
+int modelCommand(const ModelOptions& options, const Instance& instance) {
+  ModelTexts texts(instance);
   const PlacementMatrix x = buildPlacementMatrix(options.plan);
-  const bool written = options.period >= 0
-                           ? writePeriodModel(options.plan, x, options.period, kModelFileName)
-                           : writeThreePeriodModel(options.plan, x, kModelFileName);
+  const bool written =
+      options.period >= 0
+          ? writePeriodModel(texts, options.plan, x, options.period, kModelFileName)
+          : writeThreePeriodModel(texts, options.plan, x, kModelFileName);
   return standardOutputWritten("mlayout model") && written ? 0 : 1;
 }

@@ -2,19 +2,22 @@
 #include <string>
 
 #include "app/commands.h"
-#include "data/instance.h"
 #include "io/io.h"
 #include "optimum/optimum.h"
 
-int optimumCommand(const OptimumOptions& options) {
-  // The reader names the file and the reason of a refusal itself.
-  if (readInstance(options.dataPath) != ReadStatus::ok) return 1;
-
+int optimumCommand(const OptimumOptions& options, const Instance& instance) {
+  // Refused before any work when it cannot finish in reasonable time.
+  std::string why;
+  if (!optimumWithinReach(optimumWork(instance), why)) {
+    reportError("mlayout optimum: %s", why.c_str());
+    return 1;
+  }
   ProgressDisplay display;
   PeriodCostTable table;
   TableFailure failure;
   const TableStatus status = computePeriodCostTable(
-      options.jobs, [&display](int done, int total) { display.show(done, total); }, table, failure);
+      instance, options.jobs, [&display](int done, int total) { display.show(done, total); },
+      table, failure);
   display.close();
   if (status != TableStatus::ok) {
     reportError("mlayout optimum: %s", failure.message.c_str());

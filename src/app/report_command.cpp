@@ -1,7 +1,7 @@
 #include "app/commands.h"
 #include "page/page.h"
 
-int reportCommand(const ReportOptions& options) {
+int reportCommand(const ReportOptions& options, const Instance& instance) {
   // The page names the file at fault and the reason itself, and writes nothing then.
-  return writeReportPage(options.dataPath, options.outPath);
+  return writeReportPage(instance, options.dataPath, options.outPath);
 }

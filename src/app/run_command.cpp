@@ -1,21 +1,23 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "eval/evaluation.h"
 #include "io/io.h"
 #include "report/report.h"
 #include "search/driver.h"
-#include "solver/solver.h"
 
-int runCommand(const RunCommandOptions& options) {
-  if (!options.cache) solverSetCacheEnabled(false);
+int runCommand(const RunCommandOptions& options, const Instance& instance) {
   if (options.quiet) setConsoleDetail(ConsoleDetail::quiet);
 
+  Evaluation evaluation(instance, EvaluationSettings{options.cache});
+  RandomGenerator random;
+  SearchContext context{instance, evaluation, random, options.search.settings};
   RunState run;
-  int status = runGreatDeluge(options.search, run);
+  int status = runGreatDeluge(options.search, context, run);
   // The search prints on regardless; a console that could not be written is told before the end
   // of the run, which checks it once more before it waits for its key.
   const bool written = standardOutputWritten("mlayout");
-  if (status == 0) status = finishRun(run.overallBestCost, run.overallBestPlan);
+  if (status == 0) status = finishRun(evaluation, run.overallBestCost, run.overallBestPlan);
   reportSolverStats();
   return written ? status : 1;
 }

@@ -3,16 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// Sizes and limits shared by every subsystem.
-constexpr int kMachines = 6;  // also the number of locations and of products
-constexpr int kPeriods = 3;
+// Limits and file names shared by every subsystem. The sizes of a problem (machines, products,
+// periods) come from its data file: see Instance.
 
 // Largest 32-bit cost: start of every running minimum, the cost of a plan that could not be
 // solved, and the big-M constant of the models.
 constexpr int32_t kMaxCost = 2147483647;
 constexpr int32_t kBigM = 2147483647;
 
-// Largest data file the reader takes; a real one is a few kilobytes.
+// Largest data file the reader takes; one of the largest sizes is well under a megabyte.
 constexpr size_t kMaxDataFileBytes = size_t(1) << 20;
 
 // Fixed file names in the working directory.

@@ -2,32 +2,71 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/constants.h"
 
-// The problem data, filled once at start-up and only read afterwards.
+// The sizes of the classic instances: six machines on six locations, six products, three
+// periods. A data file of these sizes is read as such files always were, token by token.
+constexpr int kDesignMachines = 6;
+constexpr int kDesignProducts = 6;
+constexpr int kDesignPeriods = 3;
+
+// The sizes a data file may have. Machines: at least two, so that a machine can move; at most
+// 40, which keeps every plan of the search and the drawings of the report page workable.
+// Products: at least one; at most 40. Periods: at least one; at most 24 (two years of months).
+constexpr int kMinMachines = 2;
+constexpr int kMaxMachines = 40;
+constexpr int kMinProducts = 1;
+constexpr int kMaxProducts = 40;
+constexpr int kMinPeriods = 1;
+constexpr int kMaxPeriods = 24;
+
+using IntMatrix = std::vector<std::vector<int32_t>>;
+
+// The problem data, read once from the data file and only read afterwards. N machines stand on
+// N locations; P products; T periods. Machines, locations, products and periods are numbered
+// from 0.
 struct Instance {
-  int32_t distance[kMachines][kMachines];           // [location u][location v]
-  int32_t capable[kMachines][kMachines];            // [machine][product], 1 or 0
-  int32_t transfer[kPeriods][kMachines][kMachines]; // [period][product q][product r]
-  int32_t demand[kMachines][kPeriods];              // [product][period]
-  int32_t rearrangementCost[kMachines];             // [location]
-  int32_t capacityMax[kMachines];                   // [machine]
-  int32_t capacityMin[kMachines];                   // [machine]
+  int machines = 0;  // N, also the number of locations
+  int products = 0;  // P
+  int periods = 0;   // T
+  IntMatrix distance;                 // [location u][location v], N x N
+  IntMatrix capable;                  // [machine][product], N x P, 1 or 0
+  std::vector<IntMatrix> transfer;    // [period][product q][product r], T x P x P
+  IntMatrix demand;                   // [product][period], P x T
+  std::vector<int32_t> rearrangementCost;  // [location], N
+  std::vector<int32_t> capacityMax;        // [machine], N
+  std::vector<int32_t> capacityMin;        // [machine], N
 };
 
-// The program's one instance; all zeros until readInstance fills it.
-extern Instance instance;
+// An instance of the given sizes with every value 0.
+Instance makeInstance(int machines, int products, int periods);
+
+// An instance of the classic sizes with every value 0.
+inline Instance makeDesignInstance() {
+  return makeInstance(kDesignMachines, kDesignProducts, kDesignPeriods);
+}
+
+bool operator==(const Instance& a, const Instance& b);
+inline bool operator!=(const Instance& a, const Instance& b) { return !(a == b); }
+
+// "N machines, P products, T periods", for messages.
+std::string sizesText(int machines, int products, int periods);
 
 // cannotOpen: missing, a folder, or not openable; malformed: opened but refused (larger than
 // kMaxDataFileBytes, a failed read, or data that is not a valid instance).
 enum class ReadStatus { ok, cannotOpen, malformed };
 
-// Parses the text of a data file into `out`. On a refused file returns false, leaves `out`
-// unchanged and sets `error` to one line "FILE:LINE: section, row N: what is wrong" (FILE being
-// `fileName`, LINE the line of the token at fault or of the end of the file, N the data row
-// from 1), or "FILE: a plan's cost could exceed 2147483647: ..." with the bound and its parts
-// when the data lets a plan's cost leave the 32-bit range.
+// Parses the text of a data file into `out`. The sizes come from the file: a file whose first
+// rows give the classic sizes is read token by token, rows split over lines included; any
+// other is read row by row, N from the first distance row, P from the first capability row, T
+// from the first demand row, each of them a row on one line, and every row of every section
+// checked against them. On a refused file returns false, leaves `out` unchanged and sets
+// `error` to one line "FILE:LINE: section, row N: what is wrong" (FILE being `fileName`, LINE
+// the line of the token at fault or of the end of the file, N the data row from 1), or
+// "FILE: a plan's cost could exceed 2147483647: ..." with the bound and its parts when the data
+// lets a plan's cost leave the 32-bit range.
 bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
                    std::string& error);
 
@@ -36,6 +75,3 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
 // reason on standard error; a refused one prints its one line on standard error. Either way
 // `out` is left unchanged.
 ReadStatus readInstanceFile(const std::string& path, Instance& out);
-
-// readInstanceFile into the global `instance`.
-ReadStatus readInstance(const std::string& path = kDataFileName);

@@ -7,15 +7,44 @@
 #include "data/instance.h"
 #include "io/io.h"
 
-Instance instance{};
+Instance makeInstance(int machines, int products, int periods) {
+  Instance data;
+  data.machines = machines;
+  data.products = products;
+  data.periods = periods;
+  data.distance.assign(machines, std::vector<int32_t>(machines, 0));
+  data.capable.assign(machines, std::vector<int32_t>(products, 0));
+  data.transfer.assign(periods, IntMatrix(products, std::vector<int32_t>(products, 0)));
+  data.demand.assign(products, std::vector<int32_t>(periods, 0));
+  data.rearrangementCost.assign(machines, 0);
+  data.capacityMax.assign(machines, 0);
+  data.capacityMin.assign(machines, 0);
+  return data;
+}
+
+bool operator==(const Instance& a, const Instance& b) {
+  return a.machines == b.machines && a.products == b.products && a.periods == b.periods &&
+         a.distance == b.distance && a.capable == b.capable && a.transfer == b.transfer &&
+         a.demand == b.demand && a.rearrangementCost == b.rearrangementCost &&
+         a.capacityMax == b.capacityMax && a.capacityMin == b.capacityMin;
+}
+
+std::string sizesText(int machines, int products, int periods) {
+  const auto counted = [](int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  return counted(machines, "machine", "machines") + ", " +
+         counted(products, "product", "products") + ", " + counted(periods, "period", "periods");
+}
 
 namespace {
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// Walks the file text with the two reads the format is made of: a header line, thrown away
-// whatever its length, and a number followed by all the white space after it. Counts lines as
-// it goes, so every message can name the line of its token.
+// Walks the file text with the reads the format is made of: a header line, thrown away whatever
+// its length, and a number followed by all the white space after it (or, for files read row by
+// row, only the blanks after it on its line). Counts lines as it goes, so every message can name
+// the line of its token.
 class Reader {
  public:
   Reader(const std::string& text, const std::string& shownName) : text_(text), name_(shownName) {}
@@ -25,12 +54,32 @@ class Reader {
     if (pos_ < text_.size()) step();
   }
 
+  // Skips the blank lines before a header line, as the white space after a section's last value
+  // is skipped by the reading of that value.
+  void skipBlankLines() {
+    size_t at = pos_;
+    long line = line_;
+    for (;;) {
+      while (at < text_.size() && text_[at] != '\n' && isBlank(text_[at])) ++at;
+      if (at >= text_.size() || text_[at] != '\n') return;
+      ++at;
+      ++line;
+      pos_ = at;
+      line_ = line;
+    }
+  }
+
   // Reads one integer token of the current section's data row `row` (from 1) and the line it
-  // stands on.
+  // stands on. With `withinLine` only the blanks on the token's line are skipped after it, and
+  // the token must stand on the line where the reading is.
   bool readNumber(const char* section, int row, int32_t& value, int32_t& line,
-                  std::string& error) {
+                  std::string& error, bool withinLine = false) {
     // White space left by a header line (an indented row, blank lines) is skipped too.
-    skipBlanks();
+    if (withinLine) {
+      skipLineBlanks();
+    } else {
+      skipBlanks();
+    }
     if (pos_ >= text_.size()) {
       error = where(endLine(), section, row) + "the file ends early";
       return false;
@@ -55,14 +104,44 @@ class Reader {
     value = static_cast<int32_t>(parsed);
     line = static_cast<int32_t>(line_);
     pos_ = end;
-    skipBlanks();
+    if (withinLine) {
+      skipLineBlanks();
+    } else {
+      skipBlanks();
+    }
     return true;
   }
+
+  // At the end of a line (or of the file), with only blanks before it since the last token.
+  bool atLineEnd() const { return pos_ >= text_.size() || text_[pos_] == '\n'; }
+
+  // Moves past the line end that the reading stands at.
+  void nextLine() {
+    if (pos_ < text_.size() && text_[pos_] == '\n') step();
+  }
+
+  // The number of whitespace-separated tokens on the line that starts at the reading.
+  int tokensOnLine() const {
+    int count = 0;
+    size_t at = pos_;
+    for (;;) {
+      while (at < text_.size() && text_[at] != '\n' && isBlank(text_[at])) ++at;
+      if (at >= text_.size() || text_[at] == '\n') return count;
+      ++count;
+      while (at < text_.size() && !isBlank(text_[at])) ++at;
+    }
+  }
+
+  long line() const { return line_; }
+  size_t position() const { return pos_; }
+  bool atEnd() const { return pos_ >= text_.size(); }
 
   std::string where(long line, const char* section, int row) const {
     return name_ + ":" + std::to_string(line) + ": " + section + ", row " + std::to_string(row) +
            ": ";
   }
+
+  const std::string& name() const { return name_; }
 
  private:
   void step() {
@@ -74,10 +153,12 @@ class Reader {
     while (pos_ < text_.size() && isBlank(text_[pos_])) step();
   }
 
-  // The line of the file's last byte; a line end belongs to the line it ends.
-  long endLine() const {
-    return !text_.empty() && text_.back() == '\n' ? line_ - 1 : line_;
+  void skipLineBlanks() {
+    while (pos_ < text_.size() && text_[pos_] != '\n' && isBlank(text_[pos_])) ++pos_;
   }
+
+  // The line of the file's last byte; a line end belongs to the line it ends.
+  long endLine() const { return !text_.empty() && text_.back() == '\n' ? line_ - 1 : line_; }
 
   static std::string shown(const std::string& token) {
     return printableText(token.size() <= 24 ? token : token.substr(0, 24)) +
@@ -90,34 +171,244 @@ class Reader {
   long line_ = 1;  // line of text_[pos_]
 };
 
+// Where a reading of the file stopped: how far it came, and the message of its fault.
+struct Attempt {
+  bool read = false;
+  size_t stoppedAt = 0;
+  std::string error;
+};
+
+// One section of the file: its name, header lines, rows and the values of each row, and where
+// row r's values go.
 struct Section {
   const char* name;
   int headerLines;
   int rows;
   int valuesPerRow;
-  int32_t* values;  // rows * valuesPerRow values in row-major order
-  int32_t* lines;   // the line of each value, in the same order
+  // The place of value v of row r in the instance, and of its line.
+  int32_t* (*value)(Instance& data, int row, int v);
 };
+
+int32_t* distanceValue(Instance& d, int row, int v) { return &d.distance[row][v]; }
+int32_t* capableValue(Instance& d, int row, int v) { return &d.capable[row][v]; }
+int32_t* transferValue(Instance& d, int row, int v) {
+  return &d.transfer[row / d.products][row % d.products][v];
+}
+int32_t* demandValue(Instance& d, int row, int v) { return &d.demand[row][v]; }
+int32_t* rearrangementValue(Instance& d, int row, int) { return &d.rearrangementCost[row]; }
+int32_t* capacityMaxValue(Instance& d, int row, int) { return &d.capacityMax[row]; }
+int32_t* capacityMinValue(Instance& d, int row, int) { return &d.capacityMin[row]; }
+
+std::vector<Section> sectionsOf(const Instance& data) {
+  const int n = data.machines, p = data.products, t = data.periods;
+  return {
+      {"distances", 2, n, n, distanceValue},
+      {"capabilities", 2, n, p, capableValue},
+      {"transfers", 2, t * p, p, transferValue},
+      {"demands", 2, p, t, demandValue},
+      {"rearrangement costs", 1, n, 1, rearrangementValue},
+      {"upper capacities", 1, n, 1, capacityMaxValue},
+      {"lower capacities", 1, n, 1, capacityMinValue},
+  };
+}
+
+// Reads the classic sizes token by token: a row is its label and its values in the token
+// stream, whatever the lines.
+Attempt readTokens(const std::string& text, const std::string& shownName, Instance& read,
+                   Instance& lines) {
+  Attempt attempt;
+  Reader reader(text, shownName);
+  for (const Section& section : sectionsOf(read)) {
+    for (int h = 0; h < section.headerLines; ++h) reader.skipHeaderLine();
+    for (int row = 0; row < section.rows; ++row) {
+      int32_t label = 0, labelLine = 0;
+      if (!reader.readNumber(section.name, row + 1, label, labelLine, attempt.error)) {
+        attempt.stoppedAt = reader.position();
+        return attempt;
+      }
+      for (int v = 0; v < section.valuesPerRow; ++v) {
+        if (!reader.readNumber(section.name, row + 1, *section.value(read, row, v),
+                               *section.value(lines, row, v), attempt.error)) {
+          attempt.stoppedAt = reader.position();
+          return attempt;
+        }
+      }
+    }
+  }
+  attempt.read = true;
+  attempt.stoppedAt = reader.position();
+  return attempt;
+}
+
+// Reads sizes given by the file row by row: every row is its label and exactly its values on
+// one line.
+Attempt readRows(const std::string& text, const std::string& shownName, Instance& read,
+                 Instance& lines) {
+  Attempt attempt;
+  Reader reader(text, shownName);
+  const std::string sizes = sizesText(read.machines, read.products, read.periods);
+  for (const Section& section : sectionsOf(read)) {
+    reader.skipBlankLines();
+    for (int h = 0; h < section.headerLines; ++h) reader.skipHeaderLine();
+    for (int row = 0; row < section.rows; ++row) {
+      const long rowLine = reader.line();
+      const int found = reader.tokensOnLine();
+      if (found == 0 && reader.atEnd()) {
+        attempt.error = reader.where(rowLine > 1 ? rowLine - 1 : rowLine, section.name, row + 1) +
+                        "the file ends early";
+        attempt.stoppedAt = reader.position();
+        return attempt;
+      }
+      // Every token is read first, so that a word where a number is due is named as such.
+      int32_t label = 0, labelLine = 0;
+      bool numbers = found > 0 &&
+                     reader.readNumber(section.name, row + 1, label, labelLine, attempt.error, true);
+      for (int v = 0; numbers && v < section.valuesPerRow && !reader.atLineEnd(); ++v)
+        numbers = reader.readNumber(section.name, row + 1, *section.value(read, row, v),
+                                    *section.value(lines, row, v), attempt.error, true);
+      if (numbers && found != 1 + section.valuesPerRow) {
+        attempt.error = reader.where(rowLine, section.name, row + 1) + "expected a label and " +
+                        std::to_string(section.valuesPerRow) + " value" +
+                        (section.valuesPerRow == 1 ? "" : "s") + " on the line (" + sizes +
+                        "), found " + std::to_string(found) + " number" + (found == 1 ? "" : "s");
+        numbers = false;
+      }
+      if (!numbers) {
+        if (found == 0)
+          attempt.error = reader.where(rowLine, section.name, row + 1) +
+                          "expected a label and " + std::to_string(section.valuesPerRow) +
+                          " value" + (section.valuesPerRow == 1 ? "" : "s") + " (" + sizes +
+                          "), found an empty line";
+        attempt.stoppedAt = reader.position();
+        return attempt;
+      }
+      reader.nextLine();
+    }
+  }
+  attempt.read = true;
+  attempt.stoppedAt = reader.position();
+  return attempt;
+}
+
+// Where a line of the text starts, `lines` lines after the one that starts at `pos`.
+size_t lineStart(const std::string& text, size_t pos, int lines) {
+  for (int l = 0; l < lines && pos < text.size(); ++l) {
+    while (pos < text.size() && text[pos] != '\n') ++pos;
+    if (pos < text.size()) ++pos;
+  }
+  return pos;
+}
+
+// The number of tokens on the line that starts at `pos`, and whether all of them are integers.
+int tokenCount(const std::string& text, size_t pos, bool* allIntegers = nullptr) {
+  int count = 0;
+  bool integers = true;
+  for (;;) {
+    while (pos < text.size() && text[pos] != '\n' && isBlank(text[pos])) ++pos;
+    if (pos >= text.size() || text[pos] == '\n') break;
+    ++count;
+    const size_t start = pos;
+    while (pos < text.size() && !isBlank(text[pos])) ++pos;
+    size_t digit = start;
+    if (text[digit] == '+' || text[digit] == '-') ++digit;
+    bool number = digit < pos;
+    for (size_t c = digit; c < pos && number; ++c)
+      number = std::isdigit(static_cast<unsigned char>(text[c])) != 0;
+    integers = integers && number;
+  }
+  if (allIntegers != nullptr) *allIntegers = integers && count > 0;
+  return count;
+}
+
+size_t skipBlankLinesFrom(const std::string& text, size_t pos) {
+  for (;;) {
+    size_t at = pos;
+    while (at < text.size() && text[at] != '\n' && isBlank(text[at])) ++at;
+    if (at >= text.size() || text[at] != '\n') return pos;
+    pos = at + 1;
+  }
+}
+
+long lineNumberAt(const std::string& text, size_t pos) {
+  return 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(pos, text.size())), '\n'));
+}
+
+// The sizes that the file's lines give when every row stands on a line of its own: N from the
+// first distance row, P from the first capability row, T from the number of transfer rows (the
+// lines of a label and P numbers that follow the transfers' header lines, T x P of them). When
+// the lines give N and P but no whole number of periods, `why` says so, for the line at
+// `position`.
+struct LineSizes {
+  bool found = false;
+  int machines = 0, products = 0, periods = 0;
+  size_t position = 0;
+  std::string why;
+};
+
+LineSizes sizesFromLines(const std::string& text) {
+  LineSizes sizes;
+  size_t pos = lineStart(text, skipBlankLinesFrom(text, 0), 2);
+  sizes.machines = tokenCount(text, pos) - 1;
+  if (sizes.machines < 1) return sizes;
+  pos = lineStart(text, pos, sizes.machines);
+  pos = lineStart(text, skipBlankLinesFrom(text, pos), 2);
+  sizes.products = tokenCount(text, pos) - 1;
+  if (sizes.products < 1) return sizes;
+  pos = lineStart(text, pos, sizes.machines);
+  pos = lineStart(text, skipBlankLinesFrom(text, pos), 2);
+  sizes.position = pos;
+  int rows = 0;
+  for (;;) {
+    bool integers = false;
+    if (tokenCount(text, pos, &integers) != sizes.products + 1 || !integers) break;
+    ++rows;
+    pos = lineStart(text, pos, 1);
+  }
+  if (rows == 0 || rows % sizes.products != 0) {
+    sizes.why = "transfers, row 1: the first rows give " + std::to_string(sizes.products) +
+                " products, and " + std::to_string(rows) + " rows of a label and " +
+                std::to_string(sizes.products) + " values follow here, not a whole number of "
+                "periods of " + std::to_string(sizes.products) + " rows";
+    return sizes;
+  }
+  sizes.periods = rows / sizes.products;
+  sizes.found = true;
+  return sizes;
+}
 
 // The largest |coefficient| that a flow between two machines can get in a period objective:
 // the sum of the distances from the locations of one machine to those of the other. A row
 // that is a permutation gives one distance per machine pair; a row with a repeated machine
-// (the re-sequencing trials evaluate such rows) sums up to nine.
+// (the re-sequencing trials evaluate such rows) sums up to (N/2)^2. Up to eight locations every
+// split into the locations of the first machine, of the second and of neither is tried; beyond,
+// the bound is the larger of the sums of the positive and of the negative distances over the
+// pairs of locations, taking the larger of the two directions of each pair (a pair of locations
+// serves the flow one way only).
 long long largestUnitFlowCost(const Instance& data) {
-  // Each location belongs to the first machine, to the second, or to neither.
-  int cases = 1;
-  for (int u = 0; u < kMachines; ++u) cases *= 3;
+  const int n = data.machines;
   long long largest = 0;
-  for (int code = 0; code < cases; ++code) {
-    int side[kMachines];
-    for (int u = 0, rest = code; u < kMachines; ++u, rest /= 3) side[u] = rest % 3;
-    long long sum = 0;
-    for (int u = 0; u < kMachines; ++u)
-      for (int v = 0; v < kMachines; ++v)
-        if (side[u] == 1 && side[v] == 2) sum += data.distance[u][v];
-    largest = std::max(largest, std::llabs(sum));
+  if (n <= 8) {
+    int cases = 1;
+    for (int u = 0; u < n; ++u) cases *= 3;
+    std::vector<int> side(n);
+    for (int code = 0; code < cases; ++code) {
+      for (int u = 0, rest = code; u < n; ++u, rest /= 3) side[u] = rest % 3;
+      long long sum = 0;
+      for (int u = 0; u < n; ++u)
+        for (int v = 0; v < n; ++v)
+          if (side[u] == 1 && side[v] == 2) sum += data.distance[u][v];
+      largest = std::max(largest, std::llabs(sum));
+    }
+    return largest;
   }
-  return largest;
+  long long positive = 0, negative = 0;
+  for (int u = 0; u < n; ++u)
+    for (int v = u + 1; v < n; ++v) {
+      const long long a = data.distance[u][v], b = data.distance[v][u];
+      positive += std::max({a, b, 0LL});
+      negative += std::max({-a, -b, 0LL});
+    }
+  return std::max(positive, negative);
 }
 
 std::string decimal(__int128 value) {
@@ -133,99 +424,137 @@ std::string decimal(__int128 value) {
   return digits;
 }
 
-}  // namespace
-
-bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
-                   std::string& error) {
-  Instance read{};
-  Instance lines{};  // the line of every value, in the same layout
-  const Section sections[] = {
-      {"distances", 2, kMachines, kMachines, &read.distance[0][0], &lines.distance[0][0]},
-      {"capabilities", 2, kMachines, kMachines, &read.capable[0][0], &lines.capable[0][0]},
-      {"transfers", 2, kPeriods * kMachines, kMachines, &read.transfer[0][0][0],
-       &lines.transfer[0][0][0]},
-      {"demands", 2, kMachines, kPeriods, &read.demand[0][0], &lines.demand[0][0]},
-      {"rearrangement costs", 1, kMachines, 1, read.rearrangementCost, lines.rearrangementCost},
-      {"upper capacities", 1, kMachines, 1, read.capacityMax, lines.capacityMax},
-      {"lower capacities", 1, kMachines, 1, read.capacityMin, lines.capacityMin},
-  };
-  const std::string shownName = printableText(fileName);
-  Reader reader(text, shownName);
-  for (const Section& section : sections) {
-    for (int h = 0; h < section.headerLines; ++h) reader.skipHeaderLine();
-    for (int row = 0; row < section.rows; ++row) {
-      int32_t label = 0, labelLine = 0;
-      if (!reader.readNumber(section.name, row + 1, label, labelLine, error)) return false;
-      for (int v = 0; v < section.valuesPerRow; ++v) {
-        const int at = row * section.valuesPerRow + v;
-        if (!reader.readNumber(section.name, row + 1, section.values[at], section.lines[at],
-                               error))
-          return false;
-      }
-    }
-  }
-
+// The sums the models write as one number must fit, and no plan may cost more than kMaxCost
+// nor less than -kMaxCost. Returns false with the message otherwise.
+bool checkTotals(const Instance& read, const Instance& lines, const Reader& reader,
+                 const std::string& shownName, std::string& error) {
+  const int n = read.machines, p = read.products, t = read.periods;
   // The models write the total transfer and the total demand of a period as one number. A
   // message names the row whose last value took the running total out of the range.
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < t; ++s) {
     long long total = 0;
-    for (int q = 0; q < kMachines; ++q) {
-      for (int r = 0; r < kMachines; ++r) {
+    for (int q = 0; q < p; ++q) {
+      for (int r = 0; r < p; ++r) {
         if (q != r) total += read.transfer[s][q][r];
       }
       if (total > INT32_MAX || total < INT32_MIN) {
-        error = reader.where(lines.transfer[s][q][kMachines - 1], "transfers",
-                             s * kMachines + q + 1) +
+        error = reader.where(lines.transfer[s][q][p - 1], "transfers", s * p + q + 1) +
                 "the total transfer of period " + std::to_string(s) + " does not fit a 32-bit int";
         return false;
       }
     }
   }
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < t; ++s) {
     long long total = 0;
-    for (int q = 0; q < kMachines; ++q) {
+    for (int q = 0; q < p; ++q) {
       total += read.demand[q][s];
       if (total > INT32_MAX || total < INT32_MIN) {
-        error = reader.where(lines.demand[q][kPeriods - 1], "demands", q + 1) +
+        error = reader.where(lines.demand[q][t - 1], "demands", q + 1) +
                 "the total demand of period " + std::to_string(s) + " does not fit a 32-bit int";
         return false;
       }
     }
   }
 
-  // Costs are 32-bit: no plan may cost more than kMaxCost, nor less than -kMaxCost. A period's
-  // flows between different machines carry at most its total transfer (all of it is routed,
-  // every flow is at least 0), each unit at a cost of at most largestUnitFlowCost in absolute
-  // value; a period with a negative total or transfer has no solution and adds nothing. Each
-  // location pays its rearrangement cost at most twice.
+  // A period's flows between different machines carry at most its total transfer (all of it is
+  // routed, every flow is at least 0), each unit at a cost of at most largestUnitFlowCost in
+  // absolute value; a period with a negative total or transfer has no solution and adds
+  // nothing. Each location pays its rearrangement cost at most once per change of period.
   long long totalTransfer = 0;
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < t; ++s) {
     long long periodTotal = 0;
-    for (int q = 0; q < kMachines; ++q)
-      for (int r = 0; r < kMachines; ++r)
+    for (int q = 0; q < p; ++q)
+      for (int r = 0; r < p; ++r)
         if (q != r) periodTotal += read.transfer[s][q][r];
     totalTransfer += std::max(periodTotal, 0LL);
   }
   long long rearrangement = 0;
-  for (int u = 0; u < kMachines; ++u)
+  for (int u = 0; u < n; ++u)
     rearrangement += std::llabs(static_cast<long long>(read.rearrangementCost[u]));
   const long long unitFlowCost = largestUnitFlowCost(read);
-  // Up to 3 x 2^31 units at up to 9 x 2^31 each: past 64 bits.
+  // Up to T x 2^31 units at up to (N/2)^2 x 2^31 each: past 64 bits.
   const __int128 bound =
-      static_cast<__int128>(totalTransfer) * unitFlowCost + (kPeriods - 1) * rearrangement;
+      static_cast<__int128>(totalTransfer) * unitFlowCost + static_cast<__int128>(t - 1) * rearrangement;
   if (bound > kMaxCost) {
     error = shownName + ": a plan's cost could exceed " + std::to_string(kMaxCost) +
             ": its bound is " + decimal(bound) + " = " + std::to_string(totalTransfer) +
             " (total transfer) x " + std::to_string(unitFlowCost) +
-            " (largest cost per unit of flow) + 2 x " + std::to_string(rearrangement) +
-            " (rearrangement costs)";
+            " (largest cost per unit of flow) + " + std::to_string(t - 1) + " x " +
+            std::to_string(rearrangement) + " (rearrangement costs)";
     return false;
   }
-  out = read;
   return true;
 }
 
-ReadStatus readInstance(const std::string& path) { return readInstanceFile(path, instance); }
+bool withinLimits(int machines, int products, int periods) {
+  return machines >= kMinMachines && machines <= kMaxMachines && products >= kMinProducts &&
+         products <= kMaxProducts && periods >= kMinPeriods && periods <= kMaxPeriods;
+}
+
+}  // namespace
+
+bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
+                   std::string& error) {
+  const std::string shownName = printableText(fileName);
+  const LineSizes sizes = sizesFromLines(text);
+  const bool classic = sizes.found && sizes.machines == kDesignMachines &&
+                       sizes.products == kDesignProducts && sizes.periods == kDesignPeriods;
+
+  Instance read = makeDesignInstance();
+  Instance lines = makeDesignInstance();  // the line of every value, in the same layout
+  const Attempt tokens = readTokens(text, shownName, read, lines);
+  if (classic) {
+    if (!tokens.read) {
+      error = tokens.error;
+      return false;
+    }
+  } else {
+    // The file's own sizes, read row by row: a file whose lines give other sizes than the
+    // classic ones, or a classic file with rows split over lines, which the token reading takes.
+    Attempt rows;
+    Instance rowsRead, rowLines;
+    if (sizes.found && withinLimits(sizes.machines, sizes.products, sizes.periods)) {
+      rowsRead = makeInstance(sizes.machines, sizes.products, sizes.periods);
+      rowLines = makeInstance(sizes.machines, sizes.products, sizes.periods);
+      rows = readRows(text, shownName, rowsRead, rowLines);
+    } else if (sizes.found) {
+      rows.error = shownName + ":" +
+                   std::to_string(lineNumberAt(text, lineStart(text, skipBlankLinesFrom(text, 0), 2))) +
+                   ": the first rows give " +
+                   sizesText(sizes.machines, sizes.products, sizes.periods) +
+                   "; this program takes " + std::to_string(kMinMachines) + " to " +
+                   std::to_string(kMaxMachines) + " machines, " + std::to_string(kMinProducts) +
+                   " to " + std::to_string(kMaxProducts) + " products and " +
+                   std::to_string(kMinPeriods) + " to " + std::to_string(kMaxPeriods) +
+                   " periods";
+      rows.stoppedAt = text.size();
+    } else if (!sizes.why.empty()) {
+      rows.error = shownName + ":" + std::to_string(lineNumberAt(text, sizes.position)) + ": " +
+                   sizes.why;
+      rows.stoppedAt = sizes.position;
+    }
+    if (rows.read && tokens.read) {
+      error = shownName + ":1: the sizes cannot be told apart: the first rows give " +
+              sizesText(sizes.machines, sizes.products, sizes.periods) +
+              ", but the file reads as well with " +
+              sizesText(kDesignMachines, kDesignProducts, kDesignPeriods) +
+              " and rows split over lines";
+      return false;
+    }
+    if (rows.read) {
+      read = std::move(rowsRead);
+      lines = std::move(rowLines);
+    } else if (!tokens.read) {
+      // Of two readings that fail, the one that came further tells what is wrong.
+      error = rows.stoppedAt > tokens.stoppedAt && !rows.error.empty() ? rows.error : tokens.error;
+      return false;
+    }
+  }
+  Reader reader(text, shownName);
+  if (!checkTotals(read, lines, reader, shownName, error)) return false;
+  out = std::move(read);
+  return true;
+}
 
 ReadStatus readInstanceFile(const std::string& path, Instance& out) {
   const std::string shownName = printableText(path);

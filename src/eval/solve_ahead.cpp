@@ -11,12 +11,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "eval/eval_parts.h"
-#include "eval/evaluate.h"
+#include "eval/solve_ahead.h"
+#include "eval/solve_model.h"
 #include "io/io.h"
 #include "model/model_writer.h"
 #include "solver/solver.h"
-#include "workers/workers.h"
 
 // A worker is given a plan and a period, writes that period's "model.lp" in its own folder with
 // the program's own writer, solves it as every evaluation does (solveModelFile) and sends back
@@ -35,58 +34,43 @@ constexpr double kModelSeconds = 300.0;
 constexpr const char* kWorkerTasksVariable = "MLAYOUT_TEST_WORKER_TASKS";
 constexpr int kWorkerHookExitStatus = 3;
 
-// A task: the 18 machine numbers of the plan, period 0 first, then the period, one byte each.
-constexpr size_t kTaskBytes = kPeriods * kMachines + 1;
-
 // A period model is the objective of the plan's row in that period, written from that row alone,
 // followed by the period's constraint text, the same for every plan: the row and the period name
-// the model. The code of a row with machine numbers 0..5 and its period.
-constexpr int kModelCodes = kPeriods * 46656;  // 6^6 rows per period
-int modelCode(const PlanRow& row, int period) {
-  int code = period;
-  for (int machine : row) code = code * kMachines + machine;
-  return code;
+// the model. Its key: the period and the row's machine numbers, one byte each.
+std::string periodModelKey(const PlanRow& row, int period) {
+  std::string key(1, static_cast<char>(period));
+  for (int machine : row) key += static_cast<char>(machine);
+  return key;
 }
 
-struct AheadState {
-  int workers = 0;  // the pool's size; 0: every model is solved in this process
-  bool running = false;
-  WorkerPool pool;
-  // With the result cache on, the models that it answers, by code: the cache keeps what it
-  // holds for the run, so a group builds and hashes only the models it has to solve.
-  std::vector<bool> answered = std::vector<bool>(kModelCodes, false);
-  // The number of needed models of the running batch; those after them are spare.
-  size_t batchNeeded = 0;
-};
-
-AheadState& ahead() {
-  static AheadState state;
-  return state;
-}
-
-std::string taskBytes(const LayoutPlan& plan, int period) {
+// A task: the plan's machine numbers, period 0 first, then the period, one byte each.
+std::string planTask(const LayoutPlan& plan, int period) {
   std::string task;
-  task.reserve(kTaskBytes);
   for (const PlanRow& row : plan)
     for (int machine : row) task += static_cast<char>(machine);
   task += static_cast<char>(period);
   return task;
 }
 
-bool readTask(const std::string& task, LayoutPlan& plan, int& period) {
-  if (task.size() != kTaskBytes) return false;
+bool readTask(const Instance& instance, const std::string& task, LayoutPlan& plan, int& period) {
+  const size_t machines = static_cast<size_t>(instance.machines);
+  const size_t periods = static_cast<size_t>(instance.periods);
+  if (task.size() != machines * periods + 1) return false;
+  plan = zeroPlan(instance.machines, instance.periods);
   size_t at = 0;
   for (PlanRow& row : plan)
     for (int& machine : row) machine = static_cast<unsigned char>(task[at++]);
   period = static_cast<unsigned char>(task[at]);
-  return period < kPeriods && hasMachineNumbersOnly(plan);
+  return period < instance.periods && hasMachineNumbersOnly(plan);
 }
 
-// The code of a task's model; -1 when the bytes are not a task.
-int modelCodeOf(const std::string& task) {
-  LayoutPlan plan{};
+// The key of a task's model; empty when the bytes are not a task.
+std::string modelKeyOf(const Instance& instance, const std::string& task) {
+  LayoutPlan plan;
   int period = 0;
-  return readTask(task, plan, period) ? modelCode(plan[period], period) : -1;
+  return readTask(instance, task, plan, period)
+             ? periodModelKey(plan[static_cast<size_t>(period)], period)
+             : std::string();
 }
 
 // Once per worker, before its first model.
@@ -109,24 +93,24 @@ void prepareWorker(long& tasksLeft) {
   }
 }
 
+}  // namespace
+
 // Runs in a worker: the answer for one model, or "" when there is none (the model could not be
 // written or read, or its optimisation could not run; the evaluation then meets that itself).
-std::string solveAheadTask(const std::string& task) {
-  static bool prepared = false;
-  static long tasksLeft = -1;  // models before the test hook ends the worker; -1: no hook
-  if (!prepared) {
-    prepared = true;
-    prepareWorker(tasksLeft);
+std::string SolveAhead::solveTask(const std::string& task) {
+  if (!prepared_) {
+    prepared_ = true;
+    prepareWorker(tasksLeft_);
   }
-  if (tasksLeft == 0) _exit(kWorkerHookExitStatus);
-  if (tasksLeft > 0) --tasksLeft;
+  if (tasksLeft_ == 0) _exit(kWorkerHookExitStatus);
+  if (tasksLeft_ > 0) --tasksLeft_;
 
-  LayoutPlan plan{};
+  LayoutPlan plan;
   int period = 0;
-  if (!readTask(task, plan, period)) return "";
+  if (!readTask(instance_, task, plan, period)) return "";
   const PlacementMatrix x = buildPlacementMatrix(plan);
   std::string answer;
-  solveModelFile([&plan, &x, period] { return writePeriodModel(plan, x, period); },
+  solveModelFile([this, &plan, &x, period] { return writePeriodModel(texts_, plan, x, period); },
                  [&answer](SolvedModel& solved) {
                    solved.exportAnswer(answer);
                    return false;  // the objective value travels inside the answer
@@ -134,51 +118,55 @@ std::string solveAheadTask(const std::string& task) {
   return answer;
 }
 
-void stopWorkers(AheadState& state, const std::string& why) {
+void SolveAhead::stopWorkers(const std::string& why) {
   reportError("%s; every model is solved in this process from now on", why.c_str());
-  state.pool.stop();
-  state.running = false;
-  state.workers = 0;
+  pool_.stop();
+  running_ = false;
+  workers_ = 0;
 }
 
-// Takes in a worker's answer for model `code`, whose text this process built: an answer that the
-// solver refuses leaves the model to the evaluation.
-void takeAnswer(AheadState& state, int code, const std::string& text, const std::string& answer) {
+// Takes in a worker's answer for the model with `key`, whose text this process built: an answer
+// that the solver refuses leaves the model to the evaluation.
+void SolveAhead::takeAnswer(const std::string& key, const std::string& text,
+                            const std::string& answer) {
   if (answer.empty() || solverImportAnswer(text, answer) != 0 || !solverCacheEnabled()) return;
-  state.answered[static_cast<size_t>(code)] = true;
+  answered_.insert(key);
 }
 
-bool startWorkers(AheadState& state) {
+bool SolveAhead::startWorkers() {
   PoolSettings settings;
   settings.taskSeconds = kModelSeconds;
   settings.endProcessOnSignal = true;
-  settings.onLost = [&state](size_t task, const std::string& why) {
+  settings.onLost = [this](size_t task, const std::string& why) {
     // A spare model is only dropped.
-    if (task == kHeldOverTask || task >= state.batchNeeded) {
+    if (task == kHeldOverTask || task >= batchNeeded_) {
       reportError("%s; it was replaced", why.c_str());
     } else {
       reportError("%s; its model is solved in this process", why.c_str());
     }
   };
-  settings.onHeldOver = [&state](const std::string& task, const std::string& answer) {
-    LayoutPlan plan{};
+  settings.onHeldOver = [this](const std::string& task, const std::string& answer) {
+    LayoutPlan plan;
     int period = 0;
-    if (!readTask(task, plan, period)) return;
-    takeAnswer(state, modelCode(plan[period], period),
-               periodModelText(plan, buildPlacementMatrix(plan), period), answer);
+    if (!readTask(instance_, task, plan, period)) return;
+    takeAnswer(periodModelKey(plan[static_cast<size_t>(period)], period),
+               periodModelText(texts_, plan, buildPlacementMatrix(plan), period), answer);
   };
   PoolFailure failure;
-  if (state.pool.start(state.workers, solveAheadTask, failure, settings) != PoolStatus::ok) {
-    stopWorkers(state, "cannot start the worker processes: " + failure.message);
+  if (pool_.start(workers_, [this](const std::string& task) { return solveTask(task); }, failure,
+                  settings) != PoolStatus::ok) {
+    stopWorkers("cannot start the worker processes: " + failure.message);
     return false;
   }
-  state.running = true;
+  running_ = true;
   return true;
 }
 
+namespace {
+
 // One distinct model of a group that the solver cannot answer for all its reads.
 struct GroupModel {
-  int code;
+  std::string key;
   std::string text;
   int reads = 0;  // evaluations of the group that read it
   int held = 0;   // reads the solver answers already
@@ -187,32 +175,28 @@ struct GroupModel {
 
 }  // namespace
 
-void beginSolvingAhead(int jobs, int largestGroup) {
-  AheadState& state = ahead();
-  if (state.running) state.pool.stop();
-  state.running = false;
-  state.answered.assign(kModelCodes, false);
-  const long most = static_cast<long>(std::max(largestGroup, 1)) * kPeriods;
-  state.workers = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
+void SolveAhead::begin(int jobs, int largestGroup) {
+  if (running_) pool_.stop();
+  running_ = false;
+  answered_.clear();
+  const long most = static_cast<long>(std::max(largestGroup, 1)) * instance_.periods;
+  workers_ = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
 }
 
-void endSolvingAhead() {
-  AheadState& state = ahead();
-  state.pool.stop();
-  state.running = false;
-  state.workers = 0;
+void SolveAhead::end() {
+  pool_.stop();
+  running_ = false;
+  workers_ = 0;
 }
-
-namespace {
 
 // The models of one group: those of its plans the solver cannot answer yet, each once (or once
 // per read without the cache), and as spare work those of the spare plans.
 class GroupBuilder {
  public:
-  explicit GroupBuilder(AheadState& state) : state_(state), cached_(solverCacheEnabled()) {
-    for (const std::string& task : state.pool.heldOverTasks()) {
-      const int code = modelCodeOf(task);
-      if (code >= 0) heldOver_.insert(code);
+  explicit GroupBuilder(SolveAhead& ahead) : ahead_(ahead), cached_(solverCacheEnabled()) {
+    for (const std::string& task : ahead.pool_.heldOverTasks()) {
+      const std::string key = modelKeyOf(ahead.instance_, task);
+      if (!key.empty()) heldOver_.insert(key);
     }
   }
 
@@ -220,24 +204,28 @@ class GroupBuilder {
   // is awaited instead.
   void add(const LayoutPlan& plan, bool spare) {
     // Such a plan is not solved by the evaluation either.
-    if (!hasMachineNumbersOnly(plan)) return;
-    for (int period = 0; period < kPeriods; ++period) {
-      const int code = modelCode(plan[period], period);
-      if (cached_ && state_.answered[static_cast<size_t>(code)]) continue;
-      if (heldOver_.count(code) != 0) {
-        if (!spare) awaited.insert(code);
+    const Instance& instance = ahead_.instance_;
+    if (!hasPlanShape(plan, instance.machines, instance.periods) || !hasMachineNumbersOnly(plan))
+      return;
+    for (int period = 0; period < instance.periods; ++period) {
+      const PlanRow& row = plan[static_cast<size_t>(period)];
+      std::string key = periodModelKey(row, period);
+      if (cached_ && ahead_.answered_.count(key) != 0) continue;
+      if (heldOver_.count(key) != 0) {
+        if (!spare) awaited.insert(key);
         continue;
       }
       size_t k = 0;
-      while (k < models.size() && models[k].code != code) ++k;
+      while (k < models.size() && models[k].key != key) ++k;
       if (k == models.size()) {
-        std::string text = periodModelText(plan, buildPlacementMatrix(plan), period);
+        std::string text =
+            periodModelText(ahead_.texts_, plan, buildPlacementMatrix(plan), period);
         const int held = solverAnswersFor(text, kSolvePresolve);
         if (held == INT_MAX) {
-          state_.answered[static_cast<size_t>(code)] = true;
+          ahead_.answered_.insert(key);
           continue;
         }
-        models.push_back(GroupModel{code, std::move(text), 0, held, 0});
+        models.push_back(GroupModel{std::move(key), std::move(text), 0, held, 0});
       }
       GroupModel& model = models[k];
       if (spare) {
@@ -250,7 +238,7 @@ class GroupBuilder {
       }
       ++model.tasks;
       taskModel.push_back(k);
-      tasks.push_back(taskBytes(plan, period));
+      tasks.push_back(planTask(plan, period));
       periods.push_back(period);
     }
   }
@@ -259,41 +247,39 @@ class GroupBuilder {
   std::vector<size_t> taskModel;  // the model of each task
   std::vector<std::string> tasks;
   std::vector<int> periods;  // each task's affinity: a worker keeps the periods it solved warm
-  std::unordered_set<int> awaited;  // needed models held over, by code
+  std::unordered_set<std::string> awaited;  // needed models held over, by key
 
  private:
-  AheadState& state_;
+  SolveAhead& ahead_;
   bool cached_;
-  std::unordered_set<int> heldOver_;  // the models workers hold over from earlier groups
+  std::unordered_set<std::string> heldOver_;  // the models workers hold over from earlier groups
 };
 
-}  // namespace
-
-void solvePlansAhead(const std::vector<LayoutPlan>& plans, const std::vector<LayoutPlan>& spare) {
-  AheadState& state = ahead();
-  if (state.workers == 0 || modelFileFailed) return;
-  GroupBuilder group(state);
+void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<LayoutPlan>& spare) {
+  if (workers_ == 0) return;
+  GroupBuilder group(*this);
   for (const LayoutPlan& plan : plans) group.add(plan, false);
   const size_t needed = group.tasks.size();
   // Spare work is only worth it when its answers are kept.
   if (solverCacheEnabled())
     for (const LayoutPlan& plan : spare) group.add(plan, true);
   if (group.tasks.empty() && group.awaited.empty()) return;
-  if (!state.running && !startWorkers(state)) return;
+  if (!running_ && !startWorkers()) return;
 
   PoolFailure failure;
-  state.batchNeeded = needed;
-  const PoolStatus status = state.pool.runBatch(
+  batchNeeded_ = needed;
+  const PoolStatus status = pool_.runBatch(
       group.tasks,
       [&](size_t task, const std::string& answer) {
         const GroupModel& model = group.models[group.taskModel[task]];
-        takeAnswer(state, model.code, model.text, answer);
+        takeAnswer(model.key, model.text, answer);
         return true;
       },
       failure, {}, group.periods, needed,
-      [&](const std::string& task) { return group.awaited.count(modelCodeOf(task)) != 0; });
+      [&](const std::string& task) {
+        return group.awaited.count(modelKeyOf(instance_, task)) != 0;
+      });
   // The spare models still in hand are held over; the pool hands their answers on when they
   // come.
-  if (status != PoolStatus::ok)
-    stopWorkers(state, "the worker processes stopped: " + failure.message);
+  if (status != PoolStatus::ok) stopWorkers("the worker processes stopped: " + failure.message);
 }

@@ -1,10 +1,11 @@
+#include "eval/solve_model.h"
+
 #include <cmath>
+#include <cstdint>
 #include <string>
 
-#include "eval/eval_parts.h"
-#include "eval/evaluate.h"
+#include "data/constants.h"
 #include "io/io.h"
-#include "model/model_writer.h"
 #include "solver/solver.h"
 
 namespace {
@@ -31,6 +32,14 @@ SolveOutcome stoppedAt(SolveRun run, int status = 0) {
 }
 
 }  // namespace
+
+int truncateObjective(double objective) {
+  if (std::isnan(objective)) return kMaxCost;
+  const double truncated = std::trunc(objective);
+  if (truncated >= static_cast<double>(kMaxCost)) return kMaxCost;
+  if (truncated <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  return static_cast<int>(truncated);
+}
 
 double SolvedModel::columnValue(const char* name) const {
   // A value counts only when the name is a column of the problem and the solution gives it.

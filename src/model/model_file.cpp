@@ -78,21 +78,23 @@ bool writeModelFile(const char* path, const std::string& head, const std::string
 
 }  // namespace
 
-bool writePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, int period,
-                      const char* path) {
-  if (period < 0 || period >= kPeriods) {
-    reportError("%s: no model written: period %d is not 0 to %d", path, period, kPeriods - 1);
+bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
+                      int period, const char* path) {
+  const int periods = texts.instance().periods;
+  if (period < 0 || period >= periods) {
+    reportError("%s: no model written: period %d is not 0 to %d", path, period, periods - 1);
     return false;
   }
   // Kept between calls so that the many writes of a run allocate nothing for the head.
   static std::string head;
   head.clear();
-  appendPeriodObjectiveText(head, instance, plan, x, period);
-  return writeModelFile(path, head, reusedPeriodConstraintText(period));
+  appendPeriodObjectiveText(head, texts.instance(), plan, x, period);
+  return writeModelFile(path, head, texts.periodConstraints(period));
 }
 
-bool writeThreePeriodModel(const LayoutPlan& plan, const PlacementMatrix& x, const char* path) {
+bool writeThreePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
+                           const char* path) {
   std::string head;
-  appendThreePeriodObjectiveText(head, instance, plan, x);
-  return writeModelFile(path, head, reusedThreePeriodConstraintText());
+  appendThreePeriodObjectiveText(head, texts.instance(), plan, x);
+  return writeModelFile(path, head, texts.threePeriodConstraints());
 }

@@ -49,15 +49,15 @@ int32_t wrappedSum(int32_t a, int32_t b) {
 
 int32_t totalTransfer(const Instance& data, int s) {
   int32_t total = 0;
-  for (int q = 0; q < kMachines; ++q)
-    for (int r = 0; r < kMachines; ++r)
+  for (int q = 0; q < data.products; ++q)
+    for (int r = 0; r < data.products; ++r)
       if (r != q) total = wrappedSum(total, data.transfer[s][q][r]);
   return total;
 }
 
 int32_t totalDemand(const Instance& data, int s) {
   int32_t total = 0;
-  for (int q = 0; q < kMachines; ++q) total = wrappedSum(total, data.demand[q][s]);
+  for (int q = 0; q < data.products; ++q) total = wrappedSum(total, data.demand[q][s]);
   return total;
 }
 
@@ -65,12 +65,12 @@ int32_t totalDemand(const Instance& data, int s) {
 // location of another machine k at a nonzero distance, machine pair first.
 void appendPeriodObjective(std::string& out, const Instance& data, const LayoutPlan& plan,
                            const PlacementMatrix& x, int s) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int k = 0; k < data.machines; ++k) {
       if (k == i) continue;
-      for (int u = 0; u < kMachines; ++u) {
+      for (int u = 0; u < data.machines; ++u) {
         if (x[s][i][u] != 1) continue;
-        for (int v = 0; v < kMachines; ++v)
+        for (int v = 0; v < data.machines; ++v)
           if (v != u && x[s][k][v] == 1 && data.distance[u][v] != 0)
             appendFormatted(out, "+%dF(%d,%d)\n", {data.distance[u][v], plan[s][u], plan[s][v]});
       }
@@ -81,13 +81,13 @@ void appendPeriodObjective(std::string& out, const Instance& data, const LayoutP
 // pair follow the locations the machines hold rather than the period order.
 void appendThreePeriodObjective(std::string& out, const Instance& data, const LayoutPlan& plan,
                                 const PlacementMatrix& x) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int k = 0; k < data.machines; ++k) {
       if (k == i) continue;
-      for (int u = 0; u < kMachines; ++u)
-        for (int v = 0; v < kMachines; ++v) {
+      for (int u = 0; u < data.machines; ++u)
+        for (int v = 0; v < data.machines; ++v) {
           if (v == u || data.distance[u][v] == 0) continue;
-          for (int s = 0; s < kPeriods; ++s)
+          for (int s = 0; s < data.periods; ++s)
             if (x[s][i][u] == 1 && x[s][k][v] == 1)
               appendFormatted(out, "+%dF(%d,%d,%d)\n",
                               {data.distance[u][v], plan[s][u], plan[s][v], s});
@@ -102,55 +102,55 @@ using Block = void (*)(std::string& out, const Instance& data, int s, std::strin
 
 // The four product pair families loop over the second product first, then the first product.
 template <typename Line>
-void forEachPairRow(Line line) {
-  for (int r = 0; r < kMachines; ++r)
-    for (int q = 0; q < kMachines; ++q) {
+void forEachPairRow(const Instance& data, Line line) {
+  for (int r = 0; r < data.products; ++r)
+    for (int q = 0; q < data.products; ++q) {
       if (q == r) continue;
-      for (int i = 0; i < kMachines; ++i)
-        for (int k = 0; k < kMachines; ++k) line(i, k, q, r);
+      for (int i = 0; i < data.machines; ++i)
+        for (int k = 0; k < data.machines; ++k) line(i, k, q, r);
     }
 }
 
 void everyProductServed(std::string& out, const Instance& data, int, std::string_view sfx) {
-  for (int q = 0; q < kMachines; ++q) {
-    for (int i = 0; i < kMachines; ++i)
+  for (int q = 0; q < data.products; ++q) {
+    for (int i = 0; i < data.machines; ++i)
       appendFormatted(out, "+%dY(%d,%d%s)\n", sfx, {data.capable[i][q], i, q});
     out += ">=1\n";
   }
 }
 
 void capabilityBound(std::string& out, const Instance& data, int, std::string_view sfx) {
-  for (int q = 0; q < kMachines; ++q)
-    for (int i = 0; i < kMachines; ++i) {
+  for (int q = 0; q < data.products; ++q)
+    for (int i = 0; i < data.machines; ++i) {
       appendFormatted(out, "Y(%d,%d%s)\n", sfx, {i, q});
       appendFormatted(out, "<=%d\n", {data.capable[i][q]});
     }
 }
 
 void transferNeedsThePair(std::string& out, const Instance& data, int s, std::string_view sfx) {
-  forEachPairRow([&](int i, int k, int q, int r) {
+  forEachPairRow(data, [&](int i, int k, int q, int r) {
     appendFormatted(out, "W(%d,%d,%d,%d%s) - %dZ(%d,%d,%d,%d%s)\n", sfx,
                     {i, k, q, r, data.transfer[s][q][r], i, k, q, r});
     out += "<=0\n";
   });
 }
 
-void pairNeedsFirstAssignment(std::string& out, const Instance&, int, std::string_view sfx) {
-  forEachPairRow([&](int i, int k, int q, int r) {
+void pairNeedsFirstAssignment(std::string& out, const Instance& data, int, std::string_view sfx) {
+  forEachPairRow(data, [&](int i, int k, int q, int r) {
     appendFormatted(out, "Z(%d,%d,%d,%d%s) - Y(%d,%d%s)\n", sfx, {i, k, q, r, i, q});
     out += "<=0\n";
   });
 }
 
-void pairNeedsSecondAssignment(std::string& out, const Instance&, int, std::string_view sfx) {
-  forEachPairRow([&](int i, int k, int q, int r) {
+void pairNeedsSecondAssignment(std::string& out, const Instance& data, int, std::string_view sfx) {
+  forEachPairRow(data, [&](int i, int k, int q, int r) {
     appendFormatted(out, "Z(%d,%d,%d,%d%s) - Y(%d,%d%s)\n", sfx, {i, k, q, r, k, r});
     out += "<=0\n";
   });
 }
 
-void bothAssignmentsForceThePair(std::string& out, const Instance&, int, std::string_view sfx) {
-  forEachPairRow([&](int i, int k, int q, int r) {
+void bothAssignmentsForceThePair(std::string& out, const Instance& data, int, std::string_view sfx) {
+  forEachPairRow(data, [&](int i, int k, int q, int r) {
     appendFormatted(out, "Y(%d,%d%s) + Y(%d,%d%s) - Z(%d,%d,%d,%d%s)\n", sfx,
                     {i, q, k, r, i, k, q, r});
     out += "<=1\n";
@@ -158,44 +158,44 @@ void bothAssignmentsForceThePair(std::string& out, const Instance&, int, std::st
 }
 
 void totalTransferRouted(std::string& out, const Instance& data, int s, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k)
-      for (int q = 0; q < kMachines; ++q)
-        for (int r = 0; r < kMachines; ++r)
+  for (int i = 0; i < data.machines; ++i)
+    for (int k = 0; k < data.machines; ++k)
+      for (int q = 0; q < data.products; ++q)
+        for (int r = 0; r < data.products; ++r)
           if (r != q) appendFormatted(out, "+W(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
   appendFormatted(out, "=%d\n", {totalTransfer(data, s)});
 }
 
-void flowDefinition(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k) {
+void flowDefinition(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int k = 0; k < data.machines; ++k) {
       appendFormatted(out, "F(%d,%d%s)\n", sfx, {i, k});
-      for (int q = 0; q < kMachines; ++q)
-        for (int r = 0; r < kMachines; ++r)
+      for (int q = 0; q < data.products; ++q)
+        for (int r = 0; r < data.products; ++r)
           if (r != q) appendFormatted(out, "-W(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
       out += "=0\n";
     }
 }
 
 void eachTransferRouted(std::string& out, const Instance& data, int s, std::string_view sfx) {
-  for (int q = 0; q < kMachines; ++q)
-    for (int r = 0; r < kMachines; ++r) {
+  for (int q = 0; q < data.products; ++q)
+    for (int r = 0; r < data.products; ++r) {
       if (r == q) continue;
-      for (int i = 0; i < kMachines; ++i)
-        for (int k = 0; k < kMachines; ++k)
+      for (int i = 0; i < data.machines; ++i)
+        for (int k = 0; k < data.machines; ++k)
           appendFormatted(out, "+W(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
       appendFormatted(out, "=%d\n", {data.transfer[s][q][r]});
     }
 }
 
 void totalWorkload(std::string& out, const Instance& data, int s, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+H(%d%s)\n", sfx, {i});
+  for (int i = 0; i < data.machines; ++i) appendFormatted(out, "+H(%d%s)\n", sfx, {i});
   appendFormatted(out, ">=%d\n", {totalDemand(data, s)});
 }
 
-void assignmentImpliesUse(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) {
+void assignmentImpliesUse(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int q = 0; q < data.products; ++q) {
       appendFormatted(out, "US(%d%s) -Y(%d,%d%s)\n", sfx, {i, i, q});
       out += ">=0\n";
     }
@@ -203,96 +203,96 @@ void assignmentImpliesUse(std::string& out, const Instance&, int, std::string_vi
 
 void workloadCoversAssignedDemand(std::string& out, const Instance& data, int s,
                                   std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i) {
+  for (int i = 0; i < data.machines; ++i) {
     appendFormatted(out, "H(%d%s)\n", sfx, {i});
-    for (int q = 0; q < kMachines; ++q)
+    for (int q = 0; q < data.products; ++q)
       appendFormatted(out, "-%dY(%d,%d%s)\n", sfx, {data.demand[q][s], i, q});
     out += ">=0\n";
   }
 }
 
 void upperCapacity(std::string& out, const Instance& data, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i) {
+  for (int i = 0; i < data.machines; ++i) {
     appendFormatted(out, "H(%d%s) -%dUS(%d%s)\n", sfx, {i, data.capacityMax[i], i});
     out += "<=0\n";
   }
 }
 
 void lowerCapacity(std::string& out, const Instance& data, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i) {
+  for (int i = 0; i < data.machines; ++i) {
     appendFormatted(out, "H(%d%s) -%dUS(%d%s)\n", sfx, {i, data.capacityMin[i], i});
     out += ">=0\n";
   }
 }
 
-void shareOnlyIfAssigned(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) {
+void shareOnlyIfAssigned(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int q = 0; q < data.products; ++q) {
       appendFormatted(out, "ZZ(%d,%d%s) - %dY(%d,%d%s)\n", sfx, {i, q, kBigM, i, q});
       out += "<=0\n";
     }
 }
 
-void shareAtMostWorkload(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) {
+void shareAtMostWorkload(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int q = 0; q < data.products; ++q) {
       appendFormatted(out, "ZZ(%d,%d%s) - H(%d%s)\n", sfx, {i, q, i});
       out += "<=0\n";
     }
 }
 
-void shareIsWorkloadIfAssigned(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) {
+void shareIsWorkloadIfAssigned(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int q = 0; q < data.products; ++q) {
       appendFormatted(out, "ZZ(%d,%d%s) - H(%d%s) - %dY(%d,%d%s)\n", sfx, {i, q, i, kBigM, i, q});
       appendFormatted(out, ">=%d\n", {-kBigM});
     }
 }
 
 void demandMet(std::string& out, const Instance& data, int s, std::string_view sfx) {
-  for (int q = 0; q < kMachines; ++q) {
-    for (int i = 0; i < kMachines; ++i) appendFormatted(out, "+ZZ(%d,%d%s)\n", sfx, {i, q});
+  for (int q = 0; q < data.products; ++q) {
+    for (int i = 0; i < data.machines; ++i) appendFormatted(out, "+ZZ(%d,%d%s)\n", sfx, {i, q});
     appendFormatted(out, ">=%d\n", {data.demand[q][s]});
   }
 }
 
-void declareY(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) appendFormatted(out, "Y(%d,%d%s)\n", sfx, {i, q});
+void declareY(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int q = 0; q < data.products; ++q) appendFormatted(out, "Y(%d,%d%s)\n", sfx, {i, q});
 }
 
-void declareUS(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "US(%d%s)\n", sfx, {i});
+void declareUS(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i) appendFormatted(out, "US(%d%s)\n", sfx, {i});
 }
 
-void declareF(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k) appendFormatted(out, "F(%d,%d%s)\n", sfx, {i, k});
+void declareF(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int k = 0; k < data.machines; ++k) appendFormatted(out, "F(%d,%d%s)\n", sfx, {i, k});
 }
 
-void declareH(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i) appendFormatted(out, "H(%d%s)\n", sfx, {i});
+void declareH(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i) appendFormatted(out, "H(%d%s)\n", sfx, {i});
 }
 
-void declareZZ(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) appendFormatted(out, "ZZ(%d,%d%s)\n", sfx, {i, q});
+void declareZZ(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int q = 0; q < data.products; ++q) appendFormatted(out, "ZZ(%d,%d%s)\n", sfx, {i, q});
 }
 
 // Z and W are declared for all four indices, q = r included.
-void declareZ(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k)
-      for (int q = 0; q < kMachines; ++q)
-        for (int r = 0; r < kMachines; ++r)
+void declareZ(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int k = 0; k < data.machines; ++k)
+      for (int q = 0; q < data.products; ++q)
+        for (int r = 0; r < data.products; ++r)
           appendFormatted(out, "Z(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
 }
 
-void declareW(std::string& out, const Instance&, int, std::string_view sfx) {
-  for (int i = 0; i < kMachines; ++i)
-    for (int k = 0; k < kMachines; ++k)
-      for (int q = 0; q < kMachines; ++q)
-        for (int r = 0; r < kMachines; ++r)
+void declareW(std::string& out, const Instance& data, int, std::string_view sfx) {
+  for (int i = 0; i < data.machines; ++i)
+    for (int k = 0; k < data.machines; ++k)
+      for (int q = 0; q < data.products; ++q)
+        for (int r = 0; r < data.products; ++r)
           appendFormatted(out, "W(%d,%d,%d,%d%s)\n", sfx, {i, k, q, r});
 }
 
@@ -324,11 +324,11 @@ constexpr Block kGeneralBlocks[] = {declareF, declareH, declareZZ, declareW};
 // name carries its period as an added last index.
 void appendConstraintSections(std::string& out, const Instance& data, int first, int last,
                               bool periodIndex) {
-  static constexpr std::string_view kPeriodSuffix[kPeriods] = {",0", ",1", ",2"};
+  std::vector<std::string> suffix;
+  for (int s = 0; s < data.periods; ++s) suffix.push_back(periodIndex ? "," + std::to_string(s) : "");
   const auto blocks = [&](const auto& list) {
     for (Block block : list)
-      for (int s = first; s <= last; ++s)
-        block(out, data, s, periodIndex ? kPeriodSuffix[s] : std::string_view());
+      for (int s = first; s <= last; ++s) block(out, data, s, suffix[static_cast<size_t>(s)]);
   };
   out += "SUBJECT TO\n";
   blocks(kConstraintBlocks);
@@ -339,47 +339,24 @@ void appendConstraintSections(std::string& out, const Instance& data, int first,
   out += "END";
 }
 
-// The plan-independent texts, built on first use and kept while the instance they were built
-// from stays the same. The key is a full copy of that instance, compared on every use: the
-// record is small, and a changed instance (tests load several) must never get stale text.
-struct ReusedText {
-  bool keyed = false;
-  Instance key{};
-  bool periodBuilt[kPeriods] = {};
-  std::string period[kPeriods];
-  bool threePeriodBuilt = false;
-  std::string threePeriod;
-};
-ReusedText reused;
-
-void forgetIfInstanceChanged() {
-  if (reused.keyed && std::memcmp(&reused.key, &instance, sizeof(Instance)) == 0) return;
-  for (int s = 0; s < kPeriods; ++s) {
-    reused.periodBuilt[s] = false;
-    reused.period[s].clear();
-  }
-  reused.threePeriodBuilt = false;
-  reused.threePeriod.clear();
-  reused.key = instance;
-  reused.keyed = true;
-}
-
 // The rows of the plan whose placement matrix is `x`: the machine on each location.
 LayoutPlan rowsOf(const PlacementMatrix& x) {
-  LayoutPlan plan{};
-  for (int s = 0; s < kPeriods; ++s)
-    for (int u = 0; u < kMachines; ++u) {
-      plan[s][u] = -1;
-      for (int i = kMachines - 1; i >= 0; --i)
-        if (x[s][i][u] == 1) plan[s][u] = i;
-    }
+  LayoutPlan plan;
+  for (const auto& period : x) {
+    const size_t machines = period.size();
+    PlanRow row(machines, -1);
+    for (size_t u = 0; u < machines; ++u)
+      for (size_t i = machines; i-- > 0;)
+        if (period[i][u] == 1) row[u] = static_cast<int>(i);
+    plan.push_back(row);
+  }
   return plan;
 }
 
 int planRearrangement(const Instance& data, const PlacementMatrix& x) {
   const LayoutPlan rows = rowsOf(x);
   long long total = 0;
-  for (int t = 0; t + 1 < kPeriods; ++t)
+  for (size_t t = 0; t + 1 < rows.size(); ++t)
     total += transitionCost(rows[t], rows[t + 1], data.rearrangementCost);
   // The reader refuses costs whose total could leave the 32-bit range; should an instance set
   // by other means hold such costs, the sum saturates instead of wrapping.
@@ -388,42 +365,45 @@ int planRearrangement(const Instance& data, const PlacementMatrix& x) {
 
 }  // namespace
 
-int rearrangementConstant(const PlacementMatrix& x) { return planRearrangement(instance, x); }
+int rearrangementConstant(const Instance& data, const PlacementMatrix& x) {
+  return planRearrangement(data, x);
+}
 
 std::string periodConstraintText(const Instance& data, int period) {
   std::string text;
-  if (period < 0 || period >= kPeriods) return text;
-  text.reserve(512 * 1024);
+  if (period < 0 || period >= data.periods) return text;
   appendConstraintSections(text, data, period, period, false);
   return text;
 }
 
 std::string threePeriodConstraintText(const Instance& data) {
   std::string text;
-  text.reserve(1536 * 1024);
   text += "\n";
-  appendConstraintSections(text, data, 0, kPeriods - 1, true);
+  appendConstraintSections(text, data, 0, data.periods - 1, true);
   return text;
 }
 
-const std::string& reusedPeriodConstraintText(int period) {
+ModelTexts::ModelTexts(const Instance& data)
+    : data_(data), period_(static_cast<size_t>(data.periods)),
+      periodBuilt_(static_cast<size_t>(data.periods), false) {}
+
+const std::string& ModelTexts::periodConstraints(int period) {
   static const std::string none;
-  if (period < 0 || period >= kPeriods) return none;
-  forgetIfInstanceChanged();
-  if (!reused.periodBuilt[period]) {
-    reused.period[period] = periodConstraintText(instance, period);
-    reused.periodBuilt[period] = true;
+  if (period < 0 || period >= data_.periods) return none;
+  const size_t s = static_cast<size_t>(period);
+  if (!periodBuilt_[s]) {
+    period_[s] = periodConstraintText(data_, period);
+    periodBuilt_[s] = true;
   }
-  return reused.period[period];
+  return period_[s];
 }
 
-const std::string& reusedThreePeriodConstraintText() {
-  forgetIfInstanceChanged();
-  if (!reused.threePeriodBuilt) {
-    reused.threePeriod = threePeriodConstraintText(instance);
-    reused.threePeriodBuilt = true;
+const std::string& ModelTexts::threePeriodConstraints() {
+  if (!threePeriodBuilt_) {
+    threePeriod_ = threePeriodConstraintText(data_);
+    threePeriodBuilt_ = true;
   }
-  return reused.threePeriod;
+  return threePeriod_;
 }
 
 void appendPeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
@@ -439,21 +419,23 @@ void appendThreePeriodObjectiveText(std::string& out, const Instance& data, cons
   appendFormatted(out, "+%d\n", {planRearrangement(data, x)});
 }
 
-std::string periodModelText(const LayoutPlan& plan, const PlacementMatrix& x, int period) {
+std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
+                            int period) {
   std::string text;
-  if (period < 0 || period >= kPeriods) return text;
-  const std::string& constraints = reusedPeriodConstraintText(period);
+  if (period < 0 || period >= texts.instance().periods) return text;
+  const std::string& constraints = texts.periodConstraints(period);
   text.reserve(constraints.size() + 1024);
-  appendPeriodObjectiveText(text, instance, plan, x, period);
+  appendPeriodObjectiveText(text, texts.instance(), plan, x, period);
   text += constraints;
   return text;
 }
 
-std::string threePeriodModelText(const LayoutPlan& plan, const PlacementMatrix& x) {
+std::string threePeriodModelText(ModelTexts& texts, const LayoutPlan& plan,
+                                 const PlacementMatrix& x) {
   std::string text;
-  const std::string& constraints = reusedThreePeriodConstraintText();
+  const std::string& constraints = texts.threePeriodConstraints();
   text.reserve(constraints.size() + 4096);
-  appendThreePeriodObjectiveText(text, instance, plan, x);
+  appendThreePeriodObjectiveText(text, texts.instance(), plan, x);
   text += constraints;
   return text;
 }

@@ -8,46 +8,60 @@
 #include <vector>
 
 #include "data/constants.h"
-#include "eval/evaluate.h"
+#include "data/instance.h"
+#include "eval/solve_model.h"
+#include "model/model_writer.h"
 #include "plan/plan.h"
 
-// The best plan over all permutation plans. A plan's cost is the sum of its three period
-// optima, each depending only on that period's row, plus the rearrangement cost between
-// consecutive rows; so the best plan follows from one table of period optima and a shortest
-// path through the three periods.
+// The best plan over all permutation plans. A plan's cost is the sum of its period optima, each
+// depending only on that period's row, plus the rearrangement cost between consecutive rows; so
+// the best plan follows from one table of period optima and a shortest path through the
+// periods.
 
-constexpr int kPermutationRows = 720;  // 6!
-
-// The 720 permutations of 0..5 in lexicographic order.
-const std::vector<PlanRow>& permutationRows();
+// The N! permutations of 0..N-1 in lexicographic order.
+std::vector<PlanRow> permutationRows(int machines);
 
 // Period costs of candidate rows: cost[s][n] is the period-s cost of rows[n].
 struct PeriodCostTable {
   std::vector<PlanRow> rows;
-  std::array<std::vector<int32_t>, kPeriods> cost;
+  std::vector<std::vector<int32_t>> cost;  // one list per period
 };
 
 // A best plan with its cost split into its parts.
 struct OptimumPlan {
-  LayoutPlan plan{};
-  long long total = 0;  // rearrangement + the three period costs
+  LayoutPlan plan;
+  long long total = 0;  // rearrangement + the period costs
   long long rearrangement = 0;
-  std::array<int32_t, kPeriods> period{};
+  std::vector<int32_t> period;
 };
 
 // The cheapest plan whose rows all come from the table; among equally cheap plans the first in
-// lexicographic order of its 18 numbers. Returns false, `best` unchanged, when the table has no
-// rows or a cost list of the wrong length.
-bool bestPlanFromTable(const PeriodCostTable& table, const int32_t (&rearrangementCost)[kMachines],
+// lexicographic order of its numbers. Returns false, `best` unchanged, when the table has no
+// rows, no period or a cost list of the wrong length.
+bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>& rearrangementCost,
                        OptimumPlan& best);
 
-// Writes the optimum as `mlayout optimum` prints it: "optimum N", "rearrangement N", the three
-// "period S N" lines and the plan listing. Returns false when the stream reported an error.
+// Writes the optimum as `mlayout optimum` prints it: "optimum N", "rearrangement N", one
+// "period S N" line per period and the plan listing. Returns false when the stream reported an
+// error.
 bool printOptimum(FILE* stream, const OptimumPlan& best);
 
 // Writes "model.lp" in the working directory for period `period` of a plan whose rows are all
 // `row` and solves it as a plan evaluation does (solveModelFile).
-SolveOutcome solvePeriodOptimum(const PlanRow& row, int period);
+SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int period);
+
+// The work of an optimum of `data`: N! rows in each of T periods, (N!)^2 changes from one row
+// to the next between consecutive periods.
+struct OptimumWork {
+  long long rows = 0;          // N!
+  long long periodModels = 0;  // N! x T
+  long double transitionSteps = 0;  // (N!)^2 x (T - 1)
+};
+OptimumWork optimumWork(const Instance& data);
+
+// Whether an optimum of that much work finishes in a few minutes on one machine; when not,
+// `why` gives the counts.
+bool optimumWithinReach(const OptimumWork& work, std::string& why);
 
 enum class TableStatus {
   ok,
@@ -61,7 +75,7 @@ enum class TableStatus {
 struct TableFailure {
   std::string message;  // one line, without line end
   int period = -1;      // the model concerned, when there is one
-  int rowIndex = -1;    // index into permutationRows()
+  int rowIndex = -1;    // index into permutationRows(N)
   SolveOutcome solve;    // for an unsolved model, how its solve came out
 };
 
@@ -76,8 +90,8 @@ using TableProgress = std::function<void(int done, int total)>;
 // depend on `jobs`. On a failure stops handing out work, lets the workers finish what they hold
 // and sets `failure`; for unsolved models that is the one of the first row (then the first
 // period) that failed, whatever the number of workers.
-TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, PeriodCostTable& table,
-                                   TableFailure& failure);
+TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
+                                   PeriodCostTable& table, TableFailure& failure);
 
 // Progress text: with `bar` a terminal line "[####    ] done/total  elapsed M:SS  left M:SS"
 // (no line end); otherwise a plain sentence ending in "\n", which gives the time taken once all

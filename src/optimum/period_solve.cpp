@@ -1,10 +1,9 @@
-#include "eval/evaluate.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
 
-SolveOutcome solvePeriodOptimum(const PlanRow& row, int period) {
-  LayoutPlan plan;
-  plan.fill(row);
+SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int period) {
+  const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), row);
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  return solveModelFile([&plan, &x, period] { return writePeriodModel(plan, x, period); });
+  return solveModelFile(
+      [&texts, &plan, &x, period] { return writePeriodModel(texts, plan, x, period); });
 }

@@ -4,7 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "eval/evaluate.h"
+#include "eval/solve_model.h"
+#include "model/model_text.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
 #include "workers/workers.h"
@@ -15,41 +16,39 @@
 
 namespace {
 
-// Task t is the model of row t / 3 in period t % 3: the three periods of a row come together,
-// so a period whose model cannot be solved at all shows on the first row.
-int taskPeriod(int task) { return task % kPeriods; }
-int taskRow(int task) { return task / kPeriods; }
+// Task t is the model of row t / T in period t % T: the periods of a row come together, so a
+// period whose model cannot be solved at all shows on the first row.
+struct Tasks {
+  int periods;
+  int period(int task) const { return task % periods; }
+  int row(int task) const { return task / periods; }
+};
 
-std::string rowText(int rowIndex) {
+std::string rowText(const PlanRow& row) {
   std::string text;
-  for (int machine : permutationRows()[rowIndex]) {
+  for (int machine : row) {
     if (!text.empty()) text += ' ';
     text += std::to_string(machine);
   }
   return text;
 }
 
-std::string modelText(int task) {
-  return "period " + std::to_string(taskPeriod(task)) + ", row " + rowText(taskRow(task));
-}
-
 // For every task the first task with the same model text (itself when there is none). Rows
 // that are mirror images on a symmetric distance matrix give the same text. A period model's
 // constraints do not depend on the row, so models of one period are equal when their text up
 // to "SUBJECT TO" is.
-std::vector<int> firstTaskWithSameModel(int total) {
+std::vector<int> firstTaskWithSameModel(const Instance& data, const std::vector<PlanRow>& rows,
+                                        const Tasks& tasks, int total) {
   std::vector<int> first(total);
   std::unordered_map<std::string, int> firstWithObjective;
+  std::string head;
   for (int task = 0; task < total; ++task) {
     first[task] = task;
-    const int period = taskPeriod(task);
-    LayoutPlan plan;
-    plan.fill(permutationRows()[taskRow(task)]);
-    const std::string text = periodModelText(plan, buildPlacementMatrix(plan), period);
-    const size_t split = text.find("SUBJECT TO\n");
-    if (split == std::string::npos) continue;
-    const std::string key = std::to_string(period) + "\n" + text.substr(0, split);
-    const auto [entry, inserted] = firstWithObjective.emplace(key, task);
+    const int period = tasks.period(task);
+    const LayoutPlan plan(static_cast<size_t>(data.periods), rows[tasks.row(task)]);
+    head = std::to_string(period) + "\n";
+    appendPeriodObjectiveText(head, data, plan, buildPlacementMatrix(plan), period);
+    const auto [entry, inserted] = firstWithObjective.emplace(head, task);
     if (!inserted) first[task] = entry->second;
   }
   return first;
@@ -86,24 +85,19 @@ bool readResult(const std::string& bytes, SolveOutcome& solve) {
   return true;
 }
 
-std::string solveTask(const std::string& bytes) {
-  int32_t task = -1;
-  if (bytes.size() == sizeof task) std::memcpy(&task, bytes.data(), sizeof task);
-  if (task < 0 || task >= kPermutationRows * kPeriods) {
-    SolveOutcome unknown;
-    unknown.message = "the worker was given no model";
-    return resultBytes(unknown);
-  }
-  return resultBytes(solvePeriodOptimum(permutationRows()[taskRow(task)], taskPeriod(task)));
-}
-
 }  // namespace
 
-TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, PeriodCostTable& table,
-                                   TableFailure& failure) {
-  const int total = kPermutationRows * kPeriods;
+TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
+                                   PeriodCostTable& table, TableFailure& failure) {
+  const std::vector<PlanRow> rows = permutationRows(data.machines);
+  const Tasks tasks{data.periods};
+  const int total = static_cast<int>(rows.size()) * data.periods;
+  const auto modelText = [&](int task) {
+    return "period " + std::to_string(tasks.period(task)) + ", row " +
+           rowText(rows[tasks.row(task)]);
+  };
   failure = TableFailure{};
-  const std::vector<int> sameModelAs = firstTaskWithSameModel(total);
+  const std::vector<int> sameModelAs = firstTaskWithSameModel(data, rows, tasks, total);
   std::vector<int> copies(total, 0);  // how many tasks share the task's model
   std::vector<int> modelTasks;        // the tasks that are solved, in task order
   std::vector<std::string> taskList;
@@ -140,6 +134,19 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
     if (progress) progress(doneCount, total);
   };
 
+  // Runs in a worker, which has its own copy of the model texts.
+  ModelTexts texts(data);
+  const auto solveTask = [&](const std::string& bytes) {
+    int32_t task = -1;
+    if (bytes.size() == sizeof task) std::memcpy(&task, bytes.data(), sizeof task);
+    if (task < 0 || task >= total) {
+      SolveOutcome unknown;
+      unknown.message = "the worker was given no model";
+      return resultBytes(unknown);
+    }
+    return resultBytes(solvePeriodOptimum(texts, rows[tasks.row(task)], tasks.period(task)));
+  };
+
   PoolFailure poolFailure;
   const PoolStatus status = runTasks(jobs, taskList, solveTask, onResult, poolFailure, onWait);
   switch (status) {
@@ -150,8 +157,8 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
       failure.message = poolFailure.message;
       if (task >= 0) {
         failure.message += " while solving " + modelText(task);
-        failure.period = taskPeriod(task);
-        failure.rowIndex = taskRow(task);
+        failure.period = tasks.period(task);
+        failure.rowIndex = tasks.row(task);
       }
       return TableStatus::workerDied;
     }
@@ -163,16 +170,16 @@ TableStatus computePeriodCostTable(int jobs, const TableProgress& progress, Peri
       return TableStatus::interrupted;
   }
   if (firstUnsolved >= 0) {
-    failure.period = taskPeriod(firstUnsolved);
-    failure.rowIndex = taskRow(firstUnsolved);
+    failure.period = tasks.period(firstUnsolved);
+    failure.rowIndex = tasks.row(firstUnsolved);
     failure.solve = firstUnsolvedSolve;
     failure.message = modelText(firstUnsolved) + ": " + firstUnsolvedSolve.message;
     return TableStatus::unsolved;
   }
 
-  table.rows = permutationRows();
-  for (int s = 0; s < kPeriods; ++s) table.cost[s].assign(kPermutationRows, 0);
+  table.rows = rows;
+  table.cost.assign(static_cast<size_t>(data.periods), std::vector<int32_t>(rows.size(), 0));
   for (int task = 0; task < total; ++task)
-    table.cost[taskPeriod(task)][taskRow(task)] = values[sameModelAs[task]];
+    table.cost[tasks.period(task)][tasks.row(task)] = values[sameModelAs[task]];
   return TableStatus::ok;
 }

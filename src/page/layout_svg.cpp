@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "page/page_parts.h"
 
@@ -29,7 +30,7 @@ double length(Vec a) { return std::hypot(a.x, a.y); }
 
 // Block centres of the locations, in drawing units with the top left block at the margin.
 struct Frame {
-  Vec centre[kMachines];
+  std::vector<Vec> centre;  // one per location
   double width = 0.0;
   double height = 0.0;
 };
@@ -78,10 +79,11 @@ Vec partControl(const Curve& curve, double t0, double t1) {
 }
 
 Frame makeFrame(const LocationPlacement& placement) {
+  const int locations = static_cast<int>(placement.points.size());
   // The smallest scale at which no two blocks overlap (with room for arrows between them).
   double scale = 0.0;
-  for (int u = 0; u < kMachines; ++u) {
-    for (int v = u + 1; v < kMachines; ++v) {
+  for (int u = 0; u < locations; ++u) {
+    for (int v = u + 1; v < locations; ++v) {
       const double dx = std::fabs(placement.points[u].x - placement.points[v].x);
       const double dy = std::fabs(placement.points[u].y - placement.points[v].y);
       const double inf = std::numeric_limits<double>::infinity();
@@ -92,7 +94,8 @@ Frame makeFrame(const LocationPlacement& placement) {
   }
   if (!std::isfinite(scale)) scale = 1.0;
   Frame frame;
-  for (int u = 0; u < kMachines; ++u)
+  frame.centre.resize(static_cast<size_t>(locations));
+  for (int u = 0; u < locations; ++u)
     frame.centre[u] = {scale * placement.points[u].x, scale * placement.points[u].y};
 
   // Bounds of the blocks and of every curve that a flow could take.
@@ -104,14 +107,14 @@ Frame makeFrame(const LocationPlacement& placement) {
     top = std::min(top, p.y - halfHeight);
     bottom = std::max(bottom, p.y + halfHeight);
   };
-  for (int u = 0; u < kMachines; ++u) include(frame.centre[u], kBlockWidth / 2, kBlockHeight / 2);
-  for (int u = 0; u < kMachines; ++u) {
-    for (int v = 0; v < kMachines; ++v) {
+  for (int u = 0; u < locations; ++u) include(frame.centre[u], kBlockWidth / 2, kBlockHeight / 2);
+  for (int u = 0; u < locations; ++u) {
+    for (int v = 0; v < locations; ++v) {
       if (u != v) include(flowCurve(frame, u, v).at(0.5), 14.0, 14.0);
     }
   }
   const Vec shift{kMargin - left, kMargin - top};
-  for (int u = 0; u < kMachines; ++u) frame.centre[u] = frame.centre[u] + shift;
+  for (int u = 0; u < locations; ++u) frame.centre[u] = frame.centre[u] + shift;
   frame.width = right - left + 2 * kMargin;
   frame.height = bottom - top + 2 * kMargin;
   return frame;
@@ -150,7 +153,7 @@ std::string block(const ReportInputs& inputs, const Frame& frame, int period, in
   const Vec c = frame.centre[u];
 
   std::string title = format("Location L%d: machine M%d", u, machine);
-  if (!products.empty()) title += ", serves " + productList(products, 0, kMachines);
+  if (!products.empty()) title += ", serves " + productList(products, 0, products.size());
   if (changed)
     title += format(" (was M%d; rearrangement cost %d)", plan[period - 1][u],
                     inputs.data.rearrangementCost[u]);
@@ -233,15 +236,15 @@ std::string layoutSvg(const ReportInputs& inputs, const LocationPlacement& place
                       double widestFlow) {
   const Frame frame = makeFrame(placement);
   const PlanRow& row = inputs.best.plan[period];
-  int locationOf[kMachines];
-  for (int u = 0; u < kMachines; ++u) locationOf[row[u]] = u;
+  std::vector<int> locationOf(row.size(), 0);
+  for (size_t u = 0; u < row.size(); ++u) locationOf[static_cast<size_t>(row[u])] = static_cast<int>(u);
 
   std::string svg = format(
       "<svg class=\"layout\" data-period=\"%d\" viewBox=\"0 0 %s %s\" role=\"img\" "
       "aria-label=\"Layout of period %d\">",
       period, coordinate(frame.width).c_str(), coordinate(frame.height).c_str(), period);
   svg += "<g class=\"blocks\">";
-  for (int u = 0; u < kMachines; ++u) svg += block(inputs, frame, period, u);
+  for (int u = 0; u < static_cast<int>(row.size()); ++u) svg += block(inputs, frame, period, u);
   svg += "</g><g class=\"flows\">";
   for (const Flow& flow : periodFlows(inputs.best, period))
     svg += flowArrow(frame, flow, locationOf[flow.from], locationOf[flow.to], widestFlow);

@@ -98,24 +98,44 @@ footer{margin-top:2.5rem;font-size:.85rem;border-top:1px solid var(--line);paddi
 .replications-table tr.best td{background:none}}
 )css";
 
-// Colours of the cost parts, light enough apart to stay distinct in greyscale.
-const double kPartShades[1 + kPeriods] = {0.0, 0.33, 0.62, 0.9};
+// Colours of the cost parts (the rearrangement, then each period), light enough apart to stay
+// distinct in greyscale: for up to three periods these shades, for more evenly spread.
+double partShade(int part, int periods) {
+  static const double kShades[] = {0.0, 0.33, 0.62, 0.9};
+  if (periods <= 3) return kShades[part];
+  return 0.9 * part / periods;
+}
 
 std::string planLine(const PlanRow& row) {
   std::string text;
-  for (int u = 0; u < kMachines; ++u) text += (u ? " " : "") + std::to_string(row[u]);
+  for (size_t u = 0; u < row.size(); ++u) text += (u ? " " : "") + std::to_string(row[u]);
   return text;
 }
 
+// "three-period" and the like, for the solve of all periods of the plan in one model.
+std::string periodsAdjective(int periods) {
+  static const char* const kWords[] = {"", "one-period", "two-period", "three-period"};
+  if (periods >= 1 && periods <= 3) return kWords[periods];
+  return std::to_string(periods) + "-period";
+}
+
 std::string costText(long long value) { return std::to_string(value); }
+
+// "0, 1, 2" for three periods.
+std::string periodList(int periods) {
+  std::string text;
+  for (int s = 0; s < periods; ++s) text += (s ? ", " : "") + std::to_string(s);
+  return text;
+}
 
 // The stacked bar of the cost parts; empty unless every part is known and none is negative.
 std::string breakdownBar(const ReportInputs& inputs) {
   const PlanCost& cost = inputs.cost;
   if (!cost.complete) return std::string();
-  double parts[1 + kPeriods] = {double(cost.rearrangement)};
+  const int periods = static_cast<int>(cost.period.size());
+  std::vector<double> parts(1 + cost.period.size(), double(cost.rearrangement));
   double total = parts[0];
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < periods; ++s) {
     parts[1 + s] = cost.period[s];
     total += parts[1 + s];
   }
@@ -128,17 +148,17 @@ std::string breakdownBar(const ReportInputs& inputs) {
       "<svg class=\"breakdown-bar\" viewBox=\"0 0 320 24\" role=\"img\" aria-label=\"Cost "
       "parts\">";
   double x = 0.0;
-  for (int n = 0; n <= kPeriods; ++n) {
+  for (int n = 0; n <= periods; ++n) {
     const double width = kBarWidth * parts[n] / total;
     if (width <= 0) continue;
     svg += "<rect x=\"" + coordinate(x) + "\" y=\"0\" width=\"" + coordinate(width) +
-           "\" height=\"24\" fill=\"" + sequentialColour(kPartShades[n]) +
+           "\" height=\"24\" fill=\"" + sequentialColour(partShade(n, periods)) +
            "\" stroke=\"#fff\" stroke-width=\"2\"/>";
     const std::string label = n == 0 ? "R" : "P" + std::to_string(n - 1);
     if (width >= 24) {
       svg += "<text x=\"" + coordinate(x + width / 2) +
              "\" y=\"16.5\" text-anchor=\"middle\" fill=\"" +
-             (kPartShades[n] < 0.5 ? "#fff" : "#111") + "\">" + label + "</text>";
+             (partShade(n, periods) < 0.5 ? "#fff" : "#111") + "\">" + label + "</text>";
     }
     x += width;
   }
@@ -158,8 +178,9 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
   }
   html +=
       "<div class=\"best-plan\"><span class=\"label\">Best plan (machine per location "
-      "L0 to L5)</span>";
-  for (int s = 0; s < kPeriods; ++s)
+      "L0 to L" + std::to_string(inputs.data.machines - 1) + ")</span>";
+  const int periods = inputs.data.periods;
+  for (int s = 0; s < periods; ++s)
     html += "<code>period " + std::to_string(s) + ": " + planLine(inputs.best.plan[s]) + "</code>";
   html += "</div></div>";
 
@@ -167,24 +188,24 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
       "<div class=\"breakdown\"><table class=\"breakdown-table\"><thead><tr><th>Part</th>"
       "<th>Cost</th><th>Share</th></tr></thead><tbody>";
   double total = cost.rearrangement;
-  for (int s = 0; s < kPeriods; ++s) total += cost.period[s];
+  for (int s = 0; s < periods; ++s) total += cost.period[s];
   auto partRow = [&](int n, const std::string& name, bool known, long long value) {
     html += "<tr class=\"part\"><td><span class=\"swatch\" style=\"background:" +
-            sequentialColour(kPartShades[n]) + "\"></span>" + name + "</td><td>" +
+            sequentialColour(partShade(n, periods)) + "\"></span>" + name + "</td><td>" +
             (known ? costText(value) : std::string("no solution")) + "</td><td>";
     if (known && cost.complete && total > 0 && value >= 0)
       html += format("%.1f %%", 100.0 * double(value) / total);
     html += "</td></tr>";
   };
   partRow(0, "Rearrangement", true, cost.rearrangement);
-  for (int s = 0; s < kPeriods; ++s)
+  for (int s = 0; s < periods; ++s)
     partRow(1 + s, "Period " + std::to_string(s), cost.solved[s], cost.period[s]);
   html += "<tr class=\"total\"><td>Total</td><td>" +
           (cost.complete ? costText(cost.total) : std::string("none")) + "</td><td></td></tr>";
   html += "</tbody></table>" + breakdownBar(inputs) + "</div>";
 
   html += "<div class=\"checks\"><table class=\"checks-table\"><tbody>";
-  html += "<tr><td>Final three-period solve</td><td>";
+  html += "<tr><td>Final " + periodsAdjective(periods) + " solve</td><td>";
   if (!inputs.best.solved) {
     html += "no solution";
   } else {
@@ -221,24 +242,26 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
 
 std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& placement) {
   double widestFlow = 0.0;
-  for (int s = 0; s < kPeriods; ++s) {
+  const int periods = inputs.data.periods;
+  for (int s = 0; s < periods; ++s) {
     for (const Flow& flow : periodFlows(inputs.best, s))
       widestFlow = std::max(widestFlow, flow.amount);
   }
   std::string html = "<section class=\"layouts\" id=\"layouts\"><h2>Layouts by period</h2>";
   html +=
-      "<p class=\"legend\">Each block is a location (L0 to L5), placed so that the drawn "
+      "<p class=\"legend\">Each block is a location (L0 to L" +
+      std::to_string(inputs.data.machines - 1) + "), placed so that the drawn "
       "distances follow the data's distance matrix; it shows the machine standing there (M) "
       "and the products it serves (P). Arrows are the flows between machines, wider for "
       "more flow, labelled with the amount. A dashed outline and a dark band mark a location whose "
       "machine changed since the period before: the band gives the rearrangement cost paid "
       "and the machine that stood there before.</p>";
   html += "<div class=\"periods\">";
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < periods; ++s) {
     int changed = 0;
     long long paid = 0;
     if (s > 0) {
-      for (int u = 0; u < kMachines; ++u) {
+      for (int u = 0; u < inputs.data.machines; ++u) {
         if (inputs.best.plan[s][u] != inputs.best.plan[s - 1][u]) {
           ++changed;
           paid += inputs.data.rearrangementCost[u];
@@ -272,7 +295,8 @@ std::string replicationsSection(const ReportInputs& inputs, int bestIndex) {
            brief + "</span></th>";
   };
   html += "<table class=\"replications-table\"><thead><tr>" + heading("Replication", "Rep.") +
-          heading("Best plan (periods 0, 1, 2)", "Best plan") + heading("Cost", "Cost") +
+          heading(("Best plan (periods " + periodList(inputs.data.periods) + ")").c_str(),
+                  "Best plan") + heading("Cost", "Cost") +
           heading("Seconds", "Sec.") + heading("Evaluations", "Evals.") + "</tr></thead><tbody>";
   long long evaluations = 0;
   double seconds = 0.0;
@@ -282,7 +306,7 @@ std::string replicationsSection(const ReportInputs& inputs, int bestIndex) {
     html += std::string("<tr") + (best ? " class=\"best\"" : "") + " data-replication=\"" +
             std::to_string(n + 1) + "\"><td>" + std::to_string(n + 1) +
             (best ? "<span class=\"mark\">best</span>" : "") + "</td><td class=\"plan\">";
-    for (int s = 0; s < kPeriods; ++s) html += "<code>" + planLine(record.plan[s]) + "</code>";
+    for (const PlanRow& row : record.plan) html += "<code>" + planLine(row) + "</code>";
     html += "</td><td>" + costText(record.cost) + "</td><td>" + format("%.2f", record.seconds) +
             "</td><td>" + std::to_string(record.evaluations) + "</td></tr>";
     evaluations += record.evaluations;
@@ -306,15 +330,16 @@ std::string buildReportPage(const ReportInputs& inputs) {
   const PlanCost& cost = inputs.cost;
   if (!inputs.best.solved)
     notes.push_back(
-        "The final three-period solve of the best plan gave no solution, so "
+        "The final " + periodsAdjective(inputs.data.periods) +
+        " solve of the best plan gave no solution, so "
         "Best_results.xls names no products and no flows.");
   if (inputs.best.solved && cost.complete && double(cost.total) != inputs.best.objective)
     notes.push_back(
-        format("The final three-period solve gave %.0f, the period models of the "
+        format("The final %s solve gave %.0f, the period models of the "
                "same plan %d: the costs above are the period models' (as mlayout "
                "cost computes them).",
-               inputs.best.objective, cost.total));
-  for (int s = 0; s < kPeriods; ++s) {
+               periodsAdjective(inputs.data.periods).c_str(), inputs.best.objective, cost.total));
+  for (int s = 0; s < inputs.data.periods; ++s) {
     if (!cost.solved[s])
       notes.push_back("The period " + std::to_string(s) +
                       " model of the best plan has no solution.");
@@ -380,7 +405,8 @@ std::string buildReportPage(const ReportInputs& inputs) {
   html += std::string("<style>") + kStyle + "</style></head><body><main>";
   html += "<header><h1>Best layout plan</h1><p class=\"lede\">Run on " + data + ": " +
           std::to_string(inputs.records.size()) + " replications of the great deluge search, " +
-          "then the best plan solved as one three-period model.</p></header>";
+          "then the best plan solved as one " + periodsAdjective(inputs.data.periods) +
+          " model.</p></header>";
   html += summarySection(inputs, notes);
   html += layoutsSection(inputs, placement);
   html += replicationsSection(inputs, bestIndex);

@@ -63,14 +63,14 @@ int fail(const std::string& message) {
 
 }  // namespace
 
-int writeReportPage(const std::string& dataPath, const std::string& outPath) {
+int writeReportPage(const Instance& data, const std::string& dataPath,
+                    const std::string& outPath) {
   if (outPath.empty()) return fail("no file name for the page");
   ReportInputs inputs;
   inputs.dataFileName = dataPath;
+  inputs.data = data;
   std::string error;
 
-  // The data file is read as every command reads it, its messages printed by the reader.
-  if (readInstanceFile(dataPath, inputs.data) != ReadStatus::ok) return 1;
   if (readBestResults(kBestResultsFileName, inputs.best, error) != ResultStatus::ok)
     return fail(error);
   if (readReplicationLog(kReplicationFileName, inputs.records, error) != ResultStatus::ok)
@@ -99,8 +99,12 @@ int writeReportPage(const std::string& dataPath, const std::string& outPath) {
       return fail(outPath + ": is an input of the page; the page needs a file of its own");
   }
 
-  instance = inputs.data;
-  inputs.cost = costPlan(inputs.best.plan);
+  if (!hasPlanShape(inputs.best.plan, data.machines, data.periods))
+    return fail(std::string(kBestResultsFileName) + ": its best plan is not one of " +
+                printableText(dataPath) + " (" + std::to_string(data.periods) + " periods of " +
+                std::to_string(data.machines) + " machines)");
+  Evaluation evaluation(data);
+  inputs.cost = evaluation.costPlan(inputs.best.plan);
 
   if (!replaceFile(outPath, buildReportPage(inputs), error)) return fail(error);
   return 0;

@@ -2,71 +2,83 @@
 
 #include <utility>
 
-#include "plan/random.h"
-
-LayoutPlan zeroPlan() {
-  LayoutPlan plan{};
-  return plan;
+LayoutPlan zeroPlan(int machines, int periods) {
+  return LayoutPlan(static_cast<size_t>(periods), PlanRow(static_cast<size_t>(machines), 0));
 }
 
 PlacementMatrix buildPlacementMatrix(const LayoutPlan& plan) {
-  PlacementMatrix x{};
-  for (int s = 0; s < kPeriods; ++s) {
-    for (int u = 0; u < kMachines; ++u) x[s][plan[s][u]][u] = 1;
+  const size_t machines = static_cast<size_t>(planMachines(plan));
+  PlacementMatrix x(plan.size(), std::vector<std::vector<int>>(machines, std::vector<int>(machines, 0)));
+  for (size_t s = 0; s < plan.size(); ++s) {
+    for (size_t u = 0; u < machines; ++u) x[s][static_cast<size_t>(plan[s][u])][u] = 1;
   }
   return x;
 }
 
 long long transitionCost(const PlanRow& from, const PlanRow& to,
-                         const int32_t (&rearrangementCost)[kMachines]) {
+                         const std::vector<int32_t>& rearrangementCost) {
   long long cost = 0;
-  for (int u = 0; u < kMachines; ++u) {
+  for (size_t u = 0; u < from.size(); ++u) {
     if (from[u] != to[u]) cost += rearrangementCost[u];
   }
   return cost;
 }
 
-int drawIndex(int n) {
+int drawIndex(RandomGenerator& random, int n) {
   // One 15-bit value covers n - 1 for every n used here; values of the incomplete top block
   // are drawn again so that every index is equally likely.
   for (;;) {
-    const int v = nextRandom();
+    const int v = random.next();
     if (v / n < kRandomMax / n || kRandomMax % n == n - 1) return v % n;
   }
 }
 
-void shuffleRow(PlanRow& row) {
-  for (int i = 1; i < kMachines; ++i) {
-    const int j = drawIndex(i + 1);
-    std::swap(row[i], row[j]);
+void shuffleRow(RandomGenerator& random, PlanRow& row) {
+  for (size_t i = 1; i < row.size(); ++i) {
+    const int j = drawIndex(random, static_cast<int>(i) + 1);
+    std::swap(row[i], row[static_cast<size_t>(j)]);
   }
 }
 
-LayoutPlan makeInitialPlan() {
-  LayoutPlan plan = zeroPlan();
-  for (int u = 0; u < kMachines; ++u) plan[0][u] = u;
-  shuffleRow(plan[0]);
-  plan[1] = plan[0];
-  plan[2] = plan[0];
+LayoutPlan makeInitialPlan(RandomGenerator& random, int machines, int periods) {
+  LayoutPlan plan = zeroPlan(machines, periods);
+  for (int u = 0; u < machines; ++u) plan[0][static_cast<size_t>(u)] = u;
+  shuffleRow(random, plan[0]);
+  for (size_t s = 1; s < plan.size(); ++s) plan[s] = plan[0];
   return plan;
 }
 
 void printPlanListing(FILE* stream, const LayoutPlan& plan) {
-  for (int s = 0; s < kPeriods; ++s) {
-    for (int u = 0; u < kMachines; ++u)
-      std::fprintf(stream, "%hu\t", static_cast<unsigned short>(plan[s][u]));
+  for (const PlanRow& row : plan) {
+    for (int machine : row) std::fprintf(stream, "%hu\t", static_cast<unsigned short>(machine));
     std::fputs("\n", stream);
   }
   std::fputs("\n", stream);
 }
 
+bool hasPlanShape(const LayoutPlan& plan, int machines, int periods) {
+  if (planPeriods(plan) != periods) return false;
+  for (const PlanRow& row : plan)
+    if (static_cast<int>(row.size()) != machines) return false;
+  return true;
+}
+
 bool isPermutationPlan(const LayoutPlan& plan) {
   for (const PlanRow& row : plan) {
-    int seen = 0;
+    std::vector<bool> seen(row.size(), false);
     for (int machine : row) {
-      if (machine < 0 || machine >= kMachines || (seen & (1 << machine)) != 0) return false;
-      seen |= 1 << machine;
+      if (machine < 0 || machine >= static_cast<int>(row.size()) ||
+          seen[static_cast<size_t>(machine)])
+        return false;
+      seen[static_cast<size_t>(machine)] = true;
     }
   }
+  return true;
+}
+
+bool hasMachineNumbersOnly(const LayoutPlan& plan) {
+  for (const PlanRow& row : plan)
+    for (int machine : row)
+      if (machine < 0 || machine >= static_cast<int>(row.size())) return false;
   return true;
 }

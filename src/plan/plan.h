@@ -1,42 +1,57 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
-#include "data/constants.h"
+#include "plan/random.h"
 
-// One period row: row[location] = machine number (0 to 5).
-using PlanRow = std::array<int, kMachines>;
-// A layout plan: plan[period][location] = machine. A value type; copies are deep.
-using LayoutPlan = std::array<PlanRow, kPeriods>;
+// One period row: row[location] = machine number (0 to N - 1), N entries.
+using PlanRow = std::vector<int>;
+// A layout plan: plan[period][location] = machine, T rows of N. A value type; copies are deep.
+using LayoutPlan = std::vector<PlanRow>;
 // X[period][machine][location] = 1 when the plan puts that machine on that location.
-using PlacementMatrix = std::array<std::array<std::array<int, kMachines>, kMachines>, kPeriods>;
+using PlacementMatrix = std::vector<std::vector<std::vector<int>>>;
 
-// Returns the plan with three rows of six zeros.
-LayoutPlan zeroPlan();
+// Returns the plan with `periods` rows of `machines` zeros.
+LayoutPlan zeroPlan(int machines, int periods);
 
-// Returns the 0-1 placement matrix of a plan (entries must be 0 to 5).
+// The number of machines (and locations) of a plan: the length of its rows.
+inline int planMachines(const LayoutPlan& plan) {
+  return plan.empty() ? 0 : static_cast<int>(plan[0].size());
+}
+inline int planPeriods(const LayoutPlan& plan) { return static_cast<int>(plan.size()); }
+
+// Returns the 0-1 placement matrix of a plan (entries must be 0 to N - 1).
 PlacementMatrix buildPlacementMatrix(const LayoutPlan& plan);
 
 // Rearrangement cost between two consecutive rows: rearrangementCost[u] for every location u
-// whose machine differs. The one place of this rule: the plan evaluation, the three-period
+// whose machine differs. The one place of this rule: the plan evaluation, the multi-period
 // model's constant and the exact optimum all charge it through here.
 long long transitionCost(const PlanRow& from, const PlanRow& to,
-                         const int32_t (&rearrangementCost)[kMachines]);
+                         const std::vector<int32_t>& rearrangementCost);
 
-// Returns a random plan whose three rows are one shuffled permutation of 0..5; draws 5 or more
-// values from the program's generator.
-LayoutPlan makeInitialPlan();
+// Returns a random plan of `periods` rows that are one shuffled permutation of 0..machines-1;
+// draws machines - 1 or more values from `random`.
+LayoutPlan makeInitialPlan(RandomGenerator& random, int machines, int periods);
 
-// Shuffles the six entries of a row in place (forward Fisher-Yates, five draws).
-void shuffleRow(PlanRow& row);
+// Shuffles the entries of a row in place (forward Fisher-Yates, one draw per entry after the
+// first).
+void shuffleRow(RandomGenerator& random, PlanRow& row);
 
-// Returns a uniform index in 0..n-1 for 2 <= n <= 6, rejecting the biased top values.
-int drawIndex(int n);
+// Returns a uniform index in 0..n-1 for 2 <= n <= 32768, rejecting the biased top values.
+int drawIndex(RandomGenerator& random, int n);
 
-// Writes the plan listing: per period six "%hu\t" fields and "\n", then one more "\n".
+// Writes the plan listing: per period one "%hu\t" field per location and "\n", then one more
+// "\n".
 void printPlanListing(FILE* stream, const LayoutPlan& plan);
 
-// True when every row of the plan is a permutation of 0..5.
+// True when the plan has `periods` rows of `machines` entries.
+bool hasPlanShape(const LayoutPlan& plan, int machines, int periods);
+
+// True when every row of the plan is a permutation of 0..N-1, N the length of its rows.
 bool isPermutationPlan(const LayoutPlan& plan);
+
+// True when every entry of the plan is a machine number (0 to N - 1, N the length of its
+// rows); rows may repeat machines, as the re-sequencing's unfinished candidates do.
+bool hasMachineNumbersOnly(const LayoutPlan& plan);

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include <cstring>
+#include <vector>
+
 #include "data/constants.h"
-#include "eval/evaluate.h"
+#include "eval/evaluation.h"
 #include "io/io.h"
 #include "model/model_writer.h"
 #include "report/report.h"
@@ -41,20 +44,27 @@ struct FamilyReport {
   std::string consoleLines;
 };
 
-FamilyReport readFamily(const SolvedModel& model, const ReportFamily& family, bool binary) {
+FamilyReport readFamily(const Instance& data, const SolvedModel& model,
+                        const ReportFamily& family, bool binary) {
   FamilyReport report;
-  const int indexCount = family.indicesBeforePeriod + 1;
-  int members = 1;
-  for (int j = 0; j < family.indicesBeforePeriod; ++j) members *= kMachines;
-  for (int s = 0; s < kPeriods; ++s) {
-    for (int member = 0; member < members; ++member) {
-      int indices[5];
-      int rest = member;
-      for (int j = family.indicesBeforePeriod - 1; j >= 0; --j) {
-        indices[j] = rest % kMachines;
-        rest /= kMachines;
+  const int before = static_cast<int>(std::strlen(family.indexKinds));
+  const int indexCount = before + 1;
+  std::vector<int> ranges(static_cast<size_t>(before));
+  long long members = 1;
+  for (int j = 0; j < before; ++j) {
+    ranges[static_cast<size_t>(j)] = family.indexKinds[j] == 'm' ? data.machines : data.products;
+    members *= ranges[static_cast<size_t>(j)];
+  }
+  std::vector<int> indices(static_cast<size_t>(indexCount));
+  for (int s = 0; s < data.periods; ++s) {
+    for (long long member = 0; member < members; ++member) {
+      long long rest = member;
+      for (int j = before - 1; j >= 0; --j) {
+        const int range = ranges[static_cast<size_t>(j)];
+        indices[static_cast<size_t>(j)] = static_cast<int>(rest % range);
+        rest /= range;
       }
-      indices[family.indicesBeforePeriod] = s;
+      indices[static_cast<size_t>(before)] = s;
 
       std::string name = family.stem;
       for (int j = 0; j < indexCount; ++j) appendFormatted(name, j == 0 ? "(%d" : ",%d", indices[j]);
@@ -102,7 +112,7 @@ enum class Sections { notWritten, written, cannotOpen, cannotClose };
 // Appends the binary and the integer variable sections to the report, echoing every reported
 // row on standard output. The rows come from `model` when it holds a usable solution (`usable`
 // tells); without a model the sections stay empty.
-Sections appendVariableSections(SolvedModel* model, bool& usable) {
+Sections appendVariableSections(const Instance& data, SolvedModel* model, bool& usable) {
   usable = false;
   FILE* file = openResultFile(kBestResultsFileName, "at");
   if (file == nullptr) return Sections::cannotOpen;
@@ -110,9 +120,9 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
   FamilyReport integerReports[kIntegerFamilyCount];
   if (model != nullptr) {
     for (int f = 0; f < kBinaryFamilyCount; ++f)
-      binaryReports[f] = readFamily(*model, kBinaryFamilies[f], true);
+      binaryReports[f] = readFamily(data, *model, kBinaryFamilies[f], true);
     for (int f = 0; f < kIntegerFamilyCount; ++f)
-      integerReports[f] = readFamily(*model, kIntegerFamilies[f], false);
+      integerReports[f] = readFamily(data, *model, kIntegerFamilies[f], false);
     const SolveOutcome& solve = model->result();
     explainUnusable(solve);
     usable = isUsable(solve);
@@ -139,7 +149,7 @@ Sections appendVariableSections(SolvedModel* model, bool& usable) {
 
 }  // namespace
 
-ReportResult reportBestPlan(LayoutPlan plan) {
+ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
   const ReportResult fileError{ReportStatus::fileError, 0};
 
   FILE* file = openResultFile(kBestResultsFileName, "wt");
@@ -152,23 +162,25 @@ ReportResult reportBestPlan(LayoutPlan plan) {
   printPlanListing(file, plan);
   if (!closeResultFile(file, kBestResultsFileName)) return fileError;
   // The final solve counts as one more evaluation.
-  ++evaluationCount;
+  ++evaluation.state.evaluationCount;
 
+  const Instance& data = evaluation.instance();
+  ModelTexts& texts = evaluation.modelTexts();
   const PlacementMatrix x = buildPlacementMatrix(plan);
   Sections sections = Sections::notWritten;
   bool usable = false;
   // The sections are written while the problem is open, so that "CPXmipopt failed." follows
   // them; after a report file that cannot be opened no objective is fetched.
   const SolveOutcome solve = solveModelFile(
-      [&plan, &x] { return writeThreePeriodModel(plan, x); },
-      [&sections, &usable](SolvedModel& model) {
-        sections = appendVariableSections(&model, usable);
+      [&texts, &plan, &x] { return writeThreePeriodModel(texts, plan, x); },
+      [&data, &sections, &usable](SolvedModel& model) {
+        sections = appendVariableSections(data, &model, usable);
         return sections != Sections::cannotOpen;
       });
   if (sections == Sections::notWritten) {
     // The solve ended before there was a problem to read.
     explainUnusable(solve);
-    sections = appendVariableSections(nullptr, usable);
+    sections = appendVariableSections(data, nullptr, usable);
   }
   if (sections != Sections::written) return fileError;
 

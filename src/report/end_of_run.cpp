@@ -3,13 +3,13 @@
 #include "io/io.h"
 #include "report/report.h"
 
-int finishRun(int overallBestCost, const LayoutPlan& overallBestPlan) {
+int finishRun(Evaluation& evaluation, int overallBestCost, const LayoutPlan& overallBestPlan) {
   std::printf("\n");
   std::printf("Best Cost= %4d\n", overallBestCost);
   std::printf("Best Sequence =\n");
   printPlanListing(stdout, overallBestPlan);
 
-  const ReportResult result = reportBestPlan(overallBestPlan);
+  const ReportResult result = reportBestPlan(evaluation, overallBestPlan);
   switch (result.status) {
     case ReportStatus::solved:
       std::printf("Best Cost= %4d\n", result.cost);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eval/evaluation.h"
 #include "plan/plan.h"
 
 // A binary variable is reported when its value is at least this; an integer one when its
@@ -25,21 +26,23 @@ constexpr const char* kReportNoSolution = "no solution";
 struct ReportFamily {
   const char* heading;
   const char* stem;
-  int indicesBeforePeriod;
+  // One letter per index before the period: 'm' a machine (0 to N - 1), 'p' a product (0 to
+  // P - 1).
+  const char* indexKinds;
   const char* label;  // written as is; its letters do not always match the name's indices
 };
 constexpr int kBinaryFamilyCount = 3;
 constexpr int kIntegerFamilyCount = 4;
 inline constexpr ReportFamily kBinaryFamilies[kBinaryFamilyCount] = {
-    {"Y (BINARY)", "Y", 2, "Y(i,q,s)"},
-    {"US (BINARY)", "US", 1, "US(i,s)"},
-    {"Z (BINARY)", "Z", 4, "Z(i,k,q,r,s)"},
+    {"Y (BINARY)", "Y", "mp", "Y(i,q,s)"},
+    {"US (BINARY)", "US", "m", "US(i,s)"},
+    {"Z (BINARY)", "Z", "mmpp", "Z(i,k,q,r,s)"},
 };
 inline constexpr ReportFamily kIntegerFamilies[kIntegerFamilyCount] = {
-    {"F (INTEGER)", "F", 2, "F(i,k,t)"},
-    {"H (INTEGER)", "H", 1, "H(i,s)"},
-    {"ZZ (INTEGER)", "ZZ", 2, "ZZ(i,q,s)"},
-    {"W (INTEGER)", "W", 4, "W(i,k,t,r,s)"},
+    {"F (INTEGER)", "F", "mm", "F(i,k,t)"},
+    {"H (INTEGER)", "H", "m", "H(i,s)"},
+    {"ZZ (INTEGER)", "ZZ", "mp", "ZZ(i,q,s)"},
+    {"W (INTEGER)", "W", "mmpp", "W(i,k,t,r,s)"},
 };
 
 enum class ReportStatus {
@@ -53,13 +56,13 @@ struct ReportResult {
   int cost;  // the objective truncated toward zero; 0 unless status is solved
 };
 
-// Solves the plan as one three-period model and writes "Best_results.xls" (the plan, every
+// Solves the plan as one model of all its periods and writes "Best_results.xls" (the plan, every
 // variable that passes its threshold, the objective), echoing each reported variable on
-// standard output. Adds 1 to evaluationCount once the plan is written.
-ReportResult reportBestPlan(LayoutPlan plan);
+// standard output. Adds 1 to the evaluation count once the plan is written.
+ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan);
 
 // The end of the run: prints the search's best cost and plan, reports the plan, prints the
 // final cost, checks that standard output was written (standardOutputWritten, "mlayout") and
 // waits for one character on standard input. Returns the exit status: 0 after a solved report,
 // 1 when the report failed or found no solution or standard output could not be written.
-int finishRun(int overallBestCost, const LayoutPlan& overallBestPlan);
+int finishRun(Evaluation& evaluation, int overallBestCost, const LayoutPlan& overallBestPlan);

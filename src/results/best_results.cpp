@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "report/report.h"
 #include "results/result_lines.h"
 #include "results/results.h"
@@ -30,10 +33,10 @@ const int kObjectiveValue = kHeadingCount - 1;
 std::string quoted(const char* text) { return std::string("'") + text + "'"; }
 
 // Parses one row of a variable section; on failure sets `what`.
-bool parseVariableRow(const std::string& line, const ReportFamily& section,
-                      ReportedVariable& variable, std::string& what) {
+bool parseVariableRow(const std::string& line, const ReportFamily& section, int machines,
+                      int periods, ReportedVariable& variable, std::string& what) {
   const std::vector<std::string> fields = splitFields(line);
-  const size_t indexCount = static_cast<size_t>(section.indicesBeforePeriod) + 1;
+  const size_t indexCount = std::strlen(section.indexKinds) + 1;
   if (fields.empty() || fields[0] != section.label) return false;
   if (fields.size() != indexCount + 3) {
     what = std::string(section.label) + " row: expected " + std::to_string(indexCount) +
@@ -44,7 +47,9 @@ bool parseVariableRow(const std::string& line, const ReportFamily& section,
   variable.indices.assign(indexCount, 0);
   for (size_t j = 0; j < indexCount; ++j) {
     const bool period = j + 1 == indexCount;
-    const int limit = period ? kPeriods : kMachines;
+    // The number of products is the data file's; the page checks them against it.
+    const int limit =
+        period ? periods : section.indexKinds[j] == 'm' ? machines : kMaxProducts;
     int index = -1;
     if (!parseInt(fields[1 + j], index) || index < 0 || index >= limit) {
       what = std::string(section.label) + " row: expected " + (period ? "a period" : "an index") +
@@ -74,18 +79,23 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
   int nextHeading = kBestSequence;  // the heading expected next
   int section = -1;                 // the heading whose rows are being read
   int planLines = 0;
+  int periods = 0;
   bool haveObjective = false;
   int lastLine = 0;
-  for (const TextLine& line : splitLines(text)) {
+  const std::vector<TextLine> lines = splitLines(text);
+  for (size_t at = 0; at < lines.size(); ++at) {
+    const TextLine& line = lines[at];
     lastLine = line.number;
     if (isBlankLine(line.text)) continue;
     if (haveObjective) {
       error = located(fileName, line.number, "text after the objective value: " + shown(line.text));
       return false;
     }
-    if (section == kBestSequence && planLines < kPeriods) {
+    if (section == kBestSequence && planLines < periods) {
       std::string what;
-      if (!parsePlanRow(line.text, parsed.plan[planLines], what)) {
+      parsed.plan.resize(static_cast<size_t>(periods));
+      const int machines = planLines == 0 ? 0 : static_cast<int>(parsed.plan[0].size());
+      if (!parsePlanRow(line.text, machines, parsed.plan[static_cast<size_t>(planLines)], what)) {
         error = located(fileName, line.number,
                         "best plan, period " + std::to_string(planLines) + ": " + what);
         return false;
@@ -110,12 +120,15 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
     }
     if (nextHeading < kHeadingCount && line.text == kHeadings[nextHeading].text) {
       section = nextHeading++;
+      // The listing's lines up to its empty line give the plan's periods.
+      if (section == kBestSequence) periods = std::max(planLinesAt(lines, at + 1), 1);
       continue;
     }
     if (section >= 0 && kHeadings[section].family != nullptr) {
       ReportedVariable variable;
       std::string what;
-      if (parseVariableRow(line.text, *kHeadings[section].family, variable, what)) {
+      if (parseVariableRow(line.text, *kHeadings[section].family, planMachines(parsed.plan),
+                           periods, variable, what)) {
         parsed.variables.push_back(variable);
         continue;
       }
@@ -136,7 +149,7 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
   }
   if (!haveObjective) {
     std::string missing;
-    if (section == kBestSequence && planLines < kPeriods)
+    if (section == kBestSequence && planLines < periods)
       missing = "the best plan's period " + std::to_string(planLines);
     else if (section == kObjectiveValue)
       missing = "the objective value";

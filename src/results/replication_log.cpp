@@ -1,6 +1,6 @@
 #include "results/result_lines.h"
 #include "results/results.h"
-#include "search/driver.h"
+#include "search/search_context.h"
 
 using namespace results_detail;
 
@@ -12,7 +12,11 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
   ReplicationRecord record;
   int planLines = 0;
   int lastLine = 0;
-  for (const TextLine& line : splitLines(text)) {
+  const std::vector<TextLine> lines = splitLines(text);
+  // The first record's listing gives the plans' periods, its first row their machines.
+  const int periods = planLinesAt(lines, 0);
+  int machines = 0;
+  for (const TextLine& line : lines) {
     lastLine = line.number;
     if (isBlankLine(line.text)) continue;
     if (static_cast<int>(parsed.size()) == kReplications) {
@@ -22,13 +26,15 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
       return false;
     }
     std::string what;
-    if (planLines < kPeriods) {
-      if (!parsePlanRow(line.text, record.plan[planLines], what)) {
+    if (planLines < periods) {
+      record.plan.resize(static_cast<size_t>(periods));
+      if (!parsePlanRow(line.text, machines, record.plan[static_cast<size_t>(planLines)], what)) {
         error = located(fileName, line.number,
                         "record " + std::to_string(parsed.size() + 1) + ", period " +
                             std::to_string(planLines) + ": " + what);
         return false;
       }
+      machines = static_cast<int>(record.plan[0].size());
       ++planLines;
       continue;
     }

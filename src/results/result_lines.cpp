@@ -115,29 +115,44 @@ std::string located(const std::string& fileName, int line, const std::string& wh
   return fileName + ":" + std::to_string(line) + ": " + what;
 }
 
-bool parsePlanRow(const std::string& line, PlanRow& row, std::string& what) {
+bool parsePlanRow(const std::string& line, int machines, PlanRow& row, std::string& what) {
   const std::vector<std::string> fields = splitFields(line);
-  if (fields.size() != static_cast<size_t>(kMachines)) {
-    what = "expected a plan row of " + std::to_string(kMachines) + " machine numbers, found " +
-           shown(line);
+  if (machines <= 0) machines = static_cast<int>(fields.size());
+  if (fields.size() != static_cast<size_t>(machines) || machines < kMinMachines ||
+      machines > kMaxMachines) {
+    what = machines >= kMinMachines && machines <= kMaxMachines
+               ? "expected a plan row of " + std::to_string(machines) +
+                     " machine numbers, found " + shown(line)
+               : "expected a plan row of " + std::to_string(kMinMachines) + " to " +
+                     std::to_string(kMaxMachines) + " machine numbers, found " + shown(line);
     return false;
   }
-  bool seen[kMachines] = {};
-  for (int u = 0; u < kMachines; ++u) {
+  std::vector<bool> seen(static_cast<size_t>(machines), false);
+  row.assign(static_cast<size_t>(machines), 0);
+  for (int u = 0; u < machines; ++u) {
     int machine = -1;
-    if (!parseInt(fields[u], machine) || machine < 0 || machine >= kMachines) {
-      what = "expected a machine number from 0 to " + std::to_string(kMachines - 1) + ", found " +
+    if (!parseInt(fields[u], machine) || machine < 0 || machine >= machines) {
+      what = "expected a machine number from 0 to " + std::to_string(machines - 1) + ", found " +
              shown(fields[u]);
       return false;
     }
-    if (seen[machine]) {
+    if (seen[static_cast<size_t>(machine)]) {
       what = "machine " + std::to_string(machine) + " stands on two locations of the row";
       return false;
     }
-    seen[machine] = true;
-    row[u] = machine;
+    seen[static_cast<size_t>(machine)] = true;
+    row[static_cast<size_t>(u)] = machine;
   }
   return true;
+}
+
+int planLinesAt(const std::vector<TextLine>& lines, size_t first) {
+  while (first < lines.size() && isBlankLine(lines[first].text)) ++first;
+  int count = 0;
+  while (first + static_cast<size_t>(count) < lines.size() &&
+         !isBlankLine(lines[first + static_cast<size_t>(count)].text))
+    ++count;
+  return count;
 }
 
 }  // namespace results_detail

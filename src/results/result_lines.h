@@ -39,9 +39,14 @@ std::string shown(const std::string& field);
 // "FILE:LINE: what".
 std::string located(const std::string& fileName, int line, const std::string& what);
 
-// Parses one plan listing line (six machine numbers, each followed by a tab) into `row`; on
-// failure sets `what` to the reason, without file and line.
-bool parsePlanRow(const std::string& line, PlanRow& row, std::string& what);
+// Parses one plan listing line (`machines` machine numbers, each followed by a tab; for 0 or
+// less, as many as the line holds, 2 to 40) into `row`; on failure sets `what` to the reason,
+// without file and line.
+bool parsePlanRow(const std::string& line, int machines, PlanRow& row, std::string& what);
+
+// The number of lines of the plan listing that starts at line `first` (blank lines before it
+// skipped): the lines up to the listing's empty line.
+int planLinesAt(const std::vector<TextLine>& lines, size_t first);
 
 // Reads the file at `path` and parses it with `parse(text, path, out, error)`.
 template <typename Result, typename Parse>

@@ -5,27 +5,13 @@
 #include <string>
 
 #include "data/instance.h"
-#include "eval/evaluate.h"
 #include "io/io.h"
-#include "plan/clock.h"
-#include "plan/random.h"
 #include "search/moves.h"
-
-int32_t replicationStartTicks = 0;
-double elapsedSeconds = 0.0;
 
 namespace {
 
-TickSource tickSource = nullptr;
-
-int32_t currentTicks() { return tickSource != nullptr ? tickSource() : clockTicks(); }
-
-double secondsSinceReplicationStart() {
-  // The difference is taken in 32-bit arithmetic, so a tick counter that wraps still gives the
-  // right duration.
-  const auto ticks = static_cast<int32_t>(static_cast<uint32_t>(currentTicks()) -
-                                          static_cast<uint32_t>(replicationStartTicks));
-  return static_cast<double>(ticks) / kTicksPerSecond;
+double secondsSinceReplicationStart(const SearchContext& context, const RunState& run) {
+  return secondsBetween(run.replicationStartTicks, context.ticks());
 }
 
 // Creates or empties a result file. False, with "Okuma Hatasi", when it cannot be created.
@@ -60,64 +46,66 @@ bool writeSearchTrace(const char* mode, const char* text) {
 }
 
 // The progress line of a quiet run: where the search stands and the best cost of the run so far.
-void showSearchProgress(const RunState& run, int iteration, int currentCost,
-                        int replicationBestCost) {
+void showSearchProgress(const SearchContext& context, const RunState& run, int iteration,
+                        int currentCost, int replicationBestCost) {
   if (!progressLineWanted()) return;
   const int runBestCost =
       replicationBestCost < run.overallBestCost ? replicationBestCost : run.overallBestCost;
   char text[160];
   std::snprintf(text, sizeof text, "replication %d/%d  iteration %d/%d  current %d  best %d",
-                run.replicationNumber, kReplications, iteration, kMaxIterations, currentCost,
-                runBestCost);
+                run.replicationNumber, context.settings.replications, iteration,
+                context.settings.iterations, currentCost, runBestCost);
   showProgressLine(text);
 }
 
 }  // namespace
 
-void setDriverTickSource(TickSource source) { tickSource = source; }
-
-int startRun(const RunOptions& options) {
+int readRunData(const RunOptions& options, Instance& instance) {
   // The data file is read and checked before any result file is touched, so that a refused
-  // data file leaves the results of an earlier run as they were. The file is read once: the
-  // instance taken after the time log is created is the one checked here.
-  Instance checked{};
-  if (readInstanceFile(options.dataPath, checked) != ReadStatus::ok) {
+  // data file leaves the results of an earlier run as they were.
+  if (readInstanceFile(options.dataPath, instance) != ReadStatus::ok) {
     std::fflush(stdout);
     return 1;
   }
-  if (!emptyResultFile(kFitnessTimeFileName)) return 1;
-  instance = checked;
-  if (!emptyResultFile(kReplicationFileName)) return 1;
-  if (options.trace && !writeSearchTrace("wt", (std::string(kSearchTraceHeader) + "\n").c_str()))
-    return 1;
-  seedRandom(options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr)));
   return 0;
 }
 
-int runReplication(RunState& run) {
-  milpSeconds = 0.0;
-  milpSolveCount = 0;
-  evaluationCount = 0;
-  std::printf("REPLICATION %d IS COMMENCING\n", run.replicationNumber);
-  replicationStartTicks = currentTicks();
+int startRun(const RunOptions& options, RandomGenerator& random) {
+  if (!emptyResultFile(kFitnessTimeFileName)) return 1;
+  if (!emptyResultFile(kReplicationFileName)) return 1;
+  if (options.trace && !writeSearchTrace("wt", (std::string(kSearchTraceHeader) + "\n").c_str()))
+    return 1;
+  random.seed(options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr)));
+  return 0;
+}
 
-  LayoutPlan currentPlan = makeInitialPlan();
-  solvePlansAhead({currentPlan});
-  const int initialCost = evaluatePlan(currentPlan);
+int runReplication(SearchContext& context, RunState& run) {
+  EvaluationState& counters = context.evaluation.state;
+  const SearchSettings& settings = context.settings;
+  counters.milpSeconds = 0.0;
+  counters.milpSolveCount = 0;
+  counters.evaluationCount = 0;
+  std::printf("REPLICATION %d IS COMMENCING\n", run.replicationNumber);
+  run.replicationStartTicks = context.ticks();
+
+  const Instance& instance = context.instance;
+  LayoutPlan currentPlan = makeInitialPlan(context.random, instance.machines, instance.periods);
+  context.evaluation.solvePlansAhead({currentPlan}, {});
+  const int initialCost = context.evaluation.evaluatePlan(currentPlan);
   // Without a model file no evaluation can give a cost: the run ends at the evaluation that
   // found it, with the writer's message.
-  if (modelFileFailed) return 1;
+  if (counters.modelFileFailed) return 1;
   std::printf("INITCost= %d\n", initialCost);
 
-  LayoutPlan neighbourPlan = zeroPlan();
+  LayoutPlan neighbourPlan = zeroPlan(instance.machines, instance.periods);
   LayoutPlan replicationBestPlan = currentPlan;
   int replicationBestCost = initialCost;
   int currentCost = initialCost;
   int level = initialCost;
-  const int levelStep = initialCost / kLevelDivisor;
+  const int levelStep = initialCost / settings.levelDivisor;
   int iteration = 0;
   int stagnationCount = 0;
-  showSearchProgress(run, iteration, currentCost, replicationBestCost);
+  showSearchProgress(context, run, iteration, currentCost, replicationBestCost);
 
   // A trace line is written once an iteration's decision is made, before any exit, so that the
   // iteration that ends the replication has one too. It shows the level the neighbour was
@@ -134,11 +122,11 @@ int runReplication(RunState& run) {
 
   for (;;) {
     neighbourPlan = currentPlan;
-    int cost = (nextRandom() % 2 == 1) ? randomInsertionMove(neighbourPlan)
-                                       : sweepInsertionMove(neighbourPlan);
-    if (modelFileFailed) return 1;
-    if (cost < currentCost) cost = resequenceRows(neighbourPlan);
-    if (modelFileFailed) return 1;
+    int cost = (context.random.next() % 2 == 1) ? randomInsertionMove(context, neighbourPlan)
+                                                : sweepInsertionMove(context, neighbourPlan);
+    if (counters.modelFileFailed) return 1;
+    if (cost < currentCost) cost = resequenceRows(context, neighbourPlan);
+    if (counters.modelFileFailed) return 1;
 
     // A new replication best is accepted whatever the level.
     const bool newReplicationBest = cost < replicationBestCost;
@@ -157,15 +145,15 @@ int runReplication(RunState& run) {
     if (!traced(iteration + 1, cost, accepted)) return 1;
     // The last of a row of rejections ends the replication before the level update and the
     // progress line.
-    if (stagnationCount == kStagnationLimit) break;
+    if (stagnationCount == settings.rejections) break;
 
     level -= levelStep;
     ++iteration;
-    showSearchProgress(run, iteration, currentCost, replicationBestCost);
-    elapsedSeconds = secondsSinceReplicationStart();
-    if (elapsedSeconds > kTimeLimitSeconds) break;
+    showSearchProgress(context, run, iteration, currentCost, replicationBestCost);
+    run.elapsedSeconds = secondsSinceReplicationStart(context, run);
+    if (run.elapsedSeconds > settings.timeLimitSeconds) break;
     if (consoleShowsDetail()) std::printf("RepBestCost= %d\n", replicationBestCost);
-    if (iteration >= kMaxIterations) break;
+    if (iteration >= settings.iterations) break;
   }
   clearProgressLine();
 
@@ -176,35 +164,36 @@ int runReplication(RunState& run) {
     std::printf("\n");
   }
   std::printf("\n");
-  std::printf("Number of Fitness Evaluation =%d\n", evaluationCount);
+  std::printf("Number of Fitness Evaluation =%d\n", counters.evaluationCount);
   if (replicationBestCost < run.overallBestCost) {
     run.overallBestCost = replicationBestCost;
     run.overallBestPlan = replicationBestPlan;
   }
-  elapsedSeconds = secondsSinceReplicationStart();
+  run.elapsedSeconds = secondsSinceReplicationStart(context, run);
   std::printf("Replication %d took %.3f seconds to execute\n", run.replicationNumber,
-              elapsedSeconds);
-  if (!appendReplicationRecord(replicationBestPlan, replicationBestCost, elapsedSeconds,
-                               evaluationCount))
+              run.elapsedSeconds);
+  if (!appendReplicationRecord(replicationBestPlan, replicationBestCost, run.elapsedSeconds,
+                               counters.evaluationCount))
     return 1;
   std::printf("\n");
-  std::printf("MILP TOOK %.3f seconds to execute with %d fitness evaluations\n", milpSeconds,
-              milpSolveCount);
+  std::printf("MILP TOOK %.3f seconds to execute with %d fitness evaluations\n",
+              counters.milpSeconds, counters.milpSolveCount);
   return 0;
 }
 
-int runGreatDeluge(const RunOptions& options, RunState& run) {
-  if (startRun(options) != 0) return 1;
+int runGreatDeluge(const RunOptions& options, SearchContext& context, RunState& run) {
+  if (startRun(options, context.random) != 0) return 1;
   run = RunState{};
+  run.overallBestPlan = zeroPlan(context.instance.machines, context.instance.periods);
   run.trace = options.trace;
   // The workers live as long as the search: the end of the run solves in this process.
-  beginSolvingAhead(options.jobs, kLargestPlanGroup);
+  context.evaluation.beginSolvingAhead(options.jobs, largestPlanGroup(context));
   int status = 0;
-  for (run.replicationNumber = 1; run.replicationNumber <= kReplications;
+  for (run.replicationNumber = 1; run.replicationNumber <= context.settings.replications;
        ++run.replicationNumber) {
-    status = runReplication(run);
+    status = runReplication(context, run);
     if (status != 0) break;
   }
-  endSolvingAhead();
+  context.evaluation.endSolvingAhead();
   return status;
 }

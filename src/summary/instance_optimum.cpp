@@ -127,6 +127,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress
 
   if (keptPath.empty()) {
     std::string error;
+    Instance instance;
     if (!parseInstance(data, dataPath, instance, error)) {
       say(instanceLabel + error);
       return false;
@@ -135,7 +136,12 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress
     PeriodCostTable table;
     TableFailure failure;
     OptimumPlan best;
-    if (computePeriodCostTable(jobs, progress, table, failure) != TableStatus::ok) {
+    std::string why;
+    if (!optimumWithinReach(optimumWork(instance), why)) {
+      say(instanceLabel + "no optimum: " + why);
+      return false;
+    }
+    if (computePeriodCostTable(instance, jobs, progress, table, failure) != TableStatus::ok) {
       say(instanceLabel + "no optimum: " + failure.message);
       return false;
     }

@@ -1,0 +1,129 @@
+#include "eval/evaluation.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "eval/solve_ahead.h"
+#include "io/io.h"
+#include "plan/clock.h"
+#include "solver/solver.h"
+
+namespace {
+
+constexpr int64_t kMinCost = INT32_MIN;
+
+int clampCost(int64_t value) {
+  if (value > kMaxCost) return kMaxCost;
+  if (value < kMinCost) return static_cast<int>(kMinCost);
+  return static_cast<int>(value);
+}
+
+void reportMissingObjective(int period, const std::string& reason) {
+  reportError("period %d has no objective value: %s; the plan costs %d", period, reason.c_str(),
+              kMaxCost);
+}
+
+}  // namespace
+
+Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
+    : instance_(instance), settings_(settings), texts_(instance),
+      ahead_(std::make_unique<SolveAhead>(instance, texts_)) {
+  state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
+  solverSetCacheEnabled(settings.cache);
+}
+
+Evaluation::~Evaluation() = default;
+
+// The periods of costPlan; with `stopWhenNotWritten` the first model file that cannot be
+// written ends the cost there, the later periods unsolved. Each period: a fresh environment and
+// a freshly written "model.lp".
+PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten) {
+  PlanCost cost;
+  const int periods = instance_.periods;
+  cost.period.assign(static_cast<size_t>(periods), 0);
+  cost.solved.assign(static_cast<size_t>(periods), false);
+  if (!hasPlanShape(plan, instance_.machines, periods) || !hasMachineNumbersOnly(plan)) {
+    reportError("the plan is not %d rows of %d machine numbers 0 to %d; it costs %d", periods,
+                instance_.machines, instance_.machines - 1, kMaxCost);
+    return cost;
+  }
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  // Summed in 64 bits so that large costs saturate at kMaxCost instead of wrapping.
+  int64_t total = rearrangementConstant(instance_, x);
+  cost.rearrangement = clampCost(total);
+  cost.complete = true;
+  for (int s = 0; s < periods; ++s) {
+    const SolveOutcome result = solveModelFile(
+        [this, &plan, &x, s] { return writePeriodModel(texts_, plan, x, s); });
+    const size_t at = static_cast<size_t>(s);
+    if (result.found) {
+      cost.period[at] = truncateObjective(result.objective);
+      cost.solved[at] = true;
+      total += cost.period[at];
+    } else {
+      cost.complete = false;
+      // A model that was not written is reported by its writer: with `stopWhenNotWritten` that
+      // message is the only one.
+      if (!(stopWhenNotWritten && result.run == SolveRun::modelNotWritten))
+        reportMissingObjective(s, result.message);
+    }
+    if (result.run == SolveRun::modelNotWritten) {
+      cost.modelNotWritten = true;
+      if (stopWhenNotWritten) break;
+    }
+  }
+  if (cost.complete) cost.total = clampCost(total);
+  return cost;
+}
+
+PlanCost Evaluation::costPlan(const LayoutPlan& plan) { return costPeriods(plan, false); }
+
+int Evaluation::evaluatePlan(const LayoutPlan& plan) {
+  if (state.modelFileFailed) return kMaxCost;
+  const int32_t startTicks = clockTicks();
+  ++state.evaluationCount;
+
+  const PlanCost planCost = costPeriods(plan, true);
+  // Without a model file no later evaluation can give a cost either: the search stops here.
+  if (planCost.modelNotWritten) {
+    state.modelFileFailed = true;
+    return kMaxCost;
+  }
+  const int cost = planCost.total;
+
+  if (cost < state.bestEverCost) {
+    state.bestEverCost = cost;
+    state.bestEverPlan = plan;
+    if (consoleShowsDetail()) {
+      std::printf("alg_best_fitness = %d\n", cost);
+      std::printf("Alg_Best Sequence =\n");
+      printPlanListing(stdout, state.bestEverPlan);
+    }
+  }
+
+  const double seconds = secondsBetween(startTicks, clockTicks());
+  FILE* log = openResultFile(kFitnessTimeFileName, "at");
+  if (log == nullptr) return cost;
+  std::fprintf(log, "%.2f\t\n ", seconds);
+  if (!closeResultFile(log, kFitnessTimeFileName)) return cost;
+  if (consoleShowsDetail()) {
+    std::printf("\n");
+    std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
+  }
+  state.milpSeconds += seconds;
+  ++state.milpSolveCount;
+  return cost;
+}
+
+void Evaluation::beginSolvingAhead(int jobs, int largestGroup) {
+  ahead_->begin(jobs, largestGroup);
+}
+
+void Evaluation::endSolvingAhead() { ahead_->end(); }
+
+void Evaluation::solvePlansAhead(const std::vector<LayoutPlan>& plans,
+                                 const std::vector<LayoutPlan>& spare) {
+  if (state.modelFileFailed) return;
+  ahead_->solve(plans, spare);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/constants.h"
+#include "data/instance.h"
+#include "eval/solve_model.h"
+#include "model/model_writer.h"
+#include "plan/plan.h"
+
+// The cost of a plan: its rearrangement cost plus the truncated optimum of each period's model,
+// with the bookkeeping of the run (counters, the best plan ever seen, the time log).
+
+// What every evaluation of a run reads and advances. The driver resets the counters per
+// replication and prints them; the best-ever plan spans the whole run.
+struct EvaluationState {
+  int evaluationCount = 0;
+  int milpSolveCount = 0;     // evaluations whose duration was logged
+  double milpSeconds = 0.0;   // their durations, added up
+  int bestEverCost = kMaxCost;
+  LayoutPlan bestEverPlan;    // the zero plan until the first evaluation records a best
+  // Set by an evaluation whose model file could not be created or written in full: the search
+  // cannot go on. Never reset by the program.
+  bool modelFileFailed = false;
+};
+
+// What the search needs of the evaluation: a plan's cost with its bookkeeping, and the plans
+// it is about to cost. The program's Evaluation is one; a test hands in its own.
+class PlanEvaluator {
+ public:
+  virtual ~PlanEvaluator() = default;
+  // The cost of the plan; advances `state`. Once state.modelFileFailed is set, returns kMaxCost
+  // at once and does nothing else.
+  virtual int evaluatePlan(const LayoutPlan& plan) = 0;
+  // Announces plans that are about to be evaluated (`plans`) and some that may be (`spare`), so
+  // that their models can be solved ahead. Changes nothing that a caller can see: costs, output,
+  // result files and random draws are the same with or without it.
+  virtual void solvePlansAhead(const std::vector<LayoutPlan>& plans,
+                               const std::vector<LayoutPlan>& spare) = 0;
+  // From now on announced plans may be solved ahead by `jobs` worker processes (none for 1 or
+  // less), for groups of at most `largestGroup` plans; until endSolvingAhead.
+  virtual void beginSolvingAhead(int jobs, int largestGroup) = 0;
+  virtual void endSolvingAhead() = 0;
+
+  EvaluationState state;
+};
+
+// What solving the period models of one plan gave.
+struct PlanCost {
+  int total = kMaxCost;        // rearrangement + the period optima, at most kMaxCost; kMaxCost
+                               // unless complete
+  int rearrangement = 0;       // the plan's rearrangement cost
+  std::vector<int> period;     // truncated optimum of each period, at most kMaxCost (0 if unsolved)
+  std::vector<bool> solved;    // the period's model gave an objective value
+  bool complete = false;       // every period gave one
+  bool modelNotWritten = false;  // a period's model file could not be written
+};
+
+// How an evaluation is made.
+struct EvaluationSettings {
+  bool cache = true;  // false: every model is solved, none taken from the results kept
+};
+
+class SolveAhead;
+
+// The evaluation of the plans of one instance: every period model written to "model.lp" and
+// solved by the solver library, models solved ahead by worker processes when asked.
+class Evaluation : public PlanEvaluator {
+ public:
+  explicit Evaluation(const Instance& instance, EvaluationSettings settings = {});
+  ~Evaluation() override;
+  Evaluation(const Evaluation&) = delete;
+  Evaluation& operator=(const Evaluation&) = delete;
+
+  const Instance& instance() const { return instance_; }
+  ModelTexts& modelTexts() { return texts_; }
+
+  // Solves the period models of the plan ("model.lp" is left holding the last period), counts,
+  // logs the duration to "Fitness_Time.xls" and records a new best-ever plan. A period without
+  // an objective value makes the cost kMaxCost. A model file that cannot be written ends the
+  // evaluation at that period, its writer's message the only one: state.modelFileFailed is set
+  // and kMaxCost returned, nothing logged.
+  int evaluatePlan(const LayoutPlan& plan) override;
+
+  // Writes and solves the period models of `plan` and returns their costs. For a period
+  // without an objective value prints one line on standard error naming the period and the
+  // reason. Touches no counter, best-ever state or time log.
+  PlanCost costPlan(const LayoutPlan& plan);
+
+  // From now on groups are solved by `jobs` worker processes (none for 1 or less), at most as
+  // many as the models of `largestGroup` plans; they start with the first group that has a
+  // model to solve. A stop signal ends the process at once, the workers and their folders with
+  // it.
+  void beginSolvingAhead(int jobs, int largestGroup) override;
+
+  // Ends the workers and removes their folders; groups announced later are not solved ahead.
+  void endSolvingAhead() override;
+
+  // Has the period models of `plans` that the solver cannot answer yet solved by the workers
+  // (the same model once, or once per evaluation when the result cache is off) and waits for
+  // them. `spare`: plans that may be evaluated after these, whose models (with the result cache
+  // on) go to the workers that are free meanwhile; they are not waited for, and their answers
+  // are taken in when they come, at a later group at the latest. Does nothing without workers
+  // or once state.modelFileFailed is set. Draws no random number and prints nothing, but for one
+  // line on standard error for a worker that was lost (its model is then solved by the
+  // evaluation as usual) or for workers that could not go on (from then on every model is
+  // solved in this process).
+  void solvePlansAhead(const std::vector<LayoutPlan>& plans,
+                       const std::vector<LayoutPlan>& spare) override;
+
+ private:
+  PlanCost costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten);
+
+  const Instance& instance_;
+  EvaluationSettings settings_;
+  ModelTexts texts_;
+  std::unique_ptr<SolveAhead> ahead_;
+};
