@@ -174,6 +174,51 @@ int runCommandLine(int argc, const char* const* argv) {
       ->check(kFileName);
   summaryApp->footer(kExitHelp);
 
+  GenerateOptions generate;
+  std::string tightness = tightnessName(generate.settings.tightness);
+  CLI::App* const generateApp = app.add_subcommand(
+      "generate", "write a random data file of the given sizes (the same file for the same "
+                  "arguments)");
+  generateApp
+      ->add_option("--machines", generate.settings.machines,
+                   "machines, also the number of locations (" + std::to_string(kMinMachines) +
+                       " to " + std::to_string(kMaxMachines) + ")")
+      ->type_name("N")
+      ->required()
+      ->transform(wholeNumber(kMinMachines, kMaxMachines,
+                              std::to_string(kMinMachines) + " to " + std::to_string(kMaxMachines)));
+  generateApp
+      ->add_option("--products", generate.settings.products,
+                   "products (" + std::to_string(kMinProducts) + " to " +
+                       std::to_string(kMaxProducts) + ")")
+      ->type_name("P")
+      ->required()
+      ->transform(wholeNumber(kMinProducts, kMaxProducts,
+                              std::to_string(kMinProducts) + " to " + std::to_string(kMaxProducts)));
+  generateApp
+      ->add_option("--periods", generate.settings.periods,
+                   "periods (" + std::to_string(kMinPeriods) + " to " +
+                       std::to_string(kMaxPeriods) + ")")
+      ->type_name("T")
+      ->required()
+      ->transform(wholeNumber(kMinPeriods, kMaxPeriods,
+                              std::to_string(kMinPeriods) + " to " + std::to_string(kMaxPeriods)));
+  generateApp->add_option("--seed", generate.settings.seed, "seed of the instance")
+      ->type_name("S")
+      ->required()
+      ->transform(wholeNumber(0, 4294967295LL, "0 to 4294967295"));
+  generateApp
+      ->add_option("--tightness", tightness,
+                   "how many products a machine's capacity covers: tight, medium or loose "
+                   "(default: medium)")
+      ->type_name("T")
+      ->check(CLI::IsMember({"tight", "medium", "loose"}));
+  generateApp
+      ->add_option("--out", generate.outPath, "the file to write (default: standard output)")
+      ->type_name("FILE")
+      ->check(kFileName);
+  generateApp->footer(kExitHelp);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -203,6 +248,10 @@ int runCommandLine(int argc, const char* const* argv) {
   if (optimumApp->parsed()) dataPath = optimum.dataPath;
   if (reportApp->parsed()) dataPath = report.dataPath;
   Instance instance;
+  if (generateApp->parsed()) {
+    parseTightness(tightness, generate.settings.tightness);
+    return generateCommand(generate);
+  }
   if (!summaryApp->parsed() && readInstanceFile(dataPath, instance) != ReadStatus::ok) {
     std::fflush(stdout);
     return 1;

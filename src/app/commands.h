@@ -6,6 +6,7 @@
 
 #include "data/constants.h"
 #include "data/instance.h"
+#include "data/instance_generator.h"
 #include "page/page.h"
 #include "plan/plan.h"
 #include "search/driver.h"
@@ -49,6 +50,12 @@ struct ReportOptions {
   std::string outPath = kReportPageFileName;
 };
 
+// mlayout generate
+struct GenerateOptions {
+  GeneratorSettings settings;
+  std::string outPath;  // empty: standard output
+};
+
 // mlayout summary
 struct SummaryCommandOptions {
   std::string folder;    // the folder whose run folders are summarised
@@ -69,6 +76,7 @@ int costCommand(const CostOptions& options, const Instance& instance);
 int optimumCommand(const OptimumOptions& options, const Instance& instance);
 int reportCommand(const ReportOptions& options, const Instance& instance);
 int summaryCommand(const SummaryCommandOptions& options);
+int generateCommand(const GenerateOptions& options);
 
 // Progress of an optimum's table on standard error: a bar redrawn in place on a terminal,
 // otherwise a line every few seconds and one at the end.

@@ -533,7 +533,11 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
                    sizes.why;
       rows.stoppedAt = sizes.position;
     }
-    if (rows.read && tokens.read) {
+    // Both readings take the file only when the token reading also ends where the file does:
+    // one that stops with data left over read another file's numbers as its header lines.
+    const bool tokensTakeAll =
+        tokens.read && text.find_first_not_of(" \t\r\n\f\v", tokens.stoppedAt) == std::string::npos;
+    if (rows.read && tokensTakeAll) {
       error = shownName + ":1: the sizes cannot be told apart: the first rows give " +
               sizesText(sizes.machines, sizes.products, sizes.periods) +
               ", but the file reads as well with " +
