@@ -67,11 +67,19 @@ enum class ReadStatus { ok, cannotOpen, malformed };
 // the line of the token at fault or of the end of the file, N the data row from 1), or
 // "FILE: a plan's cost could exceed 2147483647: ..." with the bound and its parts when the data
 // lets a plan's cost leave the 32-bit range.
+//
+// Values that have no meaning are refused the same way: capabilities other than 0 and 1,
+// negative transfers, demands and capacities. What may be meant is read, with one line in
+// `warnings` per kind ("FILE:LINE: section, row N: warning: ..."): negative distances or
+// rearrangement costs, a lower capacity above the upper one, row labels out of sequence, text
+// after the last section.
+bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
+                   std::string& error, std::vector<std::string>& warnings);
 bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
                    std::string& error);
 
 // Reads the data file at `path` (at most kMaxDataFileBytes) into `out`. A file that cannot be
 // opened prints "error in reading" on standard output and one line naming the file and the
 // reason on standard error; a refused one prints its one line on standard error. Either way
-// `out` is left unchanged.
+// `out` is left unchanged. The warnings of a file that is read go to standard error.
 ReadStatus readInstanceFile(const std::string& path, Instance& out);

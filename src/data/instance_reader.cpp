@@ -176,6 +176,8 @@ struct Attempt {
   bool read = false;
   size_t stoppedAt = 0;
   std::string error;
+  // Per section, the label and the line of every row.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> labels;
 };
 
 // One section of the file: its name, header lines, rows and the values of each row, and where
@@ -219,6 +221,7 @@ Attempt readTokens(const std::string& text, const std::string& shownName, Instan
   Attempt attempt;
   Reader reader(text, shownName);
   for (const Section& section : sectionsOf(read)) {
+    attempt.labels.emplace_back();
     for (int h = 0; h < section.headerLines; ++h) reader.skipHeaderLine();
     for (int row = 0; row < section.rows; ++row) {
       int32_t label = 0, labelLine = 0;
@@ -226,6 +229,7 @@ Attempt readTokens(const std::string& text, const std::string& shownName, Instan
         attempt.stoppedAt = reader.position();
         return attempt;
       }
+      attempt.labels.back().emplace_back(label, labelLine);
       for (int v = 0; v < section.valuesPerRow; ++v) {
         if (!reader.readNumber(section.name, row + 1, *section.value(read, row, v),
                                *section.value(lines, row, v), attempt.error)) {
@@ -248,6 +252,7 @@ Attempt readRows(const std::string& text, const std::string& shownName, Instance
   Reader reader(text, shownName);
   const std::string sizes = sizesText(read.machines, read.products, read.periods);
   for (const Section& section : sectionsOf(read)) {
+    attempt.labels.emplace_back();
     reader.skipBlankLines();
     for (int h = 0; h < section.headerLines; ++h) reader.skipHeaderLine();
     for (int row = 0; row < section.rows; ++row) {
@@ -263,6 +268,7 @@ Attempt readRows(const std::string& text, const std::string& shownName, Instance
       int32_t label = 0, labelLine = 0;
       bool numbers = found > 0 &&
                      reader.readNumber(section.name, row + 1, label, labelLine, attempt.error, true);
+      if (numbers) attempt.labels.back().emplace_back(label, labelLine);
       for (int v = 0; numbers && v < section.valuesPerRow && !reader.atLineEnd(); ++v)
         numbers = reader.readNumber(section.name, row + 1, *section.value(read, row, v),
                                     *section.value(lines, row, v), attempt.error, true);
@@ -486,6 +492,111 @@ bool checkTotals(const Instance& read, const Instance& lines, const Reader& read
   return true;
 }
 
+// Values that have no meaning are refused: capabilities other than 0 and 1, negative transfers,
+// demands and capacities. The first in file order is named.
+bool checkValues(const Instance& read, const Instance& lines, const Reader& reader,
+                 std::string& error) {
+  const int n = read.machines, p = read.products, t = read.periods;
+  for (int i = 0; i < n; ++i)
+    for (int q = 0; q < p; ++q)
+      if (read.capable[i][q] != 0 && read.capable[i][q] != 1) {
+        error = reader.where(lines.capable[i][q], "capabilities", i + 1) + "expected 0 or 1, found " +
+                std::to_string(read.capable[i][q]);
+        return false;
+      }
+  for (int s = 0; s < t; ++s)
+    for (int q = 0; q < p; ++q)
+      for (int r = 0; r < p; ++r)
+        if (read.transfer[s][q][r] < 0) {
+          error = reader.where(lines.transfer[s][q][r], "transfers", s * p + q + 1) +
+                  "a transfer cannot be negative, found " + std::to_string(read.transfer[s][q][r]);
+          return false;
+        }
+  for (int q = 0; q < p; ++q)
+    for (int s = 0; s < t; ++s)
+      if (read.demand[q][s] < 0) {
+        error = reader.where(lines.demand[q][s], "demands", q + 1) +
+                "a demand cannot be negative, found " + std::to_string(read.demand[q][s]);
+        return false;
+      }
+  const struct {
+    const char* name;
+    const std::vector<int32_t>& values;
+    const std::vector<int32_t>& lines;
+  } capacities[] = {{"upper capacities", read.capacityMax, lines.capacityMax},
+                    {"lower capacities", read.capacityMin, lines.capacityMin}};
+  for (const auto& section : capacities)
+    for (int i = 0; i < n; ++i)
+      if (section.values[i] < 0) {
+        error = reader.where(section.lines[i], section.name, i + 1) +
+                "a capacity cannot be negative, found " + std::to_string(section.values[i]);
+        return false;
+      }
+  return true;
+}
+
+// What may be meant but is worth a word: negative distances or rearrangement costs (bonuses),
+// a lower capacity above the upper one (the machine can never be in use), row labels out of
+// sequence, text after the last section. One line per kind, for the first case.
+std::vector<std::string> warningsOf(const Instance& read, const Instance& lines,
+                                    const Reader& reader, const Attempt& attempt,
+                                    const std::string& text) {
+  std::vector<std::string> warnings;
+  const int n = read.machines;
+  const auto first = [&](const char* section, auto matches, auto describe) {
+    int count = 0;
+    std::string message;
+    for (int row = 0; row < n; ++row)
+      for (int column = 0; column < n; ++column)
+        if (matches(row, column) && count++ == 0) message = describe(row, column);
+    if (count == 0) return;
+    if (count > 1) message += " (and " + std::to_string(count - 1) + " more)";
+    warnings.push_back(message);
+    (void)section;
+  };
+  first(
+      "distances", [&](int u, int v) { return read.distance[u][v] < 0; },
+      [&](int u, int v) {
+        return reader.where(lines.distance[u][v], "distances", u + 1) + "warning: distance " +
+               std::to_string(read.distance[u][v]) +
+               " is negative: a flow over it lowers the cost";
+      });
+  first(
+      "rearrangement costs", [&](int u, int column) { return column == 0 && read.rearrangementCost[u] < 0; },
+      [&](int u, int) {
+        return reader.where(lines.rearrangementCost[u], "rearrangement costs", u + 1) +
+               "warning: rearrangement cost " + std::to_string(read.rearrangementCost[u]) +
+               " is negative: a change of machine there lowers the cost";
+      });
+  first(
+      "lower capacities",
+      [&](int i, int column) { return column == 0 && read.capacityMin[i] > read.capacityMax[i]; },
+      [&](int i, int) {
+        return reader.where(lines.capacityMin[i], "lower capacities", i + 1) +
+               "warning: lower capacity " + std::to_string(read.capacityMin[i]) +
+               " is above the upper capacity " + std::to_string(read.capacityMax[i]) +
+               ": machine " + std::to_string(i) + " can never be in use";
+      });
+  const char* const names[] = {"distances", "capabilities", "transfers", "demands",
+                               "rearrangement costs", "upper capacities", "lower capacities"};
+  for (size_t section = 0; section < attempt.labels.size() && section < 7; ++section) {
+    const auto& labels = attempt.labels[section];
+    for (size_t row = 1; row < labels.size(); ++row)
+      if (static_cast<long long>(labels[row].first) != static_cast<long long>(labels[row - 1].first) + 1) {
+        warnings.push_back(reader.where(labels[row].second, names[section], static_cast<int>(row) + 1) +
+                           "warning: label " + std::to_string(labels[row].first) +
+                           " does not follow label " + std::to_string(labels[row - 1].first) +
+                           ": rows are taken in their order, whatever their labels");
+        break;
+      }
+  }
+  const size_t rest = text.find_first_not_of(" \t\r\n\f\v", attempt.stoppedAt);
+  if (rest != std::string::npos)
+    warnings.push_back(reader.name() + ":" + std::to_string(lineNumberAt(text, rest)) +
+                       ": warning: text after the last section is not read");
+  return warnings;
+}
+
 bool withinLimits(int machines, int products, int periods) {
   return machines >= kMinMachines && machines <= kMaxMachines && products >= kMinProducts &&
          products <= kMaxProducts && periods >= kMinPeriods && periods <= kMaxPeriods;
@@ -495,6 +606,12 @@ bool withinLimits(int machines, int products, int periods) {
 
 bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
                    std::string& error) {
+  std::vector<std::string> warnings;
+  return parseInstance(text, fileName, out, error, warnings);
+}
+
+bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
+                   std::string& error, std::vector<std::string>& warnings) {
   const std::string shownName = printableText(fileName);
   const LineSizes sizes = sizesFromLines(text);
   const bool classic = sizes.found && sizes.machines == kDesignMachines &&
@@ -503,6 +620,7 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
   Instance read = makeDesignInstance();
   Instance lines = makeDesignInstance();  // the line of every value, in the same layout
   const Attempt tokens = readTokens(text, shownName, read, lines);
+  Attempt used = tokens;
   if (classic) {
     if (!tokens.read) {
       error = tokens.error;
@@ -548,6 +666,7 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
     if (rows.read) {
       read = std::move(rowsRead);
       lines = std::move(rowLines);
+      used = rows;
     } else if (!tokens.read) {
       // Of two readings that fail, the one that came further tells what is wrong.
       error = rows.stoppedAt > tokens.stoppedAt && !rows.error.empty() ? rows.error : tokens.error;
@@ -555,7 +674,9 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
     }
   }
   Reader reader(text, shownName);
+  if (!checkValues(read, lines, reader, error)) return false;
   if (!checkTotals(read, lines, reader, shownName, error)) return false;
+  warnings = warningsOf(read, lines, reader, used, text);
   out = std::move(read);
   return true;
 }
@@ -581,9 +702,11 @@ ReadStatus readInstanceFile(const std::string& path, Instance& out) {
       return ReadStatus::malformed;
   }
   std::string error;
-  if (!parseInstance(text, path, out, error)) {
+  std::vector<std::string> warnings;
+  if (!parseInstance(text, path, out, error, warnings)) {
     reportError("%s", error.c_str());
     return ReadStatus::malformed;
   }
+  for (const std::string& warning : warnings) reportError("%s", warning.c_str());
   return ReadStatus::ok;
 }
