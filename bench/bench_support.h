@@ -15,15 +15,16 @@
 
 constexpr int kBenchPlans = 20;
 
-// 20 fixed random plans with three different rows each, the same in every benchmark.
+// 20 fixed random plans of the classic sizes (six machines, three periods) with three different
+// rows each, the same in every benchmark.
 inline const std::vector<LayoutPlan>& benchPlans() {
   static const std::vector<LayoutPlan> all = [] {
-    seedRandom(20261221);
+    RandomGenerator random(20261221);
     std::vector<LayoutPlan> plans;
     for (int n = 0; n < kBenchPlans; ++n) {
-      LayoutPlan plan = makeInitialPlan();
-      shuffleRow(plan[1]);
-      shuffleRow(plan[2]);
+      LayoutPlan plan = makeInitialPlan(random, kDesignMachines, kDesignPeriods);
+      shuffleRow(random, plan[1]);
+      shuffleRow(random, plan[2]);
       plans.push_back(plan);
     }
     return plans;
@@ -64,10 +65,21 @@ inline int runBenchmarks(int argc, char** argv) {
   return 0;
 }
 
-// Reads the bundled example, then runs the benchmarks in the scratch folder as working folder
-// (they write "model.lp" and the time log there). Returns main's exit status.
+// The bundled example, read on first use; the program ends with status 1, the reader's message
+// on standard error, when it cannot be read.
+inline const Instance& benchExample() {
+  static const Instance example = [] {
+    Instance data;
+    if (readInstanceFile(MLAYOUT_EXAMPLE, data) != ReadStatus::ok) std::exit(1);
+    return data;
+  }();
+  return example;
+}
+
+// Reads the bundled example (benchExample), then runs the benchmarks in the scratch folder as
+// working folder (they write "model.lp" and the time log there). Returns main's exit status.
 inline int runBenchmarksOnTheExample(int argc, char** argv) {
-  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
+  benchExample();
   std::filesystem::current_path(benchScratchFolder());
   return runBenchmarks(argc, argv);
 }

@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "data/instance.h"
-#include "eval/evaluate.h"
+#include "eval/evaluation.h"
 #include "plan/plan.h"
 #include "plan/random.h"
 #include "solver/solver.h"
@@ -40,16 +40,16 @@ class QuietStdout {
 
 void evaluate(benchmark::State& state, bool cached) {
   static int next = 0;
-  solverSetCacheEnabled(cached);
+  Evaluation evaluation(benchExample(), EvaluationSettings{cached});
   QuietStdout quiet;
   for (auto _ : state) {
     const LayoutPlan& plan = benchPlans()[next++ % kBenchPlans];
     if (cached) {
       state.PauseTiming();
-      costPlan(plan);
+      evaluation.costPlan(plan);
       state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(evaluatePlan(plan));
+    benchmark::DoNotOptimize(evaluation.evaluatePlan(plan));
   }
   solverSetCacheEnabled(true);
 }

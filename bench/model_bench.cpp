@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "data/instance.h"
@@ -14,26 +15,19 @@
 
 namespace {
 
-const LayoutPlan kPlan = {{{3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 4, 1, 2, 3, 5}}};
+const LayoutPlan kPlan = {{3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 4, 1, 2, 3, 5}};
 
 std::string scratchFolder() { return benchScratchFolder().string(); }
 
-bool loadExample(benchmark::State& state) {
-  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) {
-    state.SkipWithError("cannot read the example data file");
-    return false;
-  }
-  return true;
-}
-
 void BM_PeriodModelFile(benchmark::State& state) {
-  if (!loadExample(state)) return;
   const std::string path = scratchFolder() + "/model.lp";
+  ModelTexts texts(benchExample());
   const PlacementMatrix x = buildPlacementMatrix(kPlan);
   int period = 0;
   for (auto _ : state) {
-    if (!writePeriodModel(kPlan, x, period, path.c_str())) state.SkipWithError("write failed");
-    period = (period + 1) % kPeriods;
+    if (!writePeriodModel(texts, kPlan, x, period, path.c_str()))
+      state.SkipWithError("write failed");
+    period = (period + 1) % benchExample().periods;
   }
 }
 BENCHMARK(BM_PeriodModelFile)->Unit(benchmark::kMicrosecond);
@@ -50,18 +44,19 @@ void writeWholeFile(benchmark::State& state, const std::string& path, const std:
 }
 
 void periodModelReplaced(benchmark::State& state, bool renamed) {
-  if (!loadExample(state)) return;
   const std::string path = scratchFolder() + "/model.lp";
   const std::string newPath = scratchFolder() + "/model.lp.new";
+  ModelTexts modelTexts(benchExample());
   const PlacementMatrix x = buildPlacementMatrix(kPlan);
-  std::string texts[kPeriods];
-  for (int s = 0; s < kPeriods; ++s) texts[s] = periodModelText(kPlan, x, s);
-  int period = 0;
+  std::vector<std::string> texts;
+  for (int s = 0; s < benchExample().periods; ++s)
+    texts.push_back(periodModelText(modelTexts, kPlan, x, s));
+  size_t period = 0;
   for (auto _ : state) {
     writeWholeFile(state, renamed ? newPath : path, texts[period]);
     if (renamed && ::rename(newPath.c_str(), path.c_str()) != 0)
       state.SkipWithError("rename failed");
-    period = (period + 1) % kPeriods;
+    period = (period + 1) % texts.size();
   }
 }
 
@@ -72,36 +67,34 @@ void BM_PeriodModelFileRenamed(benchmark::State& state) { periodModelReplaced(st
 BENCHMARK(BM_PeriodModelFileRenamed)->Unit(benchmark::kMicrosecond);
 
 void BM_ThreePeriodModelFile(benchmark::State& state) {
-  if (!loadExample(state)) return;
   const std::string path = scratchFolder() + "/model.lp";
+  ModelTexts texts(benchExample());
   const PlacementMatrix x = buildPlacementMatrix(kPlan);
   for (auto _ : state) {
-    if (!writeThreePeriodModel(kPlan, x, path.c_str())) state.SkipWithError("write failed");
+    if (!writeThreePeriodModel(texts, kPlan, x, path.c_str())) state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_ThreePeriodModelFile)->Unit(benchmark::kMicrosecond);
 
 void BM_PeriodModelText(benchmark::State& state) {
-  if (!loadExample(state)) return;
+  ModelTexts texts(benchExample());
   const PlacementMatrix x = buildPlacementMatrix(kPlan);
-  for (auto _ : state) benchmark::DoNotOptimize(periodModelText(kPlan, x, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(periodModelText(texts, kPlan, x, 1));
 }
 BENCHMARK(BM_PeriodModelText)->Unit(benchmark::kMicrosecond);
 
 // Building the plan-independent text afresh: what the first write after a change of instance
 // costs once.
 void BM_PeriodConstraintTextBuild(benchmark::State& state) {
-  if (!loadExample(state)) return;
-  for (auto _ : state) benchmark::DoNotOptimize(periodConstraintText(instance, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(periodConstraintText(benchExample(), 1));
 }
 BENCHMARK(BM_PeriodConstraintTextBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_ThreePeriodConstraintTextBuild(benchmark::State& state) {
-  if (!loadExample(state)) return;
-  for (auto _ : state) benchmark::DoNotOptimize(threePeriodConstraintText(instance));
+  for (auto _ : state) benchmark::DoNotOptimize(threePeriodConstraintText(benchExample()));
 }
 BENCHMARK(BM_ThreePeriodConstraintTextBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return runBenchmarksOnTheExample(argc, argv); }

@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <vector>
 
+#include "bench_support.h"
 #include "data/instance.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
@@ -14,12 +16,13 @@ namespace {
 void BM_BestPlanFromFullTable(benchmark::State& state) {
   std::mt19937 random(20261221);
   PeriodCostTable table;
-  table.rows = permutationRows();
+  table.rows = permutationRows(kDesignMachines);
+  table.cost.resize(kDesignPeriods);
   for (auto& costs : table.cost) {
-    for (int n = 0; n < kPermutationRows; ++n)
+    for (size_t n = 0; n < table.rows.size(); ++n)
       costs.push_back(static_cast<int32_t>(3000 + random() % 4000));
   }
-  const int32_t rearrangement[kMachines] = {52, 56, 67, 44, 28, 25};
+  const std::vector<int32_t> rearrangement = {52, 56, 67, 44, 28, 25};
   for (auto _ : state) {
     OptimumPlan best;
     benchmark::DoNotOptimize(bestPlanFromTable(table, rearrangement, best));
@@ -29,17 +32,14 @@ void BM_BestPlanFromFullTable(benchmark::State& state) {
 BENCHMARK(BM_BestPlanFromFullTable)->Unit(benchmark::kMillisecond);
 
 void BM_AllPeriodModelTexts(benchmark::State& state) {
-  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) {
-    state.SkipWithError("cannot read the bundled example");
-    return;
-  }
+  const Instance& example = benchExample();
+  ModelTexts texts(example);
   for (auto _ : state) {
     size_t bytes = 0;
-    for (const PlanRow& row : permutationRows()) {
-      LayoutPlan plan;
-      plan.fill(row);
+    for (const PlanRow& row : permutationRows(example.machines)) {
+      const LayoutPlan plan(example.periods, row);
       const PlacementMatrix x = buildPlacementMatrix(plan);
-      for (int s = 0; s < kPeriods; ++s) bytes += periodModelText(plan, x, s).size();
+      for (int s = 0; s < example.periods; ++s) bytes += periodModelText(texts, plan, x, s).size();
     }
     benchmark::DoNotOptimize(bytes);
   }
@@ -48,4 +48,4 @@ BENCHMARK(BM_AllPeriodModelTexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarksOnTheExample(argc, argv); }

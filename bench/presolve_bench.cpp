@@ -64,7 +64,7 @@ struct BenchInstance {
 
 std::vector<BenchInstance> benchInstances() {
   std::vector<BenchInstance> all;
-  all.push_back({"example", instance});
+  all.push_back({"example", benchExample()});
   all.push_back({kTight.name, generateInstance(101, kTight)});
   all.push_back({kMedium.name, generateInstance(202, kMedium)});
   all.push_back({kLoose.name, generateInstance(303, kLoose)});
@@ -121,16 +121,15 @@ int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--objectives") == 0 && a + 1 < argc) objectivesPath = argv[++a];
   }
-  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
   std::vector<BenchInstance> instances = benchInstances();
   // The model texts, instance by instance, plan by plan, period by period.
   std::vector<std::string> texts;
   for (const BenchInstance& bench : instances) {
-    instance = bench.data;
+    ModelTexts modelTexts(bench.data);
     for (const LayoutPlan& plan : benchPlans()) {
       PlacementMatrix x = buildPlacementMatrix(plan);
-      for (int period = 0; period < kPeriods; ++period) {
-        texts.push_back(periodModelText(plan, x, period));
+      for (int period = 0; period < bench.data.periods; ++period) {
+        texts.push_back(periodModelText(modelTexts, plan, x, period));
       }
     }
   }

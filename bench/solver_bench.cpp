@@ -10,7 +10,7 @@
 
 #include "bench_support.h"
 #include "data/instance.h"
-#include "eval/evaluate.h"
+#include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "plan/random.h"
@@ -23,9 +23,10 @@ namespace {
 const std::vector<std::string>& modelTexts() {
   static const std::vector<std::string> texts = [] {
     std::vector<std::string> all;
+    ModelTexts texts(benchExample());
     for (const LayoutPlan& plan : benchPlans()) {
-      for (int period = 0; period < kPeriods; ++period) {
-        all.push_back(periodModelText(plan, buildPlacementMatrix(plan), period));
+      for (int period = 0; period < benchExample().periods; ++period) {
+        all.push_back(periodModelText(texts, plan, buildPlacementMatrix(plan), period));
       }
     }
     return all;
@@ -105,11 +106,13 @@ void BM_SolvePeriodModelCold(benchmark::State& state) {
 // Three period models of a plan, each written and then answered from the cache.
 void BM_CachedPlanModels(benchmark::State& state) {
   solverSetCacheEnabled(true);
+  static ModelTexts texts(benchExample());
+  const int periods = benchExample().periods;
   static bool warmed = false;
   if (!warmed) {
     for (const LayoutPlan& plan : benchPlans()) {
-      for (int period = 0; period < kPeriods; ++period) {
-        writePeriodModel(plan, buildPlacementMatrix(plan), period);
+      for (int period = 0; period < periods; ++period) {
+        writePeriodModel(texts, plan, buildPlacementMatrix(plan), period);
         solveWrittenModel();
       }
     }
@@ -120,8 +123,8 @@ void BM_CachedPlanModels(benchmark::State& state) {
   for (auto _ : state) {
     const LayoutPlan& plan = benchPlans()[next++ % benchPlans().size()];
     PlacementMatrix x = buildPlacementMatrix(plan);
-    for (int period = 0; period < kPeriods; ++period) {
-      writePeriodModel(plan, x, period);
+    for (int period = 0; period < periods; ++period) {
+      writePeriodModel(texts, plan, x, period);
       benchmark::DoNotOptimize(solveWrittenModel());
     }
   }

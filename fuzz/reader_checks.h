@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,69 +26,115 @@ inline bool isOneLine(const std::string& text) {
   return !text.empty() && text.find('\n') == std::string::npos;
 }
 
-// The data file form of an instance: the same sections and header lines a user writes.
+// The data file form of an instance of any size: the same sections and header lines a user
+// writes, each row on a line of its own.
 inline std::string instanceText(const Instance& in) {
   std::string text;
-  auto row = [&text](int label, const int32_t* values, int count) {
+  auto row = [&text](int label, const std::vector<int32_t>& values) {
     text += std::to_string(label);
-    for (int v = 0; v < count; ++v) text += "\t" + std::to_string(values[v]);
+    for (int32_t value : values) text += "\t" + std::to_string(value);
     text += "\n";
   };
+  const int n = in.machines, p = in.products, t = in.periods;
   text += "distances\nLOC\n";
-  for (int u = 0; u < kMachines; ++u) row(u + 1, in.distance[u], kMachines);
+  for (int u = 0; u < n; ++u) row(u + 1, in.distance[u]);
   text += "capabilities\nMACH\n";
-  for (int i = 0; i < kMachines; ++i) row(i + 1, in.capable[i], kMachines);
+  for (int i = 0; i < n; ++i) row(i + 1, in.capable[i]);
   text += "transfers\nROW\n";
-  for (int j = 0; j < kPeriods * kMachines; ++j)
-    row(j + 1, in.transfer[j / kMachines][j % kMachines], kMachines);
+  for (int j = 0; j < t * p; ++j) row(j + 1, in.transfer[j / p][j % p]);
   text += "demands\nPROD\n";
-  for (int q = 0; q < kMachines; ++q) row(q + 1, in.demand[q], kPeriods);
+  for (int q = 0; q < p; ++q) row(q + 1, in.demand[q]);
   text += "rearrangement costs\n";
-  for (int u = 0; u < kMachines; ++u) row(u + 1, &in.rearrangementCost[u], 1);
+  for (int u = 0; u < n; ++u) row(u + 1, {in.rearrangementCost[u]});
   text += "upper capacities\n";
-  for (int i = 0; i < kMachines; ++i) row(i + 1, &in.capacityMax[i], 1);
+  for (int i = 0; i < n; ++i) row(i + 1, {in.capacityMax[i]});
   text += "lower capacities\n";
-  for (int i = 0; i < kMachines; ++i) row(i + 1, &in.capacityMin[i], 1);
+  for (int i = 0; i < n; ++i) row(i + 1, {in.capacityMin[i]});
   return text;
+}
+
+// Whether the instance's sections all have the sizes it gives, and those sizes are within the
+// limits the program takes.
+inline bool hasInstanceShape(const Instance& in) {
+  const int n = in.machines, p = in.products, t = in.periods;
+  if (n < kMinMachines || n > kMaxMachines || p < kMinProducts || p > kMaxProducts ||
+      t < kMinPeriods || t > kMaxPeriods)
+    return false;
+  auto isMatrix = [](const IntMatrix& matrix, int rows, int columns) {
+    if (matrix.size() != static_cast<size_t>(rows)) return false;
+    for (const auto& row : matrix)
+      if (row.size() != static_cast<size_t>(columns)) return false;
+    return true;
+  };
+  if (!isMatrix(in.distance, n, n) || !isMatrix(in.capable, n, p) || !isMatrix(in.demand, p, t))
+    return false;
+  if (in.transfer.size() != static_cast<size_t>(t)) return false;
+  for (const IntMatrix& period : in.transfer)
+    if (!isMatrix(period, p, p)) return false;
+  const size_t machines = static_cast<size_t>(n);
+  return in.rearrangementCost.size() == machines && in.capacityMax.size() == machines &&
+         in.capacityMin.size() == machines;
+}
+
+// "" when `message` is one printable line "fuzz.txt:LINE: what", LINE a line of `text`; else
+// what is wrong with it, for a message of the kind `kind`.
+inline std::string lineMessageFault(const std::string& message, const std::string& text,
+                                    const std::string& kind) {
+  size_t digits = 9;
+  while (digits < message.size() && message[digits] >= '0' && message[digits] <= '9') ++digits;
+  if (!isOneLine(message) || message.rfind("fuzz.txt:", 0) != 0 || digits == 9 ||
+      message.compare(digits, 2, ": ") != 0)
+    return kind + " is not one 'FILE:LINE: what' line: '" + printableText(message) + "'";
+  const long line = std::strtol(message.c_str() + 9, nullptr, 10);
+  const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+  if (line < 1 || line > lines)
+    return kind + " names line " + std::to_string(line) + " of " + std::to_string(lines) +
+           ": '" + message + "'";
+  if (printableText(message) != message)
+    return kind + " holds bytes that are not printable: '" + printableText(message) + "'";
+  return "";
 }
 
 // A rejected data file gives one line "FILE:LINE: what", LINE within the file, or the one
 // message about the bound on a plan's cost; its bytes are all printable, and the instance is
-// untouched. An accepted one reads back the same from its written-out form.
+// untouched. An accepted one has sizes within the limits and sections of those sizes, each of
+// its warnings is one "FILE:LINE: ... warning: ..." line, and it reads back the same from its
+// written-out form.
 inline std::string checkInstanceText(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  Instance untouched;
-  std::memset(&untouched, 0x5a, sizeof untouched);
+  // No accepted file gives this instance (a lower capacity is negative): any change shows.
+  Instance untouched = makeInstance(3, 2, 1);
+  untouched.distance[1][2] = 0x5a5a5a5a;
+  untouched.capacityMin[2] = -0x5a5a5a5a;
   Instance in = untouched;
   std::string error;
-  if (!parseInstance(text, "fuzz.txt", in, error)) {
+  std::vector<std::string> warnings;
+  if (!parseInstance(text, "fuzz.txt", in, error, warnings)) {
     const bool aboutTheBound = error.rfind("fuzz.txt: a plan's cost could exceed 2147483647: ", 0) == 0;
-    size_t digits = 9;
-    while (digits < error.size() && error[digits] >= '0' && error[digits] <= '9') ++digits;
-    if (!isOneLine(error) || error.rfind("fuzz.txt:", 0) != 0 ||
-        (!aboutTheBound && (digits == 9 || error.compare(digits, 2, ": ") != 0)))
-      return "a rejected file's message is not one 'FILE:LINE: what' line: '" + error + "'";
-    if (!aboutTheBound) {
-      const long line = std::strtol(error.c_str() + 9, nullptr, 10);
-      const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
-      if (line < 1 || line > lines)
-        return "a rejected file's message names line " + std::to_string(line) + " of " +
-               std::to_string(lines) + ": '" + error + "'";
+    if (aboutTheBound) {
+      if (!isOneLine(error) || printableText(error) != error)
+        return "a rejected file's message is not one printable line: '" + printableText(error) +
+               "'";
+    } else {
+      const std::string fault = lineMessageFault(error, text, "a rejected file's message");
+      if (!fault.empty()) return fault;
     }
-    if (printableText(error) != error)
-      return "a rejected file's message holds bytes that are not printable: '" +
-             printableText(error) + "'";
-    if (std::memcmp(&in, &untouched, sizeof in) != 0)
-      return "a rejected file changed the instance";
+    if (in != untouched) return "a rejected file changed the instance";
     return "";
   }
   if (!error.empty()) return "an accepted file left a message: '" + error + "'";
-  Instance again{};
+  if (!hasInstanceShape(in)) return "an accepted file gave an instance of no valid shape";
+  for (const std::string& warning : warnings) {
+    const std::string fault = lineMessageFault(warning, text, "a warning");
+    if (!fault.empty()) return fault;
+    if (warning.find(": warning: ") == std::string::npos)
+      return "a warning does not say it is one: '" + warning + "'";
+  }
+  Instance again;
   std::string againError;
   if (!parseInstance(instanceText(in), "again.txt", again, againError))
     return "the written-out form of an accepted file is rejected: " + againError;
-  if (std::memcmp(&in, &again, sizeof in) != 0)
-    return "the written-out form of an accepted file reads back different numbers";
+  if (in != again) return "the written-out form of an accepted file reads back different numbers";
   return "";
 }
 

@@ -17,19 +17,25 @@ const char* const kPlanHelp =
     "machines in three periods), as separate arguments or one string; '/' or ',' may separate\n"
     "them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n";
 
+// True when `text` is a whole number from `least` to `most` in plain decimal digits; `value`
+// is then the number it shows.
+bool parseWholeNumber(const std::string& text, long long least, long long most, long long& value) {
+  bool valid = !text.empty() && text.size() <= 18;
+  for (char c : text) valid = valid && c >= '0' && c <= '9';
+  if (!valid) return false;
+  value = std::stoll(text);
+  return value >= least && value <= most;
+}
+
 // A whole number from `least` to `most` in plain decimal digits. CLI11 alone would read "010"
 // as octal 8 and take "0x10" or a leading blank; the digits are left without leading zeros, so
 // that CLI11's own conversion then reads the number they show.
 CLI::Validator wholeNumber(long long least, long long most, const std::string& range) {
   return CLI::Validator(
       [least, most, range](std::string& text) -> std::string {
-        bool valid = !text.empty() && text.size() <= 18;
-        for (char c : text) valid = valid && c >= '0' && c <= '9';
-        if (valid) {
-          const long long value = std::stoll(text);
-          valid = value >= least && value <= most;
-          if (valid) text = std::to_string(value);
-        }
+        long long value = 0;
+        const bool valid = parseWholeNumber(text, least, most, value);
+        if (valid) text = std::to_string(value);
         return valid ? std::string()
                      : "expected a whole number " + range + ", found '" + text + "'";
       },
@@ -121,9 +127,10 @@ int runCommandLine(int argc, const char* const* argv) {
   CLI::App* const modelApp = app.add_subcommand(
       "model", "write model.lp for a plan: the period-S or the three-period model");
   addData(*modelApp, model.dataPath);
-  modelApp->add_option("--period", model.period, "the period to write, from 0")
-      ->type_name("S")
-      ->transform(wholeNumber(0, kMaxPeriods - 1, "0 to " + std::to_string(kMaxPeriods - 1)));
+  // Checked once the data file gives the number of periods.
+  std::string modelPeriod;
+  CLI::Option* const modelPeriodOption =
+      modelApp->add_option("--period", modelPeriod, "the period to write, from 0")->type_name("S");
   addPlan(*modelApp, modelPlan);
   modelApp->footer(planFooter);
   writesInFolder.push_back(modelApp);
@@ -262,10 +269,14 @@ int runCommandLine(int argc, const char* const* argv) {
     return usageError(app, planError);
   if (costApp->parsed() && !parsePlanArguments(costPlan, instance, cost.plan, planError))
     return usageError(app, planError);
-  if (modelApp->parsed() && model.period >= instance.periods)
-    return usageError(app, "--period: expected a whole number 0 to " +
-                               std::to_string(instance.periods - 1) + ", found '" +
-                               std::to_string(model.period) + "'");
+  long long period = 0;
+  if (modelPeriodOption->count() > 0) {
+    if (!parseWholeNumber(modelPeriod, 0, instance.periods - 1, period))
+      return usageError(app, "--period: expected a whole number 0 to " +
+                                 std::to_string(instance.periods - 1) + ", found '" + modelPeriod +
+                                 "'");
+    model.period = static_cast<int>(period);
+  }
 
   if (std::find(writesInFolder.begin(), writesInFolder.end(), chosen) != writesInFolder.end() &&
       !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))

@@ -342,8 +342,10 @@ long lineNumberAt(const std::string& text, size_t pos) {
 // The sizes that the file's lines give when every row stands on a line of its own: N from the
 // first distance row, P from the first capability row, T from the number of transfer rows (the
 // lines of a label and P numbers that follow the transfers' header lines, T x P of them). When
-// the lines give N and P but no whole number of periods, `why` says so, for the line at
-// `position`.
+// the lines give N and P and every distance and capability row holds a label and that many
+// values, but no whole number of periods follows, `why` says so, for the line at `position`.
+// When those rows do not all fit, the first row may just hold a value too many (a classic
+// file's fault, which the token reading names), and `why` stays empty.
 struct LineSizes {
   bool found = false;
   int machines = 0, products = 0, periods = 0;
@@ -353,14 +355,22 @@ struct LineSizes {
 
 LineSizes sizesFromLines(const std::string& text) {
   LineSizes sizes;
+  // Moves `pos` past `rows` lines, noting whether each of them holds `tokens` tokens.
+  bool rowsFit = true;
+  const auto skipRows = [&](size_t& pos, int rows, int tokens) {
+    for (int row = 0; row < rows; ++row) {
+      rowsFit = rowsFit && tokenCount(text, pos) == tokens;
+      pos = lineStart(text, pos, 1);
+    }
+  };
   size_t pos = lineStart(text, skipBlankLinesFrom(text, 0), 2);
   sizes.machines = tokenCount(text, pos) - 1;
   if (sizes.machines < 1) return sizes;
-  pos = lineStart(text, pos, sizes.machines);
+  skipRows(pos, sizes.machines, sizes.machines + 1);
   pos = lineStart(text, skipBlankLinesFrom(text, pos), 2);
   sizes.products = tokenCount(text, pos) - 1;
   if (sizes.products < 1) return sizes;
-  pos = lineStart(text, pos, sizes.machines);
+  skipRows(pos, sizes.machines, sizes.products + 1);
   pos = lineStart(text, skipBlankLinesFrom(text, pos), 2);
   sizes.position = pos;
   int rows = 0;
@@ -371,6 +381,7 @@ LineSizes sizesFromLines(const std::string& text) {
     pos = lineStart(text, pos, 1);
   }
   if (rows == 0 || rows % sizes.products != 0) {
+    if (!rowsFit) return sizes;
     sizes.why = "transfers, row 1: the first rows give " + std::to_string(sizes.products) +
                 " products, and " + std::to_string(rows) + " rows of a label and " +
                 std::to_string(sizes.products) + " values follow here, not a whole number of "

@@ -43,9 +43,14 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
   const int periods = instance_.periods;
   cost.period.assign(static_cast<size_t>(periods), 0);
   cost.solved.assign(static_cast<size_t>(periods), false);
-  if (!hasPlanShape(plan, instance_.machines, periods) || !hasMachineNumbersOnly(plan)) {
+  if (!hasPlanShape(plan, instance_.machines, periods)) {
     reportError("the plan is not %d rows of %d machine numbers 0 to %d; it costs %d", periods,
                 instance_.machines, instance_.machines - 1, kMaxCost);
+    return cost;
+  }
+  if (!hasMachineNumbersOnly(plan)) {
+    reportError("the plan has a machine number outside 0 to %d; it costs %d",
+                instance_.machines - 1, kMaxCost);
     return cost;
   }
   const PlacementMatrix x = buildPlacementMatrix(plan);

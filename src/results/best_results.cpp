@@ -120,8 +120,12 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
     }
     if (nextHeading < kHeadingCount && line.text == kHeadings[nextHeading].text) {
       section = nextHeading++;
-      // The listing's lines up to its empty line give the plan's periods.
-      if (section == kBestSequence) periods = std::max(planLinesAt(lines, at + 1), 1);
+      // The listing's rows give the plan's periods; a file that ends inside the listing lacks
+      // at least the period after its last row.
+      if (section == kBestSequence) {
+        const PlanListing listing = planListingAt(lines, at + 1);
+        periods = listing.closed ? std::max(listing.rows, 1) : listing.rows + 1;
+      }
       continue;
     }
     if (section >= 0 && kHeadings[section].family != nullptr) {

@@ -14,7 +14,7 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
   int lastLine = 0;
   const std::vector<TextLine> lines = splitLines(text);
   // The first record's listing gives the plans' periods, its first row their machines.
-  const int periods = planLinesAt(lines, 0);
+  const int periods = planListingAt(lines, 0).rows;
   int machines = 0;
   for (const TextLine& line : lines) {
     lastLine = line.number;

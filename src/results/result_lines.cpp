@@ -146,13 +146,20 @@ bool parsePlanRow(const std::string& line, int machines, PlanRow& row, std::stri
   return true;
 }
 
-int planLinesAt(const std::vector<TextLine>& lines, size_t first) {
-  while (first < lines.size() && isBlankLine(lines[first].text)) ++first;
-  int count = 0;
-  while (first + static_cast<size_t>(count) < lines.size() &&
-         !isBlankLine(lines[first + static_cast<size_t>(count)].text))
-    ++count;
-  return count;
+PlanListing planListingAt(const std::vector<TextLine>& lines, size_t first) {
+  PlanListing listing;
+  for (size_t at = first; at < lines.size(); ++at) {
+    const std::string& text = lines[at].text;
+    if (isBlankLine(text)) continue;
+    for (char c : text) {
+      if (c != '\t' && c != '-' && (c < '0' || c > '9')) {
+        listing.closed = true;
+        return listing;
+      }
+    }
+    ++listing.rows;
+  }
+  return listing;
 }
 
 }  // namespace results_detail

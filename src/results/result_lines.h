@@ -44,9 +44,16 @@ std::string located(const std::string& fileName, int line, const std::string& wh
 // without file and line.
 bool parsePlanRow(const std::string& line, int machines, PlanRow& row, std::string& what);
 
-// The number of lines of the plan listing that starts at line `first` (blank lines before it
-// skipped): the lines up to the listing's empty line.
-int planLinesAt(const std::vector<TextLine>& lines, size_t first);
+// The plan listing that starts at line `first`: its rows are the non-blank lines that hold only
+// what a listing holds (digits and tabs; a minus sign, so that a negative machine number is
+// read as a bad row), blank lines between them skipped, up to the first line that holds
+// anything else: a heading, or a record's closing line. `closed` is false when the text ends
+// before such a line.
+struct PlanListing {
+  int rows = 0;
+  bool closed = false;
+};
+PlanListing planListingAt(const std::vector<TextLine>& lines, size_t first);
 
 // Reads the file at `path` and parses it with `parse(text, path, out, error)`.
 template <typename Result, typename Parse>

@@ -6,7 +6,6 @@
 
 #include "data/instance.h"
 #include "io/io.h"
-#include "search/moves.h"
 
 namespace {
 
@@ -122,10 +121,11 @@ int runReplication(SearchContext& context, RunState& run) {
 
   for (;;) {
     neighbourPlan = currentPlan;
-    int cost = (context.random.next() % 2 == 1) ? randomInsertionMove(context, neighbourPlan)
-                                                : sweepInsertionMove(context, neighbourPlan);
+    int cost = (context.random.next() % 2 == 1)
+                   ? context.moves.randomInsertion(context, neighbourPlan)
+                   : context.moves.sweepInsertion(context, neighbourPlan);
     if (counters.modelFileFailed) return 1;
-    if (cost < currentCost) cost = resequenceRows(context, neighbourPlan);
+    if (cost < currentCost) cost = context.moves.resequence(context, neighbourPlan);
     if (counters.modelFileFailed) return 1;
 
     // A new replication best is accepted whatever the level.

@@ -38,7 +38,7 @@ struct RunOptions {
   std::string dataPath = kDataFileName;  // the data file to read
   int jobs = 1;        // worker processes that solve models ahead (1: none, all in this process)
   bool trace = false;  // also write the search trace, "Search_trace.tsv"
-  SearchSettings settings;
+  SearchSettings settings = {};
 };
 
 // Reads and checks the data file options.dataPath into `instance`. Returns 0, or 1 after a file

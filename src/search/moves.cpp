@@ -167,3 +167,7 @@ int resequenceRows(SearchContext& context, LayoutPlan& plan) {
   context.evaluation.solvePlansAhead({plan}, {});
   return context.evaluation.evaluatePlan(plan);
 }
+
+SearchMoves programMoves() {
+  return SearchMoves{randomInsertionMove, sweepInsertionMove, resequenceRows};
+}

@@ -6,6 +6,7 @@
 #include "data/instance.h"
 #include "eval/evaluation.h"
 #include "plan/clock.h"
+#include "plan/plan.h"
 #include "plan/random.h"
 
 // Limits of the great deluge search, the defaults of SearchSettings.
@@ -26,8 +27,25 @@ struct SearchSettings {
   int moveFailures = kFailuresPerCall;
 };
 
+struct SearchContext;
+
+// A move of the search: changes `plan` in place into a neighbour and returns its cost.
+using SearchMove = std::function<int(SearchContext& context, LayoutPlan& plan)>;
+
+// The moves the driver makes, each called through here: programMoves() unless a test of the
+// driver hands in its own.
+struct SearchMoves {
+  SearchMove randomInsertion;
+  SearchMove sweepInsertion;
+  SearchMove resequence;  // made on a neighbour cheaper than the current plan
+};
+
+// The program's moves (search/moves.h): randomInsertionMove, sweepInsertionMove and
+// resequenceRows.
+SearchMoves programMoves();
+
 // Everything the search works with: the instance, the evaluation of its plans, the one random
-// generator of the run, the settings and the clock.
+// generator of the run, the settings, the clock and the moves.
 struct SearchContext {
   const Instance& instance;
   PlanEvaluator& evaluation;
@@ -35,6 +53,8 @@ struct SearchContext {
   SearchSettings settings = {};
   // The clock that elapsed time is read from; a test sets its own.
   std::function<int32_t()> ticks = clockTicks;
+  // The moves the driver makes.
+  SearchMoves moves = programMoves();
 };
 
 // The most plans the search announces at once (solvePlansAhead), spare ones included: the

@@ -137,7 +137,9 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
        "Usage: mlayout cost"},
       {"cost " + plan + " --data=", "mlayout cost: --data: 1 required FILE missing",
        "Usage: mlayout cost"},
-      {"cost 0 1 2", "mlayout cost: PLAN needs 18 machine numbers, got 3", "Usage: mlayout cost"},
+      // A PLAN is checked against the sizes of its data file, which must be readable.
+      {"cost --data ../data/example.txt 0 1 2",
+       "mlayout cost: PLAN needs 18 machine numbers, got 3", "Usage: mlayout cost"},
       {"--seed 1 cost " + plan,
        "mlayout cost: --seed before the command name is the run's; a command's options come after "
        "its name",
@@ -167,7 +169,7 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
       {"summary --jobs 0 runs",
        "mlayout summary: --jobs: expected a whole number of at least 1, found '0'",
        "Usage: mlayout summary"},
-      {"model --period 3 " + plan,
+      {"model --data ../data/example.txt --period 3 " + plan,
        "mlayout model: --period: expected a whole number 0 to 2, found '3'",
        "Usage: mlayout model"},
   };
@@ -184,7 +186,8 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
 
 // The reader names the file and the reason on standard error; the commands add nothing of
 // their own, and "error in reading" stays on standard output without a line end. Nothing is
-// written but the lock file of the commands that hold the folder (all but the optimum).
+// written, not even the lock file of the commands that hold the folder: the data file is read
+// before the folder is taken.
 TEST_F(CommandLine, MissingOrMalformedDataEndsEveryCommandWithStatusOne) {
   struct Case {
     std::string arguments;
@@ -228,9 +231,7 @@ TEST_F(CommandLine, MissingOrMalformedDataEndsEveryCommandWithStatusOne) {
     EXPECT_EQ(lineEnds(result.err), 1u) << result.err;
     EXPECT_EQ(result.err.rfind(c.error, 0), 0u) << result.err;
     EXPECT_EQ(result.err.find("mlayout"), std::string::npos) << result.err;
-    const bool holdsFolder = c.arguments.rfind("optimum", 0) != 0;
-    EXPECT_EQ(filesIn(work()),
-              holdsFolder ? std::vector<std::string>{".mlayout.lock"} : std::vector<std::string>{});
+    EXPECT_EQ(filesIn(work()), std::vector<std::string>{});
   }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "data/instance.h"
+#include "data/instance_text.h"
 #include "support/test_files.h"
 
 namespace {
@@ -67,7 +68,7 @@ std::string dataText(const Layout& layout) {
   for (int i = 0; i < 6; ++i) row(layout.labelBase + i, {80 + i});
   text += layout.betweenSections;
   header("Minimum machine capacity");
-  for (int i = 0; i < 6; ++i) row(layout.labelBase + i, {-(i + 1)});
+  for (int i = 0; i < 6; ++i) row(layout.labelBase + i, {20 + i});
   return text;
 }
 
@@ -91,8 +92,8 @@ void expectDataValues(const Instance& in) {
   EXPECT_EQ(in.rearrangementCost[0], 50);
   EXPECT_EQ(in.rearrangementCost[5], 55);
   EXPECT_EQ(in.capacityMax[3], 83);
-  EXPECT_EQ(in.capacityMin[0], -1);
-  EXPECT_EQ(in.capacityMin[5], -6);
+  EXPECT_EQ(in.capacityMin[0], 20);
+  EXPECT_EQ(in.capacityMin[5], 25);
 }
 
 TEST(ParseInstance, AcceptsEveryLayoutOfTheSameNumbers) {
@@ -122,7 +123,7 @@ TEST(ParseInstance, AcceptsEveryLayoutOfTheSameNumbers) {
   cases[9].layout.secondHeader = "1 2 3 4 5 6 7";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Instance in{};
+    Instance in;
     std::string error;
     ASSERT_TRUE(parseInstance(dataText(c.layout), "test.txt", in, error)) << error;
     expectDataValues(in);
@@ -130,7 +131,7 @@ TEST(ParseInstance, AcceptsEveryLayoutOfTheSameNumbers) {
 }
 
 TEST(ParseInstance, IgnoresEverythingAfterTheLastSection) {
-  Instance in{};
+  Instance in;
   std::string error;
   ASSERT_TRUE(parseInstance(dataText({}) + "\ntrailing words x y 99999999999\n", "t.txt", in,
                             error))
@@ -140,7 +141,7 @@ TEST(ParseInstance, IgnoresEverythingAfterTheLastSection) {
 
 TEST(ParseInstance, ReadsTheBundledExample) {
   std::string text = readFile(MLAYOUT_EXAMPLE);
-  Instance in{};
+  Instance in;
   std::string error;
   ASSERT_TRUE(parseInstance(text, "DATA32_1.txt", in, error)) << error;
   EXPECT_EQ(in.distance[0][5], 30);
@@ -198,7 +199,7 @@ TEST(ParseInstance, RejectsMalformedFilesNamingLineSectionAndRow) {
        "data.txt:49: rearrangement costs, row 4: number out of the 32-bit range: '-2147483649'"},
       {"far past 64 bits", replaced(good, "Distance", "107", "99999999999999999999999"),
        "data.txt:4: distances, row 2: number out of the 32-bit range: '99999999999999999999999'"},
-      {"lone sign", replaced(good, "Minimum", "-3", "-"),
+      {"lone sign", replaced(good, "Minimum", "\n3 22", "\n3 -"),
        "data.txt:62: lower capacities, row 3: expected a number, found '-'"},
       // Rows split after their label: transfer row 8 starts on line 45, its values stand on 46.
       {"letter in a split row", replaced(dataText(split), "Transfer", "1045", "10a45"),
@@ -218,7 +219,7 @@ TEST(ParseInstance, RejectsMalformedFilesNamingLineSectionAndRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Instance in{};
+    Instance in = makeDesignInstance();
     in.distance[0][0] = 7;
     std::string error;
     EXPECT_FALSE(parseInstance(c.text, c.fileName, in, error));
@@ -232,7 +233,7 @@ TEST(ParseInstance, RejectsPeriodTotalsThatDoNotFitAnInt) {
   // Period 1 (rows 7..12): two transfers of 2^30 sum past the 32-bit range in row 9.
   text = replaced(text, "Transfer", "1044", "1073741824");
   text = replaced(text, "Transfer", "1051", "1073741824");
-  Instance in{};
+  Instance in;
   std::string error;
   EXPECT_FALSE(parseInstance(text, "d.txt", in, error));
   EXPECT_EQ(error,
@@ -242,6 +243,207 @@ TEST(ParseInstance, RejectsPeriodTotalsThatDoNotFitAnInt) {
   text = replaced(text, "Product demand", "\n3 21 22 23", "\n3 21 22 2147483600");
   EXPECT_FALSE(parseInstance(text, "d.txt", in, error));
   EXPECT_EQ(error, "d.txt:42: demands, row 4: the total demand of period 2 does not fit a 32-bit int");
+}
+
+// An instance of 4 machines, 3 products and 2 periods whose values are all distinct but for the
+// capabilities, written one row per line. Its lines: distances 3 to 6, capabilities 9 to 12,
+// transfers 15 to 20, demands 23 to 25, rearrangement costs 27 to 30, upper capacities 32 to
+// 35, lower capacities 37 to 40.
+Instance sizedData() {
+  Instance data = makeInstance(4, 3, 2);
+  for (int u = 0; u < 4; ++u) {
+    for (int v = 0; v < 4; ++v) data.distance[u][v] = 100 + u * 4 + v;
+    for (int q = 0; q < 3; ++q) data.capable[u][q] = (u + q) % 2;
+    data.rearrangementCost[u] = 50 + u;
+    data.capacityMax[u] = 80 + u;
+    data.capacityMin[u] = 20 + u;
+  }
+  for (int s = 0; s < 2; ++s)
+    for (int q = 0; q < 3; ++q)
+      for (int r = 0; r < 3; ++r) data.transfer[s][q][r] = 1000 + s * 9 + q * 3 + r;
+  for (int q = 0; q < 3; ++q)
+    for (int s = 0; s < 2; ++s) data.demand[q][s] = 10 * q + s + 1;
+  return data;
+}
+
+// The text with its line `number` (from 1) replaced by `line`, or left out when `line` is
+// nullptr.
+std::string withLine(const std::string& text, int number, const char* line) {
+  size_t start = 0;
+  for (int n = 1; n < number; ++n) start = text.find('\n', start) + 1;
+  const size_t end = text.find('\n', start) + 1;
+  return text.substr(0, start) + (line == nullptr ? "" : std::string(line) + "\n") +
+         text.substr(end);
+}
+
+// A file whose first rows give other sizes is read row by row, every row on its line, to the
+// same instance that was written, whatever those sizes within the limits.
+TEST(ParseInstance, ReadsEverySizeRowByRow) {
+  struct Case {
+    int machines, products, periods;
+  };
+  const Case cases[] = {{2, 1, 1}, {4, 3, 2}, {6, 6, 4}, {9, 2, 5}, {40, 40, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(sizesText(c.machines, c.products, c.periods));
+    Instance written = makeInstance(c.machines, c.products, c.periods);
+    int value = 1;
+    for (auto& row : written.distance)
+      for (int32_t& d : row) d = value++ % 7;
+    for (auto& row : written.capable)
+      for (int32_t& capable : row) capable = value++ % 2;
+    for (auto& period : written.transfer)
+      for (auto& row : period)
+        for (int32_t& t : row) t = value++ % 3;
+    for (auto& row : written.demand)
+      for (int32_t& d : row) d = value++ % 50;
+    for (int i = 0; i < c.machines; ++i) {
+      written.rearrangementCost[i] = value++ % 30;
+      written.capacityMax[i] = 100 + i;
+      written.capacityMin[i] = i % 10;
+    }
+    Instance read;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(parseInstance(instanceText(written), "sized.txt", read, error, warnings)) << error;
+    EXPECT_TRUE(read == written);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+  }
+}
+
+TEST(ParseInstance, RejectsSizedFilesNamingLineSectionAndRow) {
+  const std::string good = instanceText(sizedData());
+  {
+    Instance in;
+    std::string error;
+    ASSERT_TRUE(parseInstance(good, "t.txt", in, error)) << error;
+    EXPECT_TRUE(in == sizedData());
+  }
+  const std::string sizes = " (4 machines, 3 products, 2 periods)";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a value missing", withLine(good, 24, "2\t11"),
+       "t.txt:24: demands, row 2: expected a label and 2 values on the line" + sizes +
+           ", found 2 numbers"},
+      {"a value too many", withLine(good, 11, "3\t0\t1\t0\t1"),
+       "t.txt:11: capabilities, row 3: expected a label and 3 values on the line" + sizes +
+           ", found 5 numbers"},
+      {"an empty line for a row", withLine(good, 24, ""),
+       "t.txt:24: demands, row 2: expected a label and 2 values" + sizes + ", found an empty line"},
+      {"a word", withLine(good, 10, "2\t1\tx\t1"),
+       "t.txt:10: capabilities, row 2: expected a number, found 'x'"},
+      {"ends in the lower capacities", good.substr(0, good.find("\n3\t22\n") + 1),
+       "t.txt:38: lower capacities, row 3: the file ends early"},
+      {"no whole number of periods", withLine(good, 18, nullptr),
+       "t.txt:15: transfers, row 1: the first rows give 3 products, and 5 rows of a label and 3 "
+       "values follow here, not a whole number of periods of 3 rows"},
+      {"a capability of 2", withLine(good, 11, "3\t0\t2\t0"),
+       "t.txt:11: capabilities, row 3: expected 0 or 1, found 2"},
+      {"too many periods", instanceText(makeInstance(2, 1, 25)),
+       "t.txt:3: the first rows give 2 machines, 1 product, 25 periods; this program takes 2 to "
+       "40 machines, 1 to 40 products and 1 to 24 periods"},
+      {"one machine", instanceText(makeInstance(1, 1, 1)),
+       "t.txt:3: the first rows give 1 machine, 1 product, 1 period; this program takes 2 to 40 "
+       "machines, 1 to 40 products and 1 to 24 periods"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance in = sizedData();
+    in.distance[0][0] = 7;
+    std::string error;
+    EXPECT_FALSE(parseInstance(c.text, "t.txt", in, error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(in.distance[0][0], 7) << "a rejected file must not change the instance";
+  }
+}
+
+// Values that have no meaning are refused with the line, section, row and value of the first
+// one in the file.
+TEST(ParseInstance, RejectsValuesWithoutMeaning) {
+  const std::string good = dataText({});
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"capability of 2", replaced(good, "Machine capability", "\n3 0 1 0", "\n3 0 2 0"),
+       "data.txt:13: capabilities, row 3: expected 0 or 1, found 2"},
+      {"capability of -1",
+       replaced(good, "Machine capability", "\n6 1 1 0 1 0 1", "\n6 1 1 0 1 -1 1"),
+       "data.txt:16: capabilities, row 6: expected 0 or 1, found -1"},
+      {"negative transfer", replaced(good, "Transfer", "1045", "-1045"),
+       "data.txt:26: transfers, row 8: a transfer cannot be negative, found -1045"},
+      {"negative demand", replaced(good, "Product demand", "\n5 41 42 43", "\n5 41 -42 43"),
+       "data.txt:43: demands, row 5: a demand cannot be negative, found -42"},
+      {"negative upper capacity", replaced(good, "Maximum", "\n2 81", "\n2 -81"),
+       "data.txt:54: upper capacities, row 2: a capacity cannot be negative, found -81"},
+      {"negative lower capacity", replaced(good, "Minimum", "\n6 25", "\n6 -25"),
+       "data.txt:65: lower capacities, row 6: a capacity cannot be negative, found -25"},
+      {"the first of two in the file",
+       replaced(replaced(good, "Product demand", "\n5 41 42 43", "\n5 41 -42 43"), "Transfer",
+                "1045", "-1045"),
+       "data.txt:26: transfers, row 8: a transfer cannot be negative, found -1045"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance in = makeDesignInstance();
+    std::string error;
+    EXPECT_FALSE(parseInstance(c.text, "data.txt", in, error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_TRUE(in == makeDesignInstance()) << "a rejected file must not change the instance";
+  }
+}
+
+// What may be meant is read, with one warning line per kind for its first case.
+TEST(ParseInstance, ReadsDoubtfulValuesWithOneWarningPerKind) {
+  const std::string good = dataText({});
+  const std::string sized = instanceText(sizedData());
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"nothing doubtful", good, {}},
+      {"negative distances",
+       replaced(replaced(good, "Distance", "107", "-107"), "Distance", "133", "-133"),
+       {"data.txt:4: distances, row 2: warning: distance -107 is negative: a flow over it lowers "
+        "the cost (and 1 more)"}},
+      {"negative rearrangement cost", replaced(good, "Rearrangement", "\n4 53", "\n4 -53"),
+       {"data.txt:49: rearrangement costs, row 4: warning: rearrangement cost -53 is negative: a "
+        "change of machine there lowers the cost"}},
+      {"lower capacity above the upper one", replaced(good, "Minimum", "\n3 22", "\n3 90"),
+       {"data.txt:62: lower capacities, row 3: warning: lower capacity 90 is above the upper "
+        "capacity 82: machine 2 can never be in use"}},
+      {"labels out of sequence", replaced(good, "Product demand", "\n3 21", "\n7 21"),
+       {"data.txt:41: demands, row 3: warning: label 7 does not follow label 2: rows are taken in "
+        "their order, whatever their labels"}},
+      {"text after the last section", good + "\n\nnotes 1 2\n",
+       {"data.txt:68: warning: text after the last section is not read"}},
+      {"every kind at once, in order",
+       replaced(replaced(good, "Minimum", "\n3 22", "\n3 90"), "Distance", "107", "-107") +
+           "notes\n",
+       {"data.txt:4: distances, row 2: warning: distance -107 is negative: a flow over it lowers "
+        "the cost",
+        "data.txt:62: lower capacities, row 3: warning: lower capacity 90 is above the upper "
+        "capacity 82: machine 2 can never be in use",
+        "data.txt:66: warning: text after the last section is not read"}},
+      {"a row by row file", withLine(sized, 28, "2\t-51"),
+       {"data.txt:28: rearrangement costs, row 2: warning: rearrangement cost -51 is negative: a "
+        "change of machine there lowers the cost"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance in;
+    std::string error;
+    std::vector<std::string> warnings = {"stale"};
+    EXPECT_TRUE(parseInstance(c.text, "data.txt", in, error, warnings)) << error;
+    EXPECT_EQ(warnings, c.warnings);
+  }
 }
 
 class ReadInstanceFile : public ::testing::Test {
@@ -259,30 +461,46 @@ class ReadInstanceFile : public ::testing::Test {
   std::string dir_;
 };
 
-// What readInstance gave: its status and its two streams.
+// What readInstanceFile gave: its status and its two streams.
 struct ReadOutcome {
   ReadStatus status;
   std::string out;
   std::string err;
 };
 
-ReadOutcome readCaptured(const std::string& path) {
+ReadOutcome readCaptured(const std::string& path, Instance& in) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const ReadStatus status = readInstance(path);
+  const ReadStatus status = readInstanceFile(path, in);
   std::fflush(stdout);
   ReadOutcome outcome{status, testing::internal::GetCapturedStdout(), ""};
   outcome.err = testing::internal::GetCapturedStderr();
   return outcome;
 }
 
-TEST_F(ReadInstanceFile, FillsTheGlobalInstance) {
-  instance = Instance{};
-  const ReadOutcome outcome = readCaptured(write("DATA32_1.txt", dataText({})));
+TEST_F(ReadInstanceFile, FillsTheInstance) {
+  Instance in;
+  const ReadOutcome outcome = readCaptured(write("DATA32_1.txt", dataText({})), in);
   EXPECT_EQ(outcome.status, ReadStatus::ok);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "");
-  expectDataValues(instance);
+  expectDataValues(in);
+}
+
+// A file that is read with warnings gives them on standard error, one line each.
+TEST_F(ReadInstanceFile, ReadsAFileWithWarningsAndPrintsThem) {
+  const std::string path =
+      write("DATA32_1.txt", replaced(dataText({}), "Minimum", "\n3 22", "\n3 90") + "notes\n");
+  Instance in;
+  const ReadOutcome outcome = readCaptured(path, in);
+  EXPECT_EQ(outcome.status, ReadStatus::ok);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, path +
+                             ":62: lower capacities, row 3: warning: lower capacity 90 is above "
+                             "the upper capacity 82: machine 2 can never be in use\n" +
+                             path + ":66: warning: text after the last section is not read\n");
+  EXPECT_EQ(in.capacityMin[2], 90);
+  EXPECT_EQ(in.distance[2][3], 115);
 }
 
 // Every refusal leaves the instance as it was and gives one line on standard error naming the
@@ -322,13 +540,13 @@ TEST_F(ReadInstanceFile, RefusalsGiveOneLineNamingTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    instance = Instance{};
-    instance.distance[0][0] = 7;
-    const ReadOutcome outcome = readCaptured(c.path);
+    Instance in = makeDesignInstance();
+    in.distance[0][0] = 7;
+    const ReadOutcome outcome = readCaptured(c.path, in);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
-    EXPECT_EQ(instance.distance[0][0], c.status == ReadStatus::ok ? 100 : 7);
+    EXPECT_EQ(in.distance[0][0], c.status == ReadStatus::ok ? 100 : 7);
   }
 }
 
@@ -346,7 +564,8 @@ TEST_F(ReadInstanceFile, PipeThatNeverEndsIsRefused) {
     }
     ::close(fd);
   });
-  const ReadOutcome outcome = readCaptured(pipePath);
+  Instance in;
+  const ReadOutcome outcome = readCaptured(pipePath, in);
   writer.join();
   EXPECT_EQ(outcome.status, ReadStatus::malformed);
   EXPECT_EQ(outcome.out, "");

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/instance.h"
-#include "eval/evaluate.h"
+#include "eval/evaluation.h"
 #include "plan/plan.h"
 #include "reader_checks.h"
 #include "support/test_files.h"
@@ -23,16 +23,18 @@ namespace fs = std::filesystem;
 // 0 to product 1 always flows from machine 0 to machine 1. Every distance between two
 // locations is `distance`; those from a location to itself are the largest int, which no plan
 // ever pays. Each period sends `transfer` from product 0 to product 1.
-Instance costData(int32_t distance, int32_t transfer, const int32_t (&rearrangement)[kMachines]) {
-  Instance data{};
-  for (int u = 0; u < kMachines; ++u)
-    for (int v = 0; v < kMachines; ++v) data.distance[u][v] = u == v ? INT32_MAX : distance;
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) data.capable[i][q] = i < 2 ? (q == i) : (q >= 2);
-  for (int s = 0; s < kPeriods; ++s) data.transfer[s][0][1] = transfer;
-  for (int q = 0; q < kMachines; ++q)
-    for (int s = 0; s < kPeriods; ++s) data.demand[q][s] = 1;
-  for (int u = 0; u < kMachines; ++u) {
+// The classic sizes: six machines and products, three periods.
+Instance costData(int32_t distance, int32_t transfer,
+                  const int32_t (&rearrangement)[kDesignMachines]) {
+  Instance data = makeDesignInstance();
+  for (int u = 0; u < data.machines; ++u)
+    for (int v = 0; v < data.machines; ++v) data.distance[u][v] = u == v ? INT32_MAX : distance;
+  for (int i = 0; i < data.machines; ++i)
+    for (int q = 0; q < data.products; ++q) data.capable[i][q] = i < 2 ? (q == i) : (q >= 2);
+  for (int s = 0; s < data.periods; ++s) data.transfer[s][0][1] = transfer;
+  for (int q = 0; q < data.products; ++q)
+    for (int s = 0; s < data.periods; ++s) data.demand[q][s] = 1;
+  for (int u = 0; u < data.machines; ++u) {
     data.rearrangementCost[u] = rearrangement[u];
     data.capacityMax[u] = 100;
   }
@@ -47,7 +49,7 @@ TEST(PlanCostBound, DataAtTheBoundIsTakenAndOnePastIsRefused) {
     const char* name;
     int32_t distance;
     int32_t transfer;
-    int32_t rearrangement[kMachines];
+    int32_t rearrangement[kDesignMachines];
     const char* message;  // nullptr: taken
   };
   const Case cases[] = {
@@ -80,12 +82,13 @@ TEST(PlanCostBound, DataAtTheBoundIsTakenAndOnePastIsRefused) {
        "d.txt: a plan's cost could exceed 2147483647: its bound is 124515522465327218688 = "
        "6442450941 (total transfer) x 19327352832 (largest cost per unit of flow) + 2 x "
        "12884901888 (rearrangement costs)"},
-      // A negative total leaves the period without a solution: it costs nothing in the bound.
-      {"negative transfer of every period", INT32_MAX, -5, {0, 0, 0, 0, 0, 0}, nullptr},
+      // A negative transfer means nothing: it is refused before the bound is looked at.
+      {"negative transfer of every period", INT32_MAX, -5, {0, 0, 0, 0, 0, 0},
+       "d.txt:19: transfers, row 1: a transfer cannot be negative, found -5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Instance read{};
+    Instance read;
     std::string error;
     const bool taken =
         parseInstance(reader_checks::instanceText(costData(c.distance, c.transfer, c.rearrangement)),
@@ -104,15 +107,18 @@ class RealSolverCost : public ::testing::Test {
   }
   void TearDown() override { scratch_.reset(); }
 
-  // Reads `data` as a data file into the global instance; false when the reader refuses it.
+  // Reads `data` as a data file; false when the reader refuses it.
   static bool take(const Instance& data) {
+    Instance read;
     std::string error;
-    return parseInstance(reader_checks::instanceText(data), "d.txt", instance, error);
+    return parseInstance(reader_checks::instanceText(data), "d.txt", read, error);
   }
 
-  static PlanCost costQuietly(const LayoutPlan& plan) {
+  // The plan's costs on the real solver for `data`, however the reader takes it.
+  static PlanCost costQuietly(const Instance& data, const LayoutPlan& plan) {
+    Evaluation evaluation(data);
     testing::internal::CaptureStderr();
-    const PlanCost cost = costPlan(plan);
+    const PlanCost cost = evaluation.costPlan(plan);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors, "");
     return cost;
@@ -132,7 +138,7 @@ TEST_F(RealSolverCost, APlanWithRepeatedMachinesCostsExactlyTheBound) {
   struct Case {
     const char* name;
     int32_t distance;
-    int32_t rearrangement[kMachines];
+    int32_t rearrangement[kDesignMachines];
     bool taken;
     long long periodCost;
     long long total;  // rearrangement + the three periods
@@ -151,11 +157,10 @@ TEST_F(RealSolverCost, APlanWithRepeatedMachinesCostsExactlyTheBound) {
     SCOPED_TRACE(c.name);
     const Instance data = costData(c.distance, 1, c.rearrangement);
     EXPECT_EQ(take(data), c.taken);
-    instance = data;
-    const PlanCost cost = costQuietly(split);
+    const PlanCost cost = costQuietly(data, split);
     ASSERT_TRUE(cost.complete);
     long long sum = cost.rearrangement;
-    for (int s = 0; s < kPeriods; ++s) {
+    for (int s = 0; s < kDesignPeriods; ++s) {
       EXPECT_EQ(cost.period[s], c.periodCost) << "period " << s;
       sum += cost.period[s];
     }
@@ -176,16 +181,16 @@ TEST_F(RealSolverCost, NoPlanOfTakenDataLeavesThe32BitRange) {
   };
   for (int trial = 0; trial < 4; ++trial) {
     SCOPED_TRACE("instance " + std::to_string(trial));
-    const int32_t noRearrangement[kMachines] = {};
+    const int32_t noRearrangement[kDesignMachines] = {};
     Instance base = costData(0, 0, noRearrangement);
     // Distances of one sign, so that the costliest flows add up; below 0 the solver seeks them.
     const int sign = trial % 2 == 0 ? -1 : 1;
-    for (int u = 0; u < kMachines; ++u)
-      for (int v = 0; v < kMachines; ++v) base.distance[u][v] = sign * between(1, 100);
-    for (int s = 0; s < kPeriods; ++s)
+    for (int u = 0; u < base.machines; ++u)
+      for (int v = 0; v < base.machines; ++v) base.distance[u][v] = sign * between(1, 100);
+    for (int s = 0; s < base.periods; ++s)
       for (int pair = 0; pair < 4; ++pair)
         base.transfer[s][between(0, 5)][between(0, 5)] += between(0, 9);
-    for (int u = 0; u < kMachines; ++u) base.rearrangementCost[u] = between(-1000, 1000);
+    for (int u = 0; u < base.machines; ++u) base.rearrangementCost[u] = between(-1000, 1000);
 
     // The largest factor of the distances that the reader takes.
     auto scaled = [&base](int32_t factor) {
@@ -200,17 +205,18 @@ TEST_F(RealSolverCost, NoPlanOfTakenDataLeavesThe32BitRange) {
       (take(scaled(factor)) ? taken : refused) = factor;
     }
     ASSERT_GT(taken, 0);
-    ASSERT_TRUE(take(scaled(taken)));
+    const Instance data = scaled(taken);
+    ASSERT_TRUE(take(data));
 
     for (int p = 0; p < 4; ++p) {
       const int machines[3] = {between(0, 5), between(0, 5), between(0, 5)};
-      LayoutPlan plan;
+      LayoutPlan plan = zeroPlan(data.machines, data.periods);
       for (PlanRow& row : plan)
         for (int& machine : row) machine = machines[between(0, p == 0 ? 1 : 2)];
-      const PlanCost cost = costQuietly(plan);
+      const PlanCost cost = costQuietly(data, plan);
       ASSERT_TRUE(cost.complete);
       long long sum = cost.rearrangement;
-      for (int s = 0; s < kPeriods; ++s) {
+      for (int s = 0; s < data.periods; ++s) {
         EXPECT_GT(cost.period[s], INT32_MIN);
         EXPECT_LT(cost.period[s], INT32_MAX);
         sum += cost.period[s];

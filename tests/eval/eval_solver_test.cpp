@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "eval/evaluate.h"
+#include "eval/evaluation.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
@@ -47,7 +47,7 @@ std::string twoProductInstance(int capacityMax = 100) {
       "6\t0\t0\t1\t1\t1\t1\n"
       "Transfer quantities between products, periods 1 to 3 one after the other\n"
       "ROW\tP0\tP1\tP2\tP3\tP4\tP5\n";
-  for (int row = 1; row <= kPeriods * kMachines; ++row) {
+  for (int row = 1; row <= kDesignPeriods * kDesignProducts; ++row) {
     std::string values = "0\t0\t0\t0\t0\t0";
     if (row == 1) values = "0\t7\t0\t0\t0\t0";
     if (row == 9) values = "0\t0\t0\t5\t0\t0";
@@ -55,14 +55,15 @@ std::string twoProductInstance(int capacityMax = 100) {
     text += std::to_string(row) + "\t" + values + "\n";
   }
   text += "Product demand per period\nPROD\tT1\tT2\tT3\n";
-  for (int q = 1; q <= kMachines; ++q) text += std::to_string(q) + "\t1\t1\t1\n";
+  for (int q = 1; q <= kDesignProducts; ++q) text += std::to_string(q) + "\t1\t1\t1\n";
   text += "Rearrangement cost per location\n";
-  for (int u = 1; u <= kMachines; ++u) text += std::to_string(u) + "\t" + std::to_string(u) + "\n";
+  for (int u = 1; u <= kDesignMachines; ++u)
+    text += std::to_string(u) + "\t" + std::to_string(u) + "\n";
   text += "Maximum machine capacity\n";
-  for (int i = 1; i <= kMachines; ++i)
+  for (int i = 1; i <= kDesignMachines; ++i)
     text += std::to_string(i) + "\t" + std::to_string(capacityMax) + "\n";
   text += "Minimum machine capacity\n";
-  for (int i = 1; i <= kMachines; ++i) text += std::to_string(i) + "\t0\n";
+  for (int i = 1; i <= kDesignMachines; ++i) text += std::to_string(i) + "\t0\n";
   return text;
 }
 
@@ -71,7 +72,7 @@ struct KnownCost {
   LayoutPlan plan;
   const char* argument;  // the plan as the cost command takes it
   int rearrangement;
-  int period[kPeriods];
+  int period[kDesignPeriods];
   int total;
 };
 
@@ -95,6 +96,8 @@ const KnownCost kKnownCosts[] = {
      210},
 };
 
+// Every test runs in a fresh working folder with the small instance loaded and an evaluation of
+// it with the result cache on.
 class RealSolver : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,41 +105,49 @@ class RealSolver : public ::testing::Test {
     workDir_ = scratch_->path();
     ASSERT_FALSE(workDir_.empty());
     std::string error;
-    ASSERT_TRUE(parseInstance(twoProductInstance(), "two products", instance, error)) << error;
-    evaluationCount = 0;
-    milpSolveCount = 0;
-    milpSeconds = 0.0;
-    bestEverCost = kMaxCost;
-    bestEverPlan = zeroPlan();
+    ASSERT_TRUE(parseInstance(twoProductInstance(), "two products", instance_, error)) << error;
+    useEvaluation(EvaluationSettings{true});
   }
 
   void TearDown() override {
+    evaluation_.reset();
     solverSetCacheEnabled(true);
     scratch_.reset();
   }
 
+  // Replaces the evaluation by a fresh one of `instance_` made with `settings`. The result cache
+  // belongs to the solver library, which has one for the whole process: the evaluation made
+  // last sets whether it is used.
+  void useEvaluation(EvaluationSettings settings) {
+    evaluation_.reset();
+    evaluation_ = std::make_unique<Evaluation>(instance_, settings);
+  }
+
   PlanCost costQuietly(const LayoutPlan& plan) {
     testing::internal::CaptureStderr();
-    const PlanCost cost = costPlan(plan);
+    const PlanCost cost = evaluation_->costPlan(plan);
     err_ = testing::internal::GetCapturedStderr();
     return cost;
   }
 
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path workDir_;
+  Instance instance_;
+  std::unique_ptr<Evaluation> evaluation_;
   std::string err_;
 };
 
 TEST_F(RealSolver, CostsMatchTheHandWorkedOptima) {
   for (bool cache : {true, false, true}) {
-    solverSetCacheEnabled(cache);
+    useEvaluation(EvaluationSettings{cache});
     for (const KnownCost& known : kKnownCosts) {
       SCOPED_TRACE(std::string(known.name) + (cache ? ", cache on" : ", cache off"));
       const PlanCost cost = costQuietly(known.plan);
       EXPECT_EQ(err_, "");
       ASSERT_TRUE(cost.complete);
       EXPECT_EQ(cost.rearrangement, known.rearrangement);
-      for (int s = 0; s < kPeriods; ++s) EXPECT_EQ(cost.period[s], known.period[s]);
+      ASSERT_EQ(cost.period.size(), static_cast<size_t>(kDesignPeriods));
+      for (int s = 0; s < instance_.periods; ++s) EXPECT_EQ(cost.period[s], known.period[s]);
       EXPECT_EQ(cost.total, known.total);
     }
   }
@@ -144,28 +155,32 @@ TEST_F(RealSolver, CostsMatchTheHandWorkedOptima) {
 
 TEST_F(RealSolver, EvaluationRecordsTheCheaperPlan) {
   testing::internal::CaptureStdout();
-  const int first = evaluatePlan(kKnownCosts[1].plan);
-  const int second = evaluatePlan(kKnownCosts[0].plan);
+  const int first = evaluation_->evaluatePlan(kKnownCosts[1].plan);
+  const int second = evaluation_->evaluatePlan(kKnownCosts[0].plan);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(first, 210);
   EXPECT_EQ(second, 181);
-  EXPECT_EQ(bestEverCost, 181);
-  EXPECT_EQ(bestEverPlan, kKnownCosts[0].plan);
+  const EvaluationState& state = evaluation_->state;
+  EXPECT_EQ(state.bestEverCost, 181);
+  EXPECT_EQ(state.bestEverPlan, kKnownCosts[0].plan);
   EXPECT_NE(out.find("alg_best_fitness = 210\n"), std::string::npos) << out;
   EXPECT_NE(out.find("alg_best_fitness = 181\n"), std::string::npos) << out;
-  EXPECT_EQ(evaluationCount, 2);
-  EXPECT_EQ(milpSolveCount, 2);
+  EXPECT_EQ(state.evaluationCount, 2);
+  EXPECT_EQ(state.milpSolveCount, 2);
   const PlacementMatrix x = buildPlacementMatrix(kKnownCosts[0].plan);
-  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(kKnownCosts[0].plan, x, 2));
+  ModelTexts texts(instance_);
+  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, kKnownCosts[0].plan, x, 2));
 }
 
 TEST_F(RealSolver, AnInfeasiblePeriodMakesTheLargestCost) {
   std::string error;
-  ASSERT_TRUE(parseInstance(twoProductInstance(0), "no capacity", instance, error)) << error;
+  ASSERT_TRUE(parseInstance(twoProductInstance(0), "no capacity", instance_, error)) << error;
+  useEvaluation(EvaluationSettings{true});
   const PlanCost cost = costQuietly(kKnownCosts[0].plan);
   EXPECT_FALSE(cost.complete);
   EXPECT_EQ(cost.total, kMaxCost);
-  for (int s = 0; s < kPeriods; ++s) {
+  ASSERT_EQ(cost.solved.size(), static_cast<size_t>(kDesignPeriods));
+  for (int s = 0; s < instance_.periods; ++s) {
     EXPECT_FALSE(cost.solved[s]);
     EXPECT_NE(err_.find("period " + std::to_string(s) + " has no objective value"),
               std::string::npos)
@@ -197,7 +212,8 @@ TEST_F(RealSolver, CostCommandPrintsTheCostAndItsParts) {
                              std::to_string(known.period[2]) + "\n");
       EXPECT_EQ(run.err, "");
       const PlacementMatrix x = buildPlacementMatrix(known.plan);
-      EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(known.plan, x, 2));
+      ModelTexts texts(instance_);
+      EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, known.plan, x, 2));
     }
   }
   // Nothing but the model file is written, and the lock that keeps other commands out.
@@ -213,7 +229,7 @@ TEST_F(RealSolver, CostCommandReadsTheDefaultDataFile) {
   const ProgramRun run = runProgram(workDir_, "cost 0 1 2 3 4 5 0 1 2 3 4 5 0 1 2 3 4 5");
   EXPECT_EQ(run.status, 0) << run.err;
   // Equal rows: no rearrangement, and the total is the sum of the three optima.
-  int total = 0, rearrangement = -1, period[kPeriods] = {-1, -1, -1};
+  int total = 0, rearrangement = -1, period[kDesignPeriods] = {-1, -1, -1};
   ASSERT_EQ(
       std::sscanf(run.out.c_str(), "%d\nrearrangement %d\nperiod 0 %d\nperiod 1 %d\nperiod 2 %d",
                   &total, &rearrangement, &period[0], &period[1], &period[2]),
@@ -284,14 +300,15 @@ class SolvingAhead : public RealSolver {
     tmpdir_ = std::make_unique<ScopedEnvironmentVariable>("TMPDIR", (workDir_ / "tmp").string());
   }
   void TearDown() override {
-    endSolvingAhead();
+    if (evaluation_) evaluation_->endSolvingAhead();
     tmpdir_.reset();
     RealSolver::TearDown();
   }
 
-  // The cost of a plan solved in this process with the cache off, so that nothing is kept.
+  // The cost of a plan solved in this process by an evaluation with the cache off, so that
+  // nothing is kept.
   int referenceCost(const LayoutPlan& plan) {
-    solverSetCacheEnabled(false);
+    useEvaluation(EvaluationSettings{false});
     const PlanCost cost = costQuietly(plan);
     EXPECT_TRUE(cost.complete) << err_;
     return cost.total;
@@ -314,10 +331,10 @@ TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {
                         {"cache on: one answer per model", true, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    solverSetCacheEnabled(c.cache);
-    beginSolvingAhead(3, 3);
+    useEvaluation(EvaluationSettings{c.cache});
+    evaluation_->beginSolvingAhead(3, 3);
     const SolverStats before = solverStats();
-    solvePlansAhead(group);
+    evaluation_->solvePlansAhead(group, {});
     const SolverStats ahead = solverStats();
     EXPECT_EQ(ahead.ahead - before.ahead, c.solvedAhead);
     EXPECT_EQ(ahead.solved, before.solved);
@@ -328,28 +345,29 @@ TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {
     }
     EXPECT_EQ(solverStats().solved, before.solved);
     // The evaluations write their models here; the workers wrote theirs in their own folders.
+    ModelTexts texts(instance_);
     EXPECT_EQ(readFile(workDir_ / "model.lp"),
-              periodModelText(kAheadA, buildPlacementMatrix(kAheadA), 2));
+              periodModelText(texts, kAheadA, buildPlacementMatrix(kAheadA), 2));
     // Announced again once all is used: nothing more to solve with the cache, everything again
     // without it.
-    solvePlansAhead({kAheadB});
+    evaluation_->solvePlansAhead({kAheadB}, {});
     EXPECT_EQ(solverStats().ahead - ahead.ahead, c.cache ? 0 : 3);
     costQuietly(kAheadB);
     EXPECT_FALSE(fs::is_empty(workDir_ / "tmp"));
-    endSolvingAhead();
+    evaluation_->endSolvingAhead();
     EXPECT_TRUE(fs::is_empty(workDir_ / "tmp"));
   }
 }
 
 TEST_F(SolvingAhead, ModelsOfLostWorkersAreSolvedByTheEvaluation) {
   const int cost = referenceCost(kAheadC);
-  solverSetCacheEnabled(true);
+  useEvaluation(EvaluationSettings{true});
   // The test hook: every worker ends itself when it is handed its first model.
   setenv("MLAYOUT_TEST_WORKER_TASKS", "0", 1);
-  beginSolvingAhead(2, 1);
+  evaluation_->beginSolvingAhead(2, 1);
   const SolverStats before = solverStats();
   testing::internal::CaptureStderr();
-  solvePlansAhead({kAheadC});
+  evaluation_->solvePlansAhead({kAheadC}, {});
   const std::string lost = testing::internal::GetCapturedStderr();
   unsetenv("MLAYOUT_TEST_WORKER_TASKS");
   EXPECT_EQ(solverStats().ahead, before.ahead);
@@ -365,7 +383,7 @@ TEST_F(SolvingAhead, ModelsOfLostWorkersAreSolvedByTheEvaluation) {
   EXPECT_EQ(err_, "");
   EXPECT_EQ(solved.total, cost);
   EXPECT_EQ(solverStats().solved - before.solved, 3);
-  endSolvingAhead();
+  evaluation_->endSolvingAhead();
   EXPECT_TRUE(fs::is_empty(workDir_ / "tmp"));
 }
 

@@ -1,4 +1,4 @@
-#include "eval/evaluate.h"
+#include "eval/evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -54,14 +55,14 @@ std::vector<std::string> repeated(const std::vector<std::string>& period, int ti
   return all;
 }
 
-// Every test runs in a fresh working directory with the bundled example instance loaded, the
-// run-wide state at its program-start values and an unscripted fake solver.
-class Evaluation : public ::testing::Test {
+// Every test runs in a fresh working directory with the bundled example instance loaded, a fresh
+// evaluation of it (its state at the start of a run) and an unscripted fake solver.
+class PlanEvaluation : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string text = readFile(MLAYOUT_EXAMPLE);
     std::string error;
-    ASSERT_TRUE(parseInstance(text, "DATA32_1.txt", instance, error)) << error;
+    ASSERT_TRUE(parseInstance(text, "DATA32_1.txt", instance_, error)) << error;
     previousDir_ = fs::current_path();
     tempDir_ = makeScratchFolder("mlayout-eval");
     ASSERT_FALSE(tempDir_.empty());
@@ -69,30 +70,29 @@ class Evaluation : public ::testing::Test {
   }
 
   void TearDown() override {
+    evaluation_.reset();
     fs::current_path(previousDir_);
     removeScratchFolder(tempDir_);
   }
 
-  // Moves to a new empty working directory and resets the run-wide state and the fake, for
-  // table cases that each need a run of their own.
+  // Moves to a new empty working directory with a new evaluation of the instance as it stands
+  // and a reset fake, for table cases that each need a run of their own.
   void startFresh(const std::string& name) {
     workDir_ = tempDir_ / name;
     fs::create_directory(workDir_);
     fs::current_path(workDir_);
-    evaluationCount = 0;
-    milpSolveCount = 0;
-    milpSeconds = 0.0;
-    bestEverCost = kMaxCost;
-    bestEverPlan = zeroPlan();
-    modelFileFailed = false;
+    evaluation_.reset();
+    evaluation_ = std::make_unique<Evaluation>(instance_);
     resetFakeSolver();
   }
+
+  EvaluationState& state() { return evaluation_->state; }
 
   // Runs evaluatePlan with standard output and standard error captured.
   int evaluateCapturing(const LayoutPlan& plan) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int cost = evaluatePlan(plan);
+    const int cost = evaluation_->evaluatePlan(plan);
     out_ = testing::internal::GetCapturedStdout();
     err_ = testing::internal::GetCapturedStderr();
     return cost;
@@ -101,7 +101,7 @@ class Evaluation : public ::testing::Test {
   PlanCost costCapturing(const LayoutPlan& plan) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const PlanCost cost = costPlan(plan);
+    const PlanCost cost = evaluation_->costPlan(plan);
     out_ = testing::internal::GetCapturedStdout();
     err_ = testing::internal::GetCapturedStderr();
     return cost;
@@ -109,6 +109,8 @@ class Evaluation : public ::testing::Test {
 
   std::string timeLog() const { return readFile(workDir_ / "Fitness_Time.xls"); }
 
+  Instance instance_;
+  std::unique_ptr<Evaluation> evaluation_;
   fs::path previousDir_;
   fs::path tempDir_;
   fs::path workDir_;
@@ -116,7 +118,7 @@ class Evaluation : public ::testing::Test {
   std::string err_;
 };
 
-TEST_F(Evaluation, SolvesEachPeriodWithAFreshEnvironmentAndAFreshModel) {
+TEST_F(PlanEvaluation, SolvesEachPeriodWithAFreshEnvironmentAndAFreshModel) {
   const LayoutPlan plan = planOf(kIdentity, {5, 4, 3, 2, 1, 0}, {1, 0, 2, 3, 5, 4});
   evaluateCapturing(plan);
 
@@ -124,18 +126,19 @@ TEST_F(Evaluation, SolvesEachPeriodWithAFreshEnvironmentAndAFreshModel) {
   EXPECT_EQ(fakeSolver.openEnvironments, 0);
   EXPECT_EQ(fakeSolver.openProblems, 0);
   const PlacementMatrix x = buildPlacementMatrix(plan);
+  ModelTexts texts(instance_);
   ASSERT_EQ(fakeSolver.modelsRead.size(), 3u);
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < instance_.periods; ++s) {
     SCOPED_TRACE("period " + std::to_string(s));
-    EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(plan, x, s));
+    EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(texts, plan, x, s));
   }
-  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(plan, x, 2));
+  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, plan, x, 2));
 }
 
-TEST_F(Evaluation, CostIsRearrangementPlusTruncatedOptima) {
+TEST_F(PlanEvaluation, CostIsRearrangementPlusTruncatedOptima) {
   struct Case {
-    double objective[kPeriods];
-    int periods[kPeriods];
+    double objective[kDesignPeriods];
+    int periods[kDesignPeriods];
   };
   const Case cases[] = {
       {{1234.9999, -0.5, 7.0}, {1234, 0, 7}},
@@ -153,7 +156,7 @@ TEST_F(Evaluation, CostIsRearrangementPlusTruncatedOptima) {
     ASSERT_TRUE(cost.complete);
     EXPECT_EQ(cost.rearrangement, 108);
     long long expected = 108;
-    for (int s = 0; s < kPeriods; ++s) {
+    for (int s = 0; s < instance_.periods; ++s) {
       EXPECT_TRUE(cost.solved[s]);
       EXPECT_EQ(cost.period[s], c.periods[s]);
       expected += c.periods[s];
@@ -163,7 +166,7 @@ TEST_F(Evaluation, CostIsRearrangementPlusTruncatedOptima) {
   }
 }
 
-TEST_F(Evaluation, RearrangementCountsChangesBetweenNeighbouringPeriods) {
+TEST_F(PlanEvaluation, RearrangementCountsChangesBetweenNeighbouringPeriods) {
   // Example instance: rearrangement costs by location 52, 56, 67, 44, 28, 25.
   struct Case {
     const char* name;
@@ -192,7 +195,7 @@ TEST_F(Evaluation, RearrangementCountsChangesBetweenNeighbouringPeriods) {
   }
 }
 
-TEST_F(Evaluation, CountsEveryCallAndEveryLoggedDuration) {
+TEST_F(PlanEvaluation, CountsEveryCallAndEveryLoggedDuration) {
   resetFakeSolver({{},
                    failing([](FakeAnswer& p) { p.mipoptStatus = 1; }),
                    {},
@@ -202,20 +205,20 @@ TEST_F(Evaluation, CountsEveryCallAndEveryLoggedDuration) {
                    failing([](FakeAnswer& p) { p.readStatus = 1; })});
   for (int n = 1; n <= 3; ++n) {
     evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
-    EXPECT_EQ(evaluationCount, n);
-    EXPECT_EQ(milpSolveCount, n);
+    EXPECT_EQ(state().evaluationCount, n);
+    EXPECT_EQ(state().milpSolveCount, n);
   }
 
   fs::remove(workDir_ / "Fitness_Time.xls");
   fs::create_directory(workDir_ / "Fitness_Time.xls");
-  const double secondsBefore = milpSeconds;
+  const double secondsBefore = state().milpSeconds;
   evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
-  EXPECT_EQ(evaluationCount, 4);
-  EXPECT_EQ(milpSolveCount, 3);
-  EXPECT_EQ(milpSeconds, secondsBefore);
+  EXPECT_EQ(state().evaluationCount, 4);
+  EXPECT_EQ(state().milpSolveCount, 3);
+  EXPECT_EQ(state().milpSeconds, secondsBefore);
 }
 
-TEST_F(Evaluation, LogsEachDurationToTheTimeLogAndTheConsole) {
+TEST_F(PlanEvaluation, LogsEachDurationToTheTimeLogAndTheConsole) {
   // The second evaluation's solves take at least 60 ms, so its duration is visible.
   resetFakeSolver({{}, {}, {}, slowSolve(30), {}, slowSolve(30)});
   const LayoutPlan plan = planOf(kIdentity, kIdentity, kIdentity);
@@ -238,10 +241,10 @@ TEST_F(Evaluation, LogsEachDurationToTheTimeLogAndTheConsole) {
       << log;
   EXPECT_GE(std::stod(m[2].str()), 0.06);
   for (int n = 0; n < 2; ++n) EXPECT_NEAR(std::stod(m[n + 1].str()), printed[n], 0.0051);
-  EXPECT_NEAR(milpSeconds, printed[0] + printed[1], 0.0011);
+  EXPECT_NEAR(state().milpSeconds, printed[0] + printed[1], 0.0011);
 }
 
-TEST_F(Evaluation, KeepsTheFirstOfEqualBestPlans) {
+TEST_F(PlanEvaluation, KeepsTheFirstOfEqualBestPlans) {
   const LayoutPlan first = planOf(kIdentity, kIdentity, kIdentity);
   const LayoutPlan equal = planOf({5, 4, 3, 2, 1, 0}, {5, 4, 3, 2, 1, 0}, {5, 4, 3, 2, 1, 0});
   const LayoutPlan better = planOf({2, 1, 0, 3, 4, 5}, {2, 1, 0, 3, 4, 5}, {2, 1, 0, 3, 4, 5});
@@ -256,24 +259,24 @@ TEST_F(Evaluation, KeepsTheFirstOfEqualBestPlans) {
                    {}});
 
   EXPECT_EQ(evaluateCapturing(first), 60);
-  EXPECT_EQ(bestEverCost, 60);
-  EXPECT_EQ(bestEverPlan, first);
+  EXPECT_EQ(state().bestEverCost, 60);
+  EXPECT_EQ(state().bestEverPlan, first);
   EXPECT_EQ(out_.substr(0, out_.find("\n A sinle")),
             "alg_best_fitness = 60\n"
             "Alg_Best Sequence =\n"
             "0\t1\t2\t3\t4\t5\t\n0\t1\t2\t3\t4\t5\t\n0\t1\t2\t3\t4\t5\t\n\n");
 
   EXPECT_EQ(evaluateCapturing(equal), 60);
-  EXPECT_EQ(bestEverPlan, first);
+  EXPECT_EQ(state().bestEverPlan, first);
   EXPECT_EQ(out_.find("alg_best_fitness"), std::string::npos);
 
   EXPECT_EQ(evaluateCapturing(better), 59);
-  EXPECT_EQ(bestEverCost, 59);
-  EXPECT_EQ(bestEverPlan, better);
+  EXPECT_EQ(state().bestEverCost, 59);
+  EXPECT_EQ(state().bestEverPlan, better);
   EXPECT_EQ(out_.rfind("alg_best_fitness = 59\nAlg_Best Sequence =\n2\t1\t0\t", 0), 0u) << out_;
 }
 
-TEST_F(Evaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
+TEST_F(PlanEvaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
   struct Case {
     const char* name;
     FakeAnswer period1;
@@ -317,10 +320,10 @@ TEST_F(Evaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
     resetFakeSolver(script);
     const int cost = evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
     EXPECT_EQ(cost, kMaxCost);
-    EXPECT_EQ(evaluationCount, 1);
-    EXPECT_EQ(milpSolveCount, 1);
-    EXPECT_EQ(bestEverCost, kMaxCost);
-    EXPECT_EQ(bestEverPlan, zeroPlan());
+    EXPECT_EQ(state().evaluationCount, 1);
+    EXPECT_EQ(state().milpSolveCount, 1);
+    EXPECT_EQ(state().bestEverCost, kMaxCost);
+    EXPECT_EQ(state().bestEverPlan, zeroPlan(kDesignMachines, kDesignPeriods));
     EXPECT_EQ(out_.find("alg_best_fitness"), std::string::npos);
     std::vector<std::string> expected = full;
     expected.insert(expected.end(), c.period1Calls.begin(), c.period1Calls.end());
@@ -347,7 +350,7 @@ TEST_F(Evaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
 // In the search the first model file that cannot be written ends the evaluation with the
 // writer's message alone, logs nothing and stops every later evaluation; the cost of a plan for
 // the cost command still tries and reports each period.
-TEST_F(Evaluation, AModelThatCannotBeWrittenIsNeverRead) {
+TEST_F(PlanEvaluation, AModelThatCannotBeWrittenIsNeverRead) {
   struct Case {
     const char* name;
     void (*block)(const fs::path& model);
@@ -373,10 +376,10 @@ TEST_F(Evaluation, AModelThatCannotBeWrittenIsNeverRead) {
     EXPECT_EQ(fakeSolver.calls, calls({"CPXopenCPLEX", "CPXcloseCPLEX"}));
     EXPECT_EQ(err_, writerLine + c.reason + "\n");
     EXPECT_EQ(out_, "");
-    EXPECT_TRUE(modelFileFailed);
-    EXPECT_EQ(evaluationCount, 1);
-    EXPECT_EQ(milpSolveCount, 0);
-    EXPECT_EQ(bestEverCost, kMaxCost);
+    EXPECT_TRUE(state().modelFileFailed);
+    EXPECT_EQ(state().evaluationCount, 1);
+    EXPECT_EQ(state().milpSolveCount, 0);
+    EXPECT_EQ(state().bestEverCost, kMaxCost);
     EXPECT_FALSE(fs::exists(workDir_ / "Fitness_Time.xls"));
 
     // Every later evaluation gives up at once.
@@ -384,16 +387,16 @@ TEST_F(Evaluation, AModelThatCannotBeWrittenIsNeverRead) {
     EXPECT_EQ(evaluateCapturing(plan), kMaxCost);
     EXPECT_TRUE(fakeSolver.calls.empty());
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(evaluationCount, 1);
+    EXPECT_EQ(state().evaluationCount, 1);
 
     resetFakeSolver();
     const PlanCost detail = costCapturing(plan);
     EXPECT_TRUE(detail.modelNotWritten);
     EXPECT_FALSE(detail.complete);
     EXPECT_EQ(fakeSolver.calls, repeated(calls({"CPXopenCPLEX", "CPXcloseCPLEX"}), 3));
-    for (int s = 0; s < kPeriods; ++s) {
-      const std::string line = "period " + std::to_string(s) +
-                               " has no objective value: model.lp could not be written";
+    for (int s = 0; s < instance_.periods; ++s) {
+      const std::string line =
+          "period " + std::to_string(s) + " has no objective value: model.lp could not be written";
       EXPECT_NE(err_.find(line), std::string::npos) << err_;
     }
     EXPECT_EQ(countOf(err_, writerLine), 3u);
@@ -401,7 +404,7 @@ TEST_F(Evaluation, AModelThatCannotBeWrittenIsNeverRead) {
   EXPECT_EQ(readFile(tempDir_ / "a link in its place" / "target.txt"), "the target\n");
 }
 
-TEST_F(Evaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBest) {
+TEST_F(PlanEvaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBest) {
   struct Case {
     const char* name;
     void (*prepare)(const fs::path& log);
@@ -425,18 +428,18 @@ TEST_F(Evaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBest) {
                         reasons[n] + "\n");
     EXPECT_EQ(out_.find("A sinle"), std::string::npos) << out_;
     EXPECT_EQ(out_.rfind("alg_best_fitness = 123\n", 0), 0u) << out_;
-    EXPECT_EQ(bestEverCost, 123);
-    EXPECT_EQ(bestEverPlan, plan);
-    EXPECT_EQ(evaluationCount, 1);
-    EXPECT_EQ(milpSolveCount, 0);
-    EXPECT_EQ(milpSeconds, 0.0);
+    EXPECT_EQ(state().bestEverCost, 123);
+    EXPECT_EQ(state().bestEverPlan, plan);
+    EXPECT_EQ(state().evaluationCount, 1);
+    EXPECT_EQ(state().milpSolveCount, 0);
+    EXPECT_EQ(state().milpSeconds, 0.0);
   }
 }
 
-TEST_F(Evaluation, LargeOptimaSaturateAtTheLargestCost) {
+TEST_F(PlanEvaluation, LargeOptimaSaturateAtTheLargestCost) {
   struct Case {
-    double objective[kPeriods];
-    int periods[kPeriods];
+    double objective[kDesignPeriods];
+    int periods[kDesignPeriods];
     int total;
   };
   const double inf = std::numeric_limits<double>::infinity();
@@ -458,15 +461,16 @@ TEST_F(Evaluation, LargeOptimaSaturateAtTheLargestCost) {
         {objective(c.objective[0]), objective(c.objective[1]), objective(c.objective[2])});
     const PlanCost cost = costCapturing(plan);
     EXPECT_TRUE(cost.complete);
-    for (int s = 0; s < kPeriods; ++s) EXPECT_EQ(cost.period[s], c.periods[s]);
+    for (int s = 0; s < instance_.periods; ++s) EXPECT_EQ(cost.period[s], c.periods[s]);
     EXPECT_EQ(cost.total, c.total);
   }
   resetFakeSolver({objective(inf), {}, {}});
   EXPECT_EQ(costCapturing(plan).total, kMaxCost);
 }
 
-TEST_F(Evaluation, LargeRearrangementCostsSaturateAtTheLargestCost) {
-  for (int u = 0; u < kMachines; ++u) instance.rearrangementCost[u] = 2000000000;
+TEST_F(PlanEvaluation, LargeRearrangementCostsSaturateAtTheLargestCost) {
+  for (int u = 0; u < instance_.machines; ++u) instance_.rearrangementCost[u] = 2000000000;
+  startFresh("large rearrangement costs");
   struct Case {
     const char* name;
     LayoutPlan plan;
@@ -489,24 +493,85 @@ TEST_F(Evaluation, LargeRearrangementCostsSaturateAtTheLargestCost) {
   }
 }
 
-TEST_F(Evaluation, CostingAPlanLeavesTheRunStateAlone) {
+TEST_F(PlanEvaluation, CostingAPlanLeavesTheRunStateAlone) {
   resetFakeSolver({objective(1), objective(2), objective(3)});
   const PlanCost cost = costCapturing(planOf(kIdentity, kIdentity, kIdentity));
   EXPECT_EQ(cost.total, 6);
   EXPECT_EQ(out_, "");
-  EXPECT_EQ(evaluationCount, 0);
-  EXPECT_EQ(milpSolveCount, 0);
-  EXPECT_EQ(bestEverCost, kMaxCost);
+  EXPECT_EQ(state().evaluationCount, 0);
+  EXPECT_EQ(state().milpSolveCount, 0);
+  EXPECT_EQ(state().bestEverCost, kMaxCost);
   EXPECT_FALSE(fs::exists(workDir_ / "Fitness_Time.xls"));
 }
 
-TEST_F(Evaluation, APlanWithAnInvalidMachineNumberIsNotSolved) {
-  LayoutPlan plan = planOf(kIdentity, kIdentity, kIdentity);
-  plan[1][3] = 6;
-  EXPECT_EQ(evaluateCapturing(plan), kMaxCost);
-  EXPECT_TRUE(fakeSolver.calls.empty());
-  EXPECT_NE(err_.find("machine number outside 0 to 5"), std::string::npos) << err_;
-  EXPECT_EQ(evaluationCount, 1);
+// The sizes come from the instance: 4 machines and 5 periods give 5 period models, rows of 4 and
+// a rearrangement charged over the 4 changes of period.
+TEST_F(PlanEvaluation, AnInstanceOfOtherSizesIsCostedOverItsOwnPeriods) {
+  instance_ = makeInstance(4, 2, 5);
+  instance_.rearrangementCost = {1, 2, 4, 8};
+  startFresh("other sizes");
+  EXPECT_EQ(state().bestEverPlan, zeroPlan(4, 5));
+  resetFakeSolver({objective(10.5), objective(20), objective(30), objective(40), objective(50.25)});
+  // Locations 0 and 1 change into period 1 and back into period 2; locations 2 and 3 into
+  // period 4.
+  const LayoutPlan plan = {{0, 1, 2, 3}, {1, 0, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 3, 2}};
+  EXPECT_EQ(evaluateCapturing(plan), 2 * (1 + 2) + (4 + 8) + 150);
+  EXPECT_EQ(fakeSolver.calls, repeated(successfulSolveCalls(), 5));
+  ModelTexts texts(instance_);
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  ASSERT_EQ(fakeSolver.modelsRead.size(), 5u);
+  for (int s = 0; s < 5; ++s) {
+    SCOPED_TRACE("period " + std::to_string(s));
+    EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(texts, plan, x, s));
+  }
+  EXPECT_EQ(state().bestEverPlan, plan);
+  EXPECT_EQ(out_.substr(0, out_.find("\n A sinle")),
+            "alg_best_fitness = 168\n"
+            "Alg_Best Sequence =\n"
+            "0\t1\t2\t3\t\n1\t0\t2\t3\t\n0\t1\t2\t3\t\n0\t1\t2\t3\t\n0\t1\t3\t2\t\n\n");
+
+  resetFakeSolver({objective(1), objective(2), objective(3), objective(4), objective(5)});
+  const PlanCost cost = costCapturing(plan);
+  EXPECT_TRUE(cost.complete);
+  EXPECT_EQ(cost.rearrangement, 18);
+  EXPECT_EQ(cost.period, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(cost.solved, std::vector<bool>(5, true));
+  EXPECT_EQ(cost.total, 18 + 15);
+}
+
+// A plan that does not fit the instance is never written out as a model: its entries would index
+// past the instance's tables.
+TEST_F(PlanEvaluation, APlanThatDoesNotFitTheInstanceIsNotSolved) {
+  struct Case {
+    const char* name;
+    LayoutPlan plan;
+    const char* message;
+  };
+  LayoutPlan machineSix = planOf(kIdentity, kIdentity, kIdentity);
+  machineSix[1][3] = 6;
+  LayoutPlan negative = planOf(kIdentity, kIdentity, kIdentity);
+  negative[2][0] = -1;
+  const Case cases[] = {
+      {"machine number 6", machineSix, "the plan has a machine number outside 0 to 5"},
+      {"machine number -1", negative, "the plan has a machine number outside 0 to 5"},
+      {"a row of five locations", planOf(kIdentity, {0, 1, 2, 3, 4}, kIdentity),
+       "the plan is not 3 rows of 6 machine numbers"},
+      {"two periods", LayoutPlan{kIdentity, kIdentity},
+       "the plan is not 3 rows of 6 machine numbers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startFresh(c.name);
+    EXPECT_EQ(evaluateCapturing(c.plan), kMaxCost);
+    EXPECT_TRUE(fakeSolver.calls.empty());
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    EXPECT_EQ(state().evaluationCount, 1);
+    const PlanCost detail = costCapturing(c.plan);
+    EXPECT_EQ(detail.total, kMaxCost);
+    EXPECT_FALSE(detail.complete);
+    EXPECT_EQ(detail.period.size(), 3u);
+    EXPECT_TRUE(fakeSolver.calls.empty());
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/evaluate.h"
+#include "eval/solve_model.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"
 

@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "data/instance_generator.h"
+#include "data/instance_text.h"
 #include "model/model_test_support.h"
 #include "model/model_writer.h"
 #include "support/test_files.h"
@@ -24,10 +27,7 @@ class ModelCommand : public ::testing::Test {
     ASSERT_FALSE(folder.empty());
     writeFile(folder + "/DATA32_1.txt", readFile(MLAYOUT_EXAMPLE));
   }
-  void TearDown() override {
-    instance = Instance{};
-    removeScratchFolder(folder);
-  }
+  void TearDown() override { removeScratchFolder(folder); }
 
   ProgramRun run(const std::vector<std::string>& args) {
     std::string command = shellQuoted(MLAYOUT_BINARY) + " model";
@@ -76,7 +76,9 @@ TEST_F(ModelCommand, UsageErrorsWriteNothing) {
 }
 
 TEST_F(ModelCommand, WritesTheRequestedModel) {
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
   LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
   const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
@@ -84,12 +86,13 @@ TEST_F(ModelCommand, WritesTheRequestedModel) {
     std::string expected;
   };
   const Case cases[] = {
-      {{kPlan}, threePeriodModelText(plan, x)},
-      {{"--period", "0", kPlan}, periodModelText(plan, x, 0)},
-      {{"3,1,5,0,2,4/3,1,5,0,4,2/0,0,1,2,3,4", "--period", "2"}, periodModelText(plan, x, 2)},
+      {{kPlan}, threePeriodModelText(texts, plan, x)},
+      {{"--period", "0", kPlan}, periodModelText(texts, plan, x, 0)},
+      {{"3,1,5,0,2,4/3,1,5,0,4,2/0,0,1,2,3,4", "--period", "2"},
+       periodModelText(texts, plan, x, 2)},
       {{"--period", "1", "3", "1", "5", "0", "2", "4", "3", "1", "5", "0", "4", "2", "0", "0", "1",
         "2", "3", "4"},
-       periodModelText(plan, x, 1)},
+       periodModelText(texts, plan, x, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -101,32 +104,87 @@ TEST_F(ModelCommand, WritesTheRequestedModel) {
 }
 
 TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
-  Instance other = labelledInstance();
+  const Instance other = labelledInstance();
+  // The labelled instance as a data file: each section's rows labelled from 1, the values
+  // separated by spaces.
   std::string text;
-  auto rows = [&](const char* header, int count, int width, const int32_t* values) {
+  auto rows = [&](const char* header, const IntMatrix& values) {
     text += header;
-    for (int row = 0; row < count; ++row) {
+    for (size_t row = 0; row < values.size(); ++row) {
       text += std::to_string(row + 1);
-      for (int v = 0; v < width; ++v) text += " " + std::to_string(values[row * width + v]);
+      for (int32_t value : values[row]) text += " " + std::to_string(value);
       text += "\n";
     }
   };
-  rows("distances\nLOC\n", 6, 6, &other.distance[0][0]);
-  rows("capable\nMACH\n", 6, 6, &other.capable[0][0]);
-  rows("transfer\nROW\n", 18, 6, &other.transfer[0][0][0]);
-  rows("demand\nPROD\n", 6, 3, &other.demand[0][0]);
-  rows("rearrangement\n", 6, 1, other.rearrangementCost);
-  rows("max\n", 6, 1, other.capacityMax);
-  rows("min\n", 6, 1, other.capacityMin);
+  auto column = [](const std::vector<int32_t>& values) {
+    IntMatrix rows;
+    for (int32_t value : values) rows.push_back({value});
+    return rows;
+  };
+  IntMatrix transferRows;
+  for (const IntMatrix& period : other.transfer)
+    transferRows.insert(transferRows.end(), period.begin(), period.end());
+  rows("distances\nLOC\n", other.distance);
+  rows("capable\nMACH\n", other.capable);
+  rows("transfer\nROW\n", transferRows);
+  rows("demand\nPROD\n", other.demand);
+  rows("rearrangement\n", column(other.rearrangementCost));
+  rows("max\n", column(other.capacityMax));
+  rows("min\n", column(other.capacityMin));
   ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0755), 0);
   writeFile(folder + "/sub/other.txt", text);
 
   const ProgramRun result = run({"--data", "sub/other.txt", "--period", "1", kPlan});
   EXPECT_EQ(result.status, 0);
-  instance = other;
+  ModelTexts texts(other);
   const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
   EXPECT_TRUE(readFile(folder + "/model.lp") ==
-              periodModelText(plan, buildPlacementMatrix(plan), 1));
+              periodModelText(texts, plan, buildPlacementMatrix(plan), 1));
+}
+
+// A data file of other sizes than the classic ones sets what a plan and a period are.
+TEST_F(ModelCommand, TheDataFileSetsThePlanAndThePeriods) {
+  GeneratorSettings settings;
+  settings.machines = 7;
+  settings.products = 3;
+  settings.periods = 4;
+  settings.seed = 3;
+  const Instance sized = generateInstance(settings);
+  writeFile(folder + "/sized.txt", instanceText(sized));
+  const std::string plan = "0 1 2 3 4 5 6/6 5 4 3 2 1 0/1 0 2 3 4 6 5/0 1 2 3 4 5 6";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // the first line on standard error
+  };
+  const Case cases[] = {
+      {{"--period", "4", plan},
+       "mlayout model: --period: expected a whole number 0 to 3, found '4'"},
+      {{"--period", "x", plan},
+       "mlayout model: --period: expected a whole number 0 to 3, found 'x'"},
+      {{kPlan}, "mlayout model: PLAN needs 28 machine numbers, got 18 (4 periods of 7 machines)"},
+      {{"--period", "0", "0 1 2 3 4 5 7/6 5 4 3 2 1 0/1 0 2 3 4 6 5/0 1 2 3 4 5 6"},
+       "mlayout model: PLAN number 7 is '7': machine numbers are 0 to 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"--data", "sized.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun result = run(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
+    EXPECT_FALSE(exists(folder + "/model.lp"));
+  }
+
+  ModelTexts texts(sized);
+  const LayoutPlan expectedPlan = {PlanRow{0, 1, 2, 3, 4, 5, 6}, PlanRow{6, 5, 4, 3, 2, 1, 0},
+                                   PlanRow{1, 0, 2, 3, 4, 6, 5}, PlanRow{0, 1, 2, 3, 4, 5, 6}};
+  const PlacementMatrix x = buildPlacementMatrix(expectedPlan);
+  const ProgramRun last = run({"--data", "sized.txt", "--period", "3", plan});
+  EXPECT_EQ(last.status, 0) << last.err;
+  EXPECT_TRUE(readFile(folder + "/model.lp") == periodModelText(texts, expectedPlan, x, 3));
+  const ProgramRun whole = run({"--data", "sized.txt", plan});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_TRUE(readFile(folder + "/model.lp") == threePeriodModelText(texts, expectedPlan, x));
 }
 
 // The reader names the file and the reason on standard error; the command adds nothing.

@@ -22,16 +22,14 @@ bool exists(const std::string& path) {
 class ModelFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    instance = labelledInstance();
     folder = makeScratchFolder("model_file").string();
     ASSERT_FALSE(folder.empty());
     path = folder + "/model.lp";
   }
-  void TearDown() override {
-    instance = Instance{};
-    removeScratchFolder(folder);
-  }
+  void TearDown() override { removeScratchFolder(folder); }
 
+  const Instance instance = labelledInstance();
+  ModelTexts texts{instance};
   std::string folder;
   std::string path;
   const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
@@ -40,12 +38,12 @@ class ModelFile : public ::testing::Test {
 TEST_F(ModelFile, WritesExactlyTheModelText) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
   // The longer three-period file first, so that each shorter file must replace it whole.
-  ASSERT_TRUE(writeThreePeriodModel(plan, x, path.c_str()));
-  EXPECT_EQ(readFile(path), threePeriodModelText(plan, x));
-  for (int s = 0; s < kPeriods; ++s) {
+  ASSERT_TRUE(writeThreePeriodModel(texts, plan, x, path.c_str()));
+  EXPECT_EQ(readFile(path), threePeriodModelText(texts, plan, x));
+  for (int s = 0; s < instance.periods; ++s) {
     SCOPED_TRACE("period " + std::to_string(s));
-    ASSERT_TRUE(writePeriodModel(plan, x, s, path.c_str()));
-    EXPECT_EQ(readFile(path), periodModelText(plan, x, s));
+    ASSERT_TRUE(writePeriodModel(texts, plan, x, s, path.c_str()));
+    EXPECT_EQ(readFile(path), periodModelText(texts, plan, x, s));
   }
 }
 
@@ -54,10 +52,10 @@ TEST_F(ModelFile, WritesToTheWorkingDirectoryByDefault) {
   ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(::chdir(folder.c_str()), 0);
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  const bool written = writePeriodModel(plan, x, 2);
+  const bool written = writePeriodModel(texts, plan, x, 2);
   ASSERT_EQ(::chdir(previous), 0);
   ASSERT_TRUE(written);
-  EXPECT_EQ(readFile(path), periodModelText(plan, x, 2));
+  EXPECT_EQ(readFile(path), periodModelText(texts, plan, x, 2));
 }
 
 TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
@@ -72,8 +70,8 @@ TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
     SCOPED_TRACE(c.name);
     ::testing::internal::CaptureStderr();
     const bool written =
-        c.threePeriod ? writeThreePeriodModel(plan, x, path.c_str())
-                      : writePeriodModel(plan, x, 0, path.c_str());
+        c.threePeriod ? writeThreePeriodModel(texts, plan, x, path.c_str())
+                      : writePeriodModel(texts, plan, x, 0, path.c_str());
     const std::string message = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(written);
     EXPECT_EQ(message, path + ": cannot create the model file: " + std::strerror(EISDIR) + "\n");
@@ -86,7 +84,7 @@ TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
 TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
   // A good model from an earlier write must not survive as if it were the new one.
-  ASSERT_TRUE(writePeriodModel(plan, x, 0, path.c_str()));
+  ASSERT_TRUE(writePeriodModel(texts, plan, x, 0, path.c_str()));
   ASSERT_TRUE(exists(path));
 
   // A file size limit makes the kernel refuse the write part way through the file.
@@ -97,11 +95,11 @@ TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
   void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   ::testing::internal::CaptureStderr();
-  const bool periodWritten = writePeriodModel(plan, x, 1, path.c_str());
+  const bool periodWritten = writePeriodModel(texts, plan, x, 1, path.c_str());
   const std::string periodMessage = ::testing::internal::GetCapturedStderr();
   const bool periodLeft = exists(path);
   ::testing::internal::CaptureStderr();
-  const bool threeWritten = writeThreePeriodModel(plan, x, path.c_str());
+  const bool threeWritten = writeThreePeriodModel(texts, plan, x, path.c_str());
   const std::string threeMessage = ::testing::internal::GetCapturedStderr();
   const bool threeLeft = exists(path);
   ::setrlimit(RLIMIT_FSIZE, &before);
@@ -117,14 +115,14 @@ TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
   EXPECT_EQ(threeMessage, expected);
 
   // The limit gone, the same call writes the whole model again.
-  ASSERT_TRUE(writePeriodModel(plan, x, 1, path.c_str()));
-  EXPECT_EQ(readFile(path), periodModelText(plan, x, 1));
+  ASSERT_TRUE(writePeriodModel(texts, plan, x, 1, path.c_str()));
+  EXPECT_EQ(readFile(path), periodModelText(texts, plan, x, 1));
 }
 
 TEST_F(ModelFile, PeriodOutsideTheRangeWritesNothing) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(writePeriodModel(plan, x, 3, path.c_str()));
+  EXPECT_FALSE(writePeriodModel(texts, plan, x, 3, path.c_str()));
   const std::string message = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(message, path + ": no model written: period 3 is not 0 to 2\n");
   EXPECT_FALSE(exists(path));

@@ -6,26 +6,27 @@
 #include "data/instance.h"
 #include "plan/plan.h"
 
-// A small instance whose numbers tell where they came from:
+// An instance of the classic sizes whose numbers tell where they came from:
 // distance[u][v] = 10(u+1) + (v+1) off the diagonal (so d(0,1) = 12, d(5,4) = 65),
 // capable[i][q] = 0 exactly when (i + q) is a multiple of 3 (machine 0 cannot serve product 0),
 // transfer[s][q][r] = 100(s+1) + 10q + r off the diagonal (period 1: 6825 in all),
 // demand[q][s] = 10(q+1) + s, rearrangementCost[u] = 2^u,
 // capacityMax[i] = 200 + i, capacityMin[i] = i (machine 0 has a lower capacity of 0).
 inline Instance labelledInstance() {
-  Instance data{};
-  for (int u = 0; u < kMachines; ++u)
-    for (int v = 0; v < kMachines; ++v) data.distance[u][v] = u == v ? 0 : 10 * (u + 1) + v + 1;
-  for (int i = 0; i < kMachines; ++i)
-    for (int q = 0; q < kMachines; ++q) data.capable[i][q] = (i + q) % 3 == 0 ? 0 : 1;
-  for (int s = 0; s < kPeriods; ++s)
-    for (int q = 0; q < kMachines; ++q)
-      for (int r = 0; r < kMachines; ++r)
+  Instance data = makeDesignInstance();
+  for (int u = 0; u < data.machines; ++u)
+    for (int v = 0; v < data.machines; ++v)
+      data.distance[u][v] = u == v ? 0 : 10 * (u + 1) + v + 1;
+  for (int i = 0; i < data.machines; ++i)
+    for (int q = 0; q < data.products; ++q) data.capable[i][q] = (i + q) % 3 == 0 ? 0 : 1;
+  for (int s = 0; s < data.periods; ++s)
+    for (int q = 0; q < data.products; ++q)
+      for (int r = 0; r < data.products; ++r)
         data.transfer[s][q][r] = q == r ? 0 : 100 * (s + 1) + 10 * q + r;
-  for (int q = 0; q < kMachines; ++q)
-    for (int s = 0; s < kPeriods; ++s) data.demand[q][s] = 10 * (q + 1) + s;
-  for (int u = 0; u < kMachines; ++u) data.rearrangementCost[u] = 1 << u;
-  for (int i = 0; i < kMachines; ++i) {
+  for (int q = 0; q < data.products; ++q)
+    for (int s = 0; s < data.periods; ++s) data.demand[q][s] = 10 * (q + 1) + s;
+  for (int u = 0; u < data.machines; ++u) data.rearrangementCost[u] = 1 << u;
+  for (int i = 0; i < data.machines; ++i) {
     data.capacityMax[i] = 200 + i;
     data.capacityMin[i] = i;
   }

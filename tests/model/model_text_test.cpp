@@ -24,10 +24,11 @@ void expectLines(const std::vector<std::string>& lines, const std::vector<Chosen
   }
 }
 
+// Each test starts from the labelled instance; one that changes it makes its ModelTexts after
+// the change, as the texts are those of an instance that stays unchanged.
 class ModelText : public ::testing::Test {
  protected:
-  void SetUp() override { instance = labelledInstance(); }
-  void TearDown() override { instance = Instance{}; }
+  Instance instance = labelledInstance();
 };
 
 TEST_F(ModelText, LineCountsAndTheClosingEnd) {
@@ -48,23 +49,24 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
     SCOPED_TRACE(c.name);
     instance = labelledInstance();
     if (c.zeroDistanceU >= 0) instance.distance[c.zeroDistanceU][c.zeroDistanceV] = 0;
+    ModelTexts texts(instance);
     const PlacementMatrix x = buildPlacementMatrix(c.plan);
-    for (int s = 0; s < kPeriods; ++s) {
+    for (int s = 0; s < instance.periods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s));
-      const std::string text = periodModelText(c.plan, x, s);
+      const std::string text = periodModelText(texts, c.plan, x, s);
       const std::string constraints = periodConstraintText(instance, s);
       ASSERT_GT(text.size(), constraints.size());
       EXPECT_EQ(text.compare(text.size() - constraints.size(), constraints.size(), constraints), 0);
       // The other rows do not enter the period-s model.
       LayoutPlan otherRows = c.plan;
-      otherRows[(s + 1) % kPeriods] = PlanRow{5, 4, 3, 2, 1, 0};
-      otherRows[(s + 2) % kPeriods] = PlanRow{1, 1, 1, 1, 1, 1};
-      EXPECT_EQ(periodModelText(otherRows, buildPlacementMatrix(otherRows), s), text);
+      otherRows[(s + 1) % instance.periods] = PlanRow{5, 4, 3, 2, 1, 0};
+      otherRows[(s + 2) % instance.periods] = PlanRow{1, 1, 1, 1, 1, 1};
+      EXPECT_EQ(periodModelText(texts, otherRows, buildPlacementMatrix(otherRows), s), text);
       EXPECT_EQ(lineEnds(text), c.periodLineEnds);
       ASSERT_GE(text.size(), 4u);
       EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
     }
-    const std::string text = threePeriodModelText(c.plan, x);
+    const std::string text = threePeriodModelText(texts, c.plan, x);
     EXPECT_EQ(lineEnds(text), c.threePeriodLineEnds);
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
@@ -74,9 +76,10 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
 // One line at the start (and some inside or at the end) of every block of the period-1 model,
 // with the loop orders shown by the lines that follow a block's first one.
 TEST_F(ModelText, PeriodModelLinesOfEveryBlock) {
+  ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
   const std::vector<std::string> lines =
-      splitLines(periodModelText(plan, buildPlacementMatrix(plan), 1));
+      splitLines(periodModelText(texts, plan, buildPlacementMatrix(plan), 1));
   ASSERT_EQ(lines.size(), 15253u);
   expectLines(lines, {
       {0, "MINIMIZE"}, {1, "+12F(0,1)"}, {2, "+13F(0,2)"}, {30, "+65F(5,4)"},
@@ -118,9 +121,10 @@ TEST_F(ModelText, PeriodModelLinesOfEveryBlock) {
 }
 
 TEST_F(ModelText, ThreePeriodModelLinesOfEveryBlock) {
+  ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
   const std::vector<std::string> lines =
-      splitLines(threePeriodModelText(plan, buildPlacementMatrix(plan)));
+      splitLines(threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
   ASSERT_EQ(lines.size(), 45751u);
   expectLines(lines, {
       {0, "MINIMIZE"}, {1, "+12F(0,1,0)"}, {2, "+12F(0,1,1)"}, {3, "+12F(0,1,2)"},
@@ -196,17 +200,19 @@ TEST_F(ModelText, ObjectiveLinesFollowThePlacement) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     instance = labelledInstance();
-    if (c.zeroDistances) std::fill(&instance.distance[0][0], &instance.distance[0][0] + 36, 0);
+    if (c.zeroDistances)
+      for (std::vector<int32_t>& row : instance.distance) std::fill(row.begin(), row.end(), 0);
+    ModelTexts texts(instance);
     const LayoutPlan plan = planOf(kIdentityRow, c.row, kIdentityRow);
     const std::vector<std::string> lines =
-        splitLines(periodModelText(plan, buildPlacementMatrix(plan), 1));
+        splitLines(periodModelText(texts, plan, buildPlacementMatrix(plan), 1));
     std::vector<std::string> expected = {"MINIMIZE"};
     expected.insert(expected.end(), c.objective.begin(), c.objective.end());
     expected.push_back("SUBJECT TO");
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
     // The rest of the file does not depend on the plan.
-    EXPECT_EQ(lineEnds(periodModelText(plan, buildPlacementMatrix(plan), 1)),
+    EXPECT_EQ(lineEnds(periodModelText(texts, plan, buildPlacementMatrix(plan), 1)),
               expected.size() - 1 + 15221);
   }
 }
@@ -214,7 +220,8 @@ TEST_F(ModelText, ObjectiveLinesFollowThePlacement) {
 TEST_F(ModelText, ThreePeriodObjectiveOrdersByLocationThenPeriod) {
   const LayoutPlan plan = planOf({0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4});
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  const std::vector<std::string> lines = splitLines(threePeriodModelText(plan, x));
+  ModelTexts texts(instance);
+  const std::vector<std::string> lines = splitLines(threePeriodModelText(texts, plan, x));
   // Machine pair (0, 5) comes after the 4 pairs (0, 1) to (0, 4), 3 lines each. Machine 0
   // stands on locations 0, 1, 1 and machine 5 on 5, 5, 4: location pairs (0,5), (1,4), (1,5).
   ASSERT_GT(lines.size(), 16u);
@@ -226,17 +233,18 @@ TEST_F(ModelText, ThreePeriodObjectiveOrdersByLocationThenPeriod) {
   EXPECT_EQ(lines[17], "+12F(1,0,2)");
   EXPECT_EQ(lines[18], "+21F(1,0,0)");
   // Locations 0 and 1 change from period 0 to 1, locations 4 and 5 from period 1 to 2.
-  EXPECT_EQ(rearrangementConstant(x), 1 + 2 + 16 + 32);
+  EXPECT_EQ(rearrangementConstant(instance, x), 1 + 2 + 16 + 32);
   EXPECT_EQ(lines[91], "+51");
   EXPECT_EQ(lines[92], "");
   EXPECT_EQ(lines[93], "SUBJECT TO");
 }
 
 TEST_F(ModelText, AllZeroDistancesLeaveOnlyTheConstant) {
-  std::fill(&instance.distance[0][0], &instance.distance[0][0] + 36, 0);
+  for (std::vector<int32_t>& row : instance.distance) std::fill(row.begin(), row.end(), 0);
+  ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, {1, 0, 2, 3, 4, 5}, kIdentityRow);
   const std::vector<std::string> lines =
-      splitLines(threePeriodModelText(plan, buildPlacementMatrix(plan)));
+      splitLines(threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
   ASSERT_GT(lines.size(), 4u);
   EXPECT_EQ(lines[0], "MINIMIZE");
   EXPECT_EQ(lines[1], "+6");  // locations 0 and 1 change twice: 2 * (1 + 2)
@@ -263,7 +271,7 @@ TEST_F(ModelText, RearrangementConstantComparesConsecutivePeriodsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(rearrangementConstant(buildPlacementMatrix(c.plan)), c.constant);
+    EXPECT_EQ(rearrangementConstant(instance, buildPlacementMatrix(c.plan)), c.constant);
   }
 }
 
@@ -271,9 +279,10 @@ TEST_F(ModelText, ZeroCoefficientsStayInTheirRows) {
   instance.transfer[1][1][0] = 0;
   instance.demand[2][1] = 0;
   instance.capacityMax[4] = 0;
+  ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  const std::vector<std::string> lines = splitLines(periodModelText(plan, x, 1));
+  const std::vector<std::string> lines = splitLines(periodModelText(texts, plan, x, 1));
   ASSERT_EQ(lines.size(), 15253u);
   // Each block is found by its first line; the capability bounds take 2 lines per machine and
   // product, so the transfer rows follow 72 lines after their start.
@@ -296,7 +305,7 @@ TEST_F(ModelText, ZeroCoefficientsStayInTheirRows) {
       // product 2's row: its sixth term, then the closing line
       {demandMet + 2 * 7 + 5, "+ZZ(5,2)"}, {demandMet + 3 * 7 - 1, ">=0"},
   });
-  const std::vector<std::string> three = splitLines(threePeriodModelText(plan, x));
+  const std::vector<std::string> three = splitLines(threePeriodModelText(texts, plan, x));
   ASSERT_EQ(three.size(), 45751u);
   // Every block holds its rows for period 0, then 1, then 2.
   const size_t pairRows = findLine(three, "W(0,0,1,0,0) - 110Z(0,0,1,0,0)");
@@ -309,45 +318,51 @@ TEST_F(ModelText, ZeroCoefficientsStayInTheirRows) {
   });
 }
 
-TEST_F(ModelText, ReusedTextFollowsTheInstance) {
+// The texts one ModelTexts keeps are those of its own instance, built afresh or not, and the
+// texts of other instances alive at the same time do not mix with them.
+TEST_F(ModelText, KeptTextsAreThoseOfTheirOwnInstance) {
   const LayoutPlan plan = planOf(kIdentityRow, {2, 0, 1, 3, 5, 4}, {5, 4, 3, 2, 1, 0});
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  const Instance first = instance;
-  const std::string firstPeriod = periodModelText(plan, x, 2);
-  const std::string firstThree = threePeriodModelText(plan, x);
+  const Instance& first = instance;
+  ModelTexts firstTexts(first);
+  const std::string firstPeriod = periodModelText(firstTexts, plan, x, 2);
+  const std::string firstThree = threePeriodModelText(firstTexts, plan, x);
 
   Instance second = first;
   second.capacityMax[3] = 999;
   second.transfer[2][4][1] = 7777;
   second.distance[0][4] = 88;
+  const Instance allZero = makeDesignInstance();
+  ModelTexts secondTexts(second);
+  ModelTexts allZeroTexts(allZero);
   struct Step {
     const char* name;
-    Instance data;
+    ModelTexts& texts;
   };
-  const Step steps[] = {{"a changed instance", second}, {"the first one again", first},
-                        {"an all-zero instance", Instance{}}};
+  const Step steps[] = {{"a changed instance", secondTexts},
+                        {"the first one again", firstTexts},
+                        {"an all-zero instance", allZeroTexts}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    instance = step.data;
-    for (int s = 0; s < kPeriods; ++s) {
+    const Instance& data = step.texts.instance();
+    for (int s = 0; s < data.periods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s));
-      EXPECT_EQ(reusedPeriodConstraintText(s), periodConstraintText(step.data, s));
-      const std::string text = periodModelText(plan, x, s);
-      const std::string fresh = periodConstraintText(step.data, s);
+      EXPECT_EQ(step.texts.periodConstraints(s), periodConstraintText(data, s));
+      const std::string text = periodModelText(step.texts, plan, x, s);
+      const std::string fresh = periodConstraintText(data, s);
       ASSERT_GE(text.size(), fresh.size());
       EXPECT_EQ(text.substr(text.size() - fresh.size()), fresh);
     }
-    EXPECT_EQ(reusedThreePeriodConstraintText(), threePeriodConstraintText(step.data));
+    EXPECT_EQ(step.texts.threePeriodConstraints(), threePeriodConstraintText(data));
   }
 
-  instance = second;
-  const std::string secondPeriod = periodModelText(plan, x, 2);
+  const std::string secondPeriod = periodModelText(secondTexts, plan, x, 2);
   EXPECT_NE(secondPeriod.find("\nH(3) -999US(3)\n"), std::string::npos);
   EXPECT_NE(secondPeriod.find("\n=7777\n"), std::string::npos);
-  EXPECT_NE(threePeriodModelText(plan, x).find("\nH(3,1) -999US(3,1)\n"), std::string::npos);
-  instance = first;
-  EXPECT_EQ(periodModelText(plan, x, 2), firstPeriod);
-  EXPECT_EQ(threePeriodModelText(plan, x), firstThree);
+  EXPECT_NE(threePeriodModelText(secondTexts, plan, x).find("\nH(3,1) -999US(3,1)\n"),
+            std::string::npos);
+  EXPECT_EQ(periodModelText(firstTexts, plan, x, 2), firstPeriod);
+  EXPECT_EQ(threePeriodModelText(firstTexts, plan, x), firstThree);
 }
 
 TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
@@ -355,9 +370,10 @@ TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
   instance.transfer[0][0][2] = 2147483647;
   instance.transfer[0][0][3] = -5;
   instance.distance[0][1] = -9;
+  ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
   const std::vector<std::string> lines =
-      splitLines(periodModelText(plan, buildPlacementMatrix(plan), 0));
+      splitLines(periodModelText(texts, plan, buildPlacementMatrix(plan), 0));
   ASSERT_EQ(lines.size(), 15253u);
   // The pair rows of product pair (0, 1) follow the five pairs (q, 0), 36 rows of 2 lines each.
   const size_t pairRows = findLine(lines, "W(0,0,1,0) - 110Z(0,0,1,0)");
@@ -375,8 +391,10 @@ TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
 TEST_F(ModelText, PeriodOutsideTheRangeGivesNoText) {
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  EXPECT_EQ(periodModelText(plan, x, 3), "");
-  EXPECT_EQ(periodModelText(plan, x, -1), "");
+  ModelTexts texts(instance);
+  EXPECT_EQ(periodModelText(texts, plan, x, 3), "");
+  EXPECT_EQ(periodModelText(texts, plan, x, -1), "");
+  EXPECT_EQ(texts.periodConstraints(3), "");
   EXPECT_EQ(periodConstraintText(instance, 3), "");
 }
 
@@ -395,7 +413,9 @@ uint64_t fnv1a(const std::string& text) {
 // writes the same files straight from the line formats, independently of this program, and
 // prints these rows (with --write FOLDER it leaves the files for a byte-by-byte comparison).
 TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
   const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
   const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
@@ -412,11 +432,11 @@ TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE("period " + std::to_string(c.period));
     const std::string text =
-        c.period < 0 ? threePeriodModelText(plan, x) : periodModelText(plan, x, c.period);
+        c.period < 0 ? threePeriodModelText(texts, plan, x)
+                     : periodModelText(texts, plan, x, c.period);
     EXPECT_EQ(text.size(), c.size);
     EXPECT_EQ(fnv1a(text), c.digest);
   }
-  instance = Instance{};
 }
 
 }  // namespace

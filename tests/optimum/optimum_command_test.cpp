@@ -81,6 +81,26 @@ TEST_F(OptimumCommandTest, ModelWithoutSolutionIsNamedAndEndsTheRunWithStatusOne
   expectNoLeftovers();
 }
 
+TEST_F(OptimumCommandTest, InstanceTooLargeForAnOptimumIsRefusedBeforeAnyWork) {
+  // Nine machines: 9! rows per period, too many steps between the rows of two periods.
+  const fs::path data = root_ / "nine.txt";
+  const ProgramRun generated =
+      runInFolder(root_,
+                  shellQuoted(MLAYOUT_BINARY) +
+                      " generate --machines 9 --products 4 --periods 3 --seed 1 --out " +
+                      shellQuoted(data.string()),
+                  "generate-out.txt", "generate-err.txt");
+  ASSERT_EQ(generated.status, 0) << generated.err;
+  const ProgramRun result = run({"--data", data.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "mlayout optimum: 362880 rows per period make 1088640 period models (at most "
+            "2000000) and 2.63e+11 steps from a row to the next (at most 2e+10): more than a few "
+            "minutes\n");
+  expectNoLeftovers();
+}
+
 TEST_F(OptimumCommandTest, BadArgumentsAreUsageErrorsAndMissingDataEndsWithStatusOne) {
   const struct {
     std::vector<std::string> args;

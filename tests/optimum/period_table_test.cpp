@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "data/instance_generator.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
 #include "support/fake_solver.h"
@@ -19,24 +20,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The value the hashing fake gives the period-s model of `data` for a plan whose rows are all
+// `row`.
+int32_t expectedValue(const Instance& data, const PlanRow& row, int period) {
+  ModelTexts texts(data);
+  const LayoutPlan plan(static_cast<size_t>(data.periods), row);
+  return hashedModelValue(periodModelText(texts, plan, buildPlacementMatrix(plan), period));
+}
+
+// The example has the classic size: six machines, three periods, 6! permutation rows.
+constexpr int kPermutationRows = 720;
+
 std::string rowText(const PlanRow& row) {
   std::string text;
   for (int machine : row) text += (text.empty() ? "" : " ") + std::to_string(machine);
   return text;
 }
 
-// The value the hashing fake gives the period-s model of a row.
-int32_t expectedValue(int period, int rowIndex) {
-  LayoutPlan plan;
-  plan.fill(permutationRows()[rowIndex]);
-  return hashedModelValue(periodModelText(plan, buildPlacementMatrix(plan), period));
-}
-
 // Every test runs in a working folder of its own, with its own folder for temporary files so
 // that leftovers show.
 class PeriodTableTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok); }
+  static void SetUpTestSuite() {
+    ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example_), ReadStatus::ok);
+    rows_ = permutationRows(example_.machines);
+  }
 
   void SetUp() override {
     root_ = makeScratchFolder("optimum-table-test");
@@ -70,7 +78,7 @@ class PeriodTableTest : public ::testing::Test {
     static bool computed = false;
     if (!computed) {
       TableFailure failure;
-      EXPECT_EQ(computePeriodCostTable(1, nullptr, table, failure), TableStatus::ok)
+      EXPECT_EQ(computePeriodCostTable(example_, 1, nullptr, table, failure), TableStatus::ok)
           << failure.message;
       computed = true;
     }
@@ -82,18 +90,23 @@ class PeriodTableTest : public ::testing::Test {
   // stands for several models.
   static std::pair<int, int> firstModelWithValue(const std::set<int32_t>& values) {
     const PeriodCostTable& table = referenceTable();
-    for (int rowIndex = 0; rowIndex < kPermutationRows; ++rowIndex) {
-      for (int s = 0; s < kPeriods; ++s) {
+    for (int rowIndex = 0; rowIndex < static_cast<int>(rows_.size()); ++rowIndex) {
+      for (int s = 0; s < example_.periods; ++s) {
         if (values.count(table.cost[s][rowIndex]) != 0) return {s, rowIndex};
       }
     }
     return {-1, -1};
   }
 
+  static Instance example_;
+  static std::vector<PlanRow> rows_;  // permutationRows of the example's machines
   fs::path root_;
   fs::path oldWorkingFolder_;
   std::unique_ptr<ScopedEnvironmentVariable> tmpdir_;
 };
+
+Instance PeriodTableTest::example_;
+std::vector<PlanRow> PeriodTableTest::rows_;
 
 TEST_F(PeriodTableTest, TableIsTheSameForOneAndFourWorkersAndHoldsEachRowsPeriodOptimum) {
   const PeriodCostTable& single = referenceTable();
@@ -103,32 +116,66 @@ TEST_F(PeriodTableTest, TableIsTheSameForOneAndFourWorkersAndHoldsEachRowsPeriod
   TableFailure failure;
   std::vector<int> reported;
   const TableStatus status = computePeriodCostTable(
-      4,
+      example_, 4,
       [&reported](int done, int total) {
-        EXPECT_EQ(total, kPermutationRows * kPeriods);
+        EXPECT_EQ(total, kPermutationRows * kDesignPeriods);
         reported.push_back(done);
       },
       parallel, failure);
   ASSERT_EQ(status, TableStatus::ok) << failure.message;
   expectNoLeftovers();
 
-  EXPECT_EQ(parallel.rows, permutationRows());
-  EXPECT_EQ(single.rows, permutationRows());
-  for (int s = 0; s < kPeriods; ++s) {
+  EXPECT_EQ(parallel.rows, rows_);
+  EXPECT_EQ(single.rows, rows_);
+  ASSERT_EQ(parallel.cost.size(), static_cast<size_t>(kDesignPeriods));
+  ASSERT_EQ(single.cost.size(), static_cast<size_t>(kDesignPeriods));
+  for (int s = 0; s < kDesignPeriods; ++s) {
     ASSERT_EQ(parallel.cost[s].size(), static_cast<size_t>(kPermutationRows));
     EXPECT_EQ(parallel.cost[s], single.cost[s]) << "period " << s;
   }
   // Entry [s][n] is the truncated optimum of the period-s model of row n (the fake adds 0.75).
   // Row 719 mirrors row 0 on the example's symmetric distances, so it shares row 0's model.
   for (int rowIndex : {0, 1, 5, 119, 360, 600, 719}) {
-    for (int s = 0; s < kPeriods; ++s) {
+    for (int s = 0; s < kDesignPeriods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s) + ", row " + std::to_string(rowIndex));
-      EXPECT_EQ(parallel.cost[s][rowIndex], expectedValue(s, rowIndex));
+      EXPECT_EQ(parallel.cost[s][rowIndex], expectedValue(example_, rows_[rowIndex], s));
     }
   }
   ASSERT_FALSE(reported.empty());
-  EXPECT_EQ(reported.back(), kPermutationRows * kPeriods);
+  EXPECT_EQ(reported.back(), kPermutationRows * kDesignPeriods);
   for (size_t i = 1; i < reported.size(); ++i) EXPECT_LE(reported[i - 1], reported[i]);
+}
+
+TEST_F(PeriodTableTest, TableOfAnInstanceOfOtherSizesHasItsRowsAndPeriods) {
+  // Four machines in five periods: 4! rows, one cost list of 24 per period.
+  GeneratorSettings settings;
+  settings.machines = 4;
+  settings.products = 3;
+  settings.periods = 5;
+  const Instance data = generateInstance(settings);
+  const std::vector<PlanRow> rows = permutationRows(4);
+  ASSERT_EQ(rows.size(), 24u);
+  for (int jobs : {1, 3}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    PeriodCostTable table;
+    TableFailure failure;
+    int lastTotal = 0;
+    ASSERT_EQ(computePeriodCostTable(
+                  data, jobs, [&lastTotal](int, int total) { lastTotal = total; }, table, failure),
+              TableStatus::ok)
+        << failure.message;
+    EXPECT_EQ(lastTotal, 24 * 5);
+    EXPECT_EQ(table.rows, rows);
+    ASSERT_EQ(table.cost.size(), 5u);
+    for (int s = 0; s < 5; ++s) {
+      ASSERT_EQ(table.cost[s].size(), rows.size());
+      for (size_t n = 0; n < rows.size(); ++n) {
+        SCOPED_TRACE("period " + std::to_string(s) + ", row " + rowText(rows[n]));
+        EXPECT_EQ(table.cost[s][n], expectedValue(data, rows[n], s));
+      }
+    }
+    expectNoLeftovers();
+  }
 }
 
 TEST_F(PeriodTableTest, FirstUnsolvedModelIsReportedWhateverTheNumberOfWorkers) {
@@ -146,14 +193,14 @@ TEST_F(PeriodTableTest, FirstUnsolvedModelIsReportedWhateverTheNumberOfWorkers) 
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     PeriodCostTable table;
     TableFailure failure;
-    EXPECT_EQ(computePeriodCostTable(jobs, nullptr, table, failure), TableStatus::unsolved);
+    EXPECT_EQ(computePeriodCostTable(example_, jobs, nullptr, table, failure),
+              TableStatus::unsolved);
     EXPECT_EQ(failure.period, period);
     EXPECT_EQ(failure.rowIndex, rowIndex);
     EXPECT_EQ(failure.solve.run, SolveRun::ran);
     EXPECT_FALSE(failure.solve.found);
     EXPECT_EQ(failure.message, "period " + std::to_string(period) + ", row " +
-                                   rowText(permutationRows()[rowIndex]) +
-                                   ": the solve found no solution");
+                                   rowText(rows_[rowIndex]) + ": the solve found no solution");
     EXPECT_TRUE(table.rows.empty());
     expectNoLeftovers();
   }
@@ -164,14 +211,14 @@ TEST_F(PeriodTableTest, WorkerThatDiesIsReportedWithTheModelItHeld) {
   fakeSolver.killOnValue = killValue;
   PeriodCostTable table;
   TableFailure failure;
-  EXPECT_EQ(computePeriodCostTable(3, nullptr, table, failure), TableStatus::workerDied);
+  EXPECT_EQ(computePeriodCostTable(example_, 3, nullptr, table, failure), TableStatus::workerDied);
   // The model named is one of those that kill the worker.
   ASSERT_GE(failure.period, 0);
   ASSERT_GE(failure.rowIndex, 0);
   EXPECT_EQ(referenceTable().cost[failure.period][failure.rowIndex], killValue);
   EXPECT_NE(failure.message.find("signal 9"), std::string::npos) << failure.message;
   EXPECT_NE(failure.message.find("while solving period " + std::to_string(failure.period) +
-                                 ", row " + rowText(permutationRows()[failure.rowIndex])),
+                                 ", row " + rowText(rows_[failure.rowIndex])),
             std::string::npos)
       << failure.message;
   expectNoLeftovers();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "optimum/optimum.h"
 
@@ -12,8 +13,11 @@ const PlanRow kRowA = {1, 2, 0, 3, 4, 5};
 const PlanRow kRowB = {2, 1, 0, 3, 4, 5};  // differs from A on locations 0 and 1
 const PlanRow kRowC = {1, 2, 0, 3, 5, 4};  // differs from A on locations 4 and 5
 
+// The classic size: six machines, three periods, 6! permutation rows.
+constexpr int kPermutationRows = 720;
+
 PeriodCostTable tableOf(const std::vector<PlanRow>& rows,
-                        const std::array<std::vector<int32_t>, kPeriods>& cost) {
+                        const std::vector<std::vector<int32_t>>& cost) {
   PeriodCostTable table;
   table.rows = rows;
   table.cost = cost;
@@ -22,26 +26,26 @@ PeriodCostTable tableOf(const std::vector<PlanRow>& rows,
 
 TEST(BestPlanFromTable, ChangesRowsWhereThePeriodGainBeatsTheRearrangement) {
   // One bit per location, so the locations charged can be read off the rearrangement cost.
-  const int32_t rearrangement[kMachines] = {1, 2, 4, 8, 16, 32};
+  const std::vector<int32_t> rearrangement = {1, 2, 4, 8, 16, 32};
   // Rows A, B, C. Best: A, B, B = 10 + 20 + 50 + (1 + 2) = 83. A, B, C pays 51 to reach C;
   // A, B, A pays 3 twice for a period-2 cost of 50 as well.
   const PeriodCostTable table =
-      tableOf({kRowA, kRowB, kRowC}, {{{10, 40, 40}, {60, 20, 45}, {50, 50, 10}}});
+      tableOf({kRowA, kRowB, kRowC}, {{10, 40, 40}, {60, 20, 45}, {50, 50, 10}});
   OptimumPlan best;
   ASSERT_TRUE(bestPlanFromTable(table, rearrangement, best));
   EXPECT_EQ(best.plan, (LayoutPlan{kRowA, kRowB, kRowB}));
   EXPECT_EQ(best.total, 83);
   EXPECT_EQ(best.rearrangement, 3);
-  EXPECT_EQ(best.period, (std::array<int32_t, kPeriods>{10, 20, 50}));
+  EXPECT_EQ(best.period, (std::vector<int32_t>{10, 20, 50}));
 }
 
 TEST(BestPlanFromTable, RearrangementCountsOnlyNeighbouringPeriodsByLocation) {
-  const int32_t rearrangement[kMachines] = {1, 2, 4, 8, 16, 32};
+  const std::vector<int32_t> rearrangement = {1, 2, 4, 8, 16, 32};
   // Period costs force A, B, C: A to B changes locations 0 and 1 (3), B to C locations 0, 1,
   // 4 and 5 (51). Charging period 2 against period 0 as well would add 48; charging by the
   // machines that move (1, 2, then 2, 1, 4, 5) would give 6 + 54.
   const PeriodCostTable table =
-      tableOf({kRowA, kRowB, kRowC}, {{{0, 1000, 1000}, {1000, 0, 1000}, {1000, 1000, 0}}});
+      tableOf({kRowA, kRowB, kRowC}, {{0, 1000, 1000}, {1000, 0, 1000}, {1000, 1000, 0}});
   OptimumPlan best;
   ASSERT_TRUE(bestPlanFromTable(table, rearrangement, best));
   EXPECT_EQ(best.plan, (LayoutPlan{kRowA, kRowB, kRowC}));
@@ -53,10 +57,10 @@ TEST(BestPlanFromTable, RearrangementCountsOnlyNeighbouringPeriodsByLocation) {
 }
 
 TEST(BestPlanFromTable, TiesGoToTheLexicographicallyFirstPlanWhateverTheTableOrder) {
-  const int32_t rearrangement[kMachines] = {0, 0, 0, 0, 0, 0};
+  const std::vector<int32_t> rearrangement = {0, 0, 0, 0, 0, 0};
   // Period 0: A or B; period 1: any row; period 2: B or C. Lexicographic order is A < C < B,
   // so the first cheapest plan is A, A, C. The table lists the rows as B, C, A.
-  const PeriodCostTable table = tableOf({kRowB, kRowC, kRowA}, {{{5, 9, 5}, {1, 1, 1}, {3, 3, 7}}});
+  const PeriodCostTable table = tableOf({kRowB, kRowC, kRowA}, {{5, 9, 5}, {1, 1, 1}, {3, 3, 7}});
   OptimumPlan best;
   ASSERT_TRUE(bestPlanFromTable(table, rearrangement, best));
   EXPECT_EQ(best.plan, (LayoutPlan{kRowA, kRowA, kRowC}));
@@ -64,10 +68,10 @@ TEST(BestPlanFromTable, TiesGoToTheLexicographicallyFirstPlanWhateverTheTableOrd
 }
 
 TEST(BestPlanFromTable, FullTableOfEqualCostsGivesTheIdentityPlan) {
-  const int32_t rearrangement[kMachines] = {3, 3, 3, 3, 3, 3};
+  const std::vector<int32_t> rearrangement = {3, 3, 3, 3, 3, 3};
   PeriodCostTable table;
-  table.rows = permutationRows();
-  for (auto& costs : table.cost) costs.assign(kPermutationRows, 7);
+  table.rows = permutationRows(kDesignMachines);
+  table.cost.assign(kDesignPeriods, std::vector<int32_t>(kPermutationRows, 7));
   OptimumPlan best;
   ASSERT_TRUE(bestPlanFromTable(table, rearrangement, best));
   const PlanRow identity = {0, 1, 2, 3, 4, 5};
@@ -77,64 +81,122 @@ TEST(BestPlanFromTable, FullTableOfEqualCostsGivesTheIdentityPlan) {
 }
 
 TEST(BestPlanFromTable, MatchesExhaustiveSearchOnSmallTablesWithManyTies) {
-  std::mt19937 random(12345);
-  const std::vector<PlanRow>& all = permutationRows();
-  for (int round = 0; round < 300; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    const int rowCount = 1 + static_cast<int>(random() % 5);
-    PeriodCostTable table;
-    while (static_cast<int>(table.rows.size()) < rowCount) {
-      // Rows close to each other in lexicographic order share long prefixes.
-      const PlanRow& row = all[random() % 24];
-      if (std::find(table.rows.begin(), table.rows.end(), row) == table.rows.end())
-        table.rows.push_back(row);
-    }
-    for (auto& costs : table.cost) {
-      for (int n = 0; n < rowCount; ++n) costs.push_back(static_cast<int32_t>(random() % 4));
-    }
-    int32_t rearrangement[kMachines];
-    for (int32_t& cost : rearrangement) cost = static_cast<int32_t>(random() % 3);
+  const struct {
+    int machines;
+    int periods;
+  } sizes[] = {{kDesignMachines, kDesignPeriods}, {3, 1}, {2, 2}, {4, 5}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.machines) + " machines, " + std::to_string(size.periods) +
+                 " periods");
+    std::mt19937 random(12345);
+    const std::vector<PlanRow> all = permutationRows(size.machines);
+    const size_t mostRows = std::min<size_t>(5, all.size());
+    // Rows close to each other in lexicographic order share long prefixes.
+    const size_t nearRows = std::min<size_t>(24, all.size());
+    for (int round = 0; round < 300; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      const int rowCount = 1 + static_cast<int>(random() % mostRows);
+      PeriodCostTable table;
+      table.cost.resize(static_cast<size_t>(size.periods));
+      while (static_cast<int>(table.rows.size()) < rowCount) {
+        const PlanRow& row = all[random() % nearRows];
+        if (std::find(table.rows.begin(), table.rows.end(), row) == table.rows.end())
+          table.rows.push_back(row);
+      }
+      for (auto& costs : table.cost) {
+        for (int n = 0; n < rowCount; ++n) costs.push_back(static_cast<int32_t>(random() % 4));
+      }
+      std::vector<int32_t> rearrangement(static_cast<size_t>(size.machines));
+      for (int32_t& cost : rearrangement) cost = static_cast<int32_t>(random() % 3);
 
-    long long bestTotal = 0;
-    LayoutPlan bestPlan{};
-    bool found = false;
-    for (int a = 0; a < rowCount; ++a) {
-      for (int b = 0; b < rowCount; ++b) {
-        for (int c = 0; c < rowCount; ++c) {
-          const LayoutPlan plan = {table.rows[a], table.rows[b], table.rows[c]};
-          long long total = table.cost[0][a] + table.cost[1][b] + table.cost[2][c];
-          for (int u = 0; u < kMachines; ++u) {
-            if (plan[0][u] != plan[1][u]) total += rearrangement[u];
-            if (plan[1][u] != plan[2][u]) total += rearrangement[u];
-          }
-          if (!found || total < bestTotal || (total == bestTotal && plan < bestPlan)) {
-            bestTotal = total;
-            bestPlan = plan;
-            found = true;
+      // Every plan of table rows: pick[s] is the row of period s, counted up like an odometer.
+      long long bestTotal = 0;
+      LayoutPlan bestPlan;
+      bool found = false;
+      std::vector<int> pick(static_cast<size_t>(size.periods), 0);
+      for (bool more = true; more;) {
+        LayoutPlan plan;
+        long long total = 0;
+        for (int s = 0; s < size.periods; ++s) {
+          plan.push_back(table.rows[pick[s]]);
+          total += table.cost[s][pick[s]];
+        }
+        for (int s = 1; s < size.periods; ++s) {
+          for (int u = 0; u < size.machines; ++u) {
+            if (plan[s - 1][u] != plan[s][u]) total += rearrangement[u];
           }
         }
+        if (!found || total < bestTotal || (total == bestTotal && plan < bestPlan)) {
+          bestTotal = total;
+          bestPlan = plan;
+          found = true;
+        }
+        more = false;
+        for (int s = size.periods - 1; s >= 0 && !more; --s) {
+          more = ++pick[s] < rowCount;
+          if (!more) pick[s] = 0;
+        }
       }
+      OptimumPlan best;
+      ASSERT_TRUE(bestPlanFromTable(table, rearrangement, best));
+      EXPECT_EQ(best.plan, bestPlan);
+      EXPECT_EQ(best.total, bestTotal);
+      ASSERT_EQ(best.period.size(), static_cast<size_t>(size.periods));
+      long long parts = best.rearrangement;
+      for (int32_t period : best.period) parts += period;
+      EXPECT_EQ(best.total, parts);
     }
-    OptimumPlan best;
-    ASSERT_TRUE(bestPlanFromTable(table, rearrangement, best));
-    EXPECT_EQ(best.plan, bestPlan);
-    EXPECT_EQ(best.total, bestTotal);
-    EXPECT_EQ(best.total, best.rearrangement + best.period[0] + best.period[1] + best.period[2]);
   }
 }
 
 TEST(BestPlanFromTable, RejectsAnEmptyOrInconsistentTable) {
-  const int32_t rearrangement[kMachines] = {1, 1, 1, 1, 1, 1};
+  const std::vector<int32_t> rearrangement = {1, 1, 1, 1, 1, 1};
   OptimumPlan best;
   best.total = -5;
   EXPECT_FALSE(bestPlanFromTable(PeriodCostTable{}, rearrangement, best));
   EXPECT_FALSE(
-      bestPlanFromTable(tableOf({kRowA, kRowB}, {{{1, 2}, {1}, {1, 2}}}), rearrangement, best));
+      bestPlanFromTable(tableOf({kRowA, kRowB}, {{1, 2}, {1}, {1, 2}}), rearrangement, best));
+  EXPECT_FALSE(bestPlanFromTable(tableOf({kRowA, kRowB}, {}), rearrangement, best));
   EXPECT_EQ(best.total, -5);
 }
 
+TEST(OptimumWork, CountsRowsModelsAndStepsAndRefusesWhatTakesMoreThanMinutes) {
+  const struct {
+    int machines;
+    int periods;
+    long long rows;
+    long long periodModels;
+    long double transitionSteps;
+    const char* refusal;  // nullptr: within reach
+  } cases[] = {
+      {kDesignMachines, kDesignPeriods, 720, 2160, 1036800.0L, nullptr},
+      {2, 1, 2, 2, 0.0L, nullptr},
+      {7, 24, 5040, 120960, 584236800.0L, nullptr},
+      {8, 3, 40320, 120960, 3251404800.0L, nullptr},
+      // Too many steps from a row to the next, with period models to spare.
+      {9, 3, 362880, 1088640, 263363788800.0L,
+       "362880 rows per period make 1088640 period models (at most 2000000) and 2.63e+11 steps "
+       "from a row to the next (at most 2e+10): more than a few minutes"},
+      // Too many period models even for a single period.
+      {10, 1, 3628800, 3628800, 0.0L,
+       "3628800 rows per period make 3628800 period models (at most 2000000) and 0 steps from a "
+       "row to the next (at most 2e+10): more than a few minutes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.machines) + " machines, " + std::to_string(c.periods) +
+                 " periods");
+    const OptimumWork work = optimumWork(makeInstance(c.machines, 1, c.periods));
+    EXPECT_EQ(work.rows, c.rows);
+    EXPECT_EQ(work.periodModels, c.periodModels);
+    EXPECT_EQ(work.transitionSteps, c.transitionSteps);
+    std::string why;
+    EXPECT_EQ(optimumWithinReach(work, why), c.refusal == nullptr);
+    EXPECT_EQ(why, c.refusal == nullptr ? "" : c.refusal);
+  }
+}
+
 TEST(PermutationRows, AreAllPermutationsInLexicographicOrder) {
-  const std::vector<PlanRow>& rows = permutationRows();
+  const std::vector<PlanRow> rows = permutationRows(kDesignMachines);
   ASSERT_EQ(rows.size(), static_cast<size_t>(kPermutationRows));
   EXPECT_EQ(rows.front(), (PlanRow{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(rows.back(), (PlanRow{5, 4, 3, 2, 1, 0}));

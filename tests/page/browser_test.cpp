@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const LayoutPlan kBestPlan = {{{0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4}}};
+const LayoutPlan kBestPlan = {{0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4}};
 
 // Writes every element's rendered box into an attribute; inside a frame, also copies the
 // measured page into the frame's parent, whose DOM is the one the browser dumps.
@@ -124,7 +124,7 @@ class BrowserTest : public RunFolderTest {
         << "chromium is not installed: the report page test renders the page in Debian's "
            "chromium (scripts/quickstart.sh test installs it)";
     testing::internal::CaptureStderr();
-    const int status = writeReportPage("DATA32_1.txt", kReportPageFileName);
+    const int status = writePage(kReportPageFileName);
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(status, 0) << errors;
     std::string page = readFile(run_ / kReportPageFileName);
@@ -190,14 +190,14 @@ TEST_F(BrowserTest, RenderedLayoutsFlowsAndConvergence) {
 
   // Three drawings side by side at this width, each with the plan's machines at their places.
   ASSERT_EQ(layouts.size(), 3u);
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < kDesignPeriods; ++s) {
     SCOPED_TRACE("period " + std::to_string(s));
     EXPECT_GT(layouts[s].width, 300);
     if (s > 0) {
       EXPECT_NEAR(layouts[s].top, layouts[0].top, 1.0);
     }
     ASSERT_EQ(blocks[s].size(), 6u);
-    Box at[kMachines];
+    Box at[kDesignMachines];
     for (const Element& block : blocks[s]) {
       const int u = std::stoi(block.attributes.at("data-location"));
       EXPECT_EQ(std::stoi(block.attributes.at("data-machine")), kBestPlan[s][u]);
@@ -205,8 +205,9 @@ TEST_F(BrowserTest, RenderedLayoutsFlowsAndConvergence) {
       EXPECT_TRUE(layouts[s].contains(at[u])) << "L" << u;
       EXPECT_GT(at[u].width, 60) << "L" << u;
     }
-    for (int u = 0; u < kMachines; ++u) {
-      for (int v = u + 1; v < kMachines; ++v) EXPECT_FALSE(at[u].overlaps(at[v])) << u << " " << v;
+    for (int u = 0; u < kDesignMachines; ++u) {
+      for (int v = u + 1; v < kDesignMachines; ++v)
+        EXPECT_FALSE(at[u].overlaps(at[v])) << u << " " << v;
     }
     // The grid of the data: L0 L1 L2 above L3 L4 L5, left to right.
     for (int u : {0, 1, 3, 4}) EXPECT_LT(at[u].right(), at[u + 1].left) << u;
@@ -220,7 +221,7 @@ TEST_F(BrowserTest, RenderedLayoutsFlowsAndConvergence) {
   ASSERT_EQ(machineLabels.size(), 18u);
   ASSERT_EQ(productLabels.size(), 18u);
   size_t n = 0;
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < kDesignPeriods; ++s) {
     for (const Element& block : blocks[s]) {
       const Box box = boxOf(block.attributes.at("data-box"));
       EXPECT_TRUE(box.contains(machineLabels[n])) << n;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/instance.h"
 #include "page/page.h"
@@ -9,7 +10,10 @@
 
 namespace {
 
-using Distances = int32_t[kMachines][kMachines];
+// Six locations, as in the classic instances.
+constexpr int kLocations = kDesignMachines;
+
+IntMatrix squareMatrix() { return IntMatrix(kLocations, std::vector<int32_t>(kLocations, 0)); }
 
 double drawn(const LocationPlacement& placement, int u, int v) {
   return std::hypot(placement.points[u].x - placement.points[v].x,
@@ -17,22 +21,23 @@ double drawn(const LocationPlacement& placement, int u, int v) {
 }
 
 TEST(Placement, TheExampleComesBackAsItsTwoByThreeGrid) {
-  Instance example{};
+  Instance example;
   std::string error;
   ASSERT_TRUE(parseInstance(readFile(MLAYOUT_EXAMPLE), "DATA32_1.txt", example, error)) << error;
   const LocationPlacement placement = placeLocations(example.distance);
   ASSERT_TRUE(placement.fromDistances);
+  ASSERT_EQ(placement.points.size(), static_cast<size_t>(kLocations));
 
   // The example's locations form a grid of two rows, L0 L1 L2 over L3 L4 L5, ten apart: the
   // drawing must keep the order of the grid's straight-line distances between every two pairs
   // of locations, whatever it turned or mirrored.
-  const double gridX[kMachines] = {0, 1, 2, 0, 1, 2};
-  const double gridY[kMachines] = {0, 0, 0, 1, 1, 1};
+  const double gridX[kLocations] = {0, 1, 2, 0, 1, 2};
+  const double gridY[kLocations] = {0, 0, 0, 1, 1, 1};
   auto grid = [&](int u, int v) { return std::hypot(gridX[u] - gridX[v], gridY[u] - gridY[v]); };
-  for (int a = 0; a < kMachines; ++a) {
-    for (int b = a + 1; b < kMachines; ++b) {
-      for (int c = 0; c < kMachines; ++c) {
-        for (int d = c + 1; d < kMachines; ++d) {
+  for (int a = 0; a < kLocations; ++a) {
+    for (int b = a + 1; b < kLocations; ++b) {
+      for (int c = 0; c < kLocations; ++c) {
+        for (int d = c + 1; d < kLocations; ++d) {
           if (grid(a, b) + 1e-9 < grid(c, d)) {
             EXPECT_LT(drawn(placement, a, b), drawn(placement, c, d))
                 << "L" << a << "-L" << b << " against L" << c << "-L" << d;
@@ -50,31 +55,48 @@ TEST(Placement, TheExampleComesBackAsItsTwoByThreeGrid) {
 }
 
 TEST(Placement, PlaneDistancesAreKeptExactly) {
-  // Six points of the plane (a 3-4-5 triangle and more), distances rounded to whole numbers.
-  const double x[kMachines] = {0, 30, 60, 0, 30, 75};
-  const double y[kMachines] = {0, 0, 0, 40, 40, 20};
-  Distances distance;
-  for (int u = 0; u < kMachines; ++u) {
-    for (int v = 0; v < kMachines; ++v)
-      distance[u][v] = static_cast<int32_t>(std::lround(std::hypot(x[u] - x[v], y[u] - y[v])));
-  }
-  const LocationPlacement placement = placeLocations(distance);
-  ASSERT_TRUE(placement.fromDistances);
-  for (int u = 0; u < kMachines; ++u) {
-    for (int v = u + 1; v < kMachines; ++v)
-      EXPECT_NEAR(drawn(placement, u, v), std::hypot(x[u] - x[v], y[u] - y[v]), 0.6)
-          << u << "-" << v;
-  }
+  struct Case {
+    const char* what;
+    std::vector<PlanePoint> points;
+  };
+  const Case cases[] = {
+      {"six points of the plane (a 3-4-5 triangle and more)",
+       {{0, 0}, {30, 0}, {60, 0}, {0, 40}, {30, 40}, {75, 20}}},
+      {"two points", {{0, 0}, {50, 0}}},
+      {"a 3-4-5 triangle", {{0, 0}, {30, 0}, {0, 40}}},
+      {"nine points on a 3 x 3 grid, 20 apart",
+       {{0, 0}, {20, 0}, {40, 0}, {0, 20}, {20, 20}, {40, 20}, {0, 40}, {20, 40}, {40, 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The distances rounded to whole numbers.
+    const int n = static_cast<int>(c.points.size());
+    auto exact = [&c](int u, int v) {
+      return std::hypot(c.points[u].x - c.points[v].x, c.points[u].y - c.points[v].y);
+    };
+    IntMatrix distance(n, std::vector<int32_t>(n, 0));
+    for (int u = 0; u < n; ++u) {
+      for (int v = 0; v < n; ++v) distance[u][v] = static_cast<int32_t>(std::lround(exact(u, v)));
+    }
+    const LocationPlacement placement = placeLocations(distance);
+    ASSERT_TRUE(placement.fromDistances);
+    ASSERT_EQ(placement.points.size(), c.points.size());
+    for (int u = 0; u < n; ++u) {
+      for (int v = u + 1; v < n; ++v)
+        EXPECT_NEAR(drawn(placement, u, v), exact(u, v), 0.6) << u << "-" << v;
+    }
 
-  // Distances read "from row to column" that differ by direction are drawn by their mean.
-  Distances lopsided;
-  for (int u = 0; u < kMachines; ++u) {
-    for (int v = 0; v < kMachines; ++v) lopsided[u][v] = u < v ? 2 * distance[u][v] : 0;
-  }
-  const LocationPlacement meaned = placeLocations(lopsided);
-  for (int u = 0; u < kMachines; ++u) {
-    EXPECT_NEAR(meaned.points[u].x, placement.points[u].x, 1e-6);
-    EXPECT_NEAR(meaned.points[u].y, placement.points[u].y, 1e-6);
+    // Distances read "from row to column" that differ by direction are drawn by their mean.
+    IntMatrix lopsided(n, std::vector<int32_t>(n, 0));
+    for (int u = 0; u < n; ++u) {
+      for (int v = 0; v < n; ++v) lopsided[u][v] = u < v ? 2 * distance[u][v] : 0;
+    }
+    const LocationPlacement meaned = placeLocations(lopsided);
+    ASSERT_EQ(meaned.points.size(), c.points.size());
+    for (int u = 0; u < n; ++u) {
+      EXPECT_NEAR(meaned.points[u].x, placement.points[u].x, 1e-6);
+      EXPECT_NEAR(meaned.points[u].y, placement.points[u].y, 1e-6);
+    }
   }
 }
 
@@ -91,15 +113,15 @@ TEST(Placement, DistancesThatCannotSetLocationsApartGiveACircle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Distances distance;
-    for (int u = 0; u < kMachines; ++u) {
-      for (int v = 0; v < kMachines; ++v) distance[u][v] = u == v ? 0 : c.far;
+    IntMatrix distance = squareMatrix();
+    for (int u = 0; u < kLocations; ++u) {
+      for (int v = 0; v < kLocations; ++v) distance[u][v] = u == v ? 0 : c.far;
     }
     distance[0][1] = distance[1][0] = c.near;
     const LocationPlacement placement = placeLocations(distance);
     EXPECT_FALSE(placement.fromDistances);
-    for (int u = 0; u < kMachines; ++u) {
-      for (int v = u + 1; v < kMachines; ++v) EXPECT_GT(drawn(placement, u, v), 0.5);
+    for (int u = 0; u < kLocations; ++u) {
+      for (int v = u + 1; v < kLocations; ++v) EXPECT_GT(drawn(placement, u, v), 0.5);
     }
   }
 }

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const LayoutPlan kBestPlan = {{{0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4}}};
+const LayoutPlan kBestPlan = {{0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4}};
 
 int countOf(const std::string& text, const std::string& part) {
   int count = 0;
@@ -59,7 +59,7 @@ class ReportPageTest : public RunFolderTest {
   // Builds the page; returns its status and keeps the page text and the messages.
   int build(const std::string& out = kReportPageFileName) {
     testing::internal::CaptureStderr();
-    const int status = writeReportPage("DATA32_1.txt", out);
+    const int status = writePage(out);
     errors_ = testing::internal::GetCapturedStderr();
     page_ = readFile(run_ / out);
     return status;
@@ -91,12 +91,12 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
 
   // Three drawings, each location holding the plan's machine and the product it serves.
   EXPECT_EQ(countOf(page_, "<svg class=\"layout\""), 3);
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < kDesignPeriods; ++s) {
     SCOPED_TRACE("period " + std::to_string(s));
     const std::string layout = layoutOf(page_, s);
     const auto blocks = matches(layout, "data-location=\"(\\d)\" data-machine=\"(\\d)\"");
     ASSERT_EQ(blocks.size(), 6u);
-    for (int u = 0; u < kMachines; ++u) {
+    for (int u = 0; u < kDesignMachines; ++u) {
       EXPECT_EQ(blocks[u][0], std::to_string(u));
       EXPECT_EQ(blocks[u][1], std::to_string(kBestPlan[s][u]));
     }
@@ -267,6 +267,14 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
          t.edit("Best_results.xls", "1\t0\t2\t3\t4\t5\t", "1\t0\t2\t3\t4\t4\t");
        },
        "Best_results.xls:3: best plan, period 1: machine 4 stands on two locations of the row"},
+      {"best results of a plan of other sizes than the data's",
+       [](ReportPageTest& t) {
+         t.edit("Best_results.xls",
+                "BEST SEQUENCE\n0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t",
+                "BEST SEQUENCE\n0\t1\t2\t3\t4\t5\t6\t\n1\t0\t2\t3\t4\t5\t6\t\n"
+                "1\t0\t2\t3\t5\t4\t6\t");
+       },
+       "Best_results.xls: its best plan is not one of DATA32_1.txt (3 periods of 6 machines)"},
       {"no replication log",
        [](ReportPageTest& t) { fs::remove(t.run_ / "Replication_Seq_Cost.xls"); },
        "Replication_Seq_Cost.xls: cannot be opened: No such file or directory"},

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "data/instance.h"
+#include "page/page.h"
 #include "support/test_files.h"
 
 class RunFolderTest : public ::testing::Test {
@@ -23,6 +25,15 @@ class RunFolderTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::current_path(previous_);
     removeScratchFolder(root_);
+  }
+
+  // Does what `mlayout report` does in the run folder: reads "DATA32_1.txt" (a file that cannot
+  // be read ends it with status 1, the reader's message on standard error) and writes the page
+  // of the run to `out`. Returns the status.
+  static int writePage(const std::string& out) {
+    Instance data;
+    if (readInstanceFile("DATA32_1.txt", data) != ReadStatus::ok) return 1;
+    return writeReportPage(data, "DATA32_1.txt", out);
   }
 
   // Replaces the first `from` in a file of the run folder with `to`.

@@ -71,4 +71,20 @@ TEST(CorpusReplay, ChecksNameABrokenRoundTrip) {
   EXPECT_NE(reader_checks::checkLpShape(changed), "");
 }
 
+TEST(CorpusReplay, ChecksNameABrokenInstanceOrMessage) {
+  EXPECT_TRUE(reader_checks::hasInstanceShape(makeDesignInstance()));
+  EXPECT_TRUE(reader_checks::hasInstanceShape(makeInstance(40, 1, 24)));
+  Instance shortRow = makeInstance(4, 3, 2);
+  shortRow.transfer[1][2].pop_back();
+  EXPECT_FALSE(reader_checks::hasInstanceShape(shortRow));
+  EXPECT_FALSE(reader_checks::hasInstanceShape(makeInstance(41, 1, 1)));
+
+  const std::string text = "a\nb\n";
+  EXPECT_EQ(reader_checks::lineMessageFault("fuzz.txt:3: what", text, "m"), "");
+  EXPECT_NE(reader_checks::lineMessageFault("fuzz.txt:4: what", text, "m"), "");
+  EXPECT_NE(reader_checks::lineMessageFault("fuzz.txt: what", text, "m"), "");
+  EXPECT_NE(reader_checks::lineMessageFault("fuzz.txt:1: what\nmore", text, "m"), "");
+  EXPECT_NE(reader_checks::lineMessageFault("fuzz.txt:1: \x01", text, "m"), "");
+}
+
 }  // namespace

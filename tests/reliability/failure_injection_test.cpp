@@ -84,7 +84,7 @@ TEST(StartupFaults, ResultFileThatCannotBeCreatedStopsBeforeTheSearch) {
        records + "Is a directory\n"},
       {"replication log is a link", "Replication_Seq_Cost.xls", true, false,
        records + kLinkRefused + "\n"},
-      // Not even the lock file can be made there.
+      // The data file, read first, lies elsewhere; not even the lock file can be made there.
       {"working folder is gone", nullptr, false, true,
        "mlayout: .: cannot lock the folder through '.mlayout.lock' (No such file or directory)\n"},
   };
@@ -97,6 +97,7 @@ TEST(StartupFaults, ResultFileThatCannotBeCreatedStopsBeforeTheSearch) {
     if (c.blockedFile != nullptr && !c.byLink) fs::create_directory(scratch.work() / c.blockedFile);
     Launch launch = runWithSeed("1");
     launch.workFolderGone = c.workFolderGone;
+    if (c.workFolderGone) launch.arguments.insert(launch.arguments.end(), {"--data", kSmallData.string()});
 
     const Outcome outcome = scratch.run(launch);
     EXPECT_EQ(outcome.status, 1);
@@ -232,9 +233,9 @@ TEST(DataFaults, RefusedDataFileLeavesEveryFileAsItWas) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.errors, std::string(c.message) + "\n");
     EXPECT_EQ(outcome.console, "");
-    // The data file is refused before any result file is created or emptied: beside the lock
-    // file, the folder holds what it held, byte for byte.
-    std::vector<std::string> expected = {".mlayout.lock", "DATA32_1.txt"};
+    // The data file is refused before the folder is taken and before any result file is
+    // created or emptied: the folder holds what it held, byte for byte, and no lock file.
+    std::vector<std::string> expected = {"DATA32_1.txt"};
     if (c.earlierResults) expected.insert(expected.end(), std::begin(earlier), std::end(earlier));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(scratch.work()), expected);
@@ -249,7 +250,8 @@ TEST(DataFaults, RefusedDataFileLeavesEveryFileAsItWas) {
 }
 
 // The data file is a link to an endless device: every command reads no more than a data file
-// can hold, says so and exits, instead of filling the memory until it is killed.
+// can hold, says so and exits, instead of filling the memory until it is killed. The data file
+// is read before the folder is taken: nothing is left beside it, not even the lock file.
 TEST(DataFaults, EndlessDataFileIsRefusedWithoutEndingBySignal) {
   const std::vector<std::string> plan = kIdentityPlan;
   std::vector<std::string> model = {"model"};
@@ -257,12 +259,11 @@ TEST(DataFaults, EndlessDataFileIsRefusedWithoutEndingBySignal) {
   const struct {
     const char* name;
     Launch launch;
-    std::vector<std::string> written;  // what the folder holds afterwards besides the data link
   } commands[] = {
-      {"the run", runWithSeed("1"), {".mlayout.lock"}},
-      {"cost", costOf(plan), {".mlayout.lock"}},
-      {"model", Launch{model, false, 0, ""}, {".mlayout.lock"}},
-      {"optimum", Launch{{"optimum", "--jobs", "2"}, false, 0, ""}, {}},
+      {"the run", runWithSeed("1")},
+      {"cost", costOf(plan)},
+      {"model", Launch{model, false, 0, ""}},
+      {"optimum", Launch{{"optimum", "--jobs", "2"}, false, 0, ""}},
   };
   for (const char* device : {"/dev/zero", "/dev/urandom"}) {
     for (const auto& command : commands) {
@@ -274,10 +275,7 @@ TEST(DataFaults, EndlessDataFileIsRefusedWithoutEndingBySignal) {
       EXPECT_EQ(outcome.errors,
                 "DATA32_1.txt: the data file is larger than 1048576 bytes; it is not read\n");
       EXPECT_EQ(outcome.console, "");
-      std::vector<std::string> expected = command.written;
-      expected.push_back("DATA32_1.txt");
-      std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(namesIn(scratch.work()), expected);
+      EXPECT_EQ(namesIn(scratch.work()), std::vector<std::string>{"DATA32_1.txt"});
     }
   }
 }
@@ -434,18 +432,19 @@ TEST(RunFaults, BestResultsLinkIsRefusedAtTheEndOfTheRun) {
   EXPECT_EQ(readFile(scratch.work() / "target.txt"), "the target\n");
 }
 
-// A command holds its working folder for its whole life. The first one here, a `cost`, waits at
-// its data file (a named pipe) with the folder taken. Every command that writes in the folder
-// is then refused with one line naming the folder and the holder, and writes nothing; `optimum`,
-// which writes nothing there, runs. The first one then gets its data and gives what it gives
-// alone.
+// A command holds its working folder for its whole life. The first one here, a `cost`, has read
+// its data and taken the folder, and waits at its first model file (a named pipe). Every
+// command that writes in the folder is then refused with one line naming the folder and the
+// holder, and writes nothing; `optimum`, which writes nothing there, runs. The first one then
+// has its models taken and handed back as written, and gives what it gives alone.
 TEST(BusyFolder, ASecondCommandIsRefusedAndTheFirstGoesOnUnharmed) {
   signal(SIGPIPE, SIG_IGN);
   const std::string expected = plainCostConsole();
   ASSERT_FALSE(expected.empty());
 
   Scratch scratch;
-  const fs::path pipe = scratch.work() / "DATA32_1.txt";
+  fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
+  const fs::path pipe = scratch.work() / "model.lp";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   const char* const earlier[] = {"Fitness_Time.xls", "Replication_Seq_Cost.xls",
                                  "Best_results.xls"};
@@ -481,7 +480,7 @@ TEST(BusyFolder, ASecondCommandIsRefusedAndTheFirstGoesOnUnharmed) {
     SCOPED_TRACE(second.name);
     Launch launch = second.launch;
     launch.streams = "second-";
-    // One that read its data before it took the folder would wait at the pipe: it is ended
+    // One that wrote its model before it took the folder would wait at the pipe: it is ended
     // after a minute.
     const Outcome outcome = scratch.run(launch, 60);
     EXPECT_EQ(outcome.status, 1);
@@ -499,19 +498,26 @@ TEST(BusyFolder, ASecondCommandIsRefusedAndTheFirstGoesOnUnharmed) {
   }
   EXPECT_EQ(namesIn(scratch.work()),
             (std::vector<std::string>{".mlayout.lock", "Best_results.xls", "DATA32_1.txt",
-                                      "Fitness_Time.xls", "Replication_Seq_Cost.xls"}));
+                                      "Fitness_Time.xls", "Replication_Seq_Cost.xls",
+                                      "model.lp"}));
   for (const char* name : earlier)
     EXPECT_EQ(readFile(scratch.work() / name), std::string("earlier ") + name) << name;
   EXPECT_EQ(readFile(lock), pidLine);
   EXPECT_FALSE(Scratch::ended(pid));
 
-  ASSERT_TRUE(sendThroughPipe(pipe, pid, readFile(kSmallData)));
+  bool served = true;
+  for (int s = 0; s < 3 && served; ++s) {
+    std::string written;
+    served = receiveThroughPipe(pipe, pid, written) && sendThroughPipe(pipe, pid, written);
+  }
   const Outcome outcome = scratch.finish(pid, 600, "first-");
+  ASSERT_TRUE(served) << outcome.errors;
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_EQ(outcome.errors, "");
   EXPECT_EQ(outcome.console, expected);
 
   // The folder is free again once its holder has ended.
+  fs::remove(pipe);
   Launch again = costOf(kIdentityPlan);
   again.arguments.insert(again.arguments.begin() + 1, {"--data", kSmallData.string()});
   const Outcome freed = scratch.run(again);

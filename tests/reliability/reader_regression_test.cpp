@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,7 +25,7 @@ std::string insertedAfterLine(std::string text, const std::string& after, const 
 // the first row of its section (an indented row, a blank line) changes nothing.
 TEST(InstanceReaderRegression, WhiteSpaceBeforeTheFirstRowOfASectionIsSkipped) {
   const std::string plain = smallData();
-  Instance expected{};
+  Instance expected;
   std::string error;
   ASSERT_TRUE(parseInstance(plain, "DATA32_1.txt", expected, error)) << error;
   struct Case {
@@ -43,10 +42,10 @@ TEST(InstanceReaderRegression, WhiteSpaceBeforeTheFirstRowOfASectionIsSkipped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Instance read{};
+    Instance read;
     error.clear();
     EXPECT_TRUE(parseInstance(c.text, "DATA32_1.txt", read, error)) << error;
-    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0);
+    EXPECT_TRUE(read == expected);
   }
 }
 

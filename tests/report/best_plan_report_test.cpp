@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/evaluate.h"
+#include "eval/evaluation.h"
 #include "model/model_writer.h"
 #include "report/report.h"
 #include "report/report_test_support.h"
@@ -17,35 +17,39 @@ const char* const kEmptySections =
     "BINARY VARIABLES\nY (BINARY)\nUS (BINARY)\nZ (BINARY)\n\n"
     "INTEGER VARIABLES\nF (INTEGER)\nH (INTEGER)\nZZ (INTEGER)\nW (INTEGER)\n";
 
-// The names of every family member in report order, written out loop by loop.
-std::vector<std::string> reportOrderNames() {
+// The names of every family member of an instance of these sizes in report order, written out
+// loop by loop: i and k run over the machines, q and r over the products, s over the periods.
+std::vector<std::string> reportOrderNames(const Instance& data) {
+  const int machines = data.machines;
+  const int products = data.products;
+  const int periods = data.periods;
   std::vector<std::string> names;
   auto add = [&](const std::string& name) { names.push_back(name); };
   auto str = [](int v) { return std::to_string(v); };
-  for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 6; ++i)
-      for (int q = 0; q < 6; ++q) add("Y(" + str(i) + "," + str(q) + "," + str(s) + ")");
-  for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 6; ++i) add("US(" + str(i) + "," + str(s) + ")");
-  for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 6; ++i)
-      for (int k = 0; k < 6; ++k)
-        for (int q = 0; q < 6; ++q)
-          for (int r = 0; r < 6; ++r)
+  for (int s = 0; s < periods; ++s)
+    for (int i = 0; i < machines; ++i)
+      for (int q = 0; q < products; ++q) add("Y(" + str(i) + "," + str(q) + "," + str(s) + ")");
+  for (int s = 0; s < periods; ++s)
+    for (int i = 0; i < machines; ++i) add("US(" + str(i) + "," + str(s) + ")");
+  for (int s = 0; s < periods; ++s)
+    for (int i = 0; i < machines; ++i)
+      for (int k = 0; k < machines; ++k)
+        for (int q = 0; q < products; ++q)
+          for (int r = 0; r < products; ++r)
             add("Z(" + str(i) + "," + str(k) + "," + str(q) + "," + str(r) + "," + str(s) + ")");
-  for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 6; ++i)
-      for (int k = 0; k < 6; ++k) add("F(" + str(i) + "," + str(k) + "," + str(s) + ")");
-  for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 6; ++i) add("H(" + str(i) + "," + str(s) + ")");
-  for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 6; ++i)
-      for (int q = 0; q < 6; ++q) add("ZZ(" + str(i) + "," + str(q) + "," + str(s) + ")");
-  for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 6; ++i)
-      for (int k = 0; k < 6; ++k)
-        for (int q = 0; q < 6; ++q)
-          for (int r = 0; r < 6; ++r)
+  for (int s = 0; s < periods; ++s)
+    for (int i = 0; i < machines; ++i)
+      for (int k = 0; k < machines; ++k) add("F(" + str(i) + "," + str(k) + "," + str(s) + ")");
+  for (int s = 0; s < periods; ++s)
+    for (int i = 0; i < machines; ++i) add("H(" + str(i) + "," + str(s) + ")");
+  for (int s = 0; s < periods; ++s)
+    for (int i = 0; i < machines; ++i)
+      for (int q = 0; q < products; ++q) add("ZZ(" + str(i) + "," + str(q) + "," + str(s) + ")");
+  for (int s = 0; s < periods; ++s)
+    for (int i = 0; i < machines; ++i)
+      for (int k = 0; k < machines; ++k)
+        for (int q = 0; q < products; ++q)
+          for (int r = 0; r < products; ++r)
             add("W(" + str(i) + "," + str(k) + "," + str(q) + "," + str(r) + "," + str(s) + ")");
   return names;
 }
@@ -53,23 +57,23 @@ std::vector<std::string> reportOrderNames() {
 TEST_F(ReportTest, SolvedReportRowsConsoleLinesAndObjective) {
   fakeSolver.answer.objective = 1234.9999;
   fakeSolver.values = {
-      {"Y(2,3,0)", 1.0},      {"Y(0,0,0)", 0.9},     {"Y(1,1,1)", 0.89},
-      {"US(4,2)", 0.95},      {"Z(1,2,3,3,0)", 1.0}, {"Z(0,1,2,3,1)", 0.5},
-      {"F(4,1,2)", 37.0},     {"F(0,0,0)", 5.0},     {"H(0,0)", 0.01},
-      {"H(1,0)", 0.02},       {"ZZ(5,5,2)", std::nan("")},
-      {"W(0,1,2,3,1)", 12.4}, {"W(5,5,5,5,2)", 3.0},
+      {"Y(2,3,0)", 1.0},     {"Y(0,0,0)", 0.9},           {"Y(1,1,1)", 0.89},
+      {"US(4,2)", 0.95},     {"Z(1,2,3,3,0)", 1.0},       {"Z(0,1,2,3,1)", 0.5},
+      {"F(4,1,2)", 37.0},    {"F(0,0,0)", 5.0},           {"H(0,0)", 0.01},
+      {"H(1,0)", 0.02},      {"ZZ(5,5,2)", std::nan("")}, {"W(0,1,2,3,1)", 12.4},
+      {"W(5,5,5,5,2)", 3.0},
   };
   fakeSolver.missingNames = {"F(0,0,0)"};
-  evaluationCount = 5;
+  state().evaluationCount = 5;
 
   testing::internal::CaptureStdout();
-  const ReportResult result = reportBestPlan(samplePlan());
+  const ReportResult result = reportBestPlan(evaluation(), samplePlan());
   std::fflush(stdout);
   const std::string console = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(result.status, ReportStatus::solved);
   EXPECT_EQ(result.cost, 1234);
-  EXPECT_EQ(evaluationCount, 6);
+  EXPECT_EQ(state().evaluationCount, 6);
   const std::string expectedFile = std::string("BEST SEQUENCE\n") + kSampleListing +
                                    "BINARY VARIABLES\n"
                                    "Y (BINARY)\n"
@@ -105,28 +109,81 @@ TEST_F(ReportTest, SolverCallsInOrderOnTheThreePeriodModel) {
     if (call == "CPXopenCPLEX") modelBeforeOpen = fs::exists("model.lp");
   };
   testing::internal::CaptureStdout();
-  reportBestPlan(samplePlan());
+  reportBestPlan(evaluation(), samplePlan());
   testing::internal::GetCapturedStdout();
 
-  std::vector<std::string> expected = {
-      "CPXopenCPLEX",           "CPXsetintparam 1035 0",         "CPXsetintparam 1067 0",
-      "CPXsetintparam 1030 1",  "CPXcreateprob model.lp",        "CPXreadcopyprob model.lp null",
-      "CPXmipopt"};
-  const std::vector<std::string> names = reportOrderNames();
+  std::vector<std::string> expected = {"CPXopenCPLEX",
+                                       "CPXsetintparam 1035 0",
+                                       "CPXsetintparam 1067 0",
+                                       "CPXsetintparam 1030 1",
+                                       "CPXcreateprob model.lp",
+                                       "CPXreadcopyprob model.lp null",
+                                       "CPXmipopt"};
+  const std::vector<std::string> names = reportOrderNames(instance_);
   ASSERT_EQ(names.size(), 8136u);
   for (size_t n = 0; n < names.size(); ++n) {
     expected.push_back("CPXgetcolindex " + names[n]);
     expected.push_back("CPXgetx " + std::to_string(n) + " " + std::to_string(n));
   }
-  for (const char* call : {"CPXgetobjval", "CPXfreeprob", "CPXcloseCPLEX"}) expected.push_back(call);
+  for (const char* call : {"CPXgetobjval", "CPXfreeprob", "CPXcloseCPLEX"})
+    expected.push_back(call);
   EXPECT_EQ(fakeSolver.calls, expected);
 
   EXPECT_FALSE(modelBeforeOpen);
   const LayoutPlan plan = samplePlan();
   ASSERT_EQ(fakeSolver.modelsRead.size(), 1u);
-  EXPECT_EQ(fakeSolver.modelsRead[0], threePeriodModelText(plan, buildPlacementMatrix(plan)));
+  ModelTexts texts(instance_);
+  EXPECT_EQ(fakeSolver.modelsRead[0],
+            threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
   EXPECT_EQ(fakeSolver.openEnvironments, 0);
   EXPECT_EQ(fakeSolver.openProblems, 0);
+}
+
+// Machine indices run to the instance's machine count and product indices to its product count,
+// whatever the sizes: here 2 machines, 3 products and 2 periods.
+TEST_F(ReportTest, EveryMemberOfAnInstanceOfOtherSizesIsLookedUpOnce) {
+  const Instance small = makeInstance(2, 3, 2);
+  Evaluation smallEvaluation(small);
+  resetFakeSolver();
+  fakeSolver.answer.objective = 12.0;
+  fakeSolver.values = {{"Z(1,0,2,1,1)", 1.0}, {"W(0,1,0,2,0)", 4.0}, {"ZZ(1,2,0)", 2.0}};
+  const LayoutPlan plan = {{0, 1}, {1, 0}};
+
+  testing::internal::CaptureStdout();
+  const ReportResult result = reportBestPlan(smallEvaluation, plan);
+  std::fflush(stdout);
+  const std::string console = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(result.status, ReportStatus::solved);
+  EXPECT_EQ(result.cost, 12);
+  EXPECT_EQ(smallEvaluation.state.evaluationCount, 1);
+  // 12 Y, 4 US, 72 Z, 8 F, 4 H, 12 ZZ and 72 W.
+  const std::vector<std::string> names = reportOrderNames(small);
+  ASSERT_EQ(names.size(), 184u);
+  EXPECT_EQ(lookedUpNames(), names);
+  ModelTexts texts(small);
+  ASSERT_EQ(fakeSolver.modelsRead.size(), 1u);
+  EXPECT_EQ(fakeSolver.modelsRead[0],
+            threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+  EXPECT_EQ(readFile("Best_results.xls"),
+            "BEST SEQUENCE\n0\t1\t\n1\t0\t\n\n"
+            "BINARY VARIABLES\n"
+            "Y (BINARY)\n"
+            "US (BINARY)\n"
+            "Z (BINARY)\n"
+            "Z(i,k,q,r,s)\t1\t0\t2\t1\t1\t=\t1\t\n"
+            "\n"
+            "INTEGER VARIABLES\n"
+            "F (INTEGER)\n"
+            "H (INTEGER)\n"
+            "ZZ (INTEGER)\n"
+            "ZZ(i,q,s)\t1\t2\t0\t=\t2\t\n"
+            "W (INTEGER)\n"
+            "W(i,k,t,r,s)\t0\t1\t0\t2\t0\t=\t4\t\n"
+            "\n"
+            "OBJECTIVE VALUE\n"
+            "12\t");
+  EXPECT_EQ(console, "Z(1,0,2,1,1) = 1\nZZ(1,2,0) = 2\nW(0,1,0,2,0) = 4\n");
 }
 
 struct NoSolutionCase {
@@ -179,7 +236,7 @@ TEST_F(ReportTest, WithoutATrustworthySolutionNoVariableIsReported) {
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const ReportResult result = reportBestPlan(samplePlan());
+    const ReportResult result = reportBestPlan(evaluation(), samplePlan());
     std::fflush(stdout);
     const std::string console = testing::internal::GetCapturedStdout();
     const std::string errors = testing::internal::GetCapturedStderr();
@@ -215,8 +272,8 @@ struct FileFailureCase {
   int evaluationsAdded;
 };
 
-// The one place the report's file goes, whatever is put in its place: the Part's message, then
-// the file and the reason; a link's target is never written.
+// The one place the report's file goes, whatever is put in its place: the report's message,
+// then the file and the reason; a link's target is never written.
 void blockReportFile(bool byLink) {
   fs::remove_all("Best_results.xls");
   if (!byLink) {
@@ -252,11 +309,11 @@ TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
         if (call == blockAt) blockReportFile(byLink);
       };
     }
-    evaluationCount = 10;
+    state().evaluationCount = 10;
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const ReportResult result = reportBestPlan(samplePlan());
+    const ReportResult result = reportBestPlan(evaluation(), samplePlan());
     std::fflush(stdout);
     testing::internal::GetCapturedStdout();
     const std::string errors = testing::internal::GetCapturedStderr();
@@ -264,7 +321,7 @@ TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
     EXPECT_EQ(result.status, ReportStatus::fileError);
     EXPECT_EQ(errors, (c.blockAtCall == nullptr ? created : appended) + c.expectedError);
     EXPECT_EQ(readFile("target.txt"), "the target\n");
-    EXPECT_EQ(evaluationCount, 10 + c.evaluationsAdded);
+    EXPECT_EQ(state().evaluationCount, 10 + c.evaluationsAdded);
     bool objectiveRead = false;
     for (const std::string& call : fakeSolver.calls) objectiveRead |= call == "CPXgetobjval";
     EXPECT_EQ(objectiveRead, c.objectiveRead);

@@ -18,7 +18,7 @@ struct EndOfRunCase {
   double objective;
   int mipoptStatus;
   bool blockReport;
-  const char* input;  // standard input during the run
+  const char* input;         // standard input during the run
   std::string expectedTail;  // console after the plan listing
   int exitStatus;
 };
@@ -49,7 +49,7 @@ TEST_F(ReportTest, EndOfRunLinesFinalCostAndExitStatus) {
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = finishRun(c.searchCost, samplePlan());
+    const int status = finishRun(evaluation(), c.searchCost, samplePlan());
     std::fflush(stdout);
     const std::string console = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
@@ -84,7 +84,7 @@ TEST_F(ReportTest, EndOfRunTellsOfAConsoleThatCannotBeWrittenBeforeItWaits) {
       _exit(120);
     close(errors[0]);
     close(input[1]);
-    _exit(finishRun(850, samplePlan()));
+    _exit(finishRun(evaluation(), 850, samplePlan()));
   }
   close(errors[1]);
   close(input[0]);

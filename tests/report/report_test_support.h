@@ -7,23 +7,27 @@
 #include <string>
 
 #include "data/instance.h"
+#include "eval/evaluation.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"
 
-// Every report test runs in a fresh empty working folder with the small instance loaded and
-// a fresh fake solver.
+// Every report test runs in a fresh empty working folder with the small instance loaded, a fresh
+// evaluation of it and a fresh fake solver.
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-report");
     folder_ = scratch_->path();
     ASSERT_FALSE(folder_.empty());
-    ASSERT_EQ(readInstance(std::string(MLAYOUT_FIXTURES) + "/run_small/DATA32_1.txt"),
-              ReadStatus::ok);
+    ASSERT_EQ(
+        readInstanceFile(std::string(MLAYOUT_FIXTURES) + "/run_small/DATA32_1.txt", instance_),
+        ReadStatus::ok);
+    evaluation_ = std::make_unique<Evaluation>(instance_);
     resetFakeSolver();
   }
   void TearDown() override {
     resetFakeSolver();
+    evaluation_.reset();
     scratch_.reset();
   }
 
@@ -33,12 +37,18 @@ class ReportTest : public ::testing::Test {
     std::filesystem::create_directory(name);
   }
 
+  Evaluation& evaluation() { return *evaluation_; }
+  EvaluationState& state() { return evaluation_->state; }
+
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   std::filesystem::path folder_;
+  Instance instance_;
+  std::unique_ptr<Evaluation> evaluation_;
 };
 
 inline LayoutPlan samplePlan() {
   return LayoutPlan{{{0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4}}};
 }
 
-inline const char* kSampleListing = "0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t\n\n";
+inline const char* kSampleListing =
+    "0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t\n\n";

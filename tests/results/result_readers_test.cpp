@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "eval/evaluation.h"
 #include "report/report.h"
 #include "results/results.h"
 #include "search/driver.h"
@@ -112,6 +113,82 @@ TEST(ReplicationLog, LineEndsWithCarriageReturnsAndExtraBlankLinesAreRead) {
   EXPECT_EQ(records[3].cost, 360);
 }
 
+// The listing of a plan as the program writes it: per period one "%hu\t" field per location and
+// a line end, then an empty line.
+std::string listingOf(const LayoutPlan& plan) {
+  std::string text;
+  for (const PlanRow& row : plan) {
+    for (int machine : row) text += std::to_string(machine) + "\t";
+    text += "\n";
+  }
+  return text + "\n";
+}
+
+// A log of ten records of `plan`, the record numbered `odd` (from 0) holding `oddPlan` instead.
+std::string replicationLogOf(const LayoutPlan& plan, int odd = -1, const LayoutPlan& oddPlan = {}) {
+  std::string text;
+  for (int n = 0; n < kReplications; ++n)
+    text += listingOf(n == odd ? oddPlan : plan) + "490\t 1.52\t 188\t \n\n";
+  return text;
+}
+
+// The machines of a log's plans come from its first row and the periods from its first listing,
+// whatever they are; every other row and listing must have the same sizes.
+TEST(ReplicationLog, PlansOfOtherSizesTakeTheSizesOfTheFirstRecord) {
+  const LayoutPlan fourByTwo = {{3, 1, 0, 2}, {0, 1, 2, 3}};
+  PlanRow forty(40);
+  for (int u = 0; u < 40; ++u) forty[u] = 39 - u;
+  const LayoutPlan fortyByOne = {forty};
+  const LayoutPlan twoByFive = {{0, 1}, {1, 0}, {0, 1}, {1, 0}, {1, 0}};
+  struct Case {
+    const char* what;
+    std::string text;
+    LayoutPlan plan;      // of every record when read
+    std::string message;  // empty when read
+  };
+  const std::string name = "Replication_Seq_Cost.xls";
+  const Case cases[] = {
+      {"4 machines, 2 periods", replicationLogOf(fourByTwo), fourByTwo, ""},
+      {"40 machines, 1 period", replicationLogOf(fortyByOne), fortyByOne, ""},
+      {"2 machines, 5 periods", replicationLogOf(twoByFive), twoByFive, ""},
+      {"a row of 5 in the second record",
+       replicationLogOf(fourByTwo, 1, {{3, 1, 0, 2, 4}, {0, 1, 2, 3}}),
+       {},
+       name + ":6: record 2, period 0: expected a plan row of 4 machine numbers, found "
+              "'3\\t1\\t0\\t2\\t4\\t'"},
+      {"machine 4 of 4",
+       replicationLogOf(fourByTwo, 2, {{3, 1, 0, 2}, {0, 1, 4, 3}}),
+       {},
+       name + ":12: record 3, period 1: expected a machine number from 0 to 3, found '4'"},
+      {"a third period in the second record",
+       replicationLogOf(fourByTwo, 1, {{3, 1, 0, 2}, {0, 1, 2, 3}, {0, 1, 2, 3}}),
+       {},
+       name + ":8: record 2: expected cost, seconds and evaluations, found "
+              "'0\\t1\\t2\\t3\\t'"},
+      {"one machine",
+       replicationLogOf({{0}, {0}}),
+       {},
+       name + ":1: record 1, period 0: expected a plan row of 2 to 40 machine numbers, found "
+              "'0\\t'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ReplicationRecord> records;
+    std::string error;
+    const bool read = parseReplicationLog(c.text, name, records, error);
+    EXPECT_EQ(error, c.message);
+    if (!c.message.empty()) {
+      EXPECT_FALSE(read);
+      continue;
+    }
+    ASSERT_TRUE(read);
+    ASSERT_EQ(records.size(), static_cast<size_t>(kReplications));
+    for (const ReplicationRecord& record : records) EXPECT_EQ(record.plan, c.plan);
+    EXPECT_EQ(records[9].cost, 490);
+    EXPECT_EQ(records[9].evaluations, 188);
+  }
+}
+
 TEST(BestResults, ReadsThePlanEveryVariableRowAndTheObjective) {
   BestResults best;
   std::string error;
@@ -144,13 +221,15 @@ TEST(BestResults, ReadsThePlanEveryVariableRowAndTheObjective) {
 TEST(BestResults, ReadsWhatTheFinalReportWrites) {
   // The real report of the hand-made run's best plan, solved by the solver stand-in.
   std::string error;
+  Instance instance;
   ASSERT_TRUE(parseInstance(fixtureText("DATA32_1.txt"), "DATA32_1.txt", instance, error)) << error;
+  Evaluation evaluation(instance);
   const fs::path folder = makeScratchFolder("mlayout-results-report");
   ASSERT_FALSE(folder.empty());
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
   testing::internal::CaptureStdout();
-  const ReportResult report = reportBestPlan(kBestPlan);
+  const ReportResult report = reportBestPlan(evaluation, kBestPlan);
   testing::internal::GetCapturedStdout();
   fs::current_path(previous);
   ASSERT_EQ(report.status, ReportStatus::solved);
@@ -181,6 +260,56 @@ TEST(BestResults, ReadsWhatTheFinalReportWrites) {
                                                   {5, 0, 2, 2}}));
   ASSERT_EQ(served.size(), 18u);
   for (const std::vector<int>& y : served) EXPECT_EQ(y[0], y[1]);
+}
+
+// A report of 4 machines and 2 periods: its machine indices run to 3, its periods to 1; line
+// ends with carriage returns and extra blank lines are read as in the replication log.
+TEST(BestResults, AReportOfOtherSizesIsReadWithThePlansSizes) {
+  const LayoutPlan plan = {{3, 1, 0, 2}, {0, 1, 2, 3}};
+  const std::string report = "BEST SEQUENCE\n" + listingOf(plan) +
+                             "BINARY VARIABLES\nY (BINARY)\nY(i,q,s)\t3\t7\t1\t=\t1\t\n"
+                             "US (BINARY)\nZ (BINARY)\n\nINTEGER VARIABLES\nF (INTEGER)\n"
+                             "F(i,k,t)\t3\t2\t0\t=\t5\t\nH (INTEGER)\nZZ (INTEGER)\n"
+                             "W (INTEGER)\n\nOBJECTIVE VALUE\n17\t";
+  std::string spread;
+  for (char c : report) spread += c == '\n' ? std::string("\r\n\n") : std::string(1, c);
+  const std::string name = "Best_results.xls";
+  for (const std::string& text : {report, spread}) {
+    SCOPED_TRACE(text == report ? "as written" : "spread out");
+    BestResults best;
+    std::string error;
+    ASSERT_TRUE(parseBestResults(text, name, best, error)) << error;
+    EXPECT_EQ(best.plan, plan);
+    EXPECT_TRUE(best.solved);
+    EXPECT_EQ(best.objective, 17.0);
+    ASSERT_EQ(best.variables.size(), 2u);
+    EXPECT_EQ(best.variables[0].indices, (std::vector<int>{3, 7, 1}));
+    EXPECT_EQ(best.variables[1].indices, (std::vector<int>{3, 2, 0}));
+  }
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"machine index 4", "F(i,k,t)\t3\t2\t0", "F(i,k,t)\t3\t4\t0",
+       name + ":13: F(i,k,t) row: expected an index from 0 to 3, found '4'"},
+      {"period 2", "Y(i,q,s)\t3\t7\t1", "Y(i,q,s)\t3\t7\t2",
+       name + ":7: Y(i,q,s) row: expected a period from 0 to 1, found '2'"},
+      {"a row of 3 in period 1", "0\t1\t2\t3\t\n", "0\t1\t2\t\n",
+       name + ":3: best plan, period 1: expected a plan row of 4 machine numbers, found "
+              "'0\\t1\\t2\\t'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = report;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    BestResults best;
+    std::string error;
+    EXPECT_FALSE(parseBestResults(text, name, best, error));
+    EXPECT_EQ(error, c.message);
+  }
 }
 
 TEST(BestResults, AReportWithoutSolutionHasEmptySections) {
@@ -217,8 +346,12 @@ TEST(BestResults, MalformedReportsNameTheFileAndLine) {
       {"row of another section", edited(name, "US(i,s)\t0\t0\t", "F(i,k,t)\t0\t0\t"),
        name + ":27: expected a US(i,s) row or the heading 'Z (BINARY)', found "
               "'F(i,k,t)\\t0\\t0\\t=\\t1\\t'"},
-      {"index out of range", edited(name, "Y(i,q,s)\t0\t0\t0\t", "Y(i,q,s)\t0\t6\t0\t"),
+      // A machine index runs to the plan's machines; the products are the data file's, which
+      // the report does not name, so a product index is only held to the largest product count.
+      {"machine index out of range", edited(name, "Y(i,q,s)\t0\t0\t0\t", "Y(i,q,s)\t6\t0\t0\t"),
        name + ":8: Y(i,q,s) row: expected an index from 0 to 5, found '6'"},
+      {"product index out of range", edited(name, "Y(i,q,s)\t0\t0\t0\t", "Y(i,q,s)\t0\t40\t0\t"),
+       name + ":8: Y(i,q,s) row: expected an index from 0 to 39, found '40'"},
       {"period out of range", edited(name, "Y(i,q,s)\t0\t0\t0\t", "Y(i,q,s)\t0\t0\t3\t"),
        name + ":8: Y(i,q,s) row: expected a period from 0 to 2, found '3'"},
       {"missing index", edited(name, "F(i,k,t)\t0\t1\t0\t", "F(i,k,t)\t0\t0\t"),

@@ -12,33 +12,53 @@
 #include <string>
 #include <vector>
 
+#include "data/instance.h"
 #include "plan/plan.h"
+#include "plan/random.h"
+#include "search/scripted_draws.h"
 #include "search/scripted_evaluation.h"
-
-// Every move test starts from a fresh scripted evaluation and leaves the real generator in
-// place.
-class MoveTest : public ::testing::Test {
- protected:
-  void SetUp() override { resetScriptedEvaluation(); }
-  void TearDown() override { clearScriptedDraws(); }
-};
+#include "search/search_context.h"
 
 // Independent form of a reinsertion: take the entry at `from` out, insert it at index `to` of
 // the remaining five.
 inline PlanRow movedTo(const PlanRow& row, int from, int to) {
-  std::vector<int> rest(row.begin(), row.end());
-  const int machine = rest[from];
-  rest.erase(rest.begin() + from);
-  rest.insert(rest.begin() + to, machine);
-  PlanRow result{};
-  std::copy(rest.begin(), rest.end(), result.begin());
+  PlanRow result = row;
+  const int machine = result[from];
+  result.erase(result.begin() + from);
+  result.insert(result.begin() + to, machine);
   return result;
 }
 
 // A plan whose three rows differ from one another.
 inline LayoutPlan mixedPlan() {
-  return LayoutPlan{{{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 0, 5, 1, 3, 4}}};
+  return LayoutPlan{{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 0, 5, 1, 3, 4}};
 }
+
+// Every move test works on a search context of its own: an instance of the classic sizes, a
+// fresh scripted evaluation and the generator (seeded 1), whose draws a test may script.
+class MoveTest : public ::testing::Test {
+ protected:
+  // The console text of one call of `move` on mixedPlan() with the given draws, where every
+  // evaluation prints "E" and costs 10.
+  template <typename Move>
+  std::string consoleOfCall(Move move, const std::vector<int>& draws) {
+    evaluation_.reset([](const LayoutPlan&) {
+      std::printf("E\n");
+      return 10;
+    });
+    draws_.install(random_, draws);
+    ::testing::internal::CaptureStdout();
+    LayoutPlan plan = mixedPlan();
+    move(context_, plan);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  Instance instance_ = makeDesignInstance();
+  ScriptedEvaluation evaluation_{instance_};
+  RandomGenerator random_;
+  SearchContext context_{instance_, evaluation_, random_};
+  ScriptedDraws draws_;
+};
 
 // Costs for an insertion move: the plan it receives costs `entryCost`; in trial t the
 // candidate numbered winners[t] (0..4, in ascending `to`) costs one less than the current plan
@@ -59,26 +79,12 @@ inline CostFunction trialScript(std::map<int, int> winners, int entryCost = 1000
   };
 }
 
-// The console text of one call of `move` on mixedPlan() with the given draws, where every
-// evaluation prints "E" and costs 10.
-template <typename Move>
-std::string consoleOfCall(Move move, const std::vector<int>& draws) {
-  resetScriptedEvaluation([](const LayoutPlan&) {
-    std::printf("E\n");
-    return 10;
-  });
-  setScriptedDraws(draws);
-  ::testing::internal::CaptureStdout();
-  LayoutPlan plan = mixedPlan();
-  move(plan);
-  return ::testing::internal::GetCapturedStdout();
-}
-
 // A deterministic cost with many distinct values and some ties.
 inline int hashedCost(const LayoutPlan& plan) {
+  const int machines = planMachines(plan);
   long long sum = 0;
-  for (int s = 0; s < kPeriods; ++s)
-    for (int u = 0; u < kMachines; ++u) sum += (s * kMachines + u + 1) * (plan[s][u] + 3) * 7919LL;
+  for (int s = 0; s < planPeriods(plan); ++s)
+    for (int u = 0; u < machines; ++u) sum += (s * machines + u + 1) * (plan[s][u] + 3) * 7919LL;
   return static_cast<int>(sum % 211);
 }
 
@@ -109,12 +115,12 @@ inline std::vector<TrialSeen> trialsSeen(const std::vector<LayoutPlan>& plans,
   int currentCost = costs[0];
   for (std::size_t first = 1; first + 5 <= plans.size(); first += 5) {
     TrialSeen seen;
-    for (int s = 0; s < kPeriods; ++s)
+    for (int s = 0; s < kDesignPeriods; ++s)
       if (plans[first][s] != current[s]) seen.periods.insert(s);
-    for (int from = 0; from < kMachines && seen.from < 0; ++from) {
+    for (int from = 0; from < kDesignMachines && seen.from < 0; ++from) {
       bool matches = true;
       std::size_t index = first;
-      for (int to = 0; to < kMachines; ++to) {
+      for (int to = 0; to < kDesignMachines; ++to) {
         if (to == from) continue;
         LayoutPlan expected = current;
         for (int s : seen.periods) expected[s] = movedTo(current[s], from, to);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Move = int (*)(LayoutPlan&);
+using Move = int (*)(SearchContext&, LayoutPlan&);
 
 // One call of a move as the table's checks see it.
 struct MoveCall {
@@ -65,7 +65,7 @@ void sweepInsertionChecks(const MoveCall& call) {
     EXPECT_EQ(trial.periods, trials[0].periods);
     EXPECT_GE(trial.from, 0);
   }
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < kDesignPeriods; ++s) {
     if (trials[0].periods.count(s) == 0) {
       EXPECT_EQ(call.left[s], call.entry[s]);
     }
@@ -90,7 +90,7 @@ void resequenceChecks(const MoveCall& call) {
       EXPECT_NE(std::find(spare.begin(), spare.end(), trial), spare.end()) << "stage " << n + 1;
   }
   int changedRows = 0;
-  for (int s = 0; s < kPeriods; ++s) {
+  for (int s = 0; s < kDesignPeriods; ++s) {
     if (call.left[s] == call.entry[s]) continue;
     ++changedRows;
     // A rebuilt row never keeps its first machine first or its last machine last.
@@ -117,28 +117,31 @@ TEST_F(MoveTest, EveryMoveLeavesPermutationRowsAndReturnsTheirCost) {
     SCOPED_TRACE(c.name);
     for (uint32_t seed = 1; seed <= 60; ++seed) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed);
-      seedRandom(seed);
-      resetScriptedEvaluation(hashedCost);
+      random_.seed(seed);
+      evaluation_.reset(hashedCost);
       LayoutPlan plan = mixedPlan();
       for (int call = 0; call < 5; ++call) {
         MoveCall seen{plan, plan, 0, {}, {}, {}};
-        const size_t first = evaluatedPlans().size();
-        const size_t firstGroup = announcedGroups().size();
-        const int countBefore = evaluationCount;
-        seen.cost = c.move(plan);
+        const size_t first = evaluation_.evaluatedPlans().size();
+        const size_t firstGroup = evaluation_.announcedGroups().size();
+        const int countBefore = evaluation_.state.evaluationCount;
+        seen.cost = c.move(context_, plan);
         seen.left = plan;
-        seen.plans.assign(evaluatedPlans().begin() + first, evaluatedPlans().end());
-        seen.costs.assign(evaluatedCosts().begin() + first, evaluatedCosts().end());
-        for (size_t g = firstGroup; g < announcedGroups().size(); ++g) {
-          seen.groups.push_back(announcedGroups()[g]);
+        seen.plans.assign(evaluation_.evaluatedPlans().begin() + first,
+                          evaluation_.evaluatedPlans().end());
+        seen.costs.assign(evaluation_.evaluatedCosts().begin() + first,
+                          evaluation_.evaluatedCosts().end());
+        for (size_t g = firstGroup; g < evaluation_.announcedGroups().size(); ++g) {
+          seen.groups.push_back(evaluation_.announcedGroups()[g]);
           seen.groups.back().evaluationsBefore -= first;
         }
         announceChecks(seen);
         ASSERT_TRUE(isPermutationPlan(plan));
         EXPECT_EQ(seen.cost, hashedCost(plan));
-        EXPECT_EQ(evaluationCount - countBefore, static_cast<int>(seen.plans.size()));
+        EXPECT_EQ(evaluation_.state.evaluationCount - countBefore,
+                  static_cast<int>(seen.plans.size()));
         c.checks(seen);
-        if (c.changeRowBetweenCalls) plan[call % kPeriods] = c.replacement;
+        if (c.changeRowBetweenCalls) plan[call % kDesignPeriods] = c.replacement;
       }
     }
   }
@@ -157,13 +160,13 @@ TEST_F(MoveTest, InsertionMovesSolveTheTrialsAfterTheirTrialAheadAsSpareWork) {
     SCOPED_TRACE(c.name);
     for (uint32_t seed = 1; seed <= 20; ++seed) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed);
-      seedRandom(seed);
-      resetScriptedEvaluation([](const LayoutPlan&) { return 100; });
-      const long long drawsBefore = randomDrawCount();
+      random_.seed(seed);
+      evaluation_.reset([](const LayoutPlan&) { return 100; });
+      const long long drawsBefore = random_.drawCount();
       LayoutPlan plan = mixedPlan();
-      c.move(plan);
-      const long long draws = randomDrawCount() - drawsBefore;
-      const std::vector<AnnouncedGroup>& groups = announcedGroups();
+      c.move(context_, plan);
+      const long long draws = random_.drawCount() - drawsBefore;
+      const std::vector<AnnouncedGroup>& groups = evaluation_.announcedGroups();
       // The plan received, then six failed trials.
       ASSERT_EQ(groups.size(), 7u);
       EXPECT_TRUE(groups[0].spare.empty());
@@ -178,19 +181,19 @@ TEST_F(MoveTest, InsertionMovesSolveTheTrialsAfterTheirTrialAheadAsSpareWork) {
       // The same draws and evaluations as a call on a generator that cannot be looked at
       // ahead (the same sequence, through the test source), where the random move announces
       // no spare work.
-      const std::vector<LayoutPlan> evaluated = evaluatedPlans();
-      static uint32_t replayState;
-      replayState = seed;
-      setRandomSource([] { return nextRandomFrom(replayState); });
-      resetScriptedEvaluation([](const LayoutPlan&) { return 100; });
-      const long long replayBefore = randomDrawCount();
+      const std::vector<LayoutPlan> evaluated = evaluation_.evaluatedPlans();
+      uint32_t replayState = seed;
+      random_.setSource([&replayState] { return nextRandomFrom(replayState); });
+      evaluation_.reset([](const LayoutPlan&) { return 100; });
+      const long long replayBefore = random_.drawCount();
       LayoutPlan replayed = mixedPlan();
-      c.move(replayed);
-      setRandomSource(nullptr);
-      EXPECT_EQ(randomDrawCount() - replayBefore, draws);
-      EXPECT_EQ(evaluatedPlans(), evaluated);
+      c.move(context_, replayed);
+      random_.setSource(nullptr);
+      EXPECT_EQ(random_.drawCount() - replayBefore, draws);
+      EXPECT_EQ(evaluation_.evaluatedPlans(), evaluated);
       if (c.looksAtDraws) {
-        for (const AnnouncedGroup& group : announcedGroups()) EXPECT_TRUE(group.spare.empty());
+        for (const AnnouncedGroup& group : evaluation_.announcedGroups())
+          EXPECT_TRUE(group.spare.empty());
       }
     }
   }
@@ -209,7 +212,7 @@ struct CountLineCase {
 std::vector<CountLineCase> countLineCases() {
   std::vector<int> randomDraws = {5};  // three periods, then six trials of three draws and one
   for (int trial = 0; trial < 6; ++trial) {
-    for (int period = 0; period < kPeriods; ++period) randomDraws.push_back(period);
+    for (int period = 0; period < kDesignPeriods; ++period) randomDraws.push_back(period);
     randomDraws.push_back(trial);
   }
   return {
@@ -237,7 +240,7 @@ TEST_F(MoveTest, EveryMovePrintsItsCountOfPeriods) {
   for (const CountLineCase& c : countLineCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(consoleOfCall(c.move, c.draws), consoleUpTo(c, c.evaluationsBefore + c.evaluationsAfter));
-    EXPECT_EQ(scriptedDrawsLeft(), 0);
+    EXPECT_EQ(draws_.left(), 0);
   }
 }
 
@@ -248,21 +251,21 @@ TEST_F(MoveTest, EveryMoveStopsAtTheEvaluationThatCannotWriteItsModel) {
     const int last = c.evaluationsBefore + c.evaluationsAfter;
     for (int failing : {1, 2, 9, last}) {
       SCOPED_TRACE(std::string(c.name) + ", evaluation " + std::to_string(failing));
-      resetScriptedEvaluation([](const LayoutPlan&) {
+      evaluation_.reset([](const LayoutPlan&) {
         std::printf("E\n");
         return 10;
       });
-      failModelFileAt(failing);
-      setScriptedDraws(c.draws);
+      evaluation_.failModelFileAt(failing);
+      draws_.install(random_, c.draws);
       ::testing::internal::CaptureStdout();
       LayoutPlan plan = mixedPlan();
-      const int cost = c.move(plan);
+      const int cost = c.move(context_, plan);
       const std::string console = ::testing::internal::GetCapturedStdout();
       EXPECT_EQ(cost, kMaxCost);
-      EXPECT_EQ(static_cast<int>(evaluatedPlans().size()), failing);
-      EXPECT_EQ(callsAfterModelFileFailed(), 0);
+      EXPECT_EQ(static_cast<int>(evaluation_.evaluatedPlans().size()), failing);
+      EXPECT_EQ(evaluation_.callsAfterModelFileFailed(), 0);
       EXPECT_EQ(console, consoleUpTo(c, failing - 1));
-      clearScriptedDraws();
+      random_.setSource(nullptr);
     }
   }
 }

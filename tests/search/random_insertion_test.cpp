@@ -30,21 +30,21 @@ TEST_F(RandomInsertionTest, EndsAtTheSixthFailedTrial) {
     SCOPED_TRACE(c.outcomes);
     for (uint32_t seed : {3u, 11u, 2024u}) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed);
-      seedRandom(seed);
-      resetScriptedEvaluation(trialScript(c.winners));
+      random_.seed(seed);
+      evaluation_.reset(trialScript(c.winners));
       LayoutPlan plan = mixedPlan();
-      const int cost = randomInsertionMove(plan);
+      const int cost = randomInsertionMove(context_, plan);
 
       const std::string outcomes = c.outcomes;
       const int trials = static_cast<int>(outcomes.size());
       ASSERT_EQ(std::count(outcomes.begin(), outcomes.end(), 'F'), 6) << "case written wrong";
-      ASSERT_EQ(evaluationCount, 1 + 5 * trials);
+      ASSERT_EQ(evaluation_.state.evaluationCount, 1 + 5 * trials);
       EXPECT_EQ(cost, 1000 - static_cast<int>(c.winners.size()));
       // The plan left is the candidate accepted last, or the plan received.
       LayoutPlan expected = mixedPlan();
       if (!c.winners.empty()) {
         const auto& [trial, candidate] = *c.winners.rbegin();
-        expected = evaluatedPlans()[1 + 5 * trial + candidate];
+        expected = evaluation_.evaluatedPlans()[1 + 5 * trial + candidate];
       }
       EXPECT_EQ(plan, expected);
       EXPECT_TRUE(isPermutationPlan(plan));
@@ -76,33 +76,33 @@ TEST_F(RandomInsertionTest, TakesItsDrawsInTheStatedOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetScriptedEvaluation([](const LayoutPlan&) { return 50; });
-    setScriptedDraws(c.draws);
-    const long long before = randomDrawCount();
+    evaluation_.reset([](const LayoutPlan&) { return 50; });
+    draws_.install(random_, c.draws);
+    const long long before = random_.drawCount();
     LayoutPlan plan = mixedPlan();
-    EXPECT_EQ(randomInsertionMove(plan), 50);
-    EXPECT_EQ(randomDrawCount() - before, static_cast<long long>(c.draws.size()));
-    EXPECT_EQ(scriptedDrawsLeft(), 0);
-    EXPECT_EQ(evaluationCount, 31);
+    EXPECT_EQ(randomInsertionMove(context_, plan), 50);
+    EXPECT_EQ(random_.drawCount() - before, static_cast<long long>(c.draws.size()));
+    EXPECT_EQ(draws_.left(), 0);
+    EXPECT_EQ(evaluation_.state.evaluationCount, 31);
     EXPECT_EQ(plan, mixedPlan());
-    EXPECT_EQ(trialsSeen(evaluatedPlans(), evaluatedCosts()), c.trials);
+    EXPECT_EQ(trialsSeen(evaluation_.evaluatedPlans(), evaluation_.evaluatedCosts()), c.trials);
   }
 }
 
 TEST_F(RandomInsertionTest, DrawsPeriodsAndPositionAnewInEveryTrial) {
   // count 1; trial 1 (period 2, from 0) improves with its to-3 candidate, then six trials
   // fail, each on a period and a position of its own.
-  setScriptedDraws({0, 2, 0, 1, 1, 0, 4, 1, 5, 2, 3, 0, 0, 1, 2});
-  resetScriptedEvaluation(trialScript({{0, 2}}));
+  draws_.install(random_, {0, 2, 0, 1, 1, 0, 4, 1, 5, 2, 3, 0, 0, 1, 2});
+  evaluation_.reset(trialScript({{0, 2}}));
   LayoutPlan plan = mixedPlan();
-  EXPECT_EQ(randomInsertionMove(plan), 999);
+  EXPECT_EQ(randomInsertionMove(context_, plan), 999);
   const std::vector<TrialSeen> expected = {{{2}, 0}, {{1}, 1}, {{0}, 4}, {{1}, 5},
                                            {{2}, 3}, {{0}, 0}, {{1}, 2}};
-  EXPECT_EQ(trialsSeen(evaluatedPlans(), evaluatedCosts()), expected);
+  EXPECT_EQ(trialsSeen(evaluation_.evaluatedPlans(), evaluation_.evaluatedCosts()), expected);
   LayoutPlan moved = mixedPlan();
   moved[2] = {0, 5, 1, 2, 3, 4};
   EXPECT_EQ(plan, moved);
-  EXPECT_EQ(scriptedDrawsLeft(), 0);
+  EXPECT_EQ(draws_.left(), 0);
 }
 
 }  // namespace

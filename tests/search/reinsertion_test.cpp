@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr PlanRow kIdentity = {0, 1, 2, 3, 4, 5};
+const PlanRow kIdentity = {0, 1, 2, 3, 4, 5};
 
 TEST(ReinsertMachine, PutsTheMachineAtToAndKeepsTheOthersInOrder) {
   struct Case {
@@ -38,8 +38,8 @@ TEST(ReinsertMachine, PutsTheMachineAtToAndKeepsTheOthersInOrder) {
 
 TEST(ReinsertMachine, EqualsRemovingAndInsertingForEveryPairOfPositions) {
   const PlanRow row = {4, 2, 0, 5, 1, 3};
-  for (int from = 0; from < kMachines; ++from) {
-    for (int to = 0; to < kMachines; ++to) {
+  for (int from = 0; from < kDesignMachines; ++from) {
+    for (int to = 0; to < kDesignMachines; ++to) {
       if (to == from) continue;
       SCOPED_TRACE(::testing::Message() << "from " << from << " to " << to);
       EXPECT_EQ(reinsertMachine(row, from, to), movedTo(row, from, to));
@@ -69,23 +69,23 @@ TEST_F(DrawPeriodsTest, TakesDrawsModuloThreeAndRedrawsAsStated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    setScriptedDraws(c.draws);
-    const long long before = randomDrawCount();
-    EXPECT_EQ(drawPeriods(c.count), c.expected);
-    EXPECT_EQ(randomDrawCount() - before, static_cast<long long>(c.draws.size()));
-    EXPECT_EQ(scriptedDrawsLeft(), 0);
+    draws_.install(random_, c.draws);
+    const long long before = random_.drawCount();
+    EXPECT_EQ(drawPeriods(context_, c.count), c.expected);
+    EXPECT_EQ(random_.drawCount() - before, static_cast<long long>(c.draws.size()));
+    EXPECT_EQ(draws_.left(), 0);
   }
 }
 
 TEST_F(DrawPeriodsTest, SeededDrawsGiveDistinctPeriods) {
   for (uint32_t seed = 1; seed <= 200; ++seed) {
-    seedRandom(seed);
-    for (int count = 1; count <= kPeriods; ++count) {
+    random_.seed(seed);
+    for (int count = 1; count <= kDesignPeriods; ++count) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << ", count " << count);
-      const std::vector<int> periods = drawPeriods(count);
+      const std::vector<int> periods = drawPeriods(context_, count);
       ASSERT_EQ(periods.size(), static_cast<std::size_t>(count));
       EXPECT_EQ(std::set<int>(periods.begin(), periods.end()).size(), periods.size());
-      for (int p : periods) EXPECT_TRUE(p >= 0 && p < kPeriods) << p;
+      for (int p : periods) EXPECT_TRUE(p >= 0 && p < kDesignPeriods) << p;
     }
   }
 }
@@ -101,27 +101,27 @@ TEST_F(BestReinsertionTest, CostsTheFiveOtherPositionsInAscendingOrder) {
   const LayoutPlan plan = mixedPlan();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "from " << c.from);
-    resetScriptedEvaluation([](const LayoutPlan&) { return 7; });
-    LayoutPlan best = zeroPlan();
-    bestReinsertion(plan, c.periods, c.from, best);
+    evaluation_.reset([](const LayoutPlan&) { return 7; });
+    LayoutPlan best = zeroPlan(kDesignMachines, kDesignPeriods);
+    bestReinsertion(context_, plan, c.periods, c.from, best);
     std::vector<LayoutPlan> expected;
-    for (int to = 0; to < kMachines; ++to) {
+    for (int to = 0; to < kDesignMachines; ++to) {
       if (to == c.from) continue;
       LayoutPlan candidate = plan;
       for (int p : c.periods) candidate[p] = movedTo(plan[p], c.from, to);
       expected.push_back(candidate);
     }
-    EXPECT_EQ(evaluatedPlans(), expected);
+    EXPECT_EQ(evaluation_.evaluatedPlans(), expected);
   }
 }
 
 TEST_F(BestReinsertionTest, MovesTheSamePositionsInEverySelectedRow) {
-  const LayoutPlan plan = {{{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 2, 0, 4, 5, 3}}};
+  const LayoutPlan plan = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 2, 0, 4, 5, 3}};
   // Candidates for from 1: to 0, 2, 3, 4, 5; the third (to 3) is the cheapest.
-  resetScriptedEvaluation(costSequence({9, 9, 4, 9, 9}, 99));
-  LayoutPlan best = zeroPlan();
-  EXPECT_EQ(bestReinsertion(plan, {0, 1}, 1, best), 4);
-  const LayoutPlan expected = {{{0, 2, 3, 1, 4, 5}, {5, 3, 2, 4, 1, 0}, {1, 2, 0, 4, 5, 3}}};
+  evaluation_.reset(costSequence({9, 9, 4, 9, 9}, 99));
+  LayoutPlan best = zeroPlan(kDesignMachines, kDesignPeriods);
+  EXPECT_EQ(bestReinsertion(context_, plan, {0, 1}, 1, best), 4);
+  const LayoutPlan expected = {{0, 2, 3, 1, 4, 5}, {5, 3, 2, 4, 1, 0}, {1, 2, 0, 4, 5, 3}};
   EXPECT_EQ(best, expected);
 }
 
@@ -140,9 +140,9 @@ TEST_F(BestReinsertionTest, KeepsTheLowestToAmongEqualCosts) {
   const LayoutPlan plan = mixedPlan();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "expected to " << c.expectedTo);
-    resetScriptedEvaluation(costSequence(c.costs, 99));
-    LayoutPlan best = zeroPlan();
-    EXPECT_EQ(bestReinsertion(plan, {2}, 2, best), c.expectedCost);
+    evaluation_.reset(costSequence(c.costs, 99));
+    LayoutPlan best = zeroPlan(kDesignMachines, kDesignPeriods);
+    EXPECT_EQ(bestReinsertion(context_, plan, {2}, 2, best), c.expectedCost);
     LayoutPlan expected = plan;
     expected[2] = movedTo(plan[2], 2, c.expectedTo);
     EXPECT_EQ(best, expected);
@@ -150,12 +150,12 @@ TEST_F(BestReinsertionTest, KeepsTheLowestToAmongEqualCosts) {
 }
 
 TEST_F(BestReinsertionTest, NoCandidateBelowTheLargestCostLeavesTheBestPlanAlone) {
-  resetScriptedEvaluation([](const LayoutPlan&) { return kMaxCost; });
-  const LayoutPlan untouched = {{{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}}};
+  evaluation_.reset([](const LayoutPlan&) { return kMaxCost; });
+  const LayoutPlan untouched = {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}};
   LayoutPlan best = untouched;
-  EXPECT_EQ(bestReinsertion(mixedPlan(), {1}, 4, best), kMaxCost);
+  EXPECT_EQ(bestReinsertion(context_, mixedPlan(), {1}, 4, best), kMaxCost);
   EXPECT_EQ(best, untouched);
-  EXPECT_EQ(evaluationCount, 5);
+  EXPECT_EQ(evaluation_.state.evaluationCount, 5);
 }
 
 }  // namespace

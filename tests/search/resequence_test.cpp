@@ -26,11 +26,11 @@ TEST_F(ResequenceTest, RebuildsTheRowFromTheCheapestTrialOfEveryStage) {
   plan[1] = {3, 1, 4, 0, 5, 2};
   const LayoutPlan entry = plan;
   // Stage winners j = 0, 0, 0, 1, 2; equal costs keep the earlier trial.
-  resetScriptedEvaluation(
+  evaluation_.reset(
       costSequence({50, 40, 45, 30, 30, 35, 25, 20, 20, 22, 19, 18, 10, 10, 11, 77}, 0));
-  setScriptedDraws({0, 1});  // one period: period 1
+  draws_.install(random_, {0, 1});  // one period: period 1
 
-  EXPECT_EQ(resequenceRows(plan), 77);  // the final evaluation's cost, not the stage's
+  EXPECT_EQ(resequenceRows(context_, plan), 77);  // the final evaluation's cost, not the stage's
 
   const PlanRow trials[] = {
       {1, 3, 0, 0, 0, 0},                                                     // stage 1
@@ -40,18 +40,18 @@ TEST_F(ResequenceTest, RebuildsTheRowFromTheCheapestTrialOfEveryStage) {
       {2, 5, 1, 4, 3, 0}, {0, 2, 1, 4, 3, 5}, {0, 5, 2, 4, 3, 1}, {0, 5, 1, 2, 3, 4},
       {0, 5, 1, 4, 2, 3},
   };
-  ASSERT_EQ(evaluatedPlans().size(), 16u);
+  ASSERT_EQ(evaluation_.evaluatedPlans().size(), 16u);
   for (std::size_t i = 0; i < std::size(trials); ++i) {
     SCOPED_TRACE(::testing::Message() << "trial " << i);
     LayoutPlan expected = entry;
     expected[1] = trials[i];
-    EXPECT_EQ(evaluatedPlans()[i], expected);
+    EXPECT_EQ(evaluation_.evaluatedPlans()[i], expected);
   }
   LayoutPlan left = entry;
   left[1] = {0, 5, 2, 4, 3, 1};
   EXPECT_EQ(plan, left);
-  EXPECT_EQ(evaluatedPlans()[15], left);
-  EXPECT_EQ(scriptedDrawsLeft(), 0);
+  EXPECT_EQ(evaluation_.evaluatedPlans()[15], left);
+  EXPECT_EQ(draws_.left(), 0);
 }
 
 PlanRow rotatedRight(const PlanRow& a) { return {a[5], a[0], a[1], a[2], a[3], a[4]}; }
@@ -93,24 +93,24 @@ TEST_F(ResequenceTest, RotatesTheSelectedRowsAsTheCostsDecide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetScriptedEvaluation(byCall(c.cost));
-    setScriptedDraws(c.draws);
-    const long long before = randomDrawCount();
+    evaluation_.reset(byCall(c.cost));
+    draws_.install(random_, c.draws);
+    const long long before = random_.drawCount();
     const LayoutPlan entry = mixedPlan();
     LayoutPlan plan = entry;
-    const int cost = resequenceRows(plan);
+    const int cost = resequenceRows(context_, plan);
 
     LayoutPlan expected = entry;
     for (int s : c.rebuilt) expected[s] = c.expectedRow(entry[s]);
     EXPECT_EQ(plan, expected);
     EXPECT_TRUE(isPermutationPlan(plan));
-    EXPECT_EQ(evaluationCount, 16);
+    EXPECT_EQ(evaluation_.state.evaluationCount, 16);
     EXPECT_EQ(cost, c.cost(15));
-    EXPECT_EQ(randomDrawCount() - before, static_cast<long long>(c.draws.size()));
-    EXPECT_EQ(scriptedDrawsLeft(), 0);
+    EXPECT_EQ(random_.drawCount() - before, static_cast<long long>(c.draws.size()));
+    EXPECT_EQ(draws_.left(), 0);
     // Every trial keeps the rows that are not rebuilt.
-    for (const LayoutPlan& trial : evaluatedPlans()) {
-      for (int s = 0; s < kPeriods; ++s) {
+    for (const LayoutPlan& trial : evaluation_.evaluatedPlans()) {
+      for (int s = 0; s < kDesignPeriods; ++s) {
         if (c.rebuilt.count(s) == 0) {
           EXPECT_EQ(trial[s], entry[s]);
         }
@@ -122,19 +122,19 @@ TEST_F(ResequenceTest, RotatesTheSelectedRowsAsTheCostsDecide) {
 TEST_F(ResequenceTest, OrderOfThreeDrawnPeriodsDoesNotMatter) {
   const std::vector<std::vector<int>> drawOrders = {{2, 0, 1, 2}, {2, 2, 1, 0}, {2, 1, 1, 0, 2}};
   std::vector<LayoutPlan> firstRecord;
-  LayoutPlan firstLeft{};
+  LayoutPlan firstLeft;
   for (const std::vector<int>& draws : drawOrders) {
     SCOPED_TRACE(::testing::Message() << "first draw " << draws[1]);
-    resetScriptedEvaluation(hashedCost);
-    setScriptedDraws(draws);
+    evaluation_.reset(hashedCost);
+    draws_.install(random_, draws);
     LayoutPlan plan = mixedPlan();
-    resequenceRows(plan);
-    EXPECT_EQ(scriptedDrawsLeft(), 0);
+    resequenceRows(context_, plan);
+    EXPECT_EQ(draws_.left(), 0);
     if (firstRecord.empty()) {
-      firstRecord = evaluatedPlans();
+      firstRecord = evaluation_.evaluatedPlans();
       firstLeft = plan;
     } else {
-      EXPECT_EQ(evaluatedPlans(), firstRecord);
+      EXPECT_EQ(evaluation_.evaluatedPlans(), firstRecord);
       EXPECT_EQ(plan, firstLeft);
     }
   }

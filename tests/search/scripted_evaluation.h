@@ -1,37 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
-#include "eval/evaluate.h"
+#include "data/instance.h"
+#include "eval/evaluation.h"
 #include "plan/plan.h"
 
-// A stand-in for the plan evaluation, linked in place of the real one: evaluatePlan asks a
-// test-set cost function, keeps the counters and the best-ever plan as the real one does,
-// and records every plan it is given, and solvePlansAhead every group announced. No model is
-// written, nothing is solved or logged.
-
+// The cost of a plan as a test scripts it.
 using CostFunction = std::function<int(const LayoutPlan&)>;
-
-// Clears the record, sets the counters to 0, bestEverCost to kMaxCost, bestEverPlan to the
-// zero plan and modelFileFailed to false with no call set to fail, and installs `cost` (every
-// plan costs 0 when it is empty).
-void resetScriptedEvaluation(CostFunction cost = {});
-
-// Makes call `evaluation` (from 1, counted since the last reset) find no model file, as the real
-// evaluation does: it sets modelFileFailed and returns kMaxCost; every later call returns
-// kMaxCost at once, unrecorded.
-void failModelFileAt(int evaluation);
-
-// Calls of evaluatePlan made after modelFileFailed was set.
-int callsAfterModelFileFailed();
-
-// Replaces the cost function; the record and the counters stay.
-void setScriptedCost(CostFunction cost);
-
-// The plans handed to evaluatePlan since the last reset, in call order, and their costs.
-const std::vector<LayoutPlan>& evaluatedPlans();
-const std::vector<int>& evaluatedCosts();
 
 // A group of plans announced to solvePlansAhead (before modelFileFailed was set), with the
 // number of evaluations recorded before it.
@@ -40,17 +18,56 @@ struct AnnouncedGroup {
   std::vector<LayoutPlan> plans;
   std::vector<LayoutPlan> spare;
 };
-// The groups announced since the last reset, in order.
-const std::vector<AnnouncedGroup>& announcedGroups();
-// The jobs of the last beginSolvingAhead while it lasts (until endSolvingAhead); 0 otherwise.
-int solvingAheadJobs();
+
+// The evaluation that the search tests hand in: evaluatePlan asks a test-set cost function,
+// keeps the counters and the best-ever plan as the program's Evaluation does, and records every
+// plan it is given, and solvePlansAhead every group announced. No model is written, nothing is
+// solved, logged or printed.
+class ScriptedEvaluation : public PlanEvaluator {
+ public:
+  // Every plan of the instance's sizes costs `cost` (0 when it is empty).
+  explicit ScriptedEvaluation(const Instance& instance, CostFunction cost = {});
+
+  // As freshly made with `cost`: the record cleared, the counters 0, bestEverCost kMaxCost,
+  // bestEverPlan the zero plan, modelFileFailed false, no call set to fail and no
+  // solving ahead.
+  void reset(CostFunction cost = {});
+
+  // Makes call `evaluation` (from 1, counted since the last reset) find no model file, as the
+  // program's evaluation does: it sets modelFileFailed and returns kMaxCost; every later call
+  // returns kMaxCost at once, unrecorded.
+  void failModelFileAt(int evaluation) { failingEvaluation_ = evaluation; }
+
+  // Calls of evaluatePlan made after modelFileFailed was set.
+  int callsAfterModelFileFailed() const { return callsAfterFailure_; }
+
+  // The plans handed to evaluatePlan since the last reset, in call order, and their costs.
+  const std::vector<LayoutPlan>& evaluatedPlans() const { return plans_; }
+  const std::vector<int>& evaluatedCosts() const { return costs_; }
+
+  // The groups announced since the last reset, in order.
+  const std::vector<AnnouncedGroup>& announcedGroups() const { return groups_; }
+
+  // The jobs of the last beginSolvingAhead while it lasts (until endSolvingAhead); 0 otherwise.
+  int solvingAheadJobs() const { return aheadJobs_; }
+
+  int evaluatePlan(const LayoutPlan& plan) override;
+  void solvePlansAhead(const std::vector<LayoutPlan>& plans,
+                       const std::vector<LayoutPlan>& spare) override;
+  void beginSolvingAhead(int jobs, int largestGroup) override;
+  void endSolvingAhead() override;
+
+ private:
+  int machines_;
+  int periods_;
+  CostFunction cost_;
+  int failingEvaluation_ = 0;  // the call that finds no model file; 0 for none
+  int callsAfterFailure_ = 0;
+  std::vector<LayoutPlan> plans_;
+  std::vector<int> costs_;
+  std::vector<AnnouncedGroup> groups_;
+  int aheadJobs_ = 0;
+};
 
 // A cost function that returns `costs` one after the other, then `afterwards` for ever.
 CostFunction costSequence(std::vector<int> costs, int afterwards);
-
-// While set, nextRandom returns `draws` one after the other; a draw past the end fails the
-// running test and returns 0, 1, 2, ... so that no redraw loop runs for ever. Undo with clearScriptedDraws.
-void setScriptedDraws(std::vector<int> draws);
-void clearScriptedDraws();
-// Number of scripted draws not yet taken.
-int scriptedDrawsLeft();

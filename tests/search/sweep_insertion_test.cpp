@@ -47,19 +47,20 @@ TEST_F(SweepInsertionTest, FollowsTheMachinesOfTheReferenceRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetScriptedEvaluation(trialScript(c.winners));
-    setScriptedDraws(c.draws);
-    const long long before = randomDrawCount();
+    evaluation_.reset(trialScript(c.winners));
+    draws_.install(random_, c.draws);
+    const long long before = random_.drawCount();
     LayoutPlan plan = entry;
-    const int cost = sweepInsertionMove(plan);
+    const int cost = sweepInsertionMove(context_, plan);
 
     // Every draw comes before the first trial: none is left and none is taken later.
-    EXPECT_EQ(randomDrawCount() - before, static_cast<long long>(c.draws.size()));
-    EXPECT_EQ(scriptedDrawsLeft(), 0);
-    const std::vector<TrialSeen> trials = trialsSeen(evaluatedPlans(), evaluatedCosts());
+    EXPECT_EQ(random_.drawCount() - before, static_cast<long long>(c.draws.size()));
+    EXPECT_EQ(draws_.left(), 0);
+    const std::vector<TrialSeen> trials =
+        trialsSeen(evaluation_.evaluatedPlans(), evaluation_.evaluatedCosts());
     EXPECT_EQ(fromsOf(trials), c.froms);
     for (const TrialSeen& trial : trials) EXPECT_EQ(trial.periods, c.periods);
-    EXPECT_EQ(evaluationCount, 1 + 5 * static_cast<int>(c.froms.size()));
+    EXPECT_EQ(evaluation_.state.evaluationCount, 1 + 5 * static_cast<int>(c.froms.size()));
     EXPECT_EQ(cost, 1000 - static_cast<int>(c.winners.size()));
     EXPECT_EQ(plan, c.left);
   }

@@ -131,10 +131,11 @@ TEST(Presolve, TheBigMRowIsTightenedToTheImpliedBound) {
 // The bundled example's period model: everything the reductions take out is put back, and no
 // big-M coefficient is left for GLPK.
 TEST(Presolve, ExamplePeriodModelLosesItsBigMRows) {
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
   LayoutPlan plan{PlanRow{3, 0, 5, 1, 4, 2}, PlanRow{2, 4, 1, 0, 5, 3}, PlanRow{0, 1, 2, 3, 4, 5}};
-  std::string text = periodModelText(plan, buildPlacementMatrix(plan), 0);
+  std::string text = periodModelText(texts, plan, buildPlacementMatrix(plan), 0);
   LpModel model = parseOk(text);
   PresolvedModel presolved = presolveLpModel(model);
   ASSERT_EQ(presolved.status, PresolveStatus::reduced);
@@ -145,7 +146,6 @@ TEST(Presolve, ExamplePeriodModelLosesItsBigMRows) {
   size_t removed = 0;
   for (int r : presolved.reducedColumn) removed += r < 0;
   EXPECT_EQ(presolved.originalColumn.size() + removed, model.columnNames.size());
-  instance = saved;
 }
 
 }  // namespace

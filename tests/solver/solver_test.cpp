@@ -375,20 +375,17 @@ TEST(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
 //   cost = 10 d(0,1) + 4 min(d(1,0), d(1,5)) + 3 min(d(5,2), d(0,2)) in machine locations.
 // Period 1 moves nothing and costs 0 whatever the plan.
 Instance handInstance() {
-  Instance data{};
-  const int distance[kMachines][kMachines] = {{0, 10, 20, 10, 20, 30}, {10, 0, 10, 20, 10, 20},
-                                              {20, 10, 0, 30, 20, 10}, {10, 20, 30, 0, 10, 20},
-                                              {20, 10, 20, 10, 0, 10}, {30, 20, 10, 20, 10, 0}};
-  for (int u = 0; u < kMachines; ++u)
-    for (int v = 0; v < kMachines; ++v) data.distance[u][v] = distance[u][v];
-  for (int i = 0; i < kMachines; ++i) data.capable[i][i] = 1;
+  Instance data = makeDesignInstance();
+  data.distance = {{0, 10, 20, 10, 20, 30}, {10, 0, 10, 20, 10, 20}, {20, 10, 0, 30, 20, 10},
+                   {10, 20, 30, 0, 10, 20}, {20, 10, 20, 10, 0, 10}, {30, 20, 10, 20, 10, 0}};
+  for (int i = 0; i < data.machines; ++i) data.capable[i][i] = 1;
   data.capable[0][5] = 1;
   data.transfer[0][0][1] = 10;
   data.transfer[0][1][5] = 4;
   data.transfer[0][5][2] = 3;
-  for (int q = 0; q < kMachines; ++q)
-    for (int s = 0; s < kPeriods; ++s) data.demand[q][s] = 10;
-  for (int i = 0; i < kMachines; ++i) {
+  for (int q = 0; q < data.products; ++q)
+    for (int s = 0; s < data.periods; ++s) data.demand[q][s] = 10;
+  for (int i = 0; i < data.machines; ++i) {
     data.capacityMax[i] = 100;
     data.capacityMin[i] = 1;
   }
@@ -404,8 +401,8 @@ double columnValue(CPXENVptr env, CPXLPptr lp, const char* name) {
 }
 
 TEST(Solver, PeriodModelOfAHandSolvedInstance) {
-  Instance saved = instance;
-  instance = handInstance();
+  const Instance hand = handInstance();
+  ModelTexts texts(hand);
   struct Case {
     PlanRow row;
     int period;
@@ -427,7 +424,8 @@ TEST(Solver, PeriodModelOfAHandSolvedInstance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "period " << c.period << ", row starting " << c.row[0]);
     LayoutPlan plan{c.row, c.row, c.row};
-    std::string path = writeTemp("hand.lp", periodModelText(plan, buildPlacementMatrix(plan), c.period));
+    std::string path =
+        writeTemp("hand.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), c.period));
     for (bool cached : {false, true}) {
       solverSetCacheEnabled(cached);
       int status;
@@ -447,19 +445,19 @@ TEST(Solver, PeriodModelOfAHandSolvedInstance) {
     }
   }
   solverSetCacheEnabled(true);
-  instance = saved;
 }
 
 // The three-period model of the same instance: the period optima plus the rearrangement
 // cost, which the model carries as the constant of its objective.
 TEST(Solver, ThreePeriodModelOfAHandSolvedInstance) {
-  Instance saved = instance;
-  instance = handInstance();
-  for (int u = 0; u < kMachines; ++u) instance.rearrangementCost[u] = u + 1;
+  Instance hand = handInstance();
+  for (int u = 0; u < hand.machines; ++u) hand.rearrangementCost[u] = u + 1;
+  ModelTexts texts(hand);
   // Period 0 as above (170), periods 1 and 2 move nothing; locations 0 and 5 change machines
   // twice: 2 * (1 + 6).
   LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
-  std::string path = writeTemp("hand3.lp", threePeriodModelText(plan, buildPlacementMatrix(plan)));
+  std::string path =
+      writeTemp("hand3.lp", threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
   int status;
   CPXENVptr env = CPXopenCPLEX(&status);
   CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
@@ -475,20 +473,75 @@ TEST(Solver, ThreePeriodModelOfAHandSolvedInstance) {
   EXPECT_TRUE(std::isnan(columnValue(env, lp, "F(0,1)")));
   CPXfreeprob(env, &lp);
   CPXcloseCPLEX(&env);
-  instance = saved;
+}
+
+// An instance of three machines, two products and two periods, so that no loop can take one
+// size for another. Machine 0 serves product 0, machines 1 and 2 serve product 1. Period 0
+// moves 10 units from product 0 to 1, period 1 moves 4 from product 1 to 0; each flow takes
+// the nearer of machines 1 and 2:
+//   period 0: 10 min(d(0,1), d(0,2)), period 1: 4 min(d(1,0), d(2,0)) in machine locations.
+// Locations 0, 1, 2: d(0,1) = 5, d(1,2) = 7, d(0,2) = 20.
+Instance unevenInstance() {
+  Instance data = makeInstance(3, 2, 2);
+  data.distance = {{0, 5, 20}, {5, 0, 7}, {20, 7, 0}};
+  data.capable = {{1, 0}, {0, 1}, {0, 1}};
+  data.transfer[0][0][1] = 10;
+  data.transfer[1][1][0] = 4;
+  data.demand = {{10, 10}, {10, 10}};
+  data.rearrangementCost = {1, 2, 4};
+  data.capacityMax = {100, 100, 100};
+  data.capacityMin = {1, 1, 1};
+  return data;
+}
+
+TEST(Solver, ModelsOfAHandSolvedInstanceOfOtherSizes) {
+  const Instance uneven = unevenInstance();
+  ModelTexts texts(uneven);
+  struct Case {
+    const char* name;
+    LayoutPlan plan;
+    int period;  // -1: the model of the whole plan
+    double optimum;
+  };
+  const Case cases[] = {
+      // machine 0 on location 0, machine 1 on 1: 10 d(0,1)
+      {"period 0, machines in order", {PlanRow{0, 1, 2}, PlanRow{0, 1, 2}}, 0, 50},
+      // machine 2 on location 1 takes the flow that machine 1 on location 2 would: 10 d(0,1)
+      {"period 0, machines 1 and 2 swapped", {PlanRow{0, 2, 1}, PlanRow{0, 1, 2}}, 0, 50},
+      // machine 0 on location 2, machine 2 on location 1: 10 d(2,1)
+      {"period 0, machine 0 last", {PlanRow{1, 2, 0}, PlanRow{0, 1, 2}}, 0, 70},
+      // machine 0 on location 1, machine 1 on location 0: 4 d(0,1)
+      {"period 1, machine 0 in the middle", {PlanRow{0, 1, 2}, PlanRow{1, 0, 2}}, 1, 20},
+      // machine 0 on location 2, machine 1 on location 1: 4 d(1,2)
+      {"period 1, machine 0 last", {PlanRow{0, 1, 2}, PlanRow{2, 1, 0}}, 1, 28},
+      // 70 + 28, and locations 0 and 1 change their machines: 1 + 2
+      {"the whole plan", {PlanRow{1, 2, 0}, PlanRow{2, 1, 0}}, -1, 101},
+  };
+  solverSetCacheEnabled(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlacementMatrix x = buildPlacementMatrix(c.plan);
+    const std::string text = c.period < 0 ? threePeriodModelText(texts, c.plan, x)
+                                          : periodModelText(texts, c.plan, x, c.period);
+    const Solve solve = solveFile(writeTemp("uneven.lp", text));
+    ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+    EXPECT_EQ(solve.objective, c.optimum);
+  }
+  solverSetCacheEnabled(true);
 }
 
 // The bundled example: the reader and the solve agree with GLPK's own program, which reads
 // these files too (they hold no constant and no repeated term for a permutation row).
 TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
   if (std::system("glpsol --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "glpsol not installed";
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
   LayoutPlan plan{PlanRow{3, 0, 5, 1, 4, 2}, PlanRow{2, 4, 1, 0, 5, 3}, PlanRow{0, 1, 2, 3, 4, 5}};
-  for (int period = 0; period < kPeriods; ++period) {
+  for (int period = 0; period < example.periods; ++period) {
     SCOPED_TRACE(period);
     std::string path =
-        writeTemp("example.lp", periodModelText(plan, buildPlacementMatrix(plan), period));
+        writeTemp("example.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), period));
     std::string report = tempPath("glpsol.txt");
     std::string command = "glpsol --lp '" + path + "' -o '" + report + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -503,14 +556,14 @@ TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
     EXPECT_EQ(solve.objective, expected);
     EXPECT_EQ(solve.objective, std::floor(solve.objective));
   }
-  instance = saved;
 }
 
 TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
   LayoutPlan plan{PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}};
-  std::string text = periodModelText(plan, buildPlacementMatrix(plan), 1);
+  std::string text = periodModelText(texts, plan, buildPlacementMatrix(plan), 1);
   std::string path = writeTemp("cache.lp", text);
 
   solverSetCacheEnabled(false);
@@ -563,7 +616,6 @@ TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
   Solve noPresolve = solveFile(path, 0);
   EXPECT_EQ(noPresolve.objective, fresh.objective);
   EXPECT_EQ(solverStats().solved - end.solved, 2);
-  instance = saved;
 }
 
 TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
@@ -600,13 +652,14 @@ std::string exportedAnswer(const std::string& path) {
 }
 
 TEST(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
   const LayoutPlan plan{PlanRow{5, 3, 1, 0, 2, 4}, PlanRow{1, 5, 3, 0, 4, 2},
                         PlanRow{3, 0, 4, 1, 2, 5}};
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  const std::string oneUse = periodModelText(plan, x, 0);
-  const std::string kept = periodModelText(plan, x, 2);
+  const std::string oneUse = periodModelText(texts, plan, x, 0);
+  const std::string kept = periodModelText(texts, plan, x, 2);
   const std::string oneUsePath = writeTemp("ahead_one_use.lp", oneUse);
   const std::string keptPath = writeTemp("ahead_kept.lp", kept);
 
@@ -654,7 +707,6 @@ TEST(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
   after = solverStats();
   EXPECT_EQ(after.solved - before.solved, 0);
   EXPECT_EQ(after.cached - before.cached, 2);
-  instance = saved;
 }
 
 TEST(SolvedAhead, AnAnswerForOtherBytesOrDamagedIsRefused) {
@@ -692,16 +744,16 @@ TEST(SolvedAhead, AnAnswerForOtherBytesOrDamagedIsRefused) {
   solverSetCacheEnabled(true);
 }
 
-// The period model texts of `plans` on the global instance, in evaluation order.
-std::vector<std::string> periodModels(const std::vector<LayoutPlan>& plans) {
-  std::vector<std::string> texts;
+// The period model texts of `plans` on the instance of `texts`, in evaluation order.
+std::vector<std::string> periodModels(ModelTexts& texts, const std::vector<LayoutPlan>& plans) {
+  std::vector<std::string> models;
   for (const LayoutPlan& plan : plans) {
     PlacementMatrix x = buildPlacementMatrix(plan);
-    for (int period = 0; period < kPeriods; ++period) {
-      texts.push_back(periodModelText(plan, x, period));
+    for (int period = 0; period < texts.instance().periods; ++period) {
+      models.push_back(periodModelText(texts, plan, x, period));
     }
   }
-  return texts;
+  return models;
 }
 
 // The objective of each model, solved from the temporary file `name` (one per test: the
@@ -716,13 +768,15 @@ std::vector<double> objectives(const std::vector<std::string>& texts, const std:
   return values;
 }
 
-std::vector<LayoutPlan> randomPlans(uint32_t seed, int count) {
-  seedRandom(seed);
+// `count` plans of the sizes of `data` from the generator seeded with `seed`: an initial plan
+// whose rows 1 and 2 are shuffled again.
+std::vector<LayoutPlan> randomPlans(const Instance& data, uint32_t seed, int count) {
+  RandomGenerator random(seed);
   std::vector<LayoutPlan> plans;
   for (int n = 0; n < count; ++n) {
-    LayoutPlan plan = makeInitialPlan();
-    shuffleRow(plan[1]);
-    shuffleRow(plan[2]);
+    LayoutPlan plan = makeInitialPlan(random, data.machines, data.periods);
+    shuffleRow(random, plan[1]);
+    shuffleRow(random, plan[2]);
     plans.push_back(plan);
   }
   return plans;
@@ -731,40 +785,41 @@ std::vector<LayoutPlan> randomPlans(uint32_t seed, int count) {
 // Models that share their rows with earlier ones start from those: the answer is the one a
 // cold solve gives, and the one the cache gives back.
 TEST(WarmSolve, GivesTheObjectiveOfAColdSolve) {
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
-  std::vector<std::string> texts = periodModels(randomPlans(77, 6));
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
+  std::vector<std::string> models = periodModels(texts, randomPlans(example, 77, 6));
   solverSetCacheEnabled(false);
   releaseKeptBlocks();
   MilpCounters start = milpCounters();
-  std::vector<double> warm = objectives(texts, "warm_cold.lp");
+  std::vector<double> warm = objectives(models, "warm_cold.lp");
   MilpCounters afterWarm = milpCounters();
   solverSetWarmStart(false);
-  std::vector<double> cold = objectives(texts, "warm_cold.lp");
+  std::vector<double> cold = objectives(models, "warm_cold.lp");
   MilpCounters afterCold = milpCounters();
   solverSetWarmStart(true);
   solverSetCacheEnabled(true);
-  objectives(texts, "warm_cold.lp");  // stores them
-  std::vector<double> cached = objectives(texts, "warm_cold.lp");
+  objectives(models, "warm_cold.lp");  // stores them
+  std::vector<double> cached = objectives(models, "warm_cold.lp");
   EXPECT_EQ(warm, cold);
   EXPECT_EQ(cached, cold);
   // The first model of each period is cold, every later one warm.
-  EXPECT_EQ(afterWarm.cold - start.cold, kPeriods);
-  EXPECT_EQ(afterWarm.warm - start.warm, static_cast<long long>(texts.size()) - kPeriods);
+  EXPECT_EQ(afterWarm.cold - start.cold, example.periods);
+  EXPECT_EQ(afterWarm.warm - start.warm, static_cast<long long>(models.size()) - example.periods);
   EXPECT_EQ(afterCold.warm - afterWarm.warm, 0);
-  EXPECT_EQ(afterCold.cold - afterWarm.cold, static_cast<long long>(texts.size()));
+  EXPECT_EQ(afterCold.cold - afterWarm.cold, static_cast<long long>(models.size()));
   for (double objective : cold) EXPECT_EQ(objective, std::floor(objective));
-  instance = saved;
 }
 
 // A warm search that passes the node cap is dropped; the cold solve gives the same answer.
 TEST(WarmSolve, ASearchPastTheNodeCapIsSolvedCold) {
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
-  std::vector<std::string> texts = periodModels(randomPlans(78, 3));
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
+  std::vector<std::string> models = periodModels(texts, randomPlans(example, 78, 3));
   solverSetCacheEnabled(false);
   solverSetWarmStart(false);
-  std::vector<double> cold = objectives(texts, "node_cap.lp");
+  std::vector<double> cold = objectives(models, "node_cap.lp");
   solverSetWarmStart(true);
   SolveSettings usual = solveSettings();
   SolveSettings capped = usual;
@@ -773,13 +828,12 @@ TEST(WarmSolve, ASearchPastTheNodeCapIsSolvedCold) {
   setSolveSettings(capped);
   releaseKeptBlocks();
   MilpCounters start = milpCounters();
-  std::vector<double> warm = objectives(texts, "node_cap.lp");
+  std::vector<double> warm = objectives(models, "node_cap.lp");
   MilpCounters end = milpCounters();
   setSolveSettings(usual);
   solverSetCacheEnabled(true);
   EXPECT_EQ(warm, cold);
   EXPECT_GT(end.coldFallbacks - start.coldFallbacks, 0);
-  instance = saved;
 }
 
 // A few constraint blocks are kept; the one used least recently goes first.
@@ -811,26 +865,26 @@ TEST(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
 // three-period model, whose constraint block no period model shares, so that it is solved cold
 // after any history of period solves.
 TEST(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
   LayoutPlan plan{PlanRow{3, 2, 4, 0, 1, 5}, PlanRow{3, 5, 4, 0, 1, 2}, PlanRow{3, 5, 4, 1, 0, 2}};
   PlacementMatrix x = buildPlacementMatrix(plan);
-  EXPECT_EQ(rearrangementConstant(x), 153);
-  std::vector<std::string> texts = periodModels(randomPlans(79, 2));
-  std::vector<std::string> own = periodModels({plan});
-  texts.insert(texts.end(), own.begin(), own.end());
+  EXPECT_EQ(rearrangementConstant(example, x), 153);
+  std::vector<std::string> models = periodModels(texts, randomPlans(example, 79, 2));
+  std::vector<std::string> own = periodModels(texts, {plan});
+  models.insert(models.end(), own.begin(), own.end());
   solverSetCacheEnabled(false);
-  std::vector<double> periods = objectives(texts, "optimum_plan.lp");  // its own last, warm
+  std::vector<double> periods = objectives(models, "optimum_plan.lp");  // its own last, warm
   EXPECT_EQ(std::vector<double>(periods.end() - 3, periods.end()),
             (std::vector<double>{3700, 6420, 3310}));
   MilpCounters before = milpCounters();
-  Solve whole = solveFile(writeTemp("three.lp", threePeriodModelText(plan, x)));
+  Solve whole = solveFile(writeTemp("three.lp", threePeriodModelText(texts, plan, x)));
   MilpCounters after = milpCounters();
   solverSetCacheEnabled(true);
   EXPECT_EQ(whole.objective, 13583);
   EXPECT_EQ(after.cold - before.cold, 1);
   EXPECT_EQ(after.warm - before.warm, 0);
-  instance = saved;
 }
 
 }  // namespace
@@ -898,10 +952,12 @@ TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
 // optimum is the one found with presolve in the first place (where the tightened big-M rows
 // leave nothing to retry).
 TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
-  Instance saved = instance;
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  ModelTexts texts(example);
   LayoutPlan plan{PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}};
-  std::string path = writeTemp("big_m.lp", periodModelText(plan, buildPlacementMatrix(plan), 0));
+  std::string path =
+      writeTemp("big_m.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), 0));
   solverSetCacheEnabled(false);
   SolverStats start = solverStats();
   Solve withPresolve = solveFile(path, 1);
@@ -915,5 +971,4 @@ TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   EXPECT_EQ(end.retried - between.retried, 1);  // the path under test was taken
   EXPECT_EQ(withoutPresolve.objective, withPresolve.objective);
   EXPECT_EQ(withoutPresolve.errors, "");
-  instance = saved;
 }

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "data/instance.h"
 #include "plan/random.h"
 #include "search/driver.h"
 #include "search/driver/scripted_moves.h"
+#include "search/scripted_draws.h"
 #include "search/scripted_evaluation.h"
+#include "search/search_context.h"
 #include "support/test_files.h"
 
 namespace {
@@ -38,42 +41,57 @@ int countOf(const std::string& text, const std::string& part) {
 
 int alwaysOne() { return 1; }
 
+RunOptions seededRun(uint32_t seed) {
+  RunOptions options;
+  options.seed = seed;
+  return options;
+}
+
 std::string costLine(int cost) {
   char line[64];
   std::snprintf(line, sizeof line, "Replication Cost= %4d\n", cost);
   return line;
 }
 
-// Every test runs in a fresh empty working folder, on the scripted clock, with a generator
-// that always draws 1 (odd: the random insertion move) unless it scripts its own draws.
+// Every test runs in a fresh empty working folder on a search context of its own: an instance
+// of the classic sizes, the scripted evaluation, the scripted moves and their clock, and a
+// generator that always draws 1 (odd: the random insertion move) unless the test scripts its
+// own draws.
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-driver");
     folder_ = scratch_->path();
     ASSERT_FALSE(folder_.empty());
-    resetScriptedEvaluation();
-    setDriverTickSource(scriptedTicks);
-    setRandomSource(alwaysOne);
+    context_.moves = moves_.moves();
+    context_.ticks = moves_.clock();
+    random_.setSource(alwaysOne);
   }
-  void TearDown() override {
-    clearScriptedDraws();
-    setRandomSource(nullptr);
-    setDriverTickSource(nullptr);
-    scratch_.reset();
+  void TearDown() override { scratch_.reset(); }
+
+  // A run as the program makes it: the data file read into the instance, then the search.
+  int runFromDataFile(const RunOptions& options, RunState& run) {
+    if (readRunData(options, instance_) != 0) return 1;
+    return runGreatDeluge(options, context_, run);
   }
 
   // Runs replication 1 from an initial plan of `initialCost`, capturing the console.
   std::string runOne(int initialCost, std::vector<MoveStep> steps, int costAfterScript,
                      int ticksPerMove, int& status, RunState& run) {
-    resetScriptedEvaluation(costSequence({initialCost}, kMaxCost));
-    setMoveScript(std::move(steps), costAfterScript, ticksPerMove);
+    evaluation_.reset(costSequence({initialCost}, kMaxCost));
+    moves_.setScript(std::move(steps), costAfterScript, ticksPerMove);
     testing::internal::CaptureStdout();
-    status = runReplication(run);
+    status = runReplication(context_, run);
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
   }
 
+  Instance instance_ = makeDesignInstance();
+  ScriptedEvaluation evaluation_{instance_};
+  RandomGenerator random_;
+  ScriptedDraws draws_;
+  ScriptedMoves moves_;
+  SearchContext context_{instance_, evaluation_, random_};
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path folder_;
 };
@@ -127,7 +145,7 @@ TEST_F(DriverTest, DecisionTableLevelAndExits) {
     const std::string console =
         runOne(c.initialCost, c.steps, c.costAfterScript, c.ticksPerMove, status, run);
     EXPECT_EQ(status, 0);
-    const std::vector<MoveCall>& calls = moveCalls();
+    const std::vector<MoveCall>& calls = moves_.calls();
     ASSERT_EQ(static_cast<int>(calls.size()), c.moves);
     EXPECT_EQ(calls[0].inputId, -1);  // the first move starts from the initial plan
 
@@ -234,12 +252,12 @@ TEST_F(DriverTest, OddDrawChoosesRandomInsertionEvenDrawSweep) {
   const std::vector<int> choice = {3, 8, 0, 32767, 32766, 1};
   draws.insert(draws.end(), choice.begin(), choice.end());
   for (int n = 0; n < 15; ++n) draws.push_back(2 * n);
-  setScriptedDraws(draws);
+  draws_.install(random_, draws);
   RunState run;
   int status = -1;
   runOne(1000, {{1000}}, 2000, 0, status, run);
-  EXPECT_EQ(scriptedDrawsLeft(), 0);
-  const std::vector<MoveCall>& calls = moveCalls();
+  EXPECT_EQ(draws_.left(), 0);
+  const std::vector<MoveCall>& calls = moves_.calls();
   ASSERT_EQ(calls.size(), 21u);
   const std::string expectedKinds = "rssrsr";
   for (size_t n = 0; n < expectedKinds.size(); ++n) EXPECT_EQ(calls[n].kind, expectedKinds[n]);
@@ -248,18 +266,18 @@ TEST_F(DriverTest, OddDrawChoosesRandomInsertionEvenDrawSweep) {
 
 TEST_F(DriverTest, ReplicationConsoleAndRecordFormats) {
   // The counters left by an earlier replication are reset.
-  evaluationCount = 55;
-  milpSolveCount = 55;
-  milpSeconds = 9.0;
-  resetScriptedEvaluation(costSequence({1000}, kMaxCost));
-  evaluationCount = 55;
-  milpSolveCount = 55;
-  milpSeconds = 9.0;
-  setMoveScript({{900, 850}}, 1000, 400000);
+  evaluation_.state.evaluationCount = 55;
+  evaluation_.state.milpSolveCount = 55;
+  evaluation_.state.milpSeconds = 9.0;
+  evaluation_.reset(costSequence({1000}, kMaxCost));
+  evaluation_.state.evaluationCount = 55;
+  evaluation_.state.milpSolveCount = 55;
+  evaluation_.state.milpSeconds = 9.0;
+  moves_.setScript({{900, 850}}, 1000, 400000);
   RunState run;
   run.replicationNumber = 4;
   testing::internal::CaptureStdout();
-  const int status = runReplication(run);
+  const int status = runReplication(context_, run);
   std::fflush(stdout);
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
@@ -284,7 +302,7 @@ TEST_F(DriverTest, ReplicationConsoleAndRecordFormats) {
             "1\t0\t0\t0\t0\t0\t\n5\t5\t5\t5\t5\t5\t\n0\t0\t0\t0\t0\t0\t\n\n"
             "850\t 800.00\t 7\t \n\n");
   EXPECT_EQ(run.overallBestCost, 850);
-  EXPECT_DOUBLE_EQ(elapsedSeconds, 800.0);
+  EXPECT_DOUBLE_EQ(run.elapsedSeconds, 800.0);
 }
 
 TEST_F(DriverTest, WideCostsArePrintedInFull) {
@@ -298,11 +316,11 @@ TEST_F(DriverTest, WideCostsArePrintedInFull) {
 TEST_F(DriverTest, RecordThatCannotBeAppendedStopsTheReplication) {
   fs::create_directory("Replication_Seq_Cost.xls");
   RunState run;
-  resetScriptedEvaluation(costSequence({1000}, kMaxCost));
-  setMoveScript({}, 2000, 0);
+  evaluation_.reset(costSequence({1000}, kMaxCost));
+  moves_.setScript({}, 2000, 0);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int status = runReplication(run);
+  const int status = runReplication(context_, run);
   std::fflush(stdout);
   const std::string console = testing::internal::GetCapturedStdout();
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -333,20 +351,20 @@ TEST_F(DriverTest, AModelFileThatCannotBeWrittenEndsTheReplicationThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetScriptedEvaluation(costSequence({1000}, kMaxCost));
-    failModelFileAt(c.failingEvaluation);
-    setMoveScript(c.steps, 2000, 0);
+    evaluation_.reset(costSequence({1000}, kMaxCost));
+    evaluation_.failModelFileAt(c.failingEvaluation);
+    moves_.setScript(c.steps, 2000, 0);
     const int failingMove = c.failingMove;
-    setMoveHook([failingMove](int n) {
-      if (n == failingMove) modelFileFailed = true;
+    moves_.setHook([this, failingMove](int n) {
+      if (n == failingMove) evaluation_.state.modelFileFailed = true;
     });
     RunState run;
     testing::internal::CaptureStdout();
-    const int status = runReplication(run);
+    const int status = runReplication(context_, run);
     std::fflush(stdout);
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(moveCalls().size(), c.moves);
+    EXPECT_EQ(moves_.calls().size(), c.moves);
     const std::string end = c.consoleEnd;
     ASSERT_GE(console.size(), end.size()) << console;
     EXPECT_EQ(console.substr(console.size() - end.size()), end) << console;
@@ -356,34 +374,36 @@ TEST_F(DriverTest, AModelFileThatCannotBeWrittenEndsTheReplicationThere) {
   }
 }
 
+// Runs on the instance of a small data file in the working folder.
 class DriverRunTest : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
     fs::copy_file(fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt", "DATA32_1.txt");
+    ASSERT_EQ(readRunData(RunOptions{}, instance_), 0);
   }
 };
 
 TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
   writeFile("Fitness_Time.xls", "left over\n");
   writeFile("Replication_Seq_Cost.xls", "left over\n");
-  resetScriptedEvaluation(costSequence({}, 1000));
+  evaluation_.reset(costSequence({}, 1000));
   // One move per replication: 700 seconds pass in each. Replications 2 and 3 both reach 800.
   const int found[kReplications] = {900, 800, 800, 950, 990, 850, 801, 999, 800, 900};
   std::vector<MoveStep> steps;
   for (int cost : found) steps.push_back(MoveStep{cost, cost});
   bool fitnessLogEmptied = false;
   int jobsWhileSearching = 0;
-  setMoveScript(steps, 2000, 700000);
-  setMoveHook([&](int n) {
+  moves_.setScript(steps, 2000, 700000);
+  moves_.setHook([&](int n) {
     if (n == 0) fitnessLogEmptied = fs::file_size("Fitness_Time.xls") == 0;
-    jobsWhileSearching = solvingAheadJobs();
+    jobsWhileSearching = evaluation_.solvingAheadJobs();
   });
   RunState run;
-  RunOptions options{7u};
+  RunOptions options = seededRun(7u);
   options.jobs = 4;
   testing::internal::CaptureStdout();
-  const int status = runGreatDeluge(options, run);
+  const int status = runGreatDeluge(options, context_, run);
   std::fflush(stdout);
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
@@ -391,16 +411,17 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
   // The workers solve ahead for the search, and only for it; each initial plan is announced
   // right before its evaluation.
   EXPECT_EQ(jobsWhileSearching, 4);
-  EXPECT_EQ(solvingAheadJobs(), 0);
-  ASSERT_EQ(announcedGroups().size(), static_cast<size_t>(kReplications));
-  ASSERT_EQ(evaluatedPlans().size(), static_cast<size_t>(kReplications));
-  for (size_t r = 0; r < announcedGroups().size(); ++r) {
-    EXPECT_EQ(announcedGroups()[r].evaluationsBefore, r);
-    EXPECT_EQ(announcedGroups()[r].plans, std::vector<LayoutPlan>{evaluatedPlans()[r]});
+  EXPECT_EQ(evaluation_.solvingAheadJobs(), 0);
+  ASSERT_EQ(evaluation_.announcedGroups().size(), static_cast<size_t>(kReplications));
+  ASSERT_EQ(evaluation_.evaluatedPlans().size(), static_cast<size_t>(kReplications));
+  for (size_t r = 0; r < evaluation_.announcedGroups().size(); ++r) {
+    EXPECT_EQ(evaluation_.announcedGroups()[r].evaluationsBefore, r);
+    EXPECT_EQ(evaluation_.announcedGroups()[r].plans,
+              std::vector<LayoutPlan>{evaluation_.evaluatedPlans()[r]});
   }
   EXPECT_EQ(run.overallBestCost, 800);
   EXPECT_EQ(markerId(run.overallBestPlan), 2 * 1 + 1);
-  EXPECT_EQ(moveCalls().size(), 10u);
+  EXPECT_EQ(moves_.calls().size(), 10u);
   for (int r = 1; r <= kReplications; ++r)
     EXPECT_EQ(countOf(console, "REPLICATION " + std::to_string(r) + " IS COMMENCING\n"), 1);
   EXPECT_EQ(countOf(console, "REPLICATION 11"), 0);
@@ -421,10 +442,10 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
 }
 
 TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
-  resetScriptedEvaluation(costSequence({}, 1000));
-  setMoveScript({}, 1000, 700000);
+  evaluation_.reset(costSequence({}, 1000));
+  moves_.setScript({}, 1000, 700000);
   // During replication 3 the record file is taken away and a folder put in its place.
-  setMoveHook([](int n) {
+  moves_.setHook([](int n) {
     if (n != 2) return;
     fs::rename("Replication_Seq_Cost.xls", "saved.xls");
     fs::create_directory("Replication_Seq_Cost.xls");
@@ -432,7 +453,7 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
   RunState run;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int status = runGreatDeluge(RunOptions{7u}, run);
+  const int status = runGreatDeluge(seededRun(7u), context_, run);
   std::fflush(stdout);
   const std::string console = testing::internal::GetCapturedStdout();
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -447,22 +468,22 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
 }
 
 RunOptions tracedRun() {
-  RunOptions options{7u};
+  RunOptions options = seededRun(7u);
   options.trace = true;
   return options;
 }
 
 TEST_F(DriverRunTest, ATracedRunStartsItsTraceWithTheHeaderAndTracesEveryReplication) {
   writeFile("Search_trace.tsv", "left over\n");
-  resetScriptedEvaluation(costSequence({}, 1000));
+  evaluation_.reset(costSequence({}, 1000));
   // One move per replication, improving and resequenced; 700 seconds pass in each.
   const int found[kReplications] = {900, 800, 800, 950, 990, 850, 801, 999, 800, 900};
   std::vector<MoveStep> steps;
   for (int cost : found) steps.push_back(MoveStep{cost, cost});
-  setMoveScript(steps, 2000, 700000);
+  moves_.setScript(steps, 2000, 700000);
   RunState run;
   testing::internal::CaptureStdout();
-  const int status = runGreatDeluge(tracedRun(), run);
+  const int status = runGreatDeluge(tracedRun(), context_, run);
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
@@ -502,16 +523,16 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
          {"Search_trace.tsv", "elsewhere.tsv", "Replication_Seq_Cost.xls", "Fitness_Time.xls"})
       fs::remove_all(name);
     if (c.atStartUp) c.block();
-    resetScriptedEvaluation(costSequence({}, 1000));
-    setMoveScript({}, 1000, 700000);
+    evaluation_.reset(costSequence({}, 1000));
+    moves_.setScript({}, 1000, 700000);
     if (!c.atStartUp)
-      setMoveHook([&c](int n) {
+      moves_.setHook([&c](int n) {
         if (n == 2) c.block();
       });
     RunState run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = runGreatDeluge(tracedRun(), run);
+    const int status = runGreatDeluge(tracedRun(), context_, run);
     std::fflush(stdout);
     const std::string console = testing::internal::GetCapturedStdout();
     const std::string errors = testing::internal::GetCapturedStderr();
@@ -522,7 +543,7 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
                           "\n");
     EXPECT_FALSE(fs::exists("elsewhere.tsv"));
     if (c.atStartUp) {
-      EXPECT_TRUE(moveCalls().empty());
+      EXPECT_TRUE(moves_.calls().empty());
       EXPECT_EQ(console.find("REPLICATION"), std::string::npos);
     } else {
       // The replication stops at the line it could not write; earlier records stay.
@@ -535,21 +556,18 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
 }
 
 TEST_F(DriverRunTest, SeedGivenOrTakenFromTheCalendarTime) {
-  setRandomSource(nullptr);
-  ASSERT_EQ(startRun(RunOptions{12345u}), 0);
-  const int first = nextRandom();
-  seedRandom(12345u);
-  EXPECT_EQ(first, nextRandom());
+  random_.setSource(nullptr);
+  ASSERT_EQ(startRun(seededRun(12345u), random_), 0);
+  const int first = random_.next();
+  EXPECT_EQ(first, RandomGenerator(12345u).next());
 
   const auto before = static_cast<uint32_t>(std::time(nullptr));
-  ASSERT_EQ(startRun(RunOptions{}), 0);
-  const int drawn = nextRandom();
+  ASSERT_EQ(startRun(RunOptions{}, random_), 0);
+  const int drawn = random_.next();
   const auto after = static_cast<uint32_t>(std::time(nullptr));
   bool matches = false;
-  for (uint32_t t = before; t <= after; ++t) {
-    seedRandom(t);
-    matches = matches || nextRandom() == drawn;
-  }
+  for (uint32_t t = before; t <= after; ++t)
+    matches = matches || RandomGenerator(t).next() == drawn;
   EXPECT_TRUE(matches);
 }
 
@@ -595,18 +613,18 @@ TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
       fs::remove(c.blockedFile);
       fs::create_directory(c.blockedFile);
     }
-    setMoveScript({}, 1000, 0);
+    moves_.setScript({}, 1000, 0);
     RunState run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = runGreatDeluge(RunOptions{1u}, run);
+    const int status = runFromDataFile(seededRun(1u), run);
     std::fflush(stdout);
     const std::string console = testing::internal::GetCapturedStdout();
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(console, c.console);
     EXPECT_EQ(errors, c.errors);
-    EXPECT_TRUE(moveCalls().empty());
+    EXPECT_TRUE(moves_.calls().empty());
     const std::pair<const char*, const char*> logs[] = {
         {"Fitness_Time.xls", c.fitnessLogAfter},
         {"Replication_Seq_Cost.xls", c.replicationLogAfter}};
