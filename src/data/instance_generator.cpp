@@ -39,11 +39,11 @@ struct Shape {
 
 Shape shapeOf(Tightness tightness) {
   switch (tightness) {
-    case Tightness::tight: return {35, 1.5};
-    case Tightness::medium: return {45, 2.2};
-    case Tightness::loose: return {60, 3.5};
+    case Tightness::tight: return {35, 1.4};
+    case Tightness::medium: return {45, 1.8};
+    case Tightness::loose: return {60, 2.4};
   }
-  return {45, 2.2};
+  return {45, 1.8};
 }
 
 // The reader's bound on a plan's cost, as it computes it: the total transfer times the largest
@@ -120,13 +120,13 @@ Instance generateInstance(const GeneratorSettings& settings) {
   for (int q = 0; q < p; ++q)
     for (int s = 0; s < t; ++s) data.demand[q][s] = draws.between(30, 70);
 
-  // An upper capacity that covers `productsServed` mean demands, and at least the largest
-  // demand and a fair share of the total: every product fits on one machine, and together the
-  // machines cover every period's demand.
+  // An upper capacity that covers `productsServed` mean demands (and a fair share of the total
+  // when there are many products per machine), never below 75: every product fits on one
+  // machine, and together the machines cover every period's demand.
   const double share = 50.0 * std::max(shape.productsServed, 1.25 * p / n);
+  const int target = std::max(80, static_cast<int>(share));
   for (int i = 0; i < n; ++i) {
-    const int target = std::max(80, static_cast<int>(share));
-    data.capacityMax[i] = draws.between(target * 85 / 100, target * 115 / 100);
+    data.capacityMax[i] = draws.between(std::max(75, target * 90 / 100), target * 110 / 100);
     data.capacityMin[i] = draws.between(5, 20);
   }
   for (int u = 0; u < n; ++u) data.rearrangementCost[u] = draws.between(100, 350);

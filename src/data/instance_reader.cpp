@@ -255,6 +255,7 @@ Attempt readRows(const std::string& text, const std::string& shownName, Instance
     attempt.labels.emplace_back();
     reader.skipBlankLines();
     for (int h = 0; h < section.headerLines; ++h) reader.skipHeaderLine();
+    reader.skipBlankLines();
     for (int row = 0; row < section.rows; ++row) {
       const long rowLine = reader.line();
       const int found = reader.tokensOnLine();
@@ -341,47 +342,60 @@ long lineNumberAt(const std::string& text, size_t pos) {
 
 // The sizes that the file's lines give when every row stands on a line of its own: N from the
 // first distance row, P from the first capability row, T from the number of transfer rows (the
-// lines of a label and P numbers that follow the transfers' header lines, T x P of them). When
-// the lines give N and P and every distance and capability row holds a label and that many
-// values, but no whole number of periods follows, `why` says so, for the line at `position`.
-// When those rows do not all fit, the first row may just hold a value too many (a classic
-// file's fault, which the token reading names), and `why` stays empty.
+// lines of an integer label and P values that follow the transfers' header lines, T x P of
+// them). Blank lines between a section's header lines and its rows are skipped. When the lines
+// give N and P but no whole number of periods, `why` says so, for the line at `position`.
+// `firstSectionRows` counts the lines that start with an integer from the first distance row on:
+// the rows of the first section, whatever the length of the first.
 struct LineSizes {
   bool found = false;
   int machines = 0, products = 0, periods = 0;
+  int firstSectionRows = 0;
   size_t position = 0;
   std::string why;
 };
 
+// True when the line at `pos` holds `tokens` tokens (any number when `tokens` is 0 or less) and
+// the first is an integer.
+bool isRowLine(const std::string& text, size_t pos, int tokens) {
+  size_t at = pos;
+  while (at < text.size() && text[at] != '\n' && isBlank(text[at])) ++at;
+  size_t end = at;
+  while (end < text.size() && !isBlank(text[end])) ++end;
+  size_t digit = at;
+  if (digit < end && (text[digit] == '+' || text[digit] == '-')) ++digit;
+  bool integer = digit < end;
+  for (size_t c = digit; c < end && integer; ++c)
+    integer = std::isdigit(static_cast<unsigned char>(text[c])) != 0;
+  return integer && (tokens <= 0 || tokenCount(text, pos) == tokens);
+}
+
+// Where the rows of the section whose header lines start at `pos` begin: after blank lines,
+// `headerLines` lines, and blank lines again.
+size_t sectionRows(const std::string& text, size_t pos, int headerLines) {
+  return skipBlankLinesFrom(text, lineStart(text, skipBlankLinesFrom(text, pos), headerLines));
+}
+
 LineSizes sizesFromLines(const std::string& text) {
   LineSizes sizes;
-  // Moves `pos` past `rows` lines, noting whether each of them holds `tokens` tokens.
-  bool rowsFit = true;
-  const auto skipRows = [&](size_t& pos, int rows, int tokens) {
-    for (int row = 0; row < rows; ++row) {
-      rowsFit = rowsFit && tokenCount(text, pos) == tokens;
-      pos = lineStart(text, pos, 1);
-    }
-  };
-  size_t pos = lineStart(text, skipBlankLinesFrom(text, 0), 2);
+  size_t pos = sectionRows(text, 0, 2);
   sizes.machines = tokenCount(text, pos) - 1;
+  for (size_t at = pos; at < text.size() && isRowLine(text, at, 0); at = lineStart(text, at, 1))
+    ++sizes.firstSectionRows;
   if (sizes.machines < 1) return sizes;
-  skipRows(pos, sizes.machines, sizes.machines + 1);
-  pos = lineStart(text, skipBlankLinesFrom(text, pos), 2);
+  pos = lineStart(text, pos, sizes.machines);
+  pos = sectionRows(text, pos, 2);
   sizes.products = tokenCount(text, pos) - 1;
   if (sizes.products < 1) return sizes;
-  skipRows(pos, sizes.machines, sizes.products + 1);
-  pos = lineStart(text, skipBlankLinesFrom(text, pos), 2);
+  pos = lineStart(text, pos, sizes.machines);
+  pos = sectionRows(text, pos, 2);
   sizes.position = pos;
   int rows = 0;
-  for (;;) {
-    bool integers = false;
-    if (tokenCount(text, pos, &integers) != sizes.products + 1 || !integers) break;
+  while (pos < text.size() && isRowLine(text, pos, sizes.products + 1)) {
     ++rows;
     pos = lineStart(text, pos, 1);
   }
   if (rows == 0 || rows % sizes.products != 0) {
-    if (!rowsFit) return sizes;
     sizes.why = "transfers, row 1: the first rows give " + std::to_string(sizes.products) +
                 " products, and " + std::to_string(rows) + " rows of a label and " +
                 std::to_string(sizes.products) + " values follow here, not a whole number of "
@@ -647,8 +661,7 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
       rowLines = makeInstance(sizes.machines, sizes.products, sizes.periods);
       rows = readRows(text, shownName, rowsRead, rowLines);
     } else if (sizes.found) {
-      rows.error = shownName + ":" +
-                   std::to_string(lineNumberAt(text, lineStart(text, skipBlankLinesFrom(text, 0), 2))) +
+      rows.error = shownName + ":" + std::to_string(lineNumberAt(text, sectionRows(text, 0, 2))) +
                    ": the first rows give " +
                    sizesText(sizes.machines, sizes.products, sizes.periods) +
                    "; this program takes " + std::to_string(kMinMachines) + " to " +
@@ -656,11 +669,20 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
                    " to " + std::to_string(kMaxProducts) + " products and " +
                    std::to_string(kMinPeriods) + " to " + std::to_string(kMaxPeriods) +
                    " periods";
-      rows.stoppedAt = text.size();
-    } else if (!sizes.why.empty()) {
-      rows.error = shownName + ":" + std::to_string(lineNumberAt(text, sizes.position)) + ": " +
-                   sizes.why;
-      rows.stoppedAt = sizes.position;
+    } else if (sizes.machines >= kMinMachines && sizes.machines <= kMaxMachines) {
+      // No periods can be told: a reading of one period names a fault in the distances or the
+      // capabilities, where the sizes are known; one past them is the transfers' count.
+      const int products = std::clamp(sizes.products, kMinProducts, kMaxProducts);
+      Instance probe = makeInstance(sizes.machines, products, 1);
+      Instance probeLines = makeInstance(sizes.machines, products, 1);
+      const Attempt partial = readRows(text, shownName, probe, probeLines);
+      const bool beforeTransfers = !partial.read && partial.labels.size() <= 2;
+      if (beforeTransfers) {
+        rows.error = partial.error;
+      } else if (!sizes.why.empty()) {
+        rows.error = shownName + ":" + std::to_string(lineNumberAt(text, sizes.position)) + ": " +
+                     sizes.why;
+      }
     }
     // Both readings take the file only when the token reading also ends where the file does:
     // one that stops with data left over read another file's numbers as its header lines.
@@ -679,8 +701,16 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
       lines = std::move(rowLines);
       used = rows;
     } else if (!tokens.read) {
-      // Of two readings that fail, the one that came further tells what is wrong.
-      error = rows.stoppedAt > tokens.stoppedAt && !rows.error.empty() ? rows.error : tokens.error;
+      // Both fail. A file whose lines give all three sizes is told its own sizes' fault; so is
+      // one whose first section has as many rows as its first row has values, unless that is
+      // the classic six with six products. Any other (a first row split over lines, rows that do
+      // not match it) is told the classic reading's fault.
+      const bool classicLooking =
+          !sizes.found &&
+          (sizes.machines < 1 || sizes.firstSectionRows != sizes.machines ||
+           (sizes.machines == kDesignMachines &&
+            (sizes.products < 1 || sizes.products == kDesignProducts)));
+      error = classicLooking || rows.error.empty() ? tokens.error : rows.error;
       return false;
     }
   }
