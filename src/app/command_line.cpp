@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,42 @@ CLI::Validator wholeNumber(long long least, long long most, const std::string& r
         if (valid) text = std::to_string(value);
         return valid ? std::string()
                      : "expected a whole number " + range + ", found '" + text + "'";
+      },
+      "");
+}
+
+// Limits of the search settings: far beyond any use, low enough that no count overflows.
+constexpr long long kMostReplications = 100000;
+constexpr long long kMostIterations = 10000000;
+constexpr long long kMostLevelDivisor = 1000000000;
+constexpr long long kMostMoveFailures = 100000;
+// The longest time limit: elapsed time is measured in 32-bit milliseconds, good for 24 days.
+constexpr double kMostSeconds = 1000000.0;
+
+// A number of seconds above 0 and at most `most`, in plain decimal digits with an optional
+// fraction ("600", "0.5", "2.25").
+CLI::Validator positiveSeconds(double most) {
+  return CLI::Validator(
+      [most](std::string& text) -> std::string {
+        size_t digits = 0, point = 0;
+        bool valid = !text.empty() && text.size() <= 24;
+        for (char c : text) {
+          if (c >= '0' && c <= '9') {
+            ++digits;
+          } else if (c == '.' && point == 0) {
+            point = 1;
+          } else {
+            valid = false;
+          }
+        }
+        valid = valid && digits > 0 && text.front() != '.' && text.back() != '.';
+        const double value = valid ? std::strtod(text.c_str(), nullptr) : 0.0;
+        valid = valid && value > 0.0 && value <= most;
+        char mostText[32];
+        std::snprintf(mostText, sizeof mostText, "%.0f", most);
+        return valid ? std::string()
+                     : "expected seconds above 0 and at most " + std::string(mostText) +
+                           ", found '" + text + "'";
       },
       "");
 }
@@ -104,22 +141,64 @@ int runCommandLine(int argc, const char* const* argv) {
 
   RunCommandOptions run;
   uint32_t seed = 0;
-  CLI::Option* const runOptions[] = {
+  SearchSettings& settings = run.search.settings;
+  CLI::Option* const seedOption =
       app.add_option("--seed", seed, "seed of the random generator (default: the time)")
           ->type_name("N")
-          ->transform(wholeNumber(0, 4294967295LL, "0 to 4294967295")),
+          ->transform(wholeNumber(0, 4294967295LL, "0 to 4294967295"));
+  // Flags take no value: CLI11 would read one as an override, and even "--trace=false" counts
+  // as given.
+  CLI::Option* const noCacheFlag =
       app.add_flag("--no-cache", "solve every model, none taken from the results kept")
-          ->disable_flag_override(),
-      addData(app, run.search.dataPath),
-      addJobs(app, run.search.jobs, "worker processes solving models ahead, 1 for none"),
-      // Flags take no value: CLI11 would read one as an override, and even "--trace=false"
-      // counts as given.
+          ->disable_flag_override();
+  CLI::Option* const traceFlag =
       app.add_flag("--trace", "also write Search_trace.tsv: one line per iteration")
-          ->disable_flag_override(),
+          ->disable_flag_override();
+  CLI::Option* const quietFlag =
       app.add_flag("--quiet",
                    "per replication only its start, initial cost and closing lines; the end of "
                    "the run without the variable values; a progress line on a terminal")
-          ->disable_flag_override(),
+          ->disable_flag_override();
+  const std::vector<CLI::Option*> runOptions = {
+      seedOption,
+      noCacheFlag,
+      addData(app, run.search.dataPath),
+      addJobs(app, run.search.jobs, "worker processes solving models ahead, 1 for none"),
+      traceFlag,
+      quietFlag,
+      app.add_option("--replications", settings.replications,
+                     "replications of the search (default: " + std::to_string(kReplications) +
+                         ")")
+          ->type_name("N")
+          ->transform(wholeNumber(1, kMostReplications,
+                                  "1 to " + std::to_string(kMostReplications))),
+      app.add_option("--iterations", settings.iterations,
+                     "iterations of a replication at most (default: " +
+                         std::to_string(kMaxIterations) + ")")
+          ->type_name("N")
+          ->transform(wholeNumber(1, kMostIterations, "1 to " + std::to_string(kMostIterations))),
+      app.add_option("--rejections", settings.rejections,
+                     "consecutive rejections that end a replication (default: " +
+                         std::to_string(kStagnationLimit) + ")")
+          ->type_name("N")
+          ->transform(wholeNumber(1, kMostIterations, "1 to " + std::to_string(kMostIterations))),
+      app.add_option("--time-limit", settings.timeLimitSeconds,
+                     "seconds of a replication at most, a fraction allowed (default: " +
+                         std::to_string(static_cast<int>(kTimeLimitSeconds)) + ")")
+          ->type_name("SECONDS")
+          ->transform(positiveSeconds(kMostSeconds)),
+      app.add_option("--level-divisor", settings.levelDivisor,
+                     "the water level falls by the initial cost / N per iteration (default: " +
+                         std::to_string(kLevelDivisor) + ")")
+          ->type_name("N")
+          ->transform(wholeNumber(1, kMostLevelDivisor,
+                                  "1 to " + std::to_string(kMostLevelDivisor))),
+      app.add_option("--move-failures", settings.moveFailures,
+                     "failed trials that end an insertion move (default: " +
+                         std::to_string(kFailuresPerCall) + ")")
+          ->type_name("N")
+          ->transform(wholeNumber(1, kMostMoveFailures,
+                                  "1 to " + std::to_string(kMostMoveFailures))),
   };
 
   ModelOptions model;
@@ -159,11 +238,11 @@ int runCommandLine(int argc, const char* const* argv) {
   ReportOptions report;
   CLI::App* const reportApp =
       app.add_subcommand("report", "draw the run's best plan, replications and convergence in " +
-                                       std::string(kReportPageFileName));
+                                       std::string(kRunPageFileName));
   addData(*reportApp, report.dataPath);
   reportApp
       ->add_option("--out", report.outPath,
-                   "the page to write (default: " + std::string(kReportPageFileName) + ")")
+                   "the page to write (default: " + std::string(kRunPageFileName) + ")")
       ->type_name("FILE")
       ->check(kFileName);
   reportApp->footer(kExitHelp);
@@ -290,9 +369,9 @@ int runCommandLine(int argc, const char* const* argv) {
   if (optimumApp->parsed()) return optimumCommand(optimum, instance);
   if (reportApp->parsed()) return reportCommand(report, instance);
   if (summaryApp->parsed()) return summaryCommand(summary);
-  if (runOptions[0]->count() > 0) run.search.seed = seed;
-  run.cache = runOptions[1]->count() == 0;
-  run.search.trace = runOptions[4]->count() > 0;
-  run.quiet = runOptions[5]->count() > 0;
+  if (seedOption->count() > 0) run.search.seed = seed;
+  run.cache = noCacheFlag->count() == 0;
+  run.search.trace = traceFlag->count() > 0;
+  run.quiet = quietFlag->count() > 0;
   return runCommand(run, instance);
 }

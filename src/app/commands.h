@@ -47,7 +47,7 @@ struct OptimumOptions {
 // mlayout report
 struct ReportOptions {
   std::string dataPath = kDataFileName;
-  std::string outPath = kReportPageFileName;
+  std::string outPath = kRunPageFileName;
 };
 
 // mlayout generate

@@ -13,7 +13,6 @@
 // The report page of a run folder: one self-contained HTML file (inline SVG and CSS, no script)
 // drawing the best plan's layouts and flows, its cost, the replications and the convergence.
 
-constexpr const char* kReportPageFileName = "Best_results.html";
 
 struct PlanePoint {
   double x = 0.0;

@@ -103,6 +103,7 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
     return fail(std::string(kBestResultsFileName) + ": its best plan is not one of " +
                 printableText(dataPath) + " (" + std::to_string(data.periods) + " periods of " +
                 std::to_string(data.machines) + " machines)");
+  if (!reportMatchesRecords(inputs.best, inputs.records, error)) return fail(error);
   Evaluation evaluation(data);
   inputs.cost = evaluation.costPlan(inputs.best.plan);
 

@@ -169,3 +169,22 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
 ResultStatus readBestResults(const std::string& path, BestResults& results, std::string& error) {
   return readParsed(path, results, error, parseBestResults);
 }
+
+bool reportMatchesRecords(const BestResults& report, const std::vector<ReplicationRecord>& records,
+                          std::string& why) {
+  const int best = bestRecordIndex(records);
+  if (best < 0) {
+    why = std::string(kReplicationFileName) + " holds no record";
+    return false;
+  }
+  const ReplicationRecord& record = records[static_cast<size_t>(best)];
+  const std::string replication = "replication " + std::to_string(best + 1);
+  if (report.plan != record.plan) {
+    why = std::string(kBestResultsFileName) + ": its best plan is not the plan of the lowest record of " +
+          kReplicationFileName + " (" + replication +
+          "): the two files are of different runs (a run stopped before its end leaves no " +
+          kBestResultsFileName + ")";
+    return false;
+  }
+  return true;
+}

@@ -19,12 +19,6 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
   for (const TextLine& line : lines) {
     lastLine = line.number;
     if (isBlankLine(line.text)) continue;
-    if (static_cast<int>(parsed.size()) == kReplications) {
-      error = located(fileName, line.number,
-                      "text after the last of the " + std::to_string(kReplications) +
-                          " records: " + shown(line.text));
-      return false;
-    }
     std::string what;
     if (planLines < periods) {
       record.plan.resize(static_cast<size_t>(periods));
@@ -65,12 +59,12 @@ bool parseReplicationLog(const std::string& text, const std::string& fileName,
     record = ReplicationRecord{};
     planLines = 0;
   }
-  if (static_cast<int>(parsed.size()) != kReplications || planLines != 0) {
+  if (parsed.empty() || planLines != 0) {
     const std::string complete =
         std::to_string(parsed.size()) + " complete record" + (parsed.size() == 1 ? "" : "s");
     error = located(fileName, lastLine + 1,
-                    "the file ends after " + complete + "; a finished run has " +
-                        std::to_string(kReplications));
+                    parsed.empty() ? std::string("the file holds no complete record")
+                                   : "the file ends inside the record after " + complete);
     return false;
   }
   records = parsed;

@@ -34,8 +34,8 @@ struct ReplicationRecord {
   int evaluations = 0;   // its plan evaluations
 };
 
-// Parses the text of a replication log holding the kReplications records of a complete run, in
-// replication order. Returns false, `error` set, otherwise.
+// Parses the text of a replication log: one or more whole records, in replication order (a run
+// writes one per replication it finishes). Returns false, `error` set, otherwise.
 bool parseReplicationLog(const std::string& text, const std::string& fileName,
                          std::vector<ReplicationRecord>& records, std::string& error);
 ResultStatus readReplicationLog(const std::string& path, std::vector<ReplicationRecord>& records,
@@ -65,11 +65,18 @@ bool parseBestResults(const std::string& text, const std::string& fileName, Best
                       std::string& error);
 ResultStatus readBestResults(const std::string& path, BestResults& results, std::string& error);
 
+// Whether a best plan report and a replication log are of one finished run: the report's plan
+// is the plan of the log's best record. Returns false with `why` (naming both files) otherwise:
+// a run that was stopped leaves the records of its replications without a report, and an older
+// report beside them is another run's.
+bool reportMatchesRecords(const BestResults& report, const std::vector<ReplicationRecord>& records,
+                          std::string& why);
+
 // One line of "Search_trace.tsv": one iteration of a replication (iteration 0 is its initial
 // plan).
 struct TraceLine {
-  int replication = 0;  // 1 to kReplications
-  int iteration = 0;    // 0 to kMaxIterations
+  int replication = 0;  // from 1
+  int iteration = 0;    // from 0
   int level = 0;        // the water level
   int current = 0;      // the current plan's cost
   int neighbour = 0;    // the neighbour's cost

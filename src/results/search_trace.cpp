@@ -66,14 +66,6 @@ bool parseSearchTrace(const std::string& text, const std::string& fileName,
                           std::to_string(entry.iteration));
       return false;
     }
-    if (entry.replication > kReplications || entry.iteration > kMaxIterations) {
-      error = located(fileName, line.number,
-                      "a run has replications 1 to " + std::to_string(kReplications) +
-                          " and iterations 0 to " + std::to_string(kMaxIterations) +
-                          ", found replication " + std::to_string(entry.replication) +
-                          ", iteration " + std::to_string(entry.iteration));
-      return false;
-    }
     parsed.push_back(entry);
   }
   lines = parsed;

@@ -1,6 +1,11 @@
 #include "search/driver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -72,6 +77,17 @@ int readRunData(const RunOptions& options, Instance& instance) {
 int startRun(const RunOptions& options, RandomGenerator& random) {
   if (!emptyResultFile(kFitnessTimeFileName)) return 1;
   if (!emptyResultFile(kReplicationFileName)) return 1;
+  // What an earlier run left and this one writes again goes now: a run stopped before its end
+  // must not leave its records beside an older run's best plan, trace or page. Only files: a
+  // link or a folder in such a place is refused when the run comes to write there.
+  for (const char* name : {kBestResultsFileName, kSearchTraceFileName, kRunPageFileName}) {
+    struct stat status {};
+    if (::lstat(name, &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (::unlink(name) != 0 && errno != ENOENT) {
+      reportError("%s: cannot remove the file of an earlier run: %s", name, std::strerror(errno));
+      return 1;
+    }
+  }
   if (options.trace && !writeSearchTrace("wt", (std::string(kSearchTraceHeader) + "\n").c_str()))
     return 1;
   random.seed(options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr)));

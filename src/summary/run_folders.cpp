@@ -45,6 +45,10 @@ bool readRun(const fs::path& folder, RunResult& result) {
     leaveOut("run folder " + folder.string() + " left out: " + error);
     return false;
   }
+  if (!reportMatchesRecords(report, records, error)) {
+    leaveOut("run folder " + folder.string() + " left out: " + error);
+    return false;
+  }
   result.folder = folder.string();
   result.cost = records[bestRecordIndex(records)].cost;
   result.seconds = 0.0;

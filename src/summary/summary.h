@@ -13,7 +13,7 @@
 // What one complete run gave.
 struct RunResult {
   std::string folder;      // the run folder, as found under the folder given
-  int cost = 0;            // the run's result: its best record cost, the lowest of its ten
+  int cost = 0;            // the run's result: its best record cost, the lowest of its records
   double seconds = 0.0;    // the total of its replications' seconds
   long long evaluations = 0;  // the total of its replications' evaluations
 };
@@ -26,8 +26,9 @@ struct InstanceRuns {
 };
 
 // Finds and reads every run folder under `folder` (`folder` included) into `instances`, sorted
-// by name. A run needs its ten records in "Replication_Seq_Cost.xls" and a readable
-// "Best_results.xls"; a run folder that lacks them is named and left out. Returns true when
+// by name. A run needs its records in "Replication_Seq_Cost.xls" and a readable
+// "Best_results.xls" of the same run (the plan and cost of the lowest record), which a run
+// writes at its end; a run folder that lacks them is named and left out. Returns true when
 // nothing was left out and at least one run was found.
 bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances);
 

@@ -124,10 +124,10 @@ class BrowserTest : public RunFolderTest {
         << "chromium is not installed: the report page test renders the page in Debian's "
            "chromium (scripts/quickstart.sh test installs it)";
     testing::internal::CaptureStderr();
-    const int status = writePage(kReportPageFileName);
+    const int status = writePage(kRunPageFileName);
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(status, 0) << errors;
-    std::string page = readFile(run_ / kReportPageFileName);
+    std::string page = readFile(run_ / kRunPageFileName);
     const size_t end = page.rfind("</body>");
     ASSERT_NE(end, std::string::npos);
     page.insert(end, kMeasuringScript);
@@ -272,7 +272,7 @@ TEST_F(BrowserTest, FitsAPhoneWidthWindow) {
 TEST_F(BrowserTest, AScreenshotIsNotBlank) {
   const fs::path shot = root_ / "page.png";
   const ProgramRun run =
-      browse(kReportPageFileName, 1280, 1600, "--screenshot=" + shellQuoted(shot.string()), "shot");
+      browse(kRunPageFileName, 1280, 1600, "--screenshot=" + shellQuoted(shot.string()), "shot");
   ASSERT_EQ(run.status, 0) << run.err;
 
   png_image image{};

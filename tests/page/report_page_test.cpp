@@ -57,7 +57,7 @@ Flows flowsOf(const std::string& layout) {
 class ReportPageTest : public RunFolderTest {
  public:
   // Builds the page; returns its status and keeps the page text and the messages.
-  int build(const std::string& out = kReportPageFileName) {
+  int build(const std::string& out = kRunPageFileName) {
     testing::internal::CaptureStderr();
     const int status = writePage(out);
     errors_ = testing::internal::GetCapturedStderr();
@@ -220,14 +220,6 @@ TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {
        {"<td>Final three-period solve</td><td>no solution</td>", "names no products and no flows",
         "data-cost=\"360\"", ">no product</text>"},
        {"class=\"flow\""}},
-      {"best results of another run",
-       [](ReportPageTest& t) {
-         t.edit("Best_results.xls",
-                "BEST SEQUENCE\n0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t",
-                "BEST SEQUENCE\n2\t1\t0\t5\t4\t3\t\n2\t0\t1\t5\t4\t3\t\n2\t0\t1\t4\t5\t3\t");
-       },
-       {"is not the plan of the best record of Replication_Seq_Cost.xls (replication 4)"},
-       {}},
       {"flow that stays on one machine",
        [](ReportPageTest& t) {
          t.edit("Best_results.xls", "F (INTEGER)\n", "F (INTEGER)\nF(i,k,t)\t2\t2\t0\t=\t9\t\n");
@@ -252,7 +244,7 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
     const char* what;
     std::function<void(ReportPageTest&)> change;
     std::string message;
-    std::string out = kReportPageFileName;
+    std::string out = kRunPageFileName;
   };
   const Case cases[] = {
       {"no data file", [](ReportPageTest& t) { fs::remove(t.run_ / "DATA32_1.txt"); },
@@ -275,6 +267,15 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
                 "1\t0\t2\t3\t5\t4\t6\t");
        },
        "Best_results.xls: its best plan is not one of DATA32_1.txt (3 periods of 6 machines)"},
+      // A run stopped before its end leaves its records beside an older run's report.
+      {"best results of another run",
+       [](ReportPageTest& t) {
+         t.edit("Best_results.xls",
+                "BEST SEQUENCE\n0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t",
+                "BEST SEQUENCE\n2\t1\t0\t5\t4\t3\t\n2\t0\t1\t5\t4\t3\t\n2\t0\t1\t4\t5\t3\t");
+       },
+       "Best_results.xls: its best plan is not the plan of the lowest record of "
+       "Replication_Seq_Cost.xls (replication 4): the two files are of different runs"},
       {"no replication log",
        [](ReportPageTest& t) { fs::remove(t.run_ / "Replication_Seq_Cost.xls"); },
        "Replication_Seq_Cost.xls: cannot be opened: No such file or directory"},
@@ -311,12 +312,12 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
     SetUp();
     c.change(*this);
     // A page left from before stays as it was.
-    writeFile(run_ / kReportPageFileName, "earlier page");
+    writeFile(run_ / kRunPageFileName, "earlier page");
     const std::string inputBefore = readFile(run_ / "Best_results.xls");
     EXPECT_EQ(build(c.out), 1);
     EXPECT_EQ(errors_.rfind(c.message, 0), 0u) << errors_;
     EXPECT_EQ(countOf(errors_, "\n"), 1) << errors_;
-    EXPECT_EQ(readFile(run_ / kReportPageFileName), "earlier page");
+    EXPECT_EQ(readFile(run_ / kRunPageFileName), "earlier page");
     EXPECT_EQ(readFile(run_ / "Best_results.xls"), inputBefore);
     for (const auto& entry : fs::directory_iterator(run_))
       EXPECT_EQ(entry.path().filename().string().rfind(".Best_results.html", 0), std::string::npos);

@@ -59,19 +59,13 @@ TEST(ReplicationLog, MalformedRecordsNameTheFileAndLine) {
   };
   const std::string name = "Replication_Seq_Cost.xls";
   const Case cases[] = {
-      {"empty file", "",
-       name + ":1: the file ends after 0 complete records; a finished run has 10"},
-      {"nine records",
-       edited(
-           name,
-           "3\t4\t5\t0\t1\t2\t\n3\t4\t5\t0\t1\t2\t\n3\t4\t5\t0\t1\t2\t\n\n490\t 1.06\t 131\t \n\n",
-           ""),
-       name + ":55: the file ends after 9 complete records; a finished run has 10"},
+      {"empty file", "", name + ":1: the file holds no complete record"},
       {"record cut inside its plan",
        edited(name, "3\t4\t5\t0\t1\t2\t\n\n490\t 1.06\t 131\t \n\n", ""),
-       name + ":57: the file ends after 9 complete records; a finished run has 10"},
-      {"eleven records", fixtureText(name) + fixtureText(name).substr(0, 47),
-       name + ":61: text after the last of the 10 records: '0\\t1\\t2\\t3\\t4\\t5\\t'"},
+       name + ":57: the file ends inside the record after 9 complete records"},
+      {"eleventh record cut after its first plan line",
+       fixtureText(name) + fixtureText(name).substr(0, fixtureText(name).find('\n') + 1),
+       name + ":62: the file ends inside the record after 10 complete records"},
       {"machine out of range", edited(name, "5\t4\t3\t2\t1\t0", "5\t4\t3\t2\t1\t6"),
        name + ":7: record 2, period 0: expected a machine number from 0 to 5, found '6'"},
       {"machine twice", edited(name, "5\t4\t3\t2\t1\t0", "5\t4\t3\t2\t1\t1"),
@@ -99,6 +93,31 @@ TEST(ReplicationLog, MalformedRecordsNameTheFileAndLine) {
     EXPECT_FALSE(parseReplicationLog(c.text, name, records, error));
     EXPECT_EQ(error, c.message);
     EXPECT_TRUE(records.empty());
+  }
+}
+
+// A run writes one record per replication it finishes: however many it was set to run.
+TEST(ReplicationLog, LogsOfAnyNumberOfReplicationsAreRead) {
+  const std::string name = "Replication_Seq_Cost.xls";
+  const std::string nine = edited(
+      name, "3\t4\t5\t0\t1\t2\t\n3\t4\t5\t0\t1\t2\t\n3\t4\t5\t0\t1\t2\t\n\n490\t 1.06\t 131\t \n\n",
+      "");
+  const std::string first = fixtureText(name).substr(0, fixtureText(name).find("\n\n", 40) + 2);
+  const struct {
+    const char* what;
+    std::string text;
+    size_t records;
+  } cases[] = {
+      {"one record", first, 1},
+      {"nine records", nine, 9},
+      {"twenty records", fixtureText(name) + fixtureText(name), 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ReplicationRecord> records;
+    std::string error;
+    ASSERT_TRUE(parseReplicationLog(c.text, name, records, error)) << error;
+    EXPECT_EQ(records.size(), c.records);
   }
 }
 
@@ -443,15 +462,15 @@ TEST(SearchTrace, MalformedTracesNameTheFileAndLine) {
     EXPECT_EQ(error, c.message);
   }
 
-  // More replications or iterations than a run has.
-  std::string eleven = header;
-  for (int r = 1; r <= kReplications + 1; ++r) eleven += std::to_string(r) + "\t0\t5\t5\t5\t1\t5\n";
+  // Any number of replications and iterations: a run may be set to more than ten and a hundred.
+  std::string long_ = header;
+  for (int r = 1; r <= 12; ++r)
+    for (int i = 0; i <= 150; ++i)
+      long_ += std::to_string(r) + "\t" + std::to_string(i) + "\t5\t5\t5\t1\t5\n";
   std::vector<TraceLine> lines;
   std::string error;
-  EXPECT_FALSE(parseSearchTrace(eleven, name, lines, error));
-  EXPECT_EQ(error, name +
-                       ":12: a run has replications 1 to 10 and iterations 0 to 100, found "
-                       "replication 11, iteration 0");
+  ASSERT_TRUE(parseSearchTrace(long_, name, lines, error)) << error;
+  EXPECT_EQ(lines.size(), 12u * 151u);
 }
 
 TEST(OptimumFile, ReadsTheFirstLineOfTheOptimumCommand) {
@@ -518,7 +537,7 @@ TEST_F(ResultFileTest, AnEndlessFileIsCutAtTheLimit) {
   std::vector<ReplicationRecord> records;
   EXPECT_EQ(readReplicationLog(pipe.string(), records, error), ResultStatus::malformed);
   EXPECT_EQ(error,
-            pipe.string() + ":1: the file ends after 0 complete records; a finished run has 10");
+            pipe.string() + ":1: the file holds no complete record");
 }
 
 }  // namespace

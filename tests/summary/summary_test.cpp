@@ -20,14 +20,26 @@ const fs::path kFixtures = MLAYOUT_FIXTURES;
 // `cost`; each record took `seconds` and `evaluations`. `records` fewer than ten make the log of
 // a run that did not finish.
 std::string replicationLog(int cost, const std::string& seconds, int evaluations,
-                           int records = 10) {
+                           int records = 10,
+                           const std::string& plan = "0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n"
+                                                     "1\t0\t2\t3\t5\t4\t\n") {
   std::string text;
   for (int n = 0; n < records; ++n) {
-    text += "0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t\n\n";
+    text += plan + "\n";
     text += std::to_string(n == 4 ? cost : cost + 10) + "\t " + seconds + "\t " +
             std::to_string(evaluations) + "\t \n\n";
   }
   return text;
+}
+
+// The best plan report of a run whose best record is one of replicationLog's: its plan (the
+// fifth record's, the same as every record's) and its cost as the final objective; no
+// variables.
+std::string bestResults(int cost) {
+  return "BEST SEQUENCE\n0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t\n\n"
+         "BINARY VARIABLES\nY (BINARY)\nUS (BINARY)\nZ (BINARY)\n\nINTEGER VARIABLES\n"
+         "F (INTEGER)\nH (INTEGER)\nZZ (INTEGER)\nW (INTEGER)\n\nOBJECTIVE VALUE\n" +
+         std::to_string(cost) + "\t";
 }
 
 // A scratch folder whose "runs" folder the tests fill with run folders.
@@ -47,7 +59,7 @@ class SummaryTest : public ::testing::Test {
     const fs::path run = root_ / "runs" / folder;
     fs::create_directories(run);
     writeFile(run / "Replication_Seq_Cost.xls", replicationLog(cost, seconds, evaluations));
-    fs::copy_file(kFixtures / "report_run" / "Best_results.xls", run / "Best_results.xls");
+    writeFile(run / "Best_results.xls", bestResults(cost));
     if (!data.empty()) fs::copy_file(data, run / "DATA32_1.txt");
   }
 
@@ -82,29 +94,40 @@ TEST_F(SummaryTest, TableOfHandMadeRunsLeavesOutAndNamesTheUnfinishedOnes) {
   addRun("gamma/seed-1", 42, "0.10", 3);
   fs::create_directories(root_ / "runs" / "notes");
   writeFile(root_ / "runs" / "notes" / "plan.txt", "seeds 1 to 3\n");
-  // A run that stopped after nine replications, and one without its final report.
+  // A run stopped in its ninth replication beside the report of an older run, a run without
+  // its final report, and one stopped inside a record.
   addRun("alpha/seed-4", 100, "1.00", 100);
   writeFile(root_ / "runs" / "alpha" / "seed-4" / "Replication_Seq_Cost.xls",
-            replicationLog(100, "1.00", 100, 9));
+            replicationLog(90, "1.00", 100, 9,
+                           "5\t1\t2\t3\t4\t0\t\n1\t0\t2\t3\t4\t5\t\n1\t0\t2\t3\t5\t4\t\n"));
   addRun("gamma/seed-2", 1, "1.00", 100);
   fs::remove(root_ / "runs" / "gamma" / "seed-2" / "Best_results.xls");
+  addRun("gamma/seed-3", 1, "1.00", 100);
+  writeFile(root_ / "runs" / "gamma" / "seed-3" / "Replication_Seq_Cost.xls",
+            replicationLog(1, "1.00", 100).substr(0, 100));
 
   ProgramRun result = summary("runs");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, kTable);
   EXPECT_NE(result.err.find("mlayout summary: run folder runs/alpha/seed-4 left out: "
-                            "runs/alpha/seed-4/Replication_Seq_Cost.xls:"),
+                            "Best_results.xls: its best plan is not the plan of the lowest "
+                            "record of Replication_Seq_Cost.xls (replication 5): the two files "
+                            "are of different runs"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("the file ends after 9 complete records"), std::string::npos);
   EXPECT_NE(result.err.find("mlayout summary: run folder runs/gamma/seed-2 left out: "
                             "runs/gamma/seed-2/Best_results.xls: cannot be opened"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("mlayout summary: run folder runs/gamma/seed-3 left out: "
+                            "runs/gamma/seed-3/Replication_Seq_Cost.xls:"),
             std::string::npos)
       << result.err;
 
   // Without them the same table, and nothing to say.
   fs::remove_all(root_ / "runs" / "alpha" / "seed-4");
   fs::remove_all(root_ / "runs" / "gamma" / "seed-2");
+  fs::remove_all(root_ / "runs" / "gamma" / "seed-3");
   result = summary("runs/");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, kTable);
