@@ -238,6 +238,37 @@ TEST_F(CommandLine, MissingOrMalformedDataEndsEveryCommandWithStatusOne) {
 // --data from another folder reads that file, and only it: the same numbers and files as a
 // copy named DATA32_1.txt in the working folder, with nothing copied there. (The run is
 // compared so in the end-to-end test of a complete run.)
+// The search's settings shape the run: as many records as replications, at most as many
+// iterations (a progress line of each), the time limit ending a replication, fewer failed trials
+// making fewer evaluations.
+TEST_F(CommandLine, SearchSettingsShapeTheRun) {
+  const std::string data = "--data ../data/small.txt --seed 3 --jobs 1";
+  const ProgramRun defaults = run(data);
+  ASSERT_EQ(defaults.status, 0) << defaults.err;
+  EXPECT_EQ(countOf(readFile(work() / "Replication_Seq_Cost.xls"), "\t \n\n"),
+            kReplicationsInRun);
+
+  const ProgramRun shaped = run(data + " --replications 3 --iterations 4 --rejections 2");
+  ASSERT_EQ(shaped.status, 0) << shaped.err;
+  EXPECT_EQ(countOf(readFile(work() / "Replication_Seq_Cost.xls"), "\t \n\n"), 3);
+  EXPECT_EQ(countOf(shaped.out, "IS COMMENCING"), 3);
+  EXPECT_LE(countOf(shaped.out, "RepBestCost="), 3 * 4);
+
+  const ProgramRun fewerFailures = run(data + " --replications 1 --iterations 1 --move-failures 1");
+  ASSERT_EQ(fewerFailures.status, 0) << fewerFailures.err;
+  const ProgramRun moreFailures = run(data + " --replications 1 --iterations 1 --move-failures 3");
+  ASSERT_EQ(moreFailures.status, 0) << moreFailures.err;
+  EXPECT_LT(countOf(fewerFailures.out, "A sinle fitness evaluation"),
+            countOf(moreFailures.out, "A sinle fitness evaluation"));
+
+  // A time limit far below one iteration's time: every replication ends after its first
+  // iteration, without its progress line.
+  const ProgramRun timed = run(data + " --replications 2 --time-limit 0.001");
+  ASSERT_EQ(timed.status, 0) << timed.err;
+  EXPECT_EQ(countOf(timed.out, "RepBestCost="), 0);
+  EXPECT_EQ(countOf(timed.out, "Replication Cost="), 2);
+}
+
 TEST_F(CommandLine, DataFromAnotherFolderGivesWhatACopyNamedDataGives) {
   struct Case {
     std::string arguments;             // the command and its options, without the data file
