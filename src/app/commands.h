@@ -7,6 +7,7 @@
 #include "data/constants.h"
 #include "data/instance.h"
 #include "data/instance_generator.h"
+#include "eval/evaluation.h"
 #include "page/page.h"
 #include "plan/plan.h"
 #include "search/driver.h"
@@ -101,8 +102,9 @@ bool parsePlanArguments(const std::vector<std::string>& words, const Instance& i
 // The number of jobs when none is given: the number of processor cores (1 when unknown).
 int defaultJobs();
 
-// With MLAYOUT_STATS=1 in the environment, writes the solver's counts on standard error:
-// "solver stats: solved N cached M" (models solved in this process, answered without a solve),
-// then "solver stats: ahead A worker peak W kB own peak P kB" (answers solved ahead by worker
-// processes, the largest peak resident size of the workers that have ended, and this process's).
-void reportSolverStats();
+// With MLAYOUT_STATS=1 in the environment, writes the counts of `evaluation` and the solver on
+// standard error: "solver stats: solved N cached M" (models solved in this process, periods
+// answered without a solve: by their period and row or by the solver's cache), then "solver
+// stats: ahead A worker peak W kB own peak P kB" (answers of worker processes taken in, the
+// largest peak resident size of the workers that have ended, and this process's).
+void reportSolverStats(const Evaluation& evaluation);

@@ -5,7 +5,9 @@
 #include "io/io.h"
 
 int costCommand(const CostOptions& options, const Instance& instance) {
-  Evaluation evaluation(instance, EvaluationSettings{options.cache});
+  // One plan: every period's model is written and solved (or answered by the workers' answers
+  // for those bytes), and "model.lp" is left holding the last period's.
+  Evaluation evaluation(instance, EvaluationSettings{options.cache, false});
   // The period models are solved at once by workers, then costed as a plan always is.
   evaluation.beginSolvingAhead(options.jobs, 1);
   evaluation.solvePlansAhead({options.plan}, {});
@@ -20,6 +22,6 @@ int costCommand(const CostOptions& options, const Instance& instance) {
       std::printf("period %d none\n", s);
     }
   }
-  reportSolverStats();
+  reportSolverStats(evaluation);
   return standardOutputWritten("mlayout cost") && cost.complete ? 0 : 1;
 }

@@ -18,6 +18,6 @@ int runCommand(const RunCommandOptions& options, const Instance& instance) {
   // of the run, which checks it once more before it waits for its key.
   const bool written = standardOutputWritten("mlayout");
   if (status == 0) status = finishRun(evaluation, run.overallBestCost, run.overallBestPlan);
-  reportSolverStats();
+  reportSolverStats(evaluation);
   return written ? status : 1;
 }

@@ -5,18 +5,20 @@
 
 #include "app/commands.h"
 #include "io/io.h"
+#include "eval/evaluation.h"
 #include "solver/solver.h"
 
-void reportSolverStats() {
+void reportSolverStats(const Evaluation& evaluation) {
   const char* value = std::getenv("MLAYOUT_STATS");
   if (value == nullptr || std::string(value) != "1") return;
   const SolverStats stats = solverStats();
-  reportError("solver stats: solved %lld cached %lld", stats.solved, stats.cached);
+  reportError("solver stats: solved %lld cached %lld", stats.solved,
+              stats.cached + evaluation.periodsAnswered());
   // The children of the process are its workers, all ended by now.
   struct rusage children {};
   getrusage(RUSAGE_CHILDREN, &children);
   struct rusage own {};
   getrusage(RUSAGE_SELF, &own);
-  reportError("solver stats: ahead %lld worker peak %ld kB own peak %ld kB", stats.ahead,
-              children.ru_maxrss, own.ru_maxrss);
+  reportError("solver stats: ahead %lld worker peak %ld kB own peak %ld kB",
+              evaluation.answersAhead(), children.ru_maxrss, own.ru_maxrss);
 }

@@ -28,7 +28,7 @@ void reportMissingObjective(int period, const std::string& reason) {
 
 Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
     : instance_(instance), settings_(settings), texts_(instance),
-      ahead_(std::make_unique<SolveAhead>(instance, texts_)) {
+      ahead_(std::make_unique<SolveAhead>(instance, texts_, keyed() ? &answers_ : nullptr)) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   solverSetCacheEnabled(settings.cache);
 }
@@ -59,13 +59,41 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
   cost.rearrangement = clampCost(total);
   cost.complete = true;
   for (int s = 0; s < periods; ++s) {
+    const size_t at = static_cast<size_t>(s);
+    std::string key;
+    if (keyed()) {
+      key = PeriodAnswers::key(plan[at], s);
+      if (const int* known = answers_.find(key)) {
+        // Until one model file has been written, a known period's model is still written: a
+        // working folder where "model.lp" cannot be written shows at the first evaluation, as
+        // without the cache.
+        if (!modelWritten_) {
+          if (!writePeriodModel(texts_, plan, x, s)) {
+            cost.complete = false;
+            cost.modelNotWritten = true;
+            if (!stopWhenNotWritten)
+              reportMissingObjective(s, std::string(kModelFileName) + " could not be written");
+            if (stopWhenNotWritten) break;
+            continue;
+          }
+          modelWritten_ = true;
+        }
+        cost.period[at] = *known;
+        cost.solved[at] = true;
+        total += *known;
+        ++periodsAnswered_;
+        continue;
+      }
+    }
     const SolveOutcome result = solveModelFile(
         [this, &plan, &x, s] { return writePeriodModel(texts_, plan, x, s); });
-    const size_t at = static_cast<size_t>(s);
+    if (result.run != SolveRun::modelNotWritten && result.run != SolveRun::noEnvironment)
+      modelWritten_ = true;
     if (result.found) {
       cost.period[at] = truncateObjective(result.objective);
       cost.solved[at] = true;
       total += cost.period[at];
+      if (keyed()) answers_.store(key, cost.period[at]);
     } else {
       cost.complete = false;
       // A model that was not written is reported by its writer: with `stopWhenNotWritten` that
@@ -120,6 +148,8 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
   ++state.milpSolveCount;
   return cost;
 }
+
+long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
 
 void Evaluation::beginSolvingAhead(int jobs, int largestGroup) {
   ahead_->begin(jobs, largestGroup);

@@ -6,6 +6,7 @@
 
 #include "data/constants.h"
 #include "data/instance.h"
+#include "eval/period_answers.h"
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
@@ -60,7 +61,14 @@ struct PlanCost {
 
 // How an evaluation is made.
 struct EvaluationSettings {
-  bool cache = true;  // false: every model is solved, none taken from the results kept
+  // true: a period whose cost was found before is answered by its period and row, without a
+  // model (the solver library's own result cache, a setting of the whole process, stays on
+  // too); false: every evaluation writes and solves every period's model.
+  bool cache = true;
+  // With the cache on: false keeps the literal sequence anyway (every period's model written
+  // and read, the solver answering those it solved before), as for one plan's cost: "model.lp"
+  // is left holding its last period's model.
+  bool answerByKey = true;
 };
 
 class SolveAhead;
@@ -76,6 +84,11 @@ class Evaluation : public PlanEvaluator {
 
   const Instance& instance() const { return instance_; }
   ModelTexts& modelTexts() { return texts_; }
+
+  // Periods answered by their period and row, without a model; answers of worker processes
+  // taken in (by period and row, or for the solver by their bytes).
+  long long periodsAnswered() const { return periodsAnswered_; }
+  long long answersAhead() const;
 
   // Solves the period models of the plan ("model.lp" is left holding the last period), counts,
   // logs the duration to "Fitness_Time.xls" and records a new best-ever plan. A period without
@@ -112,9 +125,14 @@ class Evaluation : public PlanEvaluator {
 
  private:
   PlanCost costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten);
+  // Periods are answered by their period and row.
+  bool keyed() const { return settings_.cache && settings_.answerByKey; }
 
   const Instance& instance_;
   EvaluationSettings settings_;
   ModelTexts texts_;
+  PeriodAnswers answers_;  // with the cache on
+  bool modelWritten_ = false;  // a model file was written once
+  long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;
 };

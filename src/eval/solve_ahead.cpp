@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -18,9 +19,11 @@
 #include "solver/solver.h"
 
 // A worker is given a plan and a period, writes that period's "model.lp" in its own folder with
-// the program's own writer, solves it as every evaluation does (solveModelFile) and sends back
-// the solver's answer, which names the exact bytes it solved. The parent takes the answer in for
-// the text it built of the same plan and period: the solver refuses an answer whose bytes differ.
+// the program's own writer and solves it as every evaluation does (solveModelFile). With the
+// cache on it sends back whether the solve found an objective value and the value, which the
+// parent keeps among its period answers. Without it, it sends back the solver's answer, which
+// names the exact bytes it solved; the parent takes that in for the text it built of the same
+// plan and period, and the solver refuses an answer whose bytes differ.
 
 namespace {
 
@@ -36,13 +39,24 @@ constexpr int kWorkerHookExitStatus = 3;
 
 // A period model is the objective of the plan's row in that period, written from that row alone,
 // followed by the period's constraint text, the same for every plan: the row and the period name
-// the model. Its key: the period and the row's machine numbers, one byte each.
-std::string periodModelKey(const PlanRow& row, int period) {
-  std::string key(1, static_cast<char>(period));
-  for (int machine : row) key += static_cast<char>(machine);
-  return key;
+// the model.
+std::string periodModelKey(const PlanRow& row, int period) { return PeriodAnswers::key(row, period); }
+
+// A worker's cost for a model, with the cache on: 'C', then 1 when the solve found an objective
+// value or 0, then the value's bytes.
+std::string costAnswer(const SolveOutcome& solve) {
+  std::string answer = "C";
+  answer += solve.found ? '\1' : '\0';
+  answer.append(reinterpret_cast<const char*>(&solve.objective), sizeof solve.objective);
+  return answer;
 }
 
+bool readCostAnswer(const std::string& answer, bool& found, double& objective) {
+  if (answer.size() != 2 + sizeof objective || answer[0] != 'C') return false;
+  found = answer[1] == '\1';
+  std::memcpy(&objective, answer.data() + 2, sizeof objective);
+  return true;
+}
 // A task: the plan's machine numbers, period 0 first, then the period, one byte each.
 std::string planTask(const LayoutPlan& plan, int period) {
   std::string task;
@@ -109,12 +123,20 @@ std::string SolveAhead::solveTask(const std::string& task) {
   int period = 0;
   if (!readTask(instance_, task, plan, period)) return "";
   const PlacementMatrix x = buildPlacementMatrix(plan);
+  const auto write = [this, &plan, &x, period] {
+    return writePeriodModel(texts_, plan, x, period);
+  };
+  if (answers_ != nullptr) {
+    const SolveOutcome solve = solveModelFile(write);
+    // A model that could not be written or read is met by the evaluation itself.
+    if (solve.run != SolveRun::ran) return "";
+    return costAnswer(solve);
+  }
   std::string answer;
-  solveModelFile([this, &plan, &x, period] { return writePeriodModel(texts_, plan, x, period); },
-                 [&answer](SolvedModel& solved) {
-                   solved.exportAnswer(answer);
-                   return false;  // the objective value travels inside the answer
-                 });
+  solveModelFile(write, [&answer](SolvedModel& solved) {
+    solved.exportAnswer(answer);
+    return false;  // the objective value travels inside the answer
+  });
   return answer;
 }
 
@@ -125,12 +147,21 @@ void SolveAhead::stopWorkers(const std::string& why) {
   workers_ = 0;
 }
 
-// Takes in a worker's answer for the model with `key`, whose text this process built: an answer
-// that the solver refuses leaves the model to the evaluation.
+// An answer that cannot be taken in leaves the model to the evaluation; so does a model without
+// an objective value, whose messages the evaluation gives.
 void SolveAhead::takeAnswer(const std::string& key, const std::string& text,
                             const std::string& answer) {
-  if (answer.empty() || solverImportAnswer(text, answer) != 0 || !solverCacheEnabled()) return;
-  answered_.insert(key);
+  if (answer.empty()) return;
+  if (answers_ != nullptr) {
+    bool found = false;
+    double objective = 0.0;
+    if (readCostAnswer(answer, found, objective) && found) {
+      answers_->store(key, truncateObjective(objective));
+      ++answersTaken_;
+    }
+    return;
+  }
+  if (solverImportAnswer(text, answer) == 0) ++answersTaken_;
 }
 
 bool SolveAhead::startWorkers() {
@@ -149,8 +180,10 @@ bool SolveAhead::startWorkers() {
     LayoutPlan plan;
     int period = 0;
     if (!readTask(instance_, task, plan, period)) return;
-    takeAnswer(periodModelKey(plan[static_cast<size_t>(period)], period),
-               periodModelText(texts_, plan, buildPlacementMatrix(plan), period), answer);
+    const std::string text =
+        answers_ != nullptr ? std::string()
+                            : periodModelText(texts_, plan, buildPlacementMatrix(plan), period);
+    takeAnswer(periodModelKey(plan[static_cast<size_t>(period)], period), text, answer);
   };
   PoolFailure failure;
   if (pool_.start(workers_, [this](const std::string& task) { return solveTask(task); }, failure,
@@ -178,7 +211,6 @@ struct GroupModel {
 void SolveAhead::begin(int jobs, int largestGroup) {
   if (running_) pool_.stop();
   running_ = false;
-  answered_.clear();
   const long most = static_cast<long>(std::max(largestGroup, 1)) * instance_.periods;
   workers_ = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
 }
@@ -193,7 +225,8 @@ void SolveAhead::end() {
 // per read without the cache), and as spare work those of the spare plans.
 class GroupBuilder {
  public:
-  explicit GroupBuilder(SolveAhead& ahead) : ahead_(ahead), cached_(solverCacheEnabled()) {
+  explicit GroupBuilder(SolveAhead& ahead)
+      : ahead_(ahead), keyed_(ahead.answers_ != nullptr), cached_(keyed_ || solverCacheEnabled()) {
     for (const std::string& task : ahead.pool_.heldOverTasks()) {
       const std::string key = modelKeyOf(ahead.instance_, task);
       if (!key.empty()) heldOver_.insert(key);
@@ -210,7 +243,7 @@ class GroupBuilder {
     for (int period = 0; period < instance.periods; ++period) {
       const PlanRow& row = plan[static_cast<size_t>(period)];
       std::string key = periodModelKey(row, period);
-      if (cached_ && ahead_.answered_.count(key) != 0) continue;
+      if (keyed_ && ahead_.answers_->find(key) != nullptr) continue;
       if (heldOver_.count(key) != 0) {
         if (!spare) awaited.insert(key);
         continue;
@@ -218,12 +251,13 @@ class GroupBuilder {
       size_t k = 0;
       while (k < models.size() && models[k].key != key) ++k;
       if (k == models.size()) {
-        std::string text =
-            periodModelText(ahead_.texts_, plan, buildPlacementMatrix(plan), period);
-        const int held = solverAnswersFor(text, kSolvePresolve);
-        if (held == INT_MAX) {
-          ahead_.answered_.insert(key);
-          continue;
+        // Without period answers, the bytes of the model name the answers the solver holds.
+        std::string text;
+        int held = 0;
+        if (!keyed_) {
+          text = periodModelText(ahead_.texts_, plan, buildPlacementMatrix(plan), period);
+          held = solverAnswersFor(text, kSolvePresolve);
+          if (held == INT_MAX) continue;
         }
         models.push_back(GroupModel{std::move(key), std::move(text), 0, held, 0});
       }
@@ -251,7 +285,8 @@ class GroupBuilder {
 
  private:
   SolveAhead& ahead_;
-  bool cached_;
+  bool keyed_;   // answers go to the evaluation's period answers
+  bool cached_;  // one answer serves every read of its model
   std::unordered_set<std::string> heldOver_;  // the models workers hold over from earlier groups
 };
 
@@ -261,7 +296,7 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   for (const LayoutPlan& plan : plans) group.add(plan, false);
   const size_t needed = group.tasks.size();
   // Spare work is only worth it when its answers are kept.
-  if (solverCacheEnabled())
+  if (answers_ != nullptr || solverCacheEnabled())
     for (const LayoutPlan& plan : spare) group.add(plan, true);
   if (group.tasks.empty() && group.awaited.empty()) return;
   if (!running_ && !startWorkers()) return;

@@ -6,42 +6,48 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "eval/period_answers.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "workers/workers.h"
 
 // Solving ahead for an Evaluation. The search announces groups of plans that it is about to
-// evaluate; the period models of those plans that the solver cannot answer yet are solved at
-// once by worker processes, each in a folder of its own, and their answers are taken in by the
-// solver under the key of the very bytes that the evaluations then write. The evaluations run as
-// before and find their answers: costs, output, result files and random draws are the same with
-// or without workers.
+// evaluate; the period models of those plans that cannot be answered yet are solved at once by
+// worker processes, each in a folder of its own. With the evaluation's period answers (the cache
+// on) a worker's cost goes there under the model's period and row; without them the solver
+// takes the worker's answer in under the key of the very bytes that the evaluation then writes,
+// for one read. The evaluations run as before and find their answers: costs, output, result
+// files and random draws are the same with or without workers.
 class SolveAhead {
  public:
-  SolveAhead(const Instance& instance, ModelTexts& texts) : instance_(instance), texts_(texts) {}
+  // `answers`: the evaluation's period answers, or nullptr with the cache off.
+  SolveAhead(const Instance& instance, ModelTexts& texts, PeriodAnswers* answers)
+      : instance_(instance), texts_(texts), answers_(answers) {}
 
   // See Evaluation::beginSolvingAhead, endSolvingAhead and solvePlansAhead.
   void begin(int jobs, int largestGroup);
   void end();
   void solve(const std::vector<LayoutPlan>& plans, const std::vector<LayoutPlan>& spare);
+  // Workers' answers taken in so far.
+  long long answersTaken() const { return answersTaken_; }
 
  private:
   friend class GroupBuilder;
   bool startWorkers();
   void stopWorkers(const std::string& why);
+  // Takes in a worker's answer for the model with `key` (and, without period answers, the text
+  // this process built of it).
   void takeAnswer(const std::string& key, const std::string& text, const std::string& answer);
   // Runs in a worker: the answer for one task, or "" when there is none.
   std::string solveTask(const std::string& task);
 
   const Instance& instance_;
   ModelTexts& texts_;
+  PeriodAnswers* answers_;
   int workers_ = 0;  // the pool's size; 0: every model is solved in this process
   bool running_ = false;
   WorkerPool pool_;
-  // With the result cache on, the models that it answers, by their key (the period and the
-  // row): the cache keeps what it holds for the run, so a group builds and hashes only the
-  // models it has to solve.
-  std::unordered_set<std::string> answered_;
+  long long answersTaken_ = 0;
   // The number of needed models of the running batch; those after them are spare.
   size_t batchNeeded_ = 0;
   // In a worker: whether it was set up, and the models before the test hook ends it.

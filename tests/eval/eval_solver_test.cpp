@@ -335,23 +335,25 @@ TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {
     evaluation_->beginSolvingAhead(3, 3);
     const SolverStats before = solverStats();
     evaluation_->solvePlansAhead(group, {});
-    const SolverStats ahead = solverStats();
-    EXPECT_EQ(ahead.ahead - before.ahead, c.solvedAhead);
-    EXPECT_EQ(ahead.solved, before.solved);
+    const long long ahead = evaluation_->answersAhead();
+    EXPECT_EQ(ahead, c.solvedAhead);
+    EXPECT_EQ(solverStats().solved, before.solved);
     for (const LayoutPlan& plan : group) {
       const PlanCost cost = costQuietly(plan);
       EXPECT_EQ(err_, "");
       EXPECT_EQ(cost.total, plan == kAheadA ? costA : costB);
     }
     EXPECT_EQ(solverStats().solved, before.solved);
-    // The evaluations write their models here; the workers wrote theirs in their own folders.
+    // Without the cache the evaluations write every model here; with it, the answers come by
+    // period and row and only the first model is written. The workers wrote theirs in their
+    // own folders.
     ModelTexts texts(instance_);
     EXPECT_EQ(readFile(workDir_ / "model.lp"),
-              periodModelText(texts, kAheadA, buildPlacementMatrix(kAheadA), 2));
+              periodModelText(texts, kAheadA, buildPlacementMatrix(kAheadA), c.cache ? 0 : 2));
     // Announced again once all is used: nothing more to solve with the cache, everything again
     // without it.
     evaluation_->solvePlansAhead({kAheadB}, {});
-    EXPECT_EQ(solverStats().ahead - ahead.ahead, c.cache ? 0 : 3);
+    EXPECT_EQ(evaluation_->answersAhead() - ahead, c.cache ? 0 : 3);
     costQuietly(kAheadB);
     EXPECT_FALSE(fs::is_empty(workDir_ / "tmp"));
     evaluation_->endSolvingAhead();

@@ -56,7 +56,9 @@ std::vector<std::string> repeated(const std::vector<std::string>& period, int ti
 }
 
 // Every test runs in a fresh working directory with the bundled example instance loaded, a fresh
-// evaluation of it (its state at the start of a run) and an unscripted fake solver.
+// evaluation of it (its state at the start of a run) and an unscripted fake solver. The
+// evaluation keeps no costs (the cache off): every evaluation solves every period, the sequence
+// these tests follow call by call; PeriodAnswers below tests the costs kept with it on.
 class PlanEvaluation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,7 +84,7 @@ class PlanEvaluation : public ::testing::Test {
     fs::create_directory(workDir_);
     fs::current_path(workDir_);
     evaluation_.reset();
-    evaluation_ = std::make_unique<Evaluation>(instance_);
+    evaluation_ = std::make_unique<Evaluation>(instance_, EvaluationSettings{cache_});
     resetFakeSolver();
   }
 
@@ -110,6 +112,7 @@ class PlanEvaluation : public ::testing::Test {
   std::string timeLog() const { return readFile(workDir_ / "Fitness_Time.xls"); }
 
   Instance instance_;
+  bool cache_ = false;
   std::unique_ptr<Evaluation> evaluation_;
   fs::path previousDir_;
   fs::path tempDir_;
@@ -117,6 +120,43 @@ class PlanEvaluation : public ::testing::Test {
   std::string out_;
   std::string err_;
 };
+
+// With the cache on, a period found before is answered by its period and row: no environment, no
+// model written. The first evaluation writes its first model whatever the cache holds, and a
+// period without an objective value is solved again every time, with its message.
+TEST_F(PlanEvaluation, PeriodsFoundBeforeAreAnsweredWithoutAModel) {
+  cache_ = true;
+  startFresh("cached");
+  const LayoutPlan plan = planOf(kIdentity, {5, 4, 3, 2, 1, 0}, {1, 0, 2, 3, 5, 4});
+  fakeSolver.answer.hashed = true;
+  const int first = evaluateCapturing(plan);
+  EXPECT_EQ(fakeSolver.environmentsOpened, 3u);
+
+  // The same plan, and one that shares its rows in periods 0 and 2: nothing solved for the first,
+  // one period for the second.
+  fs::remove(workDir_ / "model.lp");
+  EXPECT_EQ(evaluateCapturing(plan), first);
+  EXPECT_EQ(fakeSolver.environmentsOpened, 3u);
+  EXPECT_FALSE(fs::exists(workDir_ / "model.lp"));
+  const LayoutPlan other = planOf(kIdentity, kIdentity, {1, 0, 2, 3, 5, 4});
+  evaluateCapturing(other);
+  EXPECT_EQ(fakeSolver.environmentsOpened, 4u);
+  ModelTexts texts(instance_);
+  EXPECT_EQ(fakeSolver.modelsRead.back(),
+            periodModelText(texts, other, buildPlacementMatrix(other), 1));
+  EXPECT_EQ(state().evaluationCount, 3);
+  EXPECT_EQ(countOf(timeLog(), "\t\n"), 3u);
+
+  // No objective value: solved (and said) again at every evaluation.
+  fakeSolver.answer.objectiveStatus = 1;
+  const LayoutPlan unsolved = planOf({2, 1, 0, 3, 4, 5}, kIdentity, {1, 0, 2, 3, 5, 4});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(evaluateCapturing(unsolved), kMaxCost);
+    EXPECT_EQ(countOf(err_, "period 0 has no objective value"), 1u) << err_;
+  }
+  EXPECT_EQ(fakeSolver.environmentsOpened, 6u);
+}
 
 TEST_F(PlanEvaluation, SolvesEachPeriodWithAFreshEnvironmentAndAFreshModel) {
   const LayoutPlan plan = planOf(kIdentity, {5, 4, 3, 2, 1, 0}, {1, 0, 2, 3, 5, 4});
