@@ -369,7 +369,8 @@ submitted="$out/slurm/submitted.sh"
 printf '%s\n' "$script_text" >"$submitted"
 
 # sbatch prints the job number as soon as the job is queued; with --wait it then waits for the
-# job's end. The number is taken from the pipe at once, so that it is printed at submission.
+# job's end, deaf to Ctrl-C. It runs in the background here, so that the number is printed at
+# once and Ctrl-C (or SIGTERM, SIGHUP) ends the wait, leaving the job to Slurm.
 count="${#todo[@]} runs"
 [ ${#todo[@]} -ne 1 ] || count="1 run"
 submit=(sbatch --parsable)
@@ -377,20 +378,31 @@ submit=(sbatch --parsable)
 answer=$(mktemp)
 messages=$(mktemp)
 trap 'rm -f "$answer" "$messages"' EXIT
-trap 'job=$(cut -d";" -f1 "$answer"); [ -z "$job" ] || echo "$me: job $job goes on in Slurm'"'"'s queue: scancel $job stops it; the same call afterwards reports and resumes" >&2; exit 130' INT
-set +e
-"${submit[@]}" "$submitted" 2>"$messages" | {
-  if IFS= read -r line; then
-    printf '%s\n' "$line" >"$answer"
-    job=${line%%;*}
-    mv "$submitted" "$out/slurm/$job.sh"
-    echo "submitted $count as Slurm job $job"
-  fi
-  cat >/dev/null
-}
-sbatch_status=${PIPESTATUS[0]}
-set -e
-job=$(cut -d';' -f1 "$answer")
+"${submit[@]}" "$submitted" >"$answer" 2>"$messages" </dev/null &
+sbatch_pid=$!
+stopped=""
+trap 'stopped=130' INT
+trap 'stopped=143' TERM
+trap 'stopped=129' HUP
+job=""
+while [ -z "$job" ] && [ -z "$stopped" ] && kill -0 "$sbatch_pid" 2>/dev/null; do
+  sleep 0.1
+  job=$(head -n 1 "$answer" | cut -d';' -f1)
+done
+[ -n "$job" ] || job=$(head -n 1 "$answer" | cut -d';' -f1)
+if [ -n "$job" ]; then
+  mv "$submitted" "$out/slurm/$job.sh"
+  echo "submitted $count as Slurm job $job"
+fi
+# wait returns early when a trapped signal comes.
+sbatch_status=0
+[ -n "$stopped" ] || wait "$sbatch_pid" || sbatch_status=$?
+trap - INT TERM HUP
+if [ -n "$stopped" ]; then
+  kill "$sbatch_pid" 2>/dev/null || true
+  [ -z "$job" ] || echo "$me: job $job goes on in Slurm's queue: scancel $job stops it; the same call afterwards reports and resumes" >&2
+  exit "$stopped"
+fi
 if [ -z "$job" ]; then
   rm -f "$submitted"
   rmdir "$out/slurm" 2>/dev/null || true

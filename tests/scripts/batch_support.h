@@ -1,17 +1,22 @@
 #pragma once
 
-// What the tests of scripts/batch.sh share: its fixtures, the durations its tables hold, and the
-// processes of the program it runs.
+// What the tests of scripts/batch.sh share: its fixtures, the durations its tables hold, the
+// processes of the program it runs, and a batch run as from a terminal.
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "support/test_files.h"
@@ -71,3 +76,54 @@ inline std::vector<pid_t> programProcessesWith(const std::filesystem::path& prog
     return false;
   });
 }
+
+// A shell command run in a process group of its own, as a terminal runs a command, with no
+// input and its streams in files: Ctrl-C can be sent to the whole group.
+class CommandInGroup {
+ public:
+  CommandInGroup(const std::filesystem::path& folder, const std::string& command,
+                 const std::filesystem::path& outFile, const std::filesystem::path& errFile) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (setpgid(0, 0) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
+        dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0)
+      _exit(127);
+    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ~CommandInGroup() {
+    if (pid_ > 0 && !ended_) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  CommandInGroup(const CommandInGroup&) = delete;
+  CommandInGroup& operator=(const CommandInGroup&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Sends Ctrl-C's signal to every process of the group.
+  void interrupt() { kill(-pid_, SIGINT); }
+  // The command's exit status once it has ended, within `seconds`; -1 if it was ended by a
+  // signal, or killed with its group for taking longer.
+  int waitForExit(int seconds) {
+    int raw = 0;
+    for (int tick = 0; tick < seconds * 100; ++tick) {
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, &raw, 0);
+    ended_ = true;
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};

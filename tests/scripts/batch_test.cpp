@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -288,43 +284,17 @@ TEST_F(BatchTest, TakesAnInstanceFileWhoseNameStartsWithADash) {
 // never start. The batch still names each of them, for what it is.
 TEST_F(BatchTest, CtrlCLeavesTheRunsThatNeverStartedNamedSo) {
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
-  const std::string command =
-      "exec " + batchCommand("--out runs --seeds 1-3 --jobs 1 instances/even.txt");
-  const std::string outFile = (root_ / "out.txt").string();
-  const std::string errFile = (root_ / "err.txt").string();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A process group of its own, as a terminal gives a command it runs.
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (setpgid(0, 0) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
-        dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(root_.c_str()) != 0)
-      _exit(127);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  CommandInGroup batchRun(root_, batchCommand("--out runs --seeds 1-3 --jobs 1 instances/even.txt"),
+                          root_ / "out.txt", root_ / "err.txt");
+  ASSERT_TRUE(batchRun.started());
   const fs::path first = root_ / "runs" / "even" / "seed-1";
   for (int wait = 0; wait < 3000 && programProcessesIn(MLAYOUT_BINARY, first).empty(); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(programProcessesIn(MLAYOUT_BINARY, first).empty()) << "the first run never started";
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  kill(-child, SIGINT);
-  int raw = 0;
-  pid_t ended = 0;
-  for (int wait = 0; wait < 3000 && ended == 0; ++wait) {
-    ended = waitpid(child, &raw, WNOHANG);
-    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (ended == 0) {
-    kill(-child, SIGKILL);
-    waitpid(child, &raw, 0);
-    FAIL() << "the batch did not end within 30 seconds of Ctrl-C";
-  }
-  ASSERT_TRUE(WIFEXITED(raw)) << raw;
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  const std::string err = readFile(errFile);
+  batchRun.interrupt();
+  EXPECT_EQ(batchRun.waitForExit(30), 1);
+  const std::string err = readFile(root_ / "err.txt");
   EXPECT_NE(err.find("batch.sh: the run in " + first.string() +
                      " did not finish; see its errors.txt"),
             std::string::npos)

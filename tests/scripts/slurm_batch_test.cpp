@@ -173,6 +173,38 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
   EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "runs" / "slurm"), fs::directory_iterator()),
             4);  // the two scripts and Slurm's two (empty) message files
 
+  // Ctrl-C ends the wait and leaves the job to Slurm (held here until a minute from now).
+  const std::string cluster = "SLURM_CONF=" + shellQuoted((cluster_ / "slurm.conf").string());
+  {
+    CommandInGroup waiting(root_,
+                           "env " + cluster + " MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash " +
+                               shellQuoted(MLAYOUT_BATCH_SCRIPT) +
+                               " --slurm --wait --sbatch --begin=now+60 --out held" + list,
+                           root_ / "held-out.txt", root_ / "held-err.txt");
+    ASSERT_TRUE(waiting.started());
+    std::string heldJob;
+    for (int wait = 0; wait < 3000 && heldJob.empty(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      heldJob = submittedJob(readFile(root_ / "held-out.txt"), "4 runs", table);
+    }
+    ASSERT_FALSE(heldJob.empty()) << readFile(root_ / "held-err.txt");
+    waiting.interrupt();
+    EXPECT_EQ(waiting.waitForExit(30), 130);
+    EXPECT_EQ(readFile(root_ / "held-err.txt"),
+              "batch.sh: job " + heldJob + " goes on in Slurm's queue: scancel " + heldJob +
+                  " stops it; the same call afterwards reports and resumes\n");
+    const ProgramRun queue = runInFolder(root_, cluster + " squeue -h -j " + heldJob + " -o %i",
+                                         "queue-out.txt", "queue-err.txt");
+    EXPECT_NE(queue.out, "") << queue.err;
+    // The batch knows its job is still queued.
+    const ProgramRun second = batch("--slurm --wait --out held" + list);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "batch.sh: job " + heldJob + " of this batch is still in Slurm's queue "
+                          "(squeue -j " + heldJob + "); call again when it has ended, or scancel " +
+                          heldJob + " first\n");
+    runInFolder(root_, cluster + " scancel " + heldJob, "queue-out.txt", "queue-err.txt");
+  }
+
   // A submission that Slurm refuses is shown, and leaves no batch in its folder.
   const ProgramRun refused = batch("--slurm --wait --partition nosuch --out refused" + list);
   EXPECT_EQ(refused.status, 1);
