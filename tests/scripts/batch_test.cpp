@@ -246,8 +246,10 @@ TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
   int batchNumber = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    // Every process below this batch carries this entry in its environment.
+    // Every process below this batch carries this entry in its environment. A sanitizer
+    // build's leak check would add a process of its own to each one that ends.
     const std::string tag = "MLAYOUT_BATCH_TEST=" + (root_ / std::to_string(++batchNumber)).string();
+    const std::string environment = tag + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"";
     std::atomic<bool> done{false};
     size_t peak = 0;
     std::thread counter([&] {
@@ -259,7 +261,7 @@ TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
     const ProgramRun result = batch("--out runs-" + std::to_string(batchNumber) +
                                         " --seeds 1-1 " + c.options +
                                         " instances/even.txt instances/uneven.txt",
-                                    tag);
+                                    environment);
     done = true;
     counter.join();
     EXPECT_EQ(result.status, 0) << result.err;
