@@ -78,6 +78,7 @@ slurm=0 wait=0 dry_run=0 partition="" account="" task_time="" task_mem=""
 sbatch_options=()
 instances=()
 while [ $# -gt 0 ]; do
+  given=$1
   option=$1
   shift
   # --name=value is --name value.
@@ -95,7 +96,7 @@ while [ $# -gt 0 ]; do
         shift
       fi
       ;;
-    *) [ "$inline" = 0 ] || usage_error "$option takes no value" ;;
+    --slurm | --wait | --dry-run | --help) [ "$inline" = 0 ] || usage_error "$option takes no value" ;;
   esac
   case "$option" in
     --out) out=$value ;;
@@ -118,8 +119,8 @@ while [ $# -gt 0 ]; do
       ;;
     --help | -h) help ;;
     --) instances+=("$@"); break ;;
-    -*) usage_error "unknown option '$option'" ;;
-    *) instances+=("$option") ;;
+    -*) usage_error "unknown option '$given'" ;;
+    *) instances+=("$given") ;;
   esac
 done
 [ -n "$out" ] && [ -n "$seeds" ] && [ ${#instances[@]} -gt 0 ] || usage
@@ -316,7 +317,8 @@ slurm_script() {
   [ -z "$jobs" ] || array+="%$jobs"
   echo "#!/bin/bash"
   echo "# The runs of the mlayout batch in $out that were not complete, one per array task"
-  echo "# ($me --slurm); the same call again submits those that still are not."
+  echo "# ($me --slurm); the same call again submits those that still are not. Slurm writes"
+  echo "# its messages about the tasks in out/slurm, which must be there."
   sbatch_line "--job-name=mlayout-${out##*/}"
   sbatch_line "--array=$array"
   sbatch_line "--ntasks=1"
