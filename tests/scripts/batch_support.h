@@ -85,6 +85,11 @@ class CommandInGroup {
                  const std::filesystem::path& outFile, const std::filesystem::path& errFile) {
     pid_ = fork();
     if (pid_ != 0) return;
+    // A terminal's command hears Ctrl-C even where this process was started deaf to it.
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -180,6 +180,13 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
   fs::create_directory(root_ / "other");
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "other" / "even.txt");
   writeFile(root_ / "logins", ":\n");
+  // A cluster that takes arrays of at most three tasks, and submits nothing.
+  fs::create_directory(root_ / "small-cluster");
+  writeFile(root_ / "small-cluster" / "scontrol", "#!/bin/sh\necho 'MaxArraySize            = 3'\n");
+  writeFile(root_ / "small-cluster" / "sbatch", "#!/bin/sh\nexit 1\n");
+  for (const char* tool : {"scontrol", "sbatch"})
+    fs::permissions(root_ / "small-cluster" / tool, fs::perms::owner_all);
+  const std::string smallCluster = "PATH=" + (root_ / "small-cluster").string() + ":\"$PATH\"";
   const Case cases[] = {
       {"no instance", "--out runs --seeds 1-2", 2, "usage: batch.sh --out DIR --seeds A-B", ""},
       {"no --out", "--seeds 1-2 instances/even.txt", 2, "usage:", ""},
@@ -204,6 +211,9 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
        ""},
       {"no sbatch", "--slurm --out runs --seeds 1-2 instances/even.txt", 1, "no sbatch on PATH",
        "PATH=/nonexistent"},
+      {"more runs than an array takes", "--slurm --out runs --seeds 1-3 instances/even.txt", 1,
+       "3 runs are more than this cluster's MaxArraySize (3) allows in one array job",
+       smallCluster.c_str()},
       // The instances are checked before the batch takes its folder: no folder is made.
       {"missing instance", "--out runs --seeds 1-2 instances/none.txt", 1,
        "cannot read the instance file 'instances/none.txt'", ""},
