@@ -54,7 +54,8 @@ class BatchTest : public ::testing::Test {
                        root_ / "out.txt", root_ / "err.txt");
   }
 
-  // The calls of the recording stand-in made in folders under `folder`, in order.
+  // The calls of the recording stand-in made in folders under `folder`, sorted: runs made at
+  // once record their calls in any order.
   std::vector<std::string> recordedCallsUnder(const fs::path& folder) {
     std::vector<std::string> calls;
     const std::string all = readFile(root_ / "calls.txt");
@@ -66,6 +67,7 @@ class BatchTest : public ::testing::Test {
       if (line.compare(0, prefix.size(), prefix) == 0) calls.push_back(line);
       start = end == std::string::npos ? all.size() : end + 1;
     }
+    std::sort(calls.begin(), calls.end());
     return calls;
   }
 
