@@ -254,7 +254,8 @@ TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
     const char* options;
     size_t processes;  // at most at once: the two runs together
   };
-  const Case cases[] = {{"", 2}, {"--run-jobs 2", 6}};
+  // --jobs 2 keeps both runs at once on a machine of two cores too.
+  const Case cases[] = {{"", 2}, {"--run-jobs 2 --jobs 2", 6}};
   int batchNumber = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
