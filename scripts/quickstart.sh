@@ -12,8 +12,10 @@ mode=${1:-}
 # GNU parallel runs the batches of scripts/batch.sh.
 packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils libxxhash-dev libcli11-dev
   libeigen3-dev parallel)
-# The test suite also renders the report page in a headless browser and reads its screenshot.
-test_packages=(chromium libpng-dev)
+# The test suite also renders the report page in a headless browser and reads its screenshot,
+# and submits a batch to a Slurm cluster of this machine that it starts and stops itself (from
+# the daemons of these packages; it leaves the packages' own services as they are).
+test_packages=(chromium libpng-dev slurm-wlm munge)
 
 install_missing() {
   local missing=()

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "scripts/batch_support.h"
 #include "support/test_files.h"
 
 // scripts/batch.sh as a researcher runs it: a batch, a failed run, the same call again.
@@ -14,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kBatchFixtures = fs::path(MLAYOUT_FIXTURES) / "batch";
+// Stands in for mlayout where only the arguments of the runs matter.
+const fs::path kRecordingMlayout = kBatchFixtures / "recording_mlayout.sh";
 
 class BatchTest : public ::testing::Test {
  protected:
@@ -25,12 +31,44 @@ class BatchTest : public ::testing::Test {
   }
   void TearDown() override { removeScratchFolder(root_); }
 
+  // The shell command that runs the batch script with `program` as MLAYOUT and `environment`
+  // (NAME=value words) in its environment. bash is found before that environment applies.
+  static std::string batchCommand(const std::string& arguments,
+                                  const std::string& program = MLAYOUT_BINARY,
+                                  const std::string& environment = "") {
+    return "env MLAYOUT=" + shellQuoted(program) + " " + environment + " \"$(command -v bash)\" " +
+           shellQuoted(MLAYOUT_BATCH_SCRIPT) + " " + arguments;
+  }
+
   // The batch script in the scratch folder, with the program built here.
-  ProgramRun batch(const std::string& arguments) {
-    return runInFolder(root_,
-                       "MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash " +
-                           shellQuoted(MLAYOUT_BATCH_SCRIPT) + " " + arguments,
+  ProgramRun batch(const std::string& arguments, const std::string& environment = "") {
+    return runInFolder(root_, batchCommand(arguments, MLAYOUT_BINARY, environment),
                        root_ / "out.txt", root_ / "err.txt");
+  }
+
+  // The batch script with the recording stand-in as mlayout, its calls kept in calls.txt.
+  ProgramRun recordedBatch(const std::string& arguments) {
+    return runInFolder(root_,
+                       batchCommand(arguments, kRecordingMlayout.string(),
+                                    "MLAYOUT_CALLS=" + shellQuoted((root_ / "calls.txt").string())),
+                       root_ / "out.txt", root_ / "err.txt");
+  }
+
+  // The calls of the recording stand-in made in folders under `folder`, sorted: runs made at
+  // once record their calls in any order.
+  std::vector<std::string> recordedCallsUnder(const fs::path& folder) {
+    std::vector<std::string> calls;
+    const std::string all = readFile(root_ / "calls.txt");
+    const std::string prefix = folder.string() + "/";
+    size_t start = 0;
+    while (start < all.size()) {
+      const size_t end = all.find('\n', start);
+      const std::string line = all.substr(start, end - start);
+      if (line.compare(0, prefix.size(), prefix) == 0) calls.push_back(line);
+      start = end == std::string::npos ? all.size() : end + 1;
+    }
+    std::sort(calls.begin(), calls.end());
+    return calls;
   }
 
   // When each run folder's replication log was last written.
@@ -47,11 +85,6 @@ class BatchTest : public ::testing::Test {
 };
 
 const char* const kHeader = "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\n";
-
-std::string maskDurations(const std::string& text) {
-  static const std::regex duration(R"(\d+\.\d{2,3})");
-  return std::regex_replace(text, duration, "#");
-}
 
 TEST_F(BatchTest, RunsEveryInstanceAndSeedOnceRetriesTheFailedAndSummarises) {
   // The second instance is broken at first: its runs fail.
@@ -143,31 +176,225 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
     const char* arguments;
     int status;
     const char* message;
+    const char* environment;
   };
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
   fs::create_directory(root_ / "other");
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "other" / "even.txt");
+  writeFile(root_ / "logins", ":\n");
+  // A cluster that takes arrays of at most three tasks, and submits nothing.
+  fs::create_directory(root_ / "small-cluster");
+  writeFile(root_ / "small-cluster" / "scontrol", "#!/bin/sh\necho 'MaxArraySize            = 3'\n");
+  writeFile(root_ / "small-cluster" / "sbatch", "#!/bin/sh\nexit 1\n");
+  for (const char* tool : {"scontrol", "sbatch"})
+    fs::permissions(root_ / "small-cluster" / tool, fs::perms::owner_all);
+  const std::string smallCluster = "PATH=" + (root_ / "small-cluster").string() + ":\"$PATH\"";
   const Case cases[] = {
-      {"no instance", "--out runs --seeds 1-2", 2, "usage: batch.sh --out DIR --seeds A-B"},
-      {"no --out", "--seeds 1-2 instances/even.txt", 2, "usage:"},
+      {"no instance", "--out runs --seeds 1-2", 2, "usage: batch.sh --out DIR --seeds A-B", ""},
+      {"no --out", "--seeds 1-2 instances/even.txt", 2, "usage:", ""},
       {"seeds not a range", "--out runs --seeds 1,2 instances/even.txt", 2,
-       "--seeds needs A-B, found '1,2'"},
-      {"seeds backwards", "--out runs --seeds 3-1 instances/even.txt", 2, "runs backwards"},
+       "--seeds needs A-B, found '1,2'", ""},
+      {"seeds backwards", "--out runs --seeds 3-1 instances/even.txt", 2, "runs backwards", ""},
       {"unknown option", "--out runs --seeds 1-2 --fast instances/even.txt", 2,
-       "unknown option '--fast'"},
+       "unknown option '--fast'", ""},
+      {"option without its value", "--out runs --seeds 1-2 instances/even.txt --iterations", 2,
+       "--iterations needs a value", ""},
+      {"flag with a value", "--slurm=yes --out runs --seeds 1-2 instances/even.txt", 2,
+       "--slurm takes no value", ""},
+      {"run option twice", "--out runs --seeds 1-2 --rejections 3 --rejections=4 instances/even.txt",
+       2, "--rejections is given twice", ""},
+      {"Slurm option without --slurm", "--out runs --seeds 1-2 --task-time 10 instances/even.txt", 2,
+       "--task-time is for a Slurm job: add --slurm", ""},
+      {"ssh logins for Slurm", "--slurm --out runs --seeds 1-2 --sshloginfile logins instances/even.txt",
+       2, "--sshloginfile is parallel's", ""},
+      {"run option refused by mlayout", "--out runs --seeds 1-2 --run-jobs 0 instances/even.txt", 2,
+       "mlayout refuses the run options: mlayout: --jobs: expected a whole number of at least 1, "
+       "found '0'",
+       ""},
+      {"no sbatch", "--slurm --out runs --seeds 1-2 instances/even.txt", 1, "no sbatch on PATH",
+       "PATH=/nonexistent"},
+      {"more runs than an array takes", "--slurm --out runs --seeds 1-3 instances/even.txt", 1,
+       "3 runs are more than this cluster's MaxArraySize (3) allows in one array job",
+       smallCluster.c_str()},
+      // The instances are checked before the batch takes its folder: no folder is made.
       {"missing instance", "--out runs --seeds 1-2 instances/none.txt", 1,
-       "cannot read the instance file 'instances/none.txt'"},
+       "cannot read the instance file 'instances/none.txt'", ""},
       {"two instances of one name", "--out runs --seeds 1-2 instances/even.txt other/even.txt", 1,
-       "would share the folder"},
+       "would share the folder", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProgramRun result = batch(c.arguments);
+    const ProgramRun result = batch(c.arguments, c.environment);
     EXPECT_EQ(result.status, c.status);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-    EXPECT_FALSE(fs::exists(root_ / "runs" / "joblog"));
-    EXPECT_FALSE(fs::exists(root_ / "runs" / "even"));
+    EXPECT_FALSE(fs::exists(root_ / "runs"));
   }
+}
+
+TEST_F(BatchTest, HelpAndUsageGiveTheNameItIsCalledBy) {
+  fs::create_symlink(MLAYOUT_BATCH_SCRIPT, root_ / "mlayout-batch");
+  ProgramRun result = runInFolder(root_, "bash mlayout-batch --help", "out.txt", "err.txt");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("  mlayout-batch --out DIR --seeds A-B"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("  mlayout-batch --slurm --out DIR"), std::string::npos);
+  EXPECT_EQ(result.out.find("batch.sh"), std::string::npos) << result.out;
+  result = runInFolder(root_, "bash mlayout-batch --out runs", "out.txt", "err.txt");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err.rfind("usage: mlayout-batch --out DIR", 0), 0u) << result.err;
+}
+
+// Each run is one process unless told otherwise: the batch keeps the cores busy with runs, and a
+// worker per core in every run on top of that would oversubscribe them. With --run-jobs N every
+// run has its N workers.
+TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
+  fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
+  fs::copy_file(kBatchFixtures / "uneven.txt", root_ / "instances" / "uneven.txt");
+  struct Case {
+    const char* options;
+    size_t processes;  // at most at once: the two runs together
+  };
+  // --jobs 2 keeps both runs at once on a machine of two cores too.
+  const Case cases[] = {{"", 2}, {"--run-jobs 2 --jobs 2", 6}};
+  int batchNumber = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    // Every process below this batch carries this entry in its environment. A sanitizer
+    // build's leak check would add a process of its own to each one that ends.
+    const std::string tag = "MLAYOUT_BATCH_TEST=" + (root_ / std::to_string(++batchNumber)).string();
+    const std::string environment = tag + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"";
+    std::atomic<bool> done{false};
+    size_t peak = 0;
+    std::thread counter([&] {
+      while (!done) {
+        peak = std::max(peak, programProcessesWith(MLAYOUT_BINARY, tag).size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    const ProgramRun result = batch("--out runs-" + std::to_string(batchNumber) +
+                                        " --seeds 1-1 " + c.options +
+                                        " instances/even.txt instances/uneven.txt",
+                                    environment);
+    done = true;
+    counter.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(peak, c.processes);
+  }
+}
+
+TEST_F(BatchTest, TakesAnInstanceFileWhoseNameStartsWithADash) {
+  fs::copy_file(kBatchFixtures / "even.txt", root_ / "-x.txt");
+  const ProgramRun result = recordedBatch("--out runs --seeds 1-1 -- -x.txt");
+  // The stand-in's summary finds no finished run; every run itself succeeded.
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.find("batch.sh:"), std::string::npos) << result.err;
+  const fs::path folder = root_ / "runs" / "-x" / "seed-1";
+  EXPECT_EQ(readFile(folder / "DATA32_1.txt"), readFile(kBatchFixtures / "even.txt"));
+  EXPECT_EQ(recordedCallsUnder(root_ / "runs"),
+            std::vector<std::string>{folder.string() +
+                                     " [--data] [DATA32_1.txt] [--seed] [1] [--quiet] [--jobs] [1]"});
+}
+
+// Ctrl-C in a terminal reaches the whole batch: the run under way stops, and the runs after it
+// never start. The batch still names each of them, for what it is.
+TEST_F(BatchTest, CtrlCLeavesTheRunsThatNeverStartedNamedSo) {
+  fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
+  CommandInGroup batchRun(root_, batchCommand("--out runs --seeds 1-3 --jobs 1 instances/even.txt"),
+                          root_ / "out.txt", root_ / "err.txt");
+  ASSERT_TRUE(batchRun.started());
+  const fs::path first = root_ / "runs" / "even" / "seed-1";
+  for (int wait = 0; wait < 3000 && programProcessesIn(MLAYOUT_BINARY, first).empty(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(programProcessesIn(MLAYOUT_BINARY, first).empty()) << "the first run never started";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  batchRun.interrupt();
+  EXPECT_EQ(batchRun.waitForExit(30), 1);
+  const std::string err = readFile(root_ / "err.txt");
+  EXPECT_NE(err.find("batch.sh: the run in " + first.string() +
+                     " did not finish; see its errors.txt"),
+            std::string::npos)
+      << err;
+  for (const char* run : {"even/seed-2", "even/seed-3"}) {
+    EXPECT_NE(err.find("batch.sh: the run in " + (root_ / "runs" / run).string() +
+                       " never started"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(root_ / "runs" / run));
+  }
+}
+
+// The run options go to every run, each value as one word whatever it holds, in the local batch
+// and in the tasks of a Slurm job alike; a batch keeps them, and refuses other values later.
+TEST_F(BatchTest, HandsTheRunOptionsToEveryRunOnParallelAndInTheSlurmTasks) {
+  fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
+  const std::string options =
+      "--run-jobs 3 --move-failures 7 --evaluator 'direct milp' --replications=2 "
+      "--iterations '$(touch pwned)' --rejections \"it's\" --time-limit 1.5 --level-divisor -4";
+  const std::string words =
+      "[--quiet] [--jobs] [3] [--evaluator] [direct milp] [--replications] [2] [--iterations] "
+      "[$(touch pwned)] [--rejections] [it's] [--time-limit] [1.5] [--level-divisor] [-4] "
+      "[--move-failures] [7]";
+  auto expectedRuns = [&words](const fs::path& out) {
+    std::vector<std::string> runs;
+    for (const char* seed : {"1", "2"})
+      runs.push_back((out / "even" / ("seed-" + std::string(seed))).string() +
+                     " [--data] [DATA32_1.txt] [--seed] [" + seed + "] " + words);
+    return runs;
+  };
+
+  ProgramRun result = recordedBatch("--out runs --seeds 1-2 " + options + " instances/even.txt");
+  EXPECT_EQ(result.err.find("batch.sh:"), std::string::npos) << result.err;
+  EXPECT_EQ(recordedCallsUnder(root_ / "runs"), expectedRuns(root_ / "runs"));
+  EXPECT_EQ(readFile(root_ / "runs" / "run-options.txt"),
+            "--evaluator direct\\ milp\n--replications 2\n--iterations \\$\\(touch\\ pwned\\)\n"
+            "--rejections it\\'s\n--time-limit 1.5\n--level-divisor -4\n--move-failures 7\n");
+
+  // The same options in another order and other workers per run are the same batch; another
+  // value is not.
+  result = recordedBatch(
+      "--out runs --seeds 1-2 --run-jobs 2 --level-divisor -4 --time-limit 1.5 --rejections \"it's\" "
+      "--iterations '$(touch pwned)' --replications 2 --evaluator 'direct milp' --move-failures 7 "
+      "instances/even.txt");
+  EXPECT_EQ(result.err.find("batch.sh:"), std::string::npos) << result.err;
+  result = recordedBatch(
+      "--out runs --seeds 1-2 --evaluator milp --replications=2 instances/even.txt");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("holds a batch run with other run options (see " +
+                            (root_ / "runs" / "run-options.txt").string() + ")"),
+            std::string::npos)
+      << result.err;
+
+  // The Slurm job's script, printed and not submitted: nothing is made.
+  result = recordedBatch(
+      "--slurm --dry-run --out slurm-runs --seeds 1-2 --jobs 5 --partition short "
+      "--account 'our lab' --task-time 1:00:00 --task-mem 2G --sbatch --qos=long " +
+      options + " instances/even.txt");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(fs::exists(root_ / "slurm-runs"));
+  const std::string script = result.out;
+  for (const char* line :
+       {"#SBATCH --array=0-1%5\n", "#SBATCH --cpus-per-task=3\n", "#SBATCH --partition=short\n",
+        "#SBATCH \"--account=our lab\"\n", "#SBATCH --time=1:00:00\n", "#SBATCH --mem=2G\n",
+        "#SBATCH --qos=long\n"})
+    EXPECT_NE(script.find(line), std::string::npos) << line << script;
+  // Each array task runs the run of the local batch.
+  writeFile(root_ / "job.sh", script);
+  for (const char* task : {"0", "1"}) {
+    const ProgramRun taskRun = runInFolder(
+        root_,
+        "SLURM_ARRAY_TASK_ID=" + std::string(task) +
+            " MLAYOUT_CALLS=" + shellQuoted((root_ / "calls.txt").string()) + " bash job.sh",
+        "task-out.txt", "task-err.txt");
+    EXPECT_EQ(taskRun.status, 0) << taskRun.err;
+  }
+  EXPECT_EQ(recordedCallsUnder(root_ / "slurm-runs"), expectedRuns(root_ / "slurm-runs"));
+  const ProgramRun noTask =
+      runInFolder(root_, "SLURM_ARRAY_TASK_ID=2 bash job.sh", "task-out.txt", "task-err.txt");
+  EXPECT_EQ(noTask.status, 1);
+  EXPECT_EQ(noTask.err, "no run for array task 2\n");
+
+  for (const auto& entry : fs::recursive_directory_iterator(root_))
+    EXPECT_NE(entry.path().filename(), "pwned") << entry.path();
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+#pragma once
+
+// What the tests of scripts/batch.sh share: its fixtures, the durations its tables hold, the
+// processes of the program it runs, and a batch run as from a terminal.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "support/test_files.h"
+
+const std::filesystem::path kBatchFixtures = std::filesystem::path(MLAYOUT_FIXTURES) / "batch";
+
+// The text with every duration (a number with two or three decimals) as '#'.
+inline std::string maskDurations(const std::string& text) {
+  static const std::regex duration(R"(\d+\.\d{2,3})");
+  return std::regex_replace(text, duration, "#");
+}
+
+// The numbers of the processes that run `program` (their executable file, as the system names
+// it) and for which `wanted(pid folder under /proc)` holds.
+template <typename Wanted>
+std::vector<pid_t> programProcesses(const std::filesystem::path& program, Wanted wanted) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::canonical(program, error);
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return found;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    const std::filesystem::path folder = std::filesystem::path("/proc") / entry->d_name;
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(folder / "exe", ignored) != executable) continue;
+    if (wanted(folder)) found.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(proc);
+  return found;
+}
+
+// The processes running `program` in the working folder `workingFolder`.
+inline std::vector<pid_t> programProcessesIn(const std::filesystem::path& program,
+                                             const std::filesystem::path& workingFolder) {
+  return programProcesses(program, [&workingFolder](const std::filesystem::path& folder) {
+    std::error_code ignored;
+    return std::filesystem::read_symlink(folder / "cwd", ignored) == workingFolder;
+  });
+}
+
+// The processes running `program` whose environment holds the entry `entry` ("NAME=value"):
+// those started below a command given that variable, and nothing else on the machine.
+inline std::vector<pid_t> programProcessesWith(const std::filesystem::path& program,
+                                               const std::string& entry) {
+  return programProcesses(program, [&entry](const std::filesystem::path& folder) {
+    const std::string environment = readFile(folder / "environ");
+    size_t start = 0;
+    while (start < environment.size()) {
+      size_t end = environment.find('\0', start);
+      if (end == std::string::npos) end = environment.size();
+      if (environment.compare(start, end - start, entry) == 0) return true;
+      start = end + 1;
+    }
+    return false;
+  });
+}
+
+// A shell command run in a process group of its own, as a terminal runs a command, with no
+// input and its streams in files: Ctrl-C can be sent to the whole group.
+class CommandInGroup {
+ public:
+  CommandInGroup(const std::filesystem::path& folder, const std::string& command,
+                 const std::filesystem::path& outFile, const std::filesystem::path& errFile) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    // A terminal's command hears Ctrl-C even where this process was started deaf to it.
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (setpgid(0, 0) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
+        dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0)
+      _exit(127);
+    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ~CommandInGroup() {
+    if (pid_ > 0 && !ended_) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  CommandInGroup(const CommandInGroup&) = delete;
+  CommandInGroup& operator=(const CommandInGroup&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Sends Ctrl-C's signal to every process of the group.
+  void interrupt() { kill(-pid_, SIGINT); }
+  // The command's exit status once it has ended, within `seconds`; -1 if it was ended by a
+  // signal, or killed with its group for taking longer.
+  int waitForExit(int seconds) {
+    int raw = 0;
+    for (int tick = 0; tick < seconds * 100; ++tick) {
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, &raw, 0);
+    ended_ = true;
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
