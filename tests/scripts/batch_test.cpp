@@ -299,8 +299,10 @@ TEST_F(BatchTest, TakesAnInstanceFileWhoseNameStartsWithADash) {
 // never start. The batch still names each of them, for what it is.
 TEST_F(BatchTest, CtrlCLeavesTheRunsThatNeverStartedNamedSo) {
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
-  CommandInGroup batchRun(root_, batchCommand("--out runs --seeds 1-3 --jobs 1 instances/even.txt"),
-                          root_ / "out.txt", root_ / "err.txt");
+  // Runs far longer than the test waits: the first is still under way at the Ctrl-C.
+  CommandInGroup batchRun(
+      root_, batchCommand("--out runs --seeds 1-3 --jobs 1 --replications 100000 instances/even.txt"),
+      root_ / "out.txt", root_ / "err.txt");
   ASSERT_TRUE(batchRun.started());
   const fs::path first = root_ / "runs" / "even" / "seed-1";
   for (int wait = 0; wait < 3000 && programProcessesIn(MLAYOUT_BINARY, first).empty(); ++wait)
