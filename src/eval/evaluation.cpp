@@ -68,11 +68,11 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         // working folder where "model.lp" cannot be written shows at the first evaluation, as
         // without the cache.
         if (!modelWritten_) {
-          if (!writePeriodModel(texts_, plan, x, s)) {
+          if (!writePeriodModel(texts_, plan, x, s, settings_.modelPath.c_str())) {
             cost.complete = false;
             cost.modelNotWritten = true;
             if (!stopWhenNotWritten)
-              reportMissingObjective(s, std::string(kModelFileName) + " could not be written");
+              reportMissingObjective(s, settings_.modelPath + " could not be written");
             if (stopWhenNotWritten) break;
             continue;
           }
@@ -85,8 +85,10 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         continue;
       }
     }
+    const char* path = settings_.modelPath.c_str();
     const SolveOutcome result = solveModelFile(
-        [this, &plan, &x, s] { return writePeriodModel(texts_, plan, x, s); });
+        [this, &plan, &x, s, path] { return writePeriodModel(texts_, plan, x, s, path); }, {},
+        path);
     if (result.run != SolveRun::modelNotWritten && result.run != SolveRun::noEnvironment)
       modelWritten_ = true;
     if (result.found) {

@@ -69,6 +69,8 @@ struct EvaluationSettings {
   // and read, the solver answering those it solved before), as for one plan's cost: "model.lp"
   // is left holding its last period's model.
   bool answerByKey = true;
+  // Where the period models are written and read ("model.lp" in the working folder).
+  std::string modelPath = kModelFileName;
 };
 
 class SolveAhead;

@@ -11,12 +11,12 @@
 namespace {
 
 // Why a solve gave no objective value, one sentence per reason.
-std::string reasonText(SolveRun run, int status) {
+std::string reasonText(SolveRun run, int status, const char* path = kModelFileName) {
   switch (run) {
     case SolveRun::ran: return "the solve found no solution";
     case SolveRun::noEnvironment:
       return "no solver environment (status " + std::to_string(status) + ")";
-    case SolveRun::modelNotWritten: return std::string(kModelFileName) + " could not be written";
+    case SolveRun::modelNotWritten: return std::string(path) + " could not be written";
     case SolveRun::noProblem: return "no solver problem could be created";
     case SolveRun::notRead: return "the model could not be read";
     case SolveRun::optimisationFailed: return "the optimisation failed";
@@ -24,10 +24,10 @@ std::string reasonText(SolveRun run, int status) {
   return "unknown reason";
 }
 
-SolveOutcome stoppedAt(SolveRun run, int status = 0) {
+SolveOutcome stoppedAt(SolveRun run, int status = 0, const char* path = kModelFileName) {
   SolveOutcome result;
   result.run = run;
-  result.message = reasonText(run, status);
+  result.message = reasonText(run, status, path);
   return result;
 }
 
@@ -75,19 +75,20 @@ const SolveOutcome& SolvedModel::result() {
 }
 
 SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
-                           const std::function<bool(SolvedModel&)>& readSolution) {
+                           const std::function<bool(SolvedModel&)>& readSolution,
+                           const char* path) {
   int status = 0;
   CPXENVptr env = CPXopenCPLEX(&status);
   if (env == nullptr) return stoppedAt(SolveRun::noEnvironment, status);
   // An unwritten model must not be read: an older "model.lp" may still be there.
   if (!writeModel()) {
     CPXcloseCPLEX(&env);
-    return stoppedAt(SolveRun::modelNotWritten);
+    return stoppedAt(SolveRun::modelNotWritten, 0, path);
   }
   CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
   CPXsetintparam(env, CPX_PARAM_THREADS, 0);
   CPXsetintparam(env, CPX_PARAM_PREIND, kSolvePresolve);
-  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+  CPXLPptr lp = CPXcreateprob(env, &status, path);
   if (lp == nullptr) {
     CPXcloseCPLEX(&env);
     return stoppedAt(SolveRun::noProblem);
@@ -96,7 +97,7 @@ SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
   // A model that was not read is still optimised and asked for its objective: the first
   // failure is the one reported.
   SolveRun run = SolveRun::ran;
-  if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
+  if (CPXreadcopyprob(env, lp, path, nullptr) != 0) {
     reportError("CPXreadprob failed.");
     run = SolveRun::notRead;
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "data/constants.h"
+
 // The one solve sequence of the program: every model it solves, a period's or a whole plan's,
 // goes through solveModelFile.
 
@@ -50,7 +52,8 @@ class SolvedModel {
 
  private:
   friend SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
-                                    const std::function<bool(SolvedModel&)>& readSolution);
+                                    const std::function<bool(SolvedModel&)>& readSolution,
+                                    const char* path);
   SolvedModel(SolverEnvironment* env, SolverProblem* lp, SolveOutcome result)
       : env_(env), lp_(lp), result_(std::move(result)) {}
   SolverEnvironment* env_;
@@ -59,8 +62,9 @@ class SolvedModel {
   bool objectiveFetched_ = false;
 };
 
-// Solves "model.lp" in the working folder as every solve of the program does: opens an
-// environment, has `writeModel` write the file (false: not written, nothing is read), sets the
+// Solves "model.lp" in the working folder (or the model file at `path`) as every solve of the
+// program does: opens an environment, has `writeModel` write the file (false: not written,
+// nothing is read), sets the
 // parameters (no screen output, threads chosen by the library, presolve on), creates the
 // problem, reads the file ("CPXreadprob failed." on standard error when it is not read, the
 // solve goes on), optimises, then hands the open problem to `readSolution` when one is given
@@ -68,4 +72,5 @@ class SolvedModel {
 // the optimisation could not run, fetches the objective value and releases the problem and the
 // environment.
 SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
-                           const std::function<bool(SolvedModel&)>& readSolution = {});
+                           const std::function<bool(SolvedModel&)>& readSolution = {},
+                           const char* path = kModelFileName);
