@@ -19,6 +19,7 @@ int optimumCommand(const OptimumOptions& options, const Instance& instance) {
       instance, options.jobs, [&display](int done, int total) { display.show(done, total); },
       table, failure);
   display.close();
+  if (status == TableStatus::interrupted) endBySignal(failure.signal);
   if (status != TableStatus::ok) {
     reportError("mlayout optimum: %s", failure.message.c_str());
     return 1;

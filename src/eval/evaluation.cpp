@@ -115,7 +115,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
 PlanCost Evaluation::costPlan(const LayoutPlan& plan) { return costPeriods(plan, false); }
 
 int Evaluation::evaluatePlan(const LayoutPlan& plan) {
-  if (state.modelFileFailed) return kMaxCost;
+  if (state.stopped()) return kMaxCost;
   const int32_t startTicks = clockTicks();
   ++state.evaluationCount;
 
@@ -138,10 +138,18 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
   }
 
   const double seconds = secondsBetween(startTicks, clockTicks());
+  // The first entry that cannot be written ends the run: its record would be incomplete, and
+  // every later write would fail the same way.
   FILE* log = openResultFile(kFitnessTimeFileName, "at");
-  if (log == nullptr) return cost;
+  if (log == nullptr) {
+    state.timeLogFailed = true;
+    return cost;
+  }
   std::fprintf(log, "%.2f\t\n ", seconds);
-  if (!closeResultFile(log, kFitnessTimeFileName)) return cost;
+  if (!closeResultFile(log, kFitnessTimeFileName)) {
+    state.timeLogFailed = true;
+    return cost;
+  }
   if (consoleShowsDetail()) {
     std::printf("\n");
     std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
@@ -161,6 +169,6 @@ void Evaluation::endSolvingAhead() { ahead_->end(); }
 
 void Evaluation::solvePlansAhead(const std::vector<LayoutPlan>& plans,
                                  const std::vector<LayoutPlan>& spare) {
-  if (state.modelFileFailed) return;
+  if (state.stopped()) return;
   ahead_->solve(plans, spare);
 }

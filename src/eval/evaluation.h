@@ -25,6 +25,12 @@ struct EvaluationState {
   // Set by an evaluation whose model file could not be created or written in full: the search
   // cannot go on. Never reset by the program.
   bool modelFileFailed = false;
+  // Set by an evaluation whose duration could not be written to the time log: the run cannot
+  // keep its record, and stops. Never reset by the program.
+  bool timeLogFailed = false;
+
+  // The search cannot go on: an evaluation could not write its model file or its time log.
+  bool stopped() const { return modelFileFailed || timeLogFailed; }
 };
 
 // What the search needs of the evaluation: a plan's cost with its bookkeeping, and the plans
@@ -32,8 +38,8 @@ struct EvaluationState {
 class PlanEvaluator {
  public:
   virtual ~PlanEvaluator() = default;
-  // The cost of the plan; advances `state`. Once state.modelFileFailed is set, returns kMaxCost
-  // at once and does nothing else.
+  // The cost of the plan; advances `state`. Once state.stopped(), returns kMaxCost at once and
+  // does nothing else.
   virtual int evaluatePlan(const LayoutPlan& plan) = 0;
   // Announces plans that are about to be evaluated (`plans`) and some that may be (`spare`), so
   // that their models can be solved ahead. Changes nothing that a caller can see: costs, output,
@@ -96,7 +102,8 @@ class Evaluation : public PlanEvaluator {
   // logs the duration to "Fitness_Time.xls" and records a new best-ever plan. A period without
   // an objective value makes the cost kMaxCost. A model file that cannot be written ends the
   // evaluation at that period, its writer's message the only one: state.modelFileFailed is set
-  // and kMaxCost returned, nothing logged.
+  // and kMaxCost returned, nothing logged. A time log that cannot be written ("Yazma Hatasi" and
+  // one line naming the file) sets state.timeLogFailed; the cost is still returned.
   int evaluatePlan(const LayoutPlan& plan) override;
 
   // Writes and solves the period models of `plan` and returns their costs. For a period
@@ -118,7 +125,7 @@ class Evaluation : public PlanEvaluator {
   // them. `spare`: plans that may be evaluated after these, whose models (with the result cache
   // on) go to the workers that are free meanwhile; they are not waited for, and their answers
   // are taken in when they come, at a later group at the latest. Does nothing without workers
-  // or once state.modelFileFailed is set. Draws no random number and prints nothing, but for one
+  // or once state.stopped(). Draws no random number and prints nothing, but for one
   // line on standard error for a worker that was lost (its model is then solved by the
   // evaluation as usual) or for workers that could not go on (from then on every model is
   // solved in this process).

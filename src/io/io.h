@@ -59,6 +59,11 @@ FILE* openResultFile(const char* name, const char* mode);
 // and returns false.
 bool closeResultFile(FILE* file, const char* name);
 
+// From now on standard output goes out line by line through a stream of its own, also when it is
+// a file or a pipe (as it does on a terminal), and the reason of a write that fails is kept for
+// standardOutputWritten.
+void writeStandardOutputByLines();
+
 // Flushes standard output. Returns true when everything written to it so far has gone out;
 // otherwise, the first time, reports "COMMAND: cannot write standard output: REASON" and
 // returns false. `command` is the name for the message, such as "mlayout cost".

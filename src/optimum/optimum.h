@@ -77,7 +77,12 @@ struct TableFailure {
   int period = -1;      // the model concerned, when there is one
   int rowIndex = -1;    // index into permutationRows(N)
   SolveOutcome solve;    // for an unsolved model, how its solve came out
+  int signal = 0;        // for an interrupted table, the stop signal that arrived
 };
+
+// Ends the process by `signal` (its default action), as a stop signal ends the run: a table that
+// was interrupted stops its command at once, with the status a shell shows for that signal.
+[[noreturn]] void endBySignal(int signal);
 
 // Called after every finished model, and about once a second while none finishes, with the
 // number done and the total.

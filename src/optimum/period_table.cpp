@@ -1,4 +1,7 @@
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -87,6 +90,14 @@ bool readResult(const std::string& bytes, SolveOutcome& solve) {
 
 }  // namespace
 
+void endBySignal(int signal) {
+  std::fflush(stdout);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  // Not reached for a stop signal; should it be held, the status still says why.
+  std::_Exit(128 + signal);
+}
+
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
                                    PeriodCostTable& table, TableFailure& failure) {
   const std::vector<PlanRow> rows = permutationRows(data.machines);
@@ -167,6 +178,7 @@ TableStatus computePeriodCostTable(const Instance& data, int jobs, const TablePr
       return TableStatus::systemError;
     case PoolStatus::interrupted:
       failure.message = poolFailure.message;
+      failure.signal = poolFailure.signal;
       return TableStatus::interrupted;
   }
   if (firstUnsolved >= 0) {

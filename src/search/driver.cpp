@@ -109,7 +109,7 @@ int runReplication(SearchContext& context, RunState& run) {
   const int initialCost = context.evaluation.evaluatePlan(currentPlan);
   // Without a model file no evaluation can give a cost: the run ends at the evaluation that
   // found it, with the writer's message.
-  if (counters.modelFileFailed) return 1;
+  if (counters.stopped()) return 1;
   std::printf("INITCost= %d\n", initialCost);
 
   LayoutPlan neighbourPlan = zeroPlan(instance.machines, instance.periods);
@@ -140,9 +140,9 @@ int runReplication(SearchContext& context, RunState& run) {
     int cost = (context.random.next() % 2 == 1)
                    ? context.moves.randomInsertion(context, neighbourPlan)
                    : context.moves.sweepInsertion(context, neighbourPlan);
-    if (counters.modelFileFailed) return 1;
+    if (counters.stopped()) return 1;
     if (cost < currentCost) cost = context.moves.resequence(context, neighbourPlan);
-    if (counters.modelFileFailed) return 1;
+    if (counters.stopped()) return 1;
 
     // A new replication best is accepted whatever the level.
     const bool newReplicationBest = cost < replicationBestCost;

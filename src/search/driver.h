@@ -54,8 +54,8 @@ int startRun(const RunOptions& options, RandomGenerator& random);
 // run.trace, one line appended to "Search_trace.tsv" per iteration), console summary and one
 // record appended to "Replication_Seq_Cost.xls"; lowers run.overallBestCost when it found a
 // better plan. Returns 0, or 1 when the record or a trace line could not be written or when an
-// evaluation could not write its model file (state.modelFileFailed): the replication ends right
-// there, printing and writing nothing more.
+// evaluation could not write its model file or its time log (state.stopped()): the replication
+// ends right there, printing and writing nothing more.
 int runReplication(SearchContext& context, RunState& run);
 
 // Start-up and the replications of context.settings, with options.jobs workers solving ahead

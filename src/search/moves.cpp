@@ -24,7 +24,7 @@ bool acceptTrial(const SearchContext& context, int trialBestCost, const LayoutPl
   return failures < context.settings.moveFailures;
 }
 
-bool stopped(const SearchContext& context) { return context.evaluation.state.modelFileFailed; }
+bool stopped(const SearchContext& context) { return context.evaluation.state.stopped(); }
 
 // The number of periods a move works on: one up to all of them.
 int drawPeriodCount(SearchContext& context) {

@@ -16,7 +16,7 @@ std::vector<int> drawPeriods(SearchContext& context, int count);
 // The operations below announce every group of plans that they are about to evaluate
 // (solvePlansAhead), the plan they start or end with included, before its first evaluation.
 // They return kMaxCost at once, evaluating and printing nothing more, as soon as an evaluation
-// could not write its model file (state.modelFileFailed).
+// could not write its model file or its time log (state.stopped()).
 
 // Costs the N - 1 reinsertions of position `from` in the selected rows of `plan`; returns the
 // lowest cost (kMaxCost when none is lower) and leaves its candidate in `trialBestPlan`.

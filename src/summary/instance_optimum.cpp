@@ -141,7 +141,10 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress
       say(instanceLabel + "no optimum: " + why);
       return false;
     }
-    if (computePeriodCostTable(instance, jobs, progress, table, failure) != TableStatus::ok) {
+    const TableStatus status = computePeriodCostTable(instance, jobs, progress, table, failure);
+    // Ctrl-C or SIGTERM ends the summary there, as it ends a run.
+    if (status == TableStatus::interrupted) endBySignal(failure.signal);
+    if (status != TableStatus::ok) {
       say(instanceLabel + "no optimum: " + failure.message);
       return false;
     }

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -29,6 +31,56 @@
 // early simply gets the next one; a worker whose task pipe is closed ends.
 
 namespace {
+
+// The pools' folders, "mlayout-workers-XXXXXX" under TMPDIR, each with a file naming the process
+// that made it, so that a later pool can remove those of processes that were killed before they
+// could remove their own.
+constexpr const char* kPoolFolderPrefix = "mlayout-workers-";
+constexpr const char* kOwnerFileName = "owner";
+
+// The start time of process `pid` in clock ticks since boot (field 22 of /proc/PID/stat), or ""
+// when it cannot be read: with the pid it names one process, whatever pid is reused later.
+std::string processStartTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return "";
+  // The command name in parentheses may hold blanks: the fields after it are counted from ')'.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return "";
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  for (int n = 3; n <= 22 && fields >> field; ++n)
+    if (n == 22) return field;
+  return "";
+}
+
+void writeOwner(const std::string& folder) {
+  std::ofstream owner(folder + "/" + kOwnerFileName);
+  owner << getpid() << " " << processStartTime(getpid()) << "\n";
+}
+
+// Removes the pool folders of this user under `root` whose owner process is gone.
+void removeAbandonedFolders(const std::filesystem::path& root) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(root, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.rfind(kPoolFolderPrefix, 0) != 0) continue;
+    struct stat status {};
+    if (lstat(entry->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid())
+      continue;
+    std::ifstream owner(entry->path() / kOwnerFileName);
+    long pid = 0;
+    std::string started;
+    if (!(owner >> pid >> started) || pid <= 0) continue;
+    const bool alive = kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (alive && processStartTime(static_cast<pid_t>(pid)) == started) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry->path(), ignored);
+  }
+}
+
 
 // Larger messages mean a broken pipe protocol, not a task.
 constexpr uint32_t kMaxMessageBytes = 1u << 30;
@@ -238,7 +290,8 @@ void WorkerPool::endProcessOnSignal(int signalNumber) {
     }
     for (Worker& worker : pool->workers_)
       if (!worker.folder.empty()) removeFolderFromSignal(worker.folder.c_str());
-    rmdir(pool->folder_.c_str());
+    // The pool's own folder holds the worker folders, gone now, and its owner file.
+    removeFolderFromSignal(pool->folder_.c_str());
   }
   // Ended by the signal itself once the handler returns, as without a pool.
   signal(signalNumber, SIG_DFL);
@@ -309,13 +362,16 @@ PoolStatus WorkerPool::start(int jobs, TaskSolver solve, PoolFailure& failure,
   // Held until the handlers are in place: a signal that comes meanwhile is handled then.
   StopSignalsHeld held;
   std::error_code error;
-  const fs::path tempRoot = fs::temp_directory_path(error);
-  std::string folder = ((error ? fs::path("/tmp") : tempRoot) / "mlayout-workers-XXXXXX").string();
+  fs::path tempRoot = fs::temp_directory_path(error);
+  if (error) tempRoot = "/tmp";
+  removeAbandonedFolders(tempRoot);
+  std::string folder = (tempRoot / (std::string(kPoolFolderPrefix) + "XXXXXX")).string();
   if (mkdtemp(&folder[0]) == nullptr) {
     failure.message = "cannot create a working folder " + folder + ": " + std::strerror(errno);
     return PoolStatus::systemError;
   }
   folder_ = folder;
+  writeOwner(folder_);
 
   // Sized once: a signal handler may walk the workers at any time after this.
   workers_.reserve(static_cast<size_t>(jobs));
@@ -435,6 +491,7 @@ PoolStatus WorkerPool::serve(const std::vector<std::string>& tasks, size_t neede
   while (status == PoolStatus::ok) {
     if (caughtSignal != 0 && !settings_.endProcessOnSignal) {
       failure.message = interruptedText();
+      failure.signal = caughtSignal;
       status = PoolStatus::interrupted;
       break;
     }
@@ -511,6 +568,7 @@ PoolStatus WorkerPool::serve(const std::vector<std::string>& tasks, size_t neede
         }
         if (caughtSignal != 0 && !settings_.endProcessOnSignal) {
           failure.message = interruptedText();
+          failure.signal = caughtSignal;
           status = PoolStatus::interrupted;
         } else {
           status = loseWorker(k, endText(waitStatus), failure);

@@ -48,6 +48,7 @@ enum class PoolStatus {
 struct PoolFailure {
   std::string message;  // one line, without line end
   long task = -1;       // for a dead worker, the index in its batch of the task it held
+  int signal = 0;       // for an interrupted pool, the stop signal that arrived
 };
 
 // How a pool treats workers that fail and stop signals.

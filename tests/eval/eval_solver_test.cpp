@@ -268,7 +268,7 @@ TEST_F(RealSolver, CostCommandRejectsBadInput) {
        {"broken.txt:3: distances, row 1: expected a number, found 'x'"}},
       {"cost --data infeasible.txt " + plan,
        1,
-       "2147483647\nrearrangement 21\nperiod 0 none\nperiod 1 none\nperiod 2 none\n",
+       "none\nrearrangement 21\nperiod 0 none\nperiod 1 none\nperiod 2 none\n",
        {"period 0 has no objective value", "period 1 has no objective value",
         "period 2 has no objective value"}},
   };

@@ -444,7 +444,7 @@ TEST_F(PlanEvaluation, AModelThatCannotBeWrittenIsNeverRead) {
   EXPECT_EQ(readFile(tempDir_ / "a link in its place" / "target.txt"), "the target\n");
 }
 
-TEST_F(PlanEvaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBest) {
+TEST_F(PlanEvaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBestAndStopsTheRest) {
   struct Case {
     const char* name;
     void (*prepare)(const fs::path& log);
@@ -473,6 +473,12 @@ TEST_F(PlanEvaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBest) {
     EXPECT_EQ(state().evaluationCount, 1);
     EXPECT_EQ(state().milpSolveCount, 0);
     EXPECT_EQ(state().milpSeconds, 0.0);
+    // The run cannot keep its record: the evaluations stop here, without a word more.
+    EXPECT_TRUE(state().timeLogFailed);
+    EXPECT_TRUE(state().stopped());
+    EXPECT_EQ(evaluateCapturing(plan), kMaxCost);
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(state().evaluationCount, 1);
   }
 }
 

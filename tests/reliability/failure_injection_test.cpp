@@ -307,7 +307,7 @@ TEST(ModelFileFaults, ModelFileThatCannotBeCreatedStopsTheRunAtItsFirstEvaluatio
   } commands[] = {
       {"the run", runWithSeed("2"), "REPLICATION 1 IS COMMENCING\n", 1, 0},
       {"cost", costOf(kIdentityPlan),
-       "2147483647\nrearrangement 0\nperiod 0 none\nperiod 1 none\nperiod 2 none\n", 3, 3},
+       "none\nrearrangement 0\nperiod 0 none\nperiod 1 none\nperiod 2 none\n", 3, 3},
       {"model", Launch{model, false, 0, ""}, "", 1, 0},
   };
   for (const auto& block : blocks) {
@@ -351,7 +351,7 @@ TEST(ModelFileFaults, ModelFileThatCannotBeWrittenInFullIsNeverSolvedNorLeftStal
   const Outcome outcome = scratch.run(launch);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.console,
-            "2147483647\nrearrangement 0\nperiod 0 none\nperiod 1 none\nperiod 2 none\n");
+            "none\nrearrangement 0\nperiod 0 none\nperiod 1 none\nperiod 2 none\n");
   for (int s = 0; s < 3; ++s) {
     EXPECT_NE(outcome.errors.find("period " + std::to_string(s) +
                                   " has no objective value: model.lp could not be written"),
@@ -396,7 +396,7 @@ TEST(ModelFileFaults, UnreadableModelIsReportedWithItsLineAndCostsTheMaximum) {
     EXPECT_EQ(model.size() >= 3 ? model.substr(model.size() - 3) : model, "END");
   }
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.console, "2147483647\n" + plainLines[1] + "\n" + plainLines[2] +
+  EXPECT_EQ(outcome.console, "none\n" + plainLines[1] + "\n" + plainLines[2] +
                                  "\nperiod 1 none\n" + plainLines[4] + "\n");
   const std::vector<std::string> errors = splitLines(outcome.errors);
   EXPECT_EQ(countOf(outcome.errors, "CPXreadprob failed.\n"), 1u) << outcome.errors;
