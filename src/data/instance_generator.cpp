@@ -1,30 +1,10 @@
-#pragma once
+#include "data/instance_generator.h"
 
-// Random instances of the layout problem for measurements: six locations on a 3 x 3 grid (10
-// apart, Manhattan distances, so no two locations are at distance 0), random capabilities,
-// transfers and demands, and machine capacities whose range sets how tight the assignment of
-// products to machines is.
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <random>
 
-#include "data/instance.h"
-
-struct Tightness {
-  const char* name;
-  double capabilityDensity;  // chance that a machine can serve a product
-  int capacityLow;           // capacityMax is drawn from [capacityLow, capacityHigh]
-  int capacityHigh;
-};
-
-constexpr Tightness kTight{"tight", 0.35, 70, 95};
-constexpr Tightness kMedium{"medium", 0.45, 90, 130};
-constexpr Tightness kLoose{"loose", 0.6, 150, 250};
-
-// The instance of `seed` with the given tightness. Every product has a capable machine and
-// every machine a product; whether the models are feasible is for the caller to check.
-inline Instance generateInstance(uint32_t seed, const Tightness& tightness) {
+Instance generateInstance(uint32_t seed, const Tightness& tightness) {
   std::mt19937 random(seed);
   auto draw = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
