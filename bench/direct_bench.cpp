@@ -166,8 +166,8 @@ int crossCheck(int shard, int shards, int models) {
         const ModelKey block =
             modelKey(text.data() + model.objectiveEnd, text.size() - model.objectiveEnd);
         const std::shared_ptr<SolveResult> milp = solveLpModel(model, true, false, &block);
-        const DirectResult direct = solvePeriodDirect(periodProblem(data, period, row), {},
-                                                      warm.empty() ? nullptr : &warm);
+        const DirectResult direct =
+            solvePeriodDirect(periodProblem(data, period, row), {}, warm.empty() ? nullptr : &warm);
         ++checked;
         bool same = false;
         switch (direct.status) {
@@ -188,20 +188,22 @@ int crossCheck(int shard, int shards, int models) {
         if (!milp->hasSolution && !milp->warning.empty()) ++refused;
         if (same) continue;
         ++differences;
-        std::printf("difference: instance %d (%s) period %d row %s: direct %s %lld (%s), MILP %s "
-                    "%.17g (%s); glpsol: %s\n",
-                    number, kBenchTightness[number % 4].name, period, rowText(row).c_str(),
-                    direct.status == DirectStatus::optimal ? "optimum" : "no solution",
-                    static_cast<long long>(direct.objective), direct.reason.c_str(),
-                    milp->hasSolution ? "optimum" : "no solution", milp->objective,
-                    milp->warning.c_str(), glpsolVerdict(text).c_str());
+        std::printf(
+            "difference: instance %d (%s) period %d row %s: direct %s %lld (%s), MILP %s "
+            "%.17g (%s); glpsol: %s\n",
+            number, kBenchTightness[number % 4].name, period, rowText(row).c_str(),
+            direct.status == DirectStatus::optimal ? "optimum" : "no solution",
+            static_cast<long long>(direct.objective), direct.reason.c_str(),
+            milp->hasSolution ? "optimum" : "no solution", milp->objective, milp->warning.c_str(),
+            glpsolVerdict(text).c_str());
         std::fflush(stdout);
       }
     }
   }
-  std::printf("shard %d/%d: %lld models: %lld optimal, %lld without solution, %lld unproven; "
-              "%lld differences; %lld refused by the MILP's solution check\n",
-              shard, shards, checked, optimal, infeasible, unproven, differences, refused);
+  std::printf(
+      "shard %d/%d: %lld models: %lld optimal, %lld without solution, %lld unproven; "
+      "%lld differences; %lld refused by the MILP's solution check\n",
+      shard, shards, checked, optimal, infeasible, unproven, differences, refused);
   return differences == 0 ? 0 : 1;
 }
 
@@ -258,8 +260,7 @@ int times() {
                 c = summarize(milpCold);
   std::printf("6 x 6, %zu period models (%d generated instances x 3 periods x %d rows):\n",
               direct.size(), instanceCount, rowsPerPeriod);
-  std::printf("  direct                     median %9.1f us  worst %9.1f us\n", d.median,
-              d.worst);
+  std::printf("  direct                     median %9.1f us  worst %9.1f us\n", d.median, d.worst);
   std::printf("  direct, warm incumbent     median %9.1f us  worst %9.1f us\n", dw.median,
               dw.worst);
   std::printf("  MILP warm (write, read, solve) median %9.1f us  worst %9.1f us  (%.0fx direct)\n",
@@ -325,8 +326,8 @@ int sizes() {
     long long coldNodes = 0, warmNodes = 0, unproven = 0, infeasible = 0, differences = 0;
     for (int number = 0; number < size.problems; ++number) {
       std::mt19937 random(static_cast<uint32_t>(100 * size.machines + number));
-      const SizedInstance sized = sizedInstance(random, size.machines, size.products,
-                                                tightnessList[number % 3]);
+      const SizedInstance sized =
+          sizedInstance(random, size.machines, size.products, tightnessList[number % 3]);
       std::vector<int> row(size.machines);
       for (int u = 0; u < size.machines; ++u) row[u] = u;
       DirectChoice incumbent;
@@ -351,11 +352,12 @@ int sizes() {
     }
     const Summary c = summarize(cold), w = summarize(warm);
     const double models = static_cast<double>(cold.size());
-    std::printf("%2d x %-2d %4zu models  direct median %9.1f us  worst %10.1f us  nodes %8.0f"
-                "  | warm incumbent median %9.1f us  worst %10.1f us  nodes %8.0f"
-                "  | unproven %lld, without solution %lld, differences %lld\n",
-                size.machines, size.products, cold.size(), c.median, c.worst, coldNodes / models,
-                w.median, w.worst, warmNodes / models, unproven, infeasible, differences);
+    std::printf(
+        "%2d x %-2d %4zu models  direct median %9.1f us  worst %10.1f us  nodes %8.0f"
+        "  | warm incumbent median %9.1f us  worst %10.1f us  nodes %8.0f"
+        "  | unproven %lld, without solution %lld, differences %lld\n",
+        size.machines, size.products, cold.size(), c.median, c.worst, coldNodes / models, w.median,
+        w.worst, warmNodes / models, unproven, infeasible, differences);
     std::fflush(stdout);
   }
   return 0;

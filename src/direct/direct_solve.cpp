@@ -192,9 +192,8 @@ DirectResult solvePeriodDirect(const PeriodProblem& problem, const DirectSetting
     for (int q = 0; q < p; ++q)
       if (problem.capability(i, q) < 0)
         return infeasible("capable" + machineProduct(i, q) + " is " +
-                          std::to_string(problem.capability(i, q)) + ": Y" +
-                          machineProduct(i, q) + " <= " +
-                          std::to_string(problem.capability(i, q)) + " cannot hold");
+                          std::to_string(problem.capability(i, q)) + ": Y" + machineProduct(i, q) +
+                          " <= " + std::to_string(problem.capability(i, q)) + " cannot hold");
   int64_t totalTransfer = 0, totalDemand = 0;
   for (int q = 0; q < p; ++q)
     for (int r = 0; r < p; ++r) {
@@ -239,8 +238,8 @@ DirectResult solvePeriodDirect(const PeriodProblem& problem, const DirectSetting
       uint64_t allowed = 0;
       for (int q = 0; q < p; ++q)
         if (problem.capability(i, q) >= 1) allowed |= bit(q);
-      if (!maximalProductSets(allowed, demand, problem.capacityMax[i],
-                              settings.maxSetsPerMachine, sets[i]))
+      if (!maximalProductSets(allowed, demand, problem.capacityMax[i], settings.maxSetsPerMachine,
+                              sets[i]))
         return unproven("machine " + std::to_string(i) + " has more than " +
                         std::to_string(settings.maxSetsPerMachine) + " maximal product sets");
     }

@@ -23,8 +23,8 @@ enum class DirectStatus {
 
 // Limits that keep a solve short; past one the answer is unproven.
 struct DirectSettings {
-  int maxSetsPerMachine = 20000;   // maximal product sets of one machine
-  long long maxNodes = 5000000;    // branch-and-bound nodes
+  int maxSetsPerMachine = 20000;  // maximal product sets of one machine
+  long long maxNodes = 5000000;   // branch-and-bound nodes
 };
 
 // The products each machine serves, one bit per product (bit q: product q), per machine.
@@ -74,11 +74,11 @@ class DirectSolution {
 
 // What a solve counted.
 struct DirectStats {
-  long long nodes = 0;          // branch-and-bound nodes created
-  long long leaves = 0;         // complete choices that improved the best one
-  long long maximalSets = 0;    // maximal product sets over all machines
-  int branchingMachines = 0;    // machines left with more than one set after the root
-  bool incumbentUsed = false;   // the warm incumbent was valid and set the first upper bound
+  long long nodes = 0;         // branch-and-bound nodes created
+  long long leaves = 0;        // complete choices that improved the best one
+  long long maximalSets = 0;   // maximal product sets over all machines
+  int branchingMachines = 0;   // machines left with more than one set after the root
+  bool incumbentUsed = false;  // the warm incumbent was valid and set the first upper bound
 };
 
 struct DirectResult {

@@ -25,9 +25,7 @@ struct PeriodProblem {
 
   int64_t price(int i, int k) const { return pairPrice[static_cast<size_t>(i) * machines + k]; }
   int32_t capability(int i, int q) const { return capable[static_cast<size_t>(i) * products + q]; }
-  int32_t transferOf(int q, int r) const {
-    return transfer[static_cast<size_t>(q) * products + r];
-  }
+  int32_t transferOf(int q, int r) const { return transfer[static_cast<size_t>(q) * products + r]; }
 };
 
 // Returns the N x N objective coefficients of F for a row of `locations` entries: row[u] is the

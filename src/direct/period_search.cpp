@@ -12,18 +12,25 @@ namespace {
 // sums of it with one objective value cannot overflow.
 constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 2;
 // Subgradient steps of the cover multipliers at the root and at every other node.
-constexpr int kCoverRootIterations = 100;
+constexpr int kCoverRootIterations = 30;
 constexpr int kCoverNodeIterations = 2;
 // A search that has not ended after this many nodes starts again with the route bound, whose
 // multipliers take this many subgradient steps at the root.
 constexpr long long kQuickSearchNodes = 3000;
 constexpr int kRouteIterations = 300;
+// Nodes down to this depth set the multipliers of their subtree afresh, from their parent's,
+// in this many steps.
+constexpr int kRouteDepth = 2;
+constexpr int kRouteNodeIterations = 30;
 // The route bound is used only where its sums stay far inside 64 bits.
 constexpr int64_t kLargestRouteValue = int64_t(1) << 40;
 
 uint64_t bit(int n) { return uint64_t(1) << n; }
 
 int lowestBit(uint64_t mask) { return __builtin_ctzll(mask); }
+
+// x rounded to the nearest whole number (x well inside the 64-bit range).
+int64_t rounded(double x) { return static_cast<int64_t>(x < 0 ? x - 0.5 : x + 0.5); }
 
 // The search state of one node. With A(q) the machines that may still serve product q (a
 // decided machine only the products of its set, an undecided one those of any of its sets):
@@ -92,11 +99,11 @@ class Search {
   Search(const PeriodProblem& problem, const DirectSettings& settings,
          std::vector<std::vector<uint64_t>> sets, DirectStats& stats);
   PeriodSearchOutcome run(const DirectChoice* incumbent);
+  PeriodSearchOutcome finished();
 
  private:
   Node node(size_t level) {
-    return Node{&masks_[level * layout_.maskWords], &values_[level * layout_.valueWords],
-                &layout_};
+    return Node{&masks_[level * layout_.maskWords], &values_[level * layout_.valueWords], &layout_};
   }
   Node scratchNode() { return node(masks_.size() / layout_.maskWords - 1); }
   void copyNode(const Node& from, const Node& to) const {
@@ -111,11 +118,14 @@ class Search {
   void listSetPairs();
   int64_t choiceCost(const DirectChoice& choice);
   void improveByMoves();
-  int64_t coverBound(const Node& at, int depth, int iterations);
+  int64_t coverBound(const Node& at, uint64_t undecided, int iterations);
   int64_t routeCost(int e, int i, int k) const;
   int64_t cheapestRoute(const Node& at, int e) const;
-  bool prepareRouteBound();
-  void branch(int depth);
+  bool routeBoundFits() const;
+  int64_t optimiseRoute(const Node& at, uint64_t undecided, int iterations, bool fresh);
+  bool childSets(const Node& at, int depth, uint64_t undecided);
+  void branch(int depth, uint64_t undecided);
+  void branchWithOwnMultipliers(const Node& at, int depth, uint64_t undecided);
 
   const PeriodProblem& problem_;
   const DirectSettings& settings_;
@@ -135,7 +145,9 @@ class Search {
   std::vector<char> decided_;      // decided at the root
   std::vector<int> branching_;     // the other machines in branching order
   std::vector<uint64_t> current_;  // the set of every decided machine
-  std::vector<uint64_t> decidedAtDepth_;  // machines decided in node(depth + 1)
+  uint64_t branchingMask_ = 0;
+  // Per depth, the sets of the machine branched on there, with their route bounds.
+  std::vector<std::vector<std::pair<int64_t, size_t>>> childSets_;
   // Per branching machine and set, the pairs e whose two products the set holds:
   // setPairs_[setPairStart_[j][n] ..] for set n of machine j.
   std::vector<std::vector<size_t>> setPairStart_;
@@ -150,7 +162,17 @@ class Search {
   std::vector<int64_t> alpha_, beta_, gamma_;
   std::vector<std::vector<int64_t>> setReward_;
   std::vector<int64_t> mostReward_;
-  std::vector<uint64_t> servers_;  // scratch of choiceCost
+  std::vector<int64_t> bestAlpha_, bestBeta_, bestGamma_, productReward_;  // scratch
+  std::vector<int> routeFrom_, routeTo_;
+  // The route bound of the subtrees that set their own multipliers, to be restored after them:
+  // per depth.
+  struct RouteState {
+    std::vector<int64_t> alpha, beta, gamma, mostReward;
+    std::vector<std::vector<int64_t>> setReward;
+  };
+  std::vector<RouteState> savedRoutes_;
+  std::vector<uint64_t> servers_;    // scratch of choiceCost
+  std::vector<int64_t> usedReward_;  // scratch of childSets
   int64_t best_ = kInfinite;
   DirectChoice bestChoice_;
   long long nodeLimit_ = 0;
@@ -166,8 +188,7 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
       machines_(problem.machines),
       products_(problem.products),
       sets_(std::move(sets)),
-      layout_(problem.machines, problem.products,
-              static_cast<int>(positivePairs(problem).size())) {
+      layout_(problem.machines, problem.products, static_cast<int>(positivePairs(problem).size())) {
   for (const std::pair<int, int>& pair : positivePairs(problem)) {
     pairFirst_.push_back(pair.first);
     pairSecond_.push_back(pair.second);
@@ -191,6 +212,8 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
   decided_.assign(machines_, 0);
   current_.assign(machines_, 0);
   servers_.assign(products_, 0);
+  usedReward_.assign(machines_, 0);
+  savedRoutes_.resize(machines_ + 1);
 }
 
 // Sets pairOff[e] and pairMin[e] from A and compatible.
@@ -387,15 +410,17 @@ void Search::listSetPairs() {
     }
     start.push_back(setPairs_.size());
   }
-  uint64_t decided = 0;
-  for (int i = 0; i < machines_; ++i)
-    if (decided_[i]) decided |= bit(i);
-  decidedAtDepth_.push_back(decided);
-  for (int machine : branching_) decidedAtDepth_.push_back(decided |= bit(machine));
+  for (int machine : branching_) branchingMask_ |= bit(machine);
   pairWeight_.assign(layout_.pairs, 0);
   bestMultiplier_.assign(layout_.pairs, 0);
   heldCount_.assign(layout_.pairs, 0);
-  chosenSet_.assign(branching_.size() + 1, 0);
+  chosenSet_.assign(machines_, 0);
+  const size_t mostSets =
+      std::max_element(sets_.begin(), sets_.end(), [](const auto& a, const auto& b) {
+        return a.size() < b.size();
+      })->size();
+  childSets_.assign(branching_.size() + 1, std::vector<std::pair<int64_t, size_t>>());
+  for (auto& list : childSets_) list.reserve(mostSets);
 }
 
 // The cost of a complete choice, kInfinite when it leaves a product unserved or its servers'
@@ -462,8 +487,8 @@ void Search::improveByMoves() {
 // bound of one best set per machine; the bound of pairMin is m = 0 on the pairs some undecided
 // set holds. Subgradient steps move m towards the best bound, in whole cost units so that the
 // bound is exact; a node starts from its parent's multipliers.
-int64_t Search::coverBound(const Node& at, int depth, int iterations) {
-  const uint64_t decided = decidedAtDepth_[depth];
+int64_t Search::coverBound(const Node& at, uint64_t undecided, int iterations) {
+  const uint64_t decided = ~undecided;
   int64_t base = 0;
   for (int e = 0; e < layout_.pairs; ++e) {
     const int q = pairFirst_[e], r = pairSecond_[e];
@@ -481,8 +506,9 @@ int64_t Search::coverBound(const Node& at, int depth, int iterations) {
   for (int iteration = 0;; ++iteration) {
     int64_t bound = base;
     for (int e = 0; e < layout_.pairs; ++e) bound += at.coverMultiplier(e);
-    for (size_t d = static_cast<size_t>(depth); d < branching_.size(); ++d) {
-      const std::vector<size_t>& start = setPairStart_[branching_[d]];
+    for (uint64_t u = undecided; u != 0; u &= u - 1) {
+      const int machine = lowestBit(u);
+      const std::vector<size_t>& start = setPairStart_[machine];
       int64_t most = 0;
       size_t mostAt = 0;
       for (size_t n = 0; n + 1 < start.size(); ++n) {
@@ -494,7 +520,7 @@ int64_t Search::coverBound(const Node& at, int depth, int iterations) {
         }
       }
       bound -= most;
-      chosenSet_[d] = mostAt;
+      chosenSet_[machine] = mostAt;
     }
     if (bound > bestBound) {
       bestBound = bound;
@@ -507,9 +533,10 @@ int64_t Search::coverBound(const Node& at, int depth, int iterations) {
     if (iteration >= iterations || bestBound >= best_) break;
     // Subgradient: 1 less the number of chosen sets that hold the pair.
     for (int e = 0; e < layout_.pairs; ++e) heldCount_[e] = 1;
-    for (size_t d = static_cast<size_t>(depth); d < branching_.size(); ++d) {
-      const std::vector<size_t>& start = setPairStart_[branching_[d]];
-      for (size_t p = start[chosenSet_[d]]; p < start[chosenSet_[d] + 1]; ++p)
+    for (uint64_t u = undecided; u != 0; u &= u - 1) {
+      const int machine = lowestBit(u);
+      const std::vector<size_t>& start = setPairStart_[machine];
+      for (size_t p = start[chosenSet_[machine]]; p < start[chosenSet_[machine] + 1]; ++p)
         --heldCount_[setPairs_[p]];
     }
     double norm = 0;
@@ -528,7 +555,7 @@ int64_t Search::coverBound(const Node& at, int depth, int iterations) {
     if (step * std::max<double>(1.0, std::sqrt(norm)) < 0.5) break;
     for (int e = 0; e < layout_.pairs; ++e)
       at.coverMultiplier(e) = std::clamp<int64_t>(
-          at.coverMultiplier(e) + std::llround(step * heldCount_[e]), 0, pairWeight_[e]);
+          at.coverMultiplier(e) + rounded(step * heldCount_[e]), 0, pairWeight_[e]);
   }
   for (int e = 0; e < layout_.pairs; ++e) at.coverMultiplier(e) = bestMultiplier_[e];
   return bestBound;
@@ -567,63 +594,83 @@ int64_t Search::cheapestRoute(const Node& at, int e) const {
   return cheapest;
 }
 
-// Sets the multipliers of the route bound at the root by subgradient steps towards the best
-// choice's cost, and the root's route state. False, the bound left off, when there is no best
-// choice to aim at or its values could leave the range the bound keeps to.
-bool Search::prepareRouteBound() {
-  const int pairs = layout_.pairs;
+// Whether the route bound keeps within the range its sums are safe in: no best choice to aim
+// at, or values that could leave it, leave the bound off.
+bool Search::routeBoundFits() const {
   if (best_ >= kInfinite || best_ > kLargestRouteValue || best_ < -kLargestRouteValue) return false;
-  for (int e = 0; e < pairs; ++e)
+  for (int e = 0; e < layout_.pairs; ++e)
     if (pairAmount_[e] * std::max(largestPrice_, int64_t(1)) > kLargestRouteValue) return false;
+  return true;
+}
+
+// Sets the multipliers of the route bound for the subtree of the node `at`, whose undecided
+// machines are `undecided`, by `iterations` subgradient steps towards the best choice's cost
+// (from the multipliers there are, or from 0 when `fresh`), and the node's route state.
+// Returns the node's route bound.
+int64_t Search::optimiseRoute(const Node& at, uint64_t undecided, int iterations, bool fresh) {
+  const int pairs = layout_.pairs;
   const size_t cells = static_cast<size_t>(pairs) * machines_;
-  alpha_.assign(cells, 0);
-  beta_.assign(cells, 0);
-  gamma_.assign(cells, 0);
-  std::vector<int64_t> bestAlpha(alpha_), bestBeta(beta_), bestGamma(gamma_);
-  std::vector<int> routeFrom(pairs), routeTo(pairs);
-  std::vector<int64_t> productReward(static_cast<size_t>(machines_) * products_);
-  std::vector<size_t> chosen(machines_, 0);
-  const Node root = node(1);
+  if (fresh || alpha_.size() != cells) {
+    alpha_.assign(cells, 0);
+    beta_.assign(cells, 0);
+    gamma_.assign(cells, 0);
+  }
+  // Machines decided here keep no multipliers: the node's A and compatible hold their links.
+  for (int e = 0; e < pairs; ++e)
+    for (int machine = 0; machine < machines_; ++machine)
+      if ((undecided >> machine & 1) == 0) {
+        const size_t cell = static_cast<size_t>(e) * machines_ + machine;
+        alpha_[cell] = beta_[cell] = gamma_[cell] = 0;
+      }
+  bestAlpha_ = alpha_;
+  bestBeta_ = beta_;
+  bestGamma_ = gamma_;
+  routeFrom_.resize(pairs);
+  routeTo_.resize(pairs);
+  productReward_.assign(static_cast<size_t>(machines_) * products_, 0);
+  std::vector<size_t>& chosen = chosenSet_;
   const auto setRewardOf = [&](int machine, size_t n) {
     int64_t reward = 0;
     for (uint64_t m = sets_[machine][n]; m != 0; m &= m - 1)
-      reward += productReward[static_cast<size_t>(machine) * products_ + lowestBit(m)];
+      reward += productReward_[static_cast<size_t>(machine) * products_ + lowestBit(m)];
     const std::vector<size_t>& start = setPairStart_[machine];
     for (size_t p = start[n]; p < start[n + 1]; ++p)
       reward += gamma_[static_cast<size_t>(setPairs_[p]) * machines_ + machine];
     return reward;
   };
   const auto earnings = [&]() {
-    std::fill(productReward.begin(), productReward.end(), 0);
+    std::fill(productReward_.begin(), productReward_.end(), 0);
     for (int e = 0; e < pairs; ++e)
-      for (int machine : branching_) {
+      for (uint64_t u = undecided; u != 0; u &= u - 1) {
+        const int machine = lowestBit(u);
         const size_t cell = static_cast<size_t>(e) * machines_ + machine;
-        productReward[static_cast<size_t>(machine) * products_ + pairFirst_[e]] += alpha_[cell];
-        productReward[static_cast<size_t>(machine) * products_ + pairSecond_[e]] += beta_[cell];
+        productReward_[static_cast<size_t>(machine) * products_ + pairFirst_[e]] += alpha_[cell];
+        productReward_[static_cast<size_t>(machine) * products_ + pairSecond_[e]] += beta_[cell];
       }
   };
   int64_t bestBound = std::numeric_limits<int64_t>::min();
   double stepScale = 1.0;
   int sinceBetter = 0;
-  for (int iteration = 0; iteration <= kRouteIterations; ++iteration) {
+  for (int iteration = 0; iteration <= iterations; ++iteration) {
     int64_t bound = 0;
     for (int e = 0; e < pairs; ++e) {
       int64_t cheapest = kInfinite;
-      for (uint64_t a = root.available(pairFirst_[e]); a != 0; a &= a - 1)
-        for (uint64_t b = root.available(pairSecond_[e]); b != 0; b &= b - 1) {
+      for (uint64_t a = at.available(pairFirst_[e]); a != 0; a &= a - 1)
+        for (uint64_t b = at.available(pairSecond_[e]); b != 0; b &= b - 1) {
           const int i = lowestBit(a), k = lowestBit(b);
-          if (i == k && (root.compatible(e) >> i & 1) == 0) continue;
+          if (i == k && (at.compatible(e) >> i & 1) == 0) continue;
           const int64_t cost = routeCost(e, i, k);
           if (cost < cheapest) {
             cheapest = cost;
-            routeFrom[e] = i;
-            routeTo[e] = k;
+            routeFrom_[e] = i;
+            routeTo_[e] = k;
           }
         }
       bound += cheapest;
     }
     earnings();
-    for (int machine : branching_) {
+    for (uint64_t u = undecided; u != 0; u &= u - 1) {
+      const int machine = lowestBit(u);
       int64_t most = 0;
       for (size_t n = 0; n < sets_[machine].size(); ++n) {
         const int64_t reward = setRewardOf(machine, n);
@@ -637,29 +684,30 @@ bool Search::prepareRouteBound() {
     if (bound > bestBound) {
       bestBound = bound;
       sinceBetter = 0;
-      bestAlpha = alpha_;
-      bestBeta = beta_;
-      bestGamma = gamma_;
+      bestAlpha_ = alpha_;
+      bestBeta_ = beta_;
+      bestGamma_ = gamma_;
     } else if (++sinceBetter >= 10) {
       stepScale /= 2;
       sinceBetter = 0;
     }
-    if (bestBound >= best_ || iteration == kRouteIterations) break;
+    if (bestBound >= best_ || iteration == iterations) break;
     // Subgradient of each link: the route's use of it less the set's.
-    double norm = 0;
     const auto gradient = [&](int64_t multiplier, int use, int has) {
       const int g = use - has;
       return g < 0 && multiplier == 0 ? 0 : g;
     };
+    double norm = 0;
     for (int e = 0; e < pairs; ++e)
-      for (int machine : branching_) {
+      for (uint64_t u = undecided; u != 0; u &= u - 1) {
+        const int machine = lowestBit(u);
         const size_t cell = static_cast<size_t>(e) * machines_ + machine;
         const uint64_t set = sets_[machine][chosen[machine]];
         const int hasFirst = static_cast<int>(set >> pairFirst_[e] & 1);
         const int hasSecond = static_cast<int>(set >> pairSecond_[e] & 1);
-        const int ga = gradient(alpha_[cell], routeFrom[e] == machine, hasFirst);
-        const int gb = gradient(beta_[cell], routeTo[e] == machine, hasSecond);
-        const int gg = gradient(gamma_[cell], routeFrom[e] == machine && routeTo[e] == machine,
+        const int ga = gradient(alpha_[cell], routeFrom_[e] == machine, hasFirst);
+        const int gb = gradient(beta_[cell], routeTo_[e] == machine, hasSecond);
+        const int gg = gradient(gamma_[cell], routeFrom_[e] == machine && routeTo_[e] == machine,
                                 hasFirst & hasSecond);
         norm += ga * ga + gb * gb + gg * gg;
       }
@@ -667,77 +715,140 @@ bool Search::prepareRouteBound() {
     const double step = stepScale * static_cast<double>(best_ - bound) / norm;
     if (step < 0.5) break;
     for (int e = 0; e < pairs; ++e)
-      for (int machine : branching_) {
+      for (uint64_t u = undecided; u != 0; u &= u - 1) {
+        const int machine = lowestBit(u);
         const size_t cell = static_cast<size_t>(e) * machines_ + machine;
         const uint64_t set = sets_[machine][chosen[machine]];
         const int hasFirst = static_cast<int>(set >> pairFirst_[e] & 1);
         const int hasSecond = static_cast<int>(set >> pairSecond_[e] & 1);
         const auto move = [&](int64_t& multiplier, int use, int has) {
           multiplier = std::clamp<int64_t>(
-              multiplier + std::llround(step * gradient(multiplier, use, has)), 0,
-              kLargestRouteValue);
+              multiplier + rounded(step * gradient(multiplier, use, has)), 0, kLargestRouteValue);
         };
-        move(alpha_[cell], routeFrom[e] == machine, hasFirst);
-        move(beta_[cell], routeTo[e] == machine, hasSecond);
-        move(gamma_[cell], routeFrom[e] == machine && routeTo[e] == machine,
+        move(alpha_[cell], routeFrom_[e] == machine, hasFirst);
+        move(beta_[cell], routeTo_[e] == machine, hasSecond);
+        move(gamma_[cell], routeFrom_[e] == machine && routeTo_[e] == machine,
              hasFirst & hasSecond);
       }
   }
-  alpha_ = bestAlpha;
-  beta_ = bestBeta;
-  gamma_ = bestGamma;
+  alpha_ = bestAlpha_;
+  beta_ = bestBeta_;
+  gamma_ = bestGamma_;
   earnings();
-  setReward_.assign(machines_, {});
+  setReward_.resize(machines_);
   mostReward_.assign(machines_, 0);
-  root.routeBound() = 0;
-  for (int machine : branching_) {
+  at.routeBound() = 0;
+  for (uint64_t u = undecided; u != 0; u &= u - 1) {
+    const int machine = lowestBit(u);
+    setReward_[machine].clear();
     for (size_t n = 0; n < sets_[machine].size(); ++n)
       setReward_[machine].push_back(setRewardOf(machine, n));
     mostReward_[machine] =
         *std::max_element(setReward_[machine].begin(), setReward_[machine].end());
-    root.routeBound() -= mostReward_[machine];
+    at.routeBound() -= mostReward_[machine];
   }
   for (int e = 0; e < pairs; ++e) {
-    root.routeMin(e) = cheapestRoute(root, e);
-    root.routeBound() += root.routeMin(e);
+    at.routeMin(e) = cheapestRoute(at, e);
+    at.routeBound() += at.routeMin(e);
   }
   routeOn_ = true;
+  return at.routeBound();
+}
+
+// The sets to try for the machine branched on at `depth` (the root's order), into
+// childSets_[depth]: all of them without the route bound. With it, first a screen of every
+// undecided machine's sets: a set whose route bound (the node's, with the machine's most
+// reward replaced by the set's) reaches the best cost is dead in this subtree; the most reward
+// of the sets left then raises the node's bound, which may kill more sets, once more. Those
+// left of the machine, in ascending order of bound. Returns false when the node can be pruned.
+bool Search::childSets(const Node& at, int depth, uint64_t undecided) {
+  std::vector<std::pair<int64_t, size_t>>& children = childSets_[depth];
+  children.clear();
+  const int machine = branching_[depth];
+  if (!routeOn_) {
+    for (size_t n = 0; n < sets_[machine].size(); ++n) children.emplace_back(0, n);
+    return true;
+  }
+  int64_t bound = at.routeBound();
+  for (uint64_t u = undecided; u != 0; u &= u - 1)
+    usedReward_[lowestBit(u)] = mostReward_[lowestBit(u)];
+  for (int pass = 0; pass < 2; ++pass) {
+    int64_t raised = bound;
+    for (uint64_t u = undecided; u != 0; u &= u - 1) {
+      const int other = lowestBit(u);
+      const int64_t base = bound + usedReward_[other];
+      int64_t most = std::numeric_limits<int64_t>::min();
+      for (int64_t reward : setReward_[other])
+        if (base - reward < best_) most = std::max(most, reward);
+      if (most == std::numeric_limits<int64_t>::min()) return false;
+      raised += usedReward_[other] - most;
+      usedReward_[other] = most;
+    }
+    if (raised >= best_) return false;
+    if (raised == bound) break;
+    bound = raised;
+  }
+  const int64_t base = bound + usedReward_[machine];
+  for (size_t n = 0; n < sets_[machine].size(); ++n) {
+    const int64_t childBound = base - setReward_[machine][n];
+    if (childBound < best_) children.emplace_back(childBound, n);
+  }
+  std::sort(children.begin(), children.end());
   return true;
 }
 
-// Depth-first over the branching machines; node(depth + 1) holds the decisions of the first
-// `depth` of them.
-void Search::branch(int depth) {
+// Depth-first over the branching machines; node(depth + 1) holds the decisions of `depth` of
+// them, the others being `undecided`.
+void Search::branch(int depth, uint64_t undecided) {
   const Node at = node(static_cast<size_t>(depth) + 1);
-  if (depth == static_cast<int>(branching_.size())) {
+  if (undecided == 0) {
     best_ = at.bound();
     bestChoice_ = current_;
     ++stats_.leaves;
     if (diving_) stopped_ = true;
     return;
   }
+  if (!childSets(at, depth, undecided)) return;
   const int machine = branching_[depth];
   const Node child = node(static_cast<size_t>(depth) + 2);
-  for (size_t n = 0; n < sets_[machine].size(); ++n) {
+  for (const std::pair<int64_t, size_t>& candidate : childSets_[depth]) {
     if (++stats_.nodes > nodeLimit_) {
       stopped_ = true;
       return;
     }
+    const size_t n = candidate.second;
     const uint64_t set = sets_[machine][n];
-    int64_t reward = 0;
-    if (routeOn_) {
-      // The route bound of the child before its routes change.
-      reward = setReward_[machine][n];
-      if (at.routeBound() + mostReward_[machine] - reward >= best_) continue;
-    }
+    const int64_t reward = routeOn_ ? setReward_[machine][n] : 0;
     copyNode(at, child);
     if (!decide(child, machine, set, reward) || child.bound() >= best_) continue;
     if (routeOn_ && child.routeBound() >= best_) continue;
-    if (!diving_ && coverBound(child, depth + 1, kCoverNodeIterations) >= best_) continue;
+    const uint64_t rest = undecided & ~bit(machine);
+    if (!diving_ && coverBound(child, rest, routeOn_ ? 0 : kCoverNodeIterations) >= best_) continue;
     current_[machine] = set;
-    branch(depth + 1);
+    if (routeOn_ && depth + 1 <= kRouteDepth && rest != 0) {
+      branchWithOwnMultipliers(child, depth + 1, rest);
+    } else {
+      branch(depth + 1, rest);
+    }
     if (stopped_ || best_ <= at.bound()) return;
   }
+}
+
+// Branches below the node `at` of depth `depth` with route multipliers set for its subtree,
+// from the current ones, which are restored afterwards.
+void Search::branchWithOwnMultipliers(const Node& at, int depth, uint64_t undecided) {
+  RouteState& saved = savedRoutes_[depth];
+  saved.alpha = alpha_;
+  saved.beta = beta_;
+  saved.gamma = gamma_;
+  saved.setReward = setReward_;
+  saved.mostReward = mostReward_;
+  if (optimiseRoute(at, undecided, kRouteNodeIterations, false) < best_) branch(depth, undecided);
+  alpha_.swap(saved.alpha);
+  beta_.swap(saved.beta);
+  gamma_.swap(saved.gamma);
+  setReward_.swap(saved.setReward);
+  mostReward_.swap(saved.mostReward);
 }
 
 PeriodSearchOutcome Search::run(const DirectChoice* incumbent) {
@@ -756,30 +867,38 @@ PeriodSearchOutcome Search::run(const DirectChoice* incumbent) {
     nodeLimit_ = settings_.maxNodes;
     if (best_ >= kInfinite) {
       diving_ = true;
-      branch(0);
-      diving_ = stopped_ = false;
+      branch(0, branchingMask_);
+      diving_ = false;
+      // A dive that ends without a choice has searched every choice.
+      if (best_ >= kInfinite) return finished();
+      stopped_ = false;
     }
     improveByMoves();
-    coverBound(node(1), 0, kCoverRootIterations);
+    if (best_ <= node(1).bound()) return finished();
+    coverBound(node(1), branchingMask_, kCoverRootIterations);
     // Most searches end within a few thousand nodes; the others start again with the route
     // bound, whose multipliers take longer to set.
     nodeLimit_ = std::min(settings_.maxNodes, stats_.nodes + kQuickSearchNodes);
-    branch(0);
+    branch(0, branchingMask_);
     if (stopped_ && nodeLimit_ < settings_.maxNodes) {
       stopped_ = false;
       nodeLimit_ = settings_.maxNodes;
-      prepareRouteBound();
-      branch(0);
+      if (routeBoundFits()) optimiseRoute(node(1), branchingMask_, kRouteIterations, true);
+      branch(0, branchingMask_);
     }
   }
+  return finished();
+}
+
+PeriodSearchOutcome Search::finished() {
+  PeriodSearchOutcome outcome;
   if (stopped_) {
     outcome.reason = "the search passed " + std::to_string(settings_.maxNodes) + " nodes";
     return outcome;
   }
   if (best_ >= kInfinite) {
     outcome.status = DirectStatus::infeasible;
-    outcome.reason =
-        "no choice of products per machine serves every product within the capacities";
+    outcome.reason = "no choice of products per machine serves every product within the capacities";
     return outcome;
   }
   outcome.status = DirectStatus::optimal;

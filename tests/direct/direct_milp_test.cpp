@@ -12,8 +12,8 @@
 
 #include "data/instance_generator.h"
 #include "direct/direct_solve.h"
-#include "direct/period_problem.h"
 #include "direct/period_model_check.h"
+#include "direct/period_problem.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ void crossCheck(const Instance& data, int period, const PlanRow& row, DirectChoi
   ASSERT_TRUE(milp.ran) << milp.warning;
   const PeriodProblem problem = periodProblem(data, period, row);
   const DirectResult cold = solvePeriodDirect(problem);
-  const DirectResult warmed =
-      solvePeriodDirect(problem, {}, warm.empty() ? nullptr : &warm);
+  const DirectResult warmed = solvePeriodDirect(problem, {}, warm.empty() ? nullptr : &warm);
   EXPECT_EQ(warmed.status, cold.status);
   switch (cold.status) {
     case DirectStatus::optimal:
@@ -73,8 +72,7 @@ void crossCheck(const Instance& data, int period, const PlanRow& row, DirectChoi
       break;
     case DirectStatus::infeasible:
       ++tally.infeasible;
-      EXPECT_FALSE(milp.solved) << "MILP optimum " << milp.objective << "; direct: "
-                                << cold.reason;
+      EXPECT_FALSE(milp.solved) << "MILP optimum " << milp.objective << "; direct: " << cold.reason;
       EXPECT_EQ(milp.warning, "");
       break;
     case DirectStatus::unproven:
@@ -85,8 +83,7 @@ void crossCheck(const Instance& data, int period, const PlanRow& row, DirectChoi
 }
 
 // Every period of `data` with `permutations` + `repeating` random rows each.
-Tally crossCheckInstance(const Instance& data, uint32_t rowSeed, int permutations,
-                         int repeating) {
+Tally crossCheckInstance(const Instance& data, uint32_t rowSeed, int permutations, int repeating) {
   std::mt19937 random(rowSeed);
   Tally tally;
   for (int period = 0; period < kPeriods; ++period) {
@@ -98,8 +95,7 @@ Tally crossCheckInstance(const Instance& data, uint32_t rowSeed, int permutation
 }
 
 // Generated instances of each tightness, one test per instance: 3 periods x 6 rows.
-class GeneratedInstances
-    : public ::testing::TestWithParam<std::tuple<Tightness, uint32_t>> {};
+class GeneratedInstances : public ::testing::TestWithParam<std::tuple<Tightness, uint32_t>> {};
 
 TEST_P(GeneratedInstances, DirectOptimumIsTheMilpOptimum) {
   const auto& [tightness, seed] = GetParam();

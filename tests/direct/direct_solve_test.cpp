@@ -21,7 +21,8 @@ PeriodProblem problemOf(const Matrix& prices, const Matrix& capable, const Matri
   PeriodProblem problem;
   problem.machines = static_cast<int>(prices.size());
   problem.products = static_cast<int>(transfer.size());
-  for (const auto& row : prices) problem.pairPrice.insert(problem.pairPrice.end(), row.begin(), row.end());
+  for (const auto& row : prices)
+    problem.pairPrice.insert(problem.pairPrice.end(), row.begin(), row.end());
   for (const auto& row : capable)
     for (int64_t c : row) problem.capable.push_back(static_cast<int32_t>(c));
   for (const auto& row : transfer)
@@ -34,8 +35,8 @@ PeriodProblem problemOf(const Matrix& prices, const Matrix& capable, const Matri
 
 // Two machines, two products: 3 units from product 0 to 1, 2 back; F(0,1) costs 5, F(1,0) 7.
 PeriodProblem twoMachines(const Matrix& capable, int32_t capacityOfMachine0) {
-  return problemOf({{0, 5}, {7, 0}}, capable, {{0, 3}, {2, 0}}, {10, 10},
-                   {capacityOfMachine0, 20}, {0, 0});
+  return problemOf({{0, 5}, {7, 0}}, capable, {{0, 3}, {2, 0}}, {10, 10}, {capacityOfMachine0, 20},
+                   {0, 0});
 }
 
 // Three products of demand 10. Machine 0 takes any two, machine 1 only product 2, machine 2
@@ -79,20 +80,23 @@ TEST(DirectSolve, HandComputedOptima) {
       {"machine 0 can take one of them only", twoMachines({{1, 1}, {0, 1}}, 15), 29},
       {"capability values above 1 act as 1", twoMachines({{2, 7}, {0, 2147483647}}, 20), 0},
       {"a negative price is worth a flow between machines",
-       problemOf({{0, -4}, {7, 0}}, {{1, 1}, {0, 1}}, {{0, 3}, {2, 0}}, {10, 10}, {20, 20},
-                 {0, 0}), -12},
+       problemOf({{0, -4}, {7, 0}}, {{1, 1}, {0, 1}}, {{0, 3}, {2, 0}}, {10, 10}, {20, 20}, {0, 0}),
+       -12},
       {"a zero price costs nothing",
-       problemOf({{0, 0}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 3}, {2, 0}}, {10, 10}, {20, 20},
-                 {0, 0}), 14},
-      {"no transfer costs nothing", problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}},
-                                             {{0, 0}, {0, 0}}, {10, 10}, {20, 20}, {0, 0}), 0},
+       problemOf({{0, 0}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 3}, {2, 0}}, {10, 10}, {20, 20}, {0, 0}),
+       14},
+      {"no transfer costs nothing",
+       problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 0}, {0, 0}}, {10, 10}, {20, 20}, {0, 0}),
+       0},
       {"machine 0 on products 0 and 1", threeMachines(), 2},
       {"block 12 takes an idle machine into use", totalDemandNeedsAnIdleMachine(true), 14},
       {"demand 0 fits a machine of capacity 0, demand 10 does not",
-       problemOf({{0, 5}, {7, 0}}, {{1, 1}, {0, 1}}, {{0, 3}, {2, 0}}, {0, 10}, {0, 20}, {0, 0}), 29},
+       problemOf({{0, 5}, {7, 0}}, {{1, 1}, {0, 1}}, {{0, 3}, {2, 0}}, {0, 10}, {0, 20}, {0, 0}),
+       29},
       {"a negative capacityMin is no bound",
        problemOf({{0, 5}, {7, 0}}, {{1, 1}, {0, 1}}, {{0, 3}, {2, 0}}, {10, 10}, {20, 20},
-                 {-5, -5}), 0},
+                 {-5, -5}),
+       0},
   };
   for (const HandCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,28 +116,23 @@ TEST(DirectSolve, ModelsWithoutSolution) {
   const Unanswered cases[] = {
       {"product 1 has no capable machine", twoMachines({{1, 0}, {0, 0}}, 20)},
       {"capability -1: Y <= -1", twoMachines({{1, -1}, {0, 1}}, 20)},
-      {"a negative transfer",
-       problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, -1}, {2, 0}}, {10, 10}, {20, 20},
-                 {0, 0})},
+      {"a negative transfer", problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, -1}, {2, 0}},
+                                        {10, 10}, {20, 20}, {0, 0})},
       {"a demand above every capacity",
-       problemOf({{0, 5}, {7, 0}}, {{1, 1}, {1, 1}}, {{0, 3}, {2, 0}}, {10, 30}, {20, 20},
-                 {0, 0})},
+       problemOf({{0, 5}, {7, 0}}, {{1, 1}, {1, 1}}, {{0, 3}, {2, 0}}, {10, 30}, {20, 20}, {0, 0})},
       {"the only capable machine has capacityMin above capacityMax",
        problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 3}, {2, 0}}, {10, 10}, {20, 20},
                  {21, 0})},
       {"the only capable machine has a negative capacityMax",
-       problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 3}, {2, 0}}, {0, 10}, {-1, 20},
-                 {-5, 0})},
+       problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 3}, {2, 0}}, {0, 10}, {-1, 20}, {-5, 0})},
       {"machine 0 alone must serve both, with room for one (a transfer between them)",
        twoMachines({{1, 1}, {0, 0}}, 15)},
       {"machine 0 alone must serve both, with room for one (no transfer)",
-       problemOf({{0, 5}, {7, 0}}, {{1, 1}, {0, 0}}, {{0, 0}, {0, 0}}, {10, 10}, {15, 20},
-                 {0, 0})},
+       problemOf({{0, 5}, {7, 0}}, {{1, 1}, {0, 0}}, {{0, 0}, {0, 0}}, {10, 10}, {15, 20}, {0, 0})},
       {"block 12: the capacities fall short of the total demand",
        totalDemandNeedsAnIdleMachine(false)},
       {"block 20: a negative demand fits the workload, not the product's own demand",
-       problemOf({{0, 5}, {7, 0}}, {{1, 1}, {0, 1}}, {{0, 3}, {0, 0}}, {10, -5}, {8, 20},
-                 {0, 0})},
+       problemOf({{0, 5}, {7, 0}}, {{1, 1}, {0, 1}}, {{0, 3}, {0, 0}}, {10, -5}, {8, 20}, {0, 0})},
   };
   for (const Unanswered& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,14 +151,13 @@ TEST(DirectSolve, DataItDoesNotDecide) {
       {"sizes that do not match the data", wrongSize},
       {"no machines", noMachines},
       {"a total transfer past 32 bits",
-       problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 2147483647}, {1, 0}}, {10, 10},
-                 {20, 20}, {0, 0})},
+       problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 2147483647}, {1, 0}}, {10, 10}, {20, 20},
+                 {0, 0})},
       {"a total demand past 32 bits",
        problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 3}, {2, 0}}, {2147483647, 1},
                  {2147483647, 2147483647}, {0, 0})},
-      {"an objective past 2^62",
-       problemOf({{0, int64_t(1) << 40}, {7, 0}}, {{1, 0}, {0, 1}},
-                 {{0, 2147483647}, {0, 0}}, {10, 10}, {20, 20}, {0, 0})},
+      {"an objective past 2^62", problemOf({{0, int64_t(1) << 40}, {7, 0}}, {{1, 0}, {0, 1}},
+                                           {{0, 2147483647}, {0, 0}}, {10, 10}, {20, 20}, {0, 0})},
   };
   for (const Unanswered& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,8 +217,7 @@ TEST(DirectSolve, ProductsWithoutFlowAreLeftToOneMachine) {
   // Both machines can serve both products; all flow is from product 0 to 1 at machine 0, so
   // machine 1 needs to serve nothing and is not in use.
   const DirectResult result = solvePeriodDirect(
-      problemOf({{0, 5}, {7, 0}}, {{1, 1}, {1, 1}}, {{0, 3}, {0, 0}}, {10, 10}, {20, 20},
-                {0, 5}));
+      problemOf({{0, 5}, {7, 0}}, {{1, 1}, {1, 1}}, {{0, 3}, {0, 0}}, {10, 10}, {20, 20}, {0, 5}));
   ASSERT_EQ(result.status, DirectStatus::optimal);
   const DirectSolution& s = result.solution;
   EXPECT_TRUE(s.serves(0, 0) && s.serves(0, 1));
@@ -245,8 +242,7 @@ TEST(DirectSolve, MissingMachinesRouteForFree) {
   // row, so flows to it cost nothing.
   const std::vector<int32_t> distance = {0, 1, 2, 1, 0, 1, 2, 1, 0};
   PeriodProblem problem =
-      problemOf({}, {{1, 0}, {0, 1}, {0, 1}}, {{0, 4}, {0, 0}}, {10, 10}, {20, 20, 20},
-                {0, 0, 0});
+      problemOf({}, {{1, 0}, {0, 1}, {0, 1}}, {{0, 4}, {0, 0}}, {10, 10}, {20, 20, 20}, {0, 0, 0});
   problem.machines = 3;
   problem.pairPrice = rowPairPrices(3, distance, {0, 0, 1});
   const DirectResult result = solvePeriodDirect(problem);
@@ -320,7 +316,9 @@ Enumerated enumerateAll(const PeriodProblem& p) {
 }
 
 PeriodProblem randomProblem(std::mt19937& random, int machines, int products) {
-  auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto draw = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   PeriodProblem p;
   p.machines = machines;
   p.products = products;
@@ -330,7 +328,8 @@ PeriodProblem randomProblem(std::mt19937& random, int machines, int products) {
     for (int q = 0; q < products; ++q) p.capable.push_back(draw(0, 9) < 6 ? draw(1, 3) : 0);
   for (int q = 0; q < products; ++q)
     for (int r = 0; r < products; ++r) p.transfer.push_back(q != r && draw(0, 1) ? draw(0, 9) : 0);
-  for (int q = 0; q < products; ++q) p.demand.push_back(draw(0, 9) == 0 ? draw(-20, 0) : draw(5, 40));
+  for (int q = 0; q < products; ++q)
+    p.demand.push_back(draw(0, 9) == 0 ? draw(-20, 0) : draw(5, 40));
   for (int i = 0; i < machines; ++i) {
     p.capacityMax.push_back(draw(0, 9) == 0 ? draw(-5, 10) : draw(20, 100));
     p.capacityMin.push_back(draw(-5, 30));
@@ -356,8 +355,8 @@ TEST(DirectSolve, AgreesWithEveryAssignmentOnSmallProblems) {
   int optimal = 0, infeasible = 0;
   for (const Size& size : sizes)
     for (int round = 0; round < 60; ++round) {
-      SCOPED_TRACE(std::to_string(size.machines) + " machines, " +
-                   std::to_string(size.products) + " products, round " + std::to_string(round));
+      SCOPED_TRACE(std::to_string(size.machines) + " machines, " + std::to_string(size.products) +
+                   " products, round " + std::to_string(round));
       const PeriodProblem problem = randomProblem(random, size.machines, size.products);
       const Enumerated expected = enumerateAll(problem);
       const DirectResult result = solvePeriodDirect(problem);
@@ -388,9 +387,9 @@ TEST(DirectSolve, AgreesWithEveryAssignmentOnSmallProblems) {
 TEST(DirectSolve, IgnoresAnIncumbentThatDoesNotFit) {
   const PeriodProblem problem = threeMachines();
   const DirectChoice wrongSize = {0b011};
-  const DirectChoice overfull = {0b111, 0b100, 0b001};      // machine 0 over its capacity
-  const DirectChoice incapable = {0b011, 0b010, 0b001};     // machine 1 cannot serve product 1
-  const DirectChoice unserved = {0b110, 0b100, 0b000};      // nobody serves product 0
+  const DirectChoice overfull = {0b111, 0b100, 0b001};   // machine 0 over its capacity
+  const DirectChoice incapable = {0b011, 0b010, 0b001};  // machine 1 cannot serve product 1
+  const DirectChoice unserved = {0b110, 0b100, 0b000};   // nobody serves product 0
   for (const DirectChoice* choice : {&wrongSize, &overfull, &incapable, &unserved}) {
     const DirectResult result = solvePeriodDirect(problem, {}, choice);
     EXPECT_FALSE(result.stats.incumbentUsed);

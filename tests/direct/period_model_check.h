@@ -35,10 +35,10 @@ inline LpModel parsedModel(const std::string& text) {
 
 // What the MILP solver gave for a model.
 struct MilpAnswer {
-  bool ran = false;       // the solve ran
-  bool solved = false;    // it gave a checked solution
+  bool ran = false;     // the solve ran
+  bool solved = false;  // it gave a checked solution
   double objective = 0.0;
-  std::string warning;    // what the solve said went wrong, if anything
+  std::string warning;  // what the solve said went wrong, if anything
 };
 
 // Solves the model as the program's solver does (its own presolve; warm when a model of the
