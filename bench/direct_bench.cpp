@@ -12,7 +12,9 @@
 //   direct_bench sizes
 //       The direct solve alone on random problems of 8 x 8, 10 x 12, 15 x 15 and 20 x 20
 //       (machines x products), rows of one problem one after the other, without and with the
-//       warm incumbent of the row before.
+//       warm incumbent of the row before: machines that can serve about as many products as in
+//       the 6 x 6 instances, and at 8 x 8 and 10 x 12 also the 6 x 6 capability densities (a
+//       machine can serve a share of all products, so its maximal sets grow with them).
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,7 +275,9 @@ int times() {
 
 // A random problem of any size: the machines' locations on a square grid (10 apart,
 // Manhattan distances), capabilities, transfers, demands and capacities drawn as the
-// generated 6 x 6 instances draw them, the capacities of the given tightness.
+// generated 6 x 6 instances draw them, the capacities of the given tightness. With
+// `sixBySixShape` a machine can serve about as many products as in a 6 x 6 instance (the
+// capability density scaled by 6 / products), otherwise the same share of all products.
 struct SizedInstance {
   int machines = 0;
   std::vector<int32_t> distance;  // [u * machines + v]
@@ -281,7 +285,7 @@ struct SizedInstance {
 };
 
 SizedInstance sizedInstance(std::mt19937& random, int machines, int products,
-                            const Tightness& tightness) {
+                            const Tightness& tightness, bool sixBySixShape) {
   auto draw = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
@@ -299,7 +303,8 @@ SizedInstance sizedInstance(std::mt19937& random, int machines, int products,
   PeriodProblem& p = sized.problem;
   p.machines = machines;
   p.products = products;
-  std::bernoulli_distribution capable(tightness.capabilityDensity);
+  std::bernoulli_distribution capable(tightness.capabilityDensity *
+                                      (sixBySixShape ? 6.0 / products : 1.0));
   for (int i = 0; i < machines; ++i)
     for (int q = 0; q < products; ++q)
       p.capable.push_back(capable(random) || q % machines == i ? 1 : 0);
@@ -318,16 +323,24 @@ SizedInstance sizedInstance(std::mt19937& random, int machines, int products,
 int sizes() {
   struct Size {
     int machines, products, problems, rows;
+    bool sixBySixShape;
   };
-  const Size sizeList[] = {{8, 8, 24, 20}, {10, 12, 24, 20}, {15, 15, 12, 10}, {20, 20, 8, 8}};
+  const Size sizeList[] = {
+      {8, 8, 24, 20, true}, {10, 12, 24, 20, true}, {15, 15, 12, 10, true},
+      {20, 20, 8, 8, true}, {8, 8, 24, 20, false},  {10, 12, 6, 4, false},
+  };
   const Tightness tightnessList[] = {kTight, kMedium, kLoose};
+  std::printf(
+      "direct solve, random problems of three tightnesses, each with rows one after the other;\n"
+      "the warm incumbent is the choice of the row before; nodes: mean per model\n");
   for (const Size& size : sizeList) {
     std::vector<double> cold, warm;
-    long long coldNodes = 0, warmNodes = 0, unproven = 0, infeasible = 0, differences = 0;
+    long long coldNodes = 0, warmNodes = 0, unproven = 0, warmUnproven = 0, infeasible = 0;
+    long long differences = 0;
     for (int number = 0; number < size.problems; ++number) {
       std::mt19937 random(static_cast<uint32_t>(100 * size.machines + number));
-      const SizedInstance sized =
-          sizedInstance(random, size.machines, size.products, tightnessList[number % 3]);
+      const SizedInstance sized = sizedInstance(random, size.machines, size.products,
+                                                tightnessList[number % 3], size.sixBySixShape);
       std::vector<int> row(size.machines);
       for (int u = 0; u < size.machines; ++u) row[u] = u;
       DirectChoice incumbent;
@@ -344,20 +357,26 @@ int sizes() {
         warm.push_back(microsecondsSince(start));
         coldNodes += plain.stats.nodes;
         warmNodes += warmed.stats.nodes;
-        if (plain.status == DirectStatus::unproven) ++unproven;
-        if (plain.status == DirectStatus::infeasible) ++infeasible;
-        if (plain.status != warmed.status || plain.objective != warmed.objective) ++differences;
+        unproven += plain.status == DirectStatus::unproven;
+        warmUnproven += warmed.status == DirectStatus::unproven;
+        infeasible += plain.status == DirectStatus::infeasible;
+        // Two answers that both decide the model must agree.
+        if (plain.status != DirectStatus::unproven && warmed.status != DirectStatus::unproven &&
+            (plain.status != warmed.status || plain.objective != warmed.objective))
+          ++differences;
         if (plain.status == DirectStatus::optimal) incumbent = plain.solution.choice();
+        if (warmed.status == DirectStatus::optimal) incumbent = warmed.solution.choice();
       }
     }
     const Summary c = summarize(cold), w = summarize(warm);
     const double models = static_cast<double>(cold.size());
     std::printf(
-        "%2d x %-2d %4zu models  direct median %9.1f us  worst %10.1f us  nodes %8.0f"
-        "  | warm incumbent median %9.1f us  worst %10.1f us  nodes %8.0f"
-        "  | unproven %lld, without solution %lld, differences %lld\n",
-        size.machines, size.products, cold.size(), c.median, c.worst, coldNodes / models, w.median,
-        w.worst, warmNodes / models, unproven, infeasible, differences);
+        "%2d x %-2d %-15s %4zu models: median %9.1f us, worst %10.1f us, nodes %8.0f;"
+        " warm incumbent: median %9.1f us, worst %10.1f us, nodes %8.0f;"
+        " unproven %lld (warm %lld), without solution %lld, differences %lld\n",
+        size.machines, size.products, size.sixBySixShape ? "(6 x 6 shape)" : "(6 x 6 density)",
+        cold.size(), c.median, c.worst, coldNodes / models, w.median, w.worst, warmNodes / models,
+        unproven, warmUnproven, infeasible, differences);
     std::fflush(stdout);
   }
   return 0;

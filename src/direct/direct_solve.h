@@ -24,7 +24,7 @@ enum class DirectStatus {
 // Limits that keep a solve short; past one the answer is unproven.
 struct DirectSettings {
   int maxSetsPerMachine = 20000;  // maximal product sets of one machine
-  long long maxNodes = 5000000;   // branch-and-bound nodes
+  long long maxNodes = 2000000;   // branch-and-bound nodes
 };
 
 // The products each machine serves, one bit per product (bit q: product q), per machine.

@@ -16,7 +16,7 @@ constexpr int kCoverRootIterations = 30;
 constexpr int kCoverNodeIterations = 2;
 // A search that has not ended after this many nodes starts again with the route bound, whose
 // multipliers take this many subgradient steps at the root.
-constexpr long long kQuickSearchNodes = 3000;
+constexpr long long kQuickSearchNodes = 20000;
 constexpr int kRouteIterations = 300;
 // Nodes down to this depth set the multipliers of their subtree afresh, from their parent's,
 // in this many steps.
@@ -876,7 +876,7 @@ PeriodSearchOutcome Search::run(const DirectChoice* incumbent) {
     improveByMoves();
     if (best_ <= node(1).bound()) return finished();
     coverBound(node(1), branchingMask_, kCoverRootIterations);
-    // Most searches end within a few thousand nodes; the others start again with the route
+    // Most searches end within some thousands of nodes; the others start again with the route
     // bound, whose multipliers take longer to set.
     nodeLimit_ = std::min(settings_.maxNodes, stats_.nodes + kQuickSearchNodes);
     branch(0, branchingMask_);
