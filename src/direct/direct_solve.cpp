@@ -1,10 +1,7 @@
 #include "direct/direct_solve.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <limits>
-#include <numeric>
 
 #include "direct/maximal_sets.h"
 #include "direct/period_search.h"

@@ -25,6 +25,9 @@ enum class DirectStatus {
 struct DirectSettings {
   int maxSetsPerMachine = 20000;  // maximal product sets of one machine
   long long maxNodes = 2000000;   // branch-and-bound nodes
+  // Nodes searched on the cheaper bounds before the search starts again with the route bound
+  // too (0: with it from the start).
+  long long quickSearchNodes = 20000;
 };
 
 // The products each machine serves, one bit per product (bit q: product q), per machine.
@@ -55,8 +58,9 @@ class DirectSolution {
   }
   // F(i,k): the total flow from machine i to machine k.
   int64_t flow(int i, int k) const { return flow_[static_cast<size_t>(i) * machines_ + k]; }
-  // The maximal product sets the search chose, one per machine: a warm incumbent for a solve
-  // of the same period with another row. serves() may be a subset of it.
+  // The product sets of the choice found, one per machine (maximal sets, unless they are those
+  // of the incumbent handed in): a warm incumbent for a solve of the same period with another
+  // row. serves() may be a subset of it.
   const DirectChoice& choice() const { return choice_; }
 
  private:

@@ -14,9 +14,7 @@ constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 2;
 // Subgradient steps of the cover multipliers at the root and at every other node.
 constexpr int kCoverRootIterations = 30;
 constexpr int kCoverNodeIterations = 2;
-// A search that has not ended after this many nodes starts again with the route bound, whose
-// multipliers take this many subgradient steps at the root.
-constexpr long long kQuickSearchNodes = 20000;
+// Subgradient steps of the route multipliers at the root.
 constexpr int kRouteIterations = 300;
 // Nodes down to this depth set the multipliers of their subtree afresh, from their parent's,
 // in this many steps.
@@ -878,9 +876,9 @@ PeriodSearchOutcome Search::run(const DirectChoice* incumbent) {
     coverBound(node(1), branchingMask_, kCoverRootIterations);
     // Most searches end within some thousands of nodes; the others start again with the route
     // bound, whose multipliers take longer to set.
-    nodeLimit_ = std::min(settings_.maxNodes, stats_.nodes + kQuickSearchNodes);
-    branch(0, branchingMask_);
-    if (stopped_ && nodeLimit_ < settings_.maxNodes) {
+    nodeLimit_ = std::min(settings_.maxNodes, stats_.nodes + settings_.quickSearchNodes);
+    if (settings_.quickSearchNodes > 0) branch(0, branchingMask_);
+    if (settings_.quickSearchNodes == 0 || (stopped_ && nodeLimit_ < settings_.maxNodes)) {
       stopped_ = false;
       nodeLimit_ = settings_.maxNodes;
       if (routeBoundFits()) optimiseRoute(node(1), branchingMask_, kRouteIterations, true);

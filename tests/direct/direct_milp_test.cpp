@@ -52,7 +52,12 @@ void crossCheck(const Instance& data, int period, const PlanRow& row, DirectChoi
   const PeriodProblem problem = periodProblem(data, period, row);
   const DirectResult cold = solvePeriodDirect(problem);
   const DirectResult warmed = solvePeriodDirect(problem, {}, warm.empty() ? nullptr : &warm);
+  DirectSettings routeFirst;
+  routeFirst.quickSearchNodes = 0;
+  const DirectResult routed = solvePeriodDirect(problem, routeFirst);
   EXPECT_EQ(warmed.status, cold.status);
+  EXPECT_EQ(routed.status, cold.status);
+  EXPECT_EQ(routed.objective, cold.objective);
   switch (cold.status) {
     case DirectStatus::optimal:
       ++tally.optimal;

@@ -369,6 +369,10 @@ TEST(DirectSolve, AgreesWithEveryAssignmentOnSmallProblems) {
       ++optimal;
       EXPECT_EQ(result.objective, expected.objective);
       EXPECT_EQ(costOfFlows(problem, result.solution), result.objective);
+      // The same optimum with the route bound from the start.
+      DirectSettings routeFirst;
+      routeFirst.quickSearchNodes = 0;
+      EXPECT_EQ(solvePeriodDirect(problem, routeFirst).objective, result.objective);
       // The same optimum again from its own choice, and from the choice of another problem's
       // prices.
       const DirectResult again = solvePeriodDirect(problem, {}, &result.solution.choice());
@@ -382,6 +386,38 @@ TEST(DirectSolve, AgreesWithEveryAssignmentOnSmallProblems) {
   // Both outcomes are exercised.
   EXPECT_GT(optimal, 100);
   EXPECT_GT(infeasible, 20);
+}
+
+// Problems too large to enumerate: the search on the cheaper bounds alone, with the route bound
+// from the start and with it after a few nodes find the same optimum, with solutions that cost
+// it.
+TEST(DirectSolve, BoundsAgreeOnLargerProblems) {
+  std::mt19937 random(77);
+  int optimal = 0;
+  long long routeNodes = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const PeriodProblem problem = randomProblem(random, 7 + round % 3, 8 + round % 4);
+    DirectSettings cheapOnly, routeFirst, routeSoon;
+    cheapOnly.quickSearchNodes = cheapOnly.maxNodes;
+    routeFirst.quickSearchNodes = 0;
+    routeSoon.quickSearchNodes = 50;
+    const DirectResult plain = solvePeriodDirect(problem, cheapOnly);
+    ASSERT_NE(plain.status, DirectStatus::unproven) << plain.reason;
+    for (const DirectSettings& settings : {routeFirst, routeSoon}) {
+      const DirectResult result = solvePeriodDirect(problem, settings);
+      EXPECT_EQ(result.status, plain.status) << result.reason;
+      EXPECT_EQ(result.objective, plain.objective);
+      if (result.status == DirectStatus::optimal) {
+        EXPECT_EQ(costOfFlows(problem, result.solution), result.objective);
+      }
+      routeNodes += result.stats.nodes;
+    }
+    optimal += plain.status == DirectStatus::optimal;
+  }
+  EXPECT_GT(optimal, 6);
+  // The searches are not all settled at the root.
+  EXPECT_GT(routeNodes, 1000);
 }
 
 TEST(DirectSolve, IgnoresAnIncumbentThatDoesNotFit) {
