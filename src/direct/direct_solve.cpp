@@ -19,7 +19,7 @@ namespace {
 
 constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 2;
 // The largest objective value the solve takes on; the search's sums stay within 64 bits.
-constexpr int64_t kLargestObjective = int64_t(1) << 62;
+constexpr int64_t kLargestObjective = int64_t(1) << 61;
 // Machines and products are bits of one 64-bit mask.
 constexpr int kLargestSize = 64;
 
@@ -221,7 +221,7 @@ DirectResult solvePeriodDirect(const PeriodProblem& problem, const DirectSetting
         largestPrice = std::max(largestPrice, price < 0 ? -price : price);
       }
   if (static_cast<__int128>(largestPrice) * totalTransfer > kLargestObjective)
-    return unproven("the objective could leave the 64-bit range");
+    return unproven("the objective could pass 2^61 in absolute value");
 
   // The sets each machine may serve: none when it cannot be in use (its capacities leave no
   // workload of at least 0), else the maximal sets of capable products within capacityMax.

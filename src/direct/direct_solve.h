@@ -27,7 +27,7 @@ struct DirectSettings {
   long long maxNodes = 2000000;   // branch-and-bound nodes
   // Nodes searched on the cheaper bounds before the search starts again with the route bound
   // too (0: with it from the start).
-  long long quickSearchNodes = 20000;
+  long long quickSearchNodes = 10000;
 };
 
 // The products each machine serves, one bit per product (bit q: product q), per machine.

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Larger than any objective value the solve accepts (at most 2^62 in absolute value), so that
+// Larger than any objective value the solve accepts (at most 2^61 in absolute value), so that
 // sums of it with one objective value cannot overflow.
 constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 2;
 // Subgradient steps of the cover multipliers at the root and at every other node.

@@ -156,7 +156,7 @@ TEST(DirectSolve, DataItDoesNotDecide) {
       {"a total demand past 32 bits",
        problemOf({{0, 5}, {7, 0}}, {{1, 0}, {0, 1}}, {{0, 3}, {2, 0}}, {2147483647, 1},
                  {2147483647, 2147483647}, {0, 0})},
-      {"an objective past 2^62", problemOf({{0, int64_t(1) << 40}, {7, 0}}, {{1, 0}, {0, 1}},
+      {"an objective past 2^61", problemOf({{0, int64_t(1) << 40}, {7, 0}}, {{1, 0}, {0, 1}},
                                            {{0, 2147483647}, {0, 0}}, {10, 10}, {20, 20}, {0, 0})},
   };
   for (const Unanswered& c : cases) {
