@@ -262,12 +262,13 @@ int times() {
                 c = summarize(milpCold);
   std::printf("6 x 6, %zu period models (%d generated instances x 3 periods x %d rows):\n",
               direct.size(), instanceCount, rowsPerPeriod);
-  std::printf("  direct                     median %9.1f us  worst %9.1f us\n", d.median, d.worst);
-  std::printf("  direct, warm incumbent     median %9.1f us  worst %9.1f us\n", dw.median,
+  std::printf("  direct                          median %9.1f us  worst %9.1f us\n", d.median,
+              d.worst);
+  std::printf("  direct, warm incumbent          median %9.1f us  worst %9.1f us\n", dw.median,
               dw.worst);
-  std::printf("  MILP warm (write, read, solve) median %9.1f us  worst %9.1f us  (%.0fx direct)\n",
+  std::printf("  MILP warm (write, read, solve)  median %9.1f us  worst %9.1f us  (%.0fx direct)\n",
               w.median, w.worst, w.median / d.median);
-  std::printf("  MILP cold (write, read, solve) median %9.1f us  worst %9.1f us  (%.0fx direct)\n",
+  std::printf("  MILP cold (write, read, solve)  median %9.1f us  worst %9.1f us  (%.0fx direct)\n",
               c.median, c.worst, c.median / d.median);
   std::printf("  unproven %lld, differences from the MILP %lld\n", unproven, differences);
   return differences == 0 ? 0 : 1;
