@@ -24,7 +24,7 @@
 
 #include "bench_support.h"
 #include "data/instance.h"
-#include "instance_generator.h"
+#include "data/instance_generator.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
