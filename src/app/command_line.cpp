@@ -99,6 +99,17 @@ CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
       ->transform(wholeNumber(1, 1 << 30, "of at least 1"));
 }
 
+// --evaluator milp|direct, checked by the command line's own check.
+CLI::Option* addEvaluator(CLI::App& command, std::string& name) {
+  return command
+      .add_option("--evaluator", name,
+                  "what solves the period models: milp (the models written to model.lp and "
+                  "solved, the default) or direct (their structure solved exactly, without "
+                  "model files)")
+      ->type_name("E")
+      ->check(CLI::IsMember({"milp", "direct"}));
+}
+
 CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
   return command.add_option("PLAN", words, "the plan's machine numbers, N per period")->type_name("");
 }
@@ -159,8 +170,10 @@ int runCommandLine(int argc, const char* const* argv) {
                    "per replication only its start, initial cost and closing lines; the end of "
                    "the run without the variable values; a progress line on a terminal")
           ->disable_flag_override();
+  std::string runEvaluator = "milp", costEvaluator = "milp", optimumEvaluator = "milp";
   const std::vector<CLI::Option*> runOptions = {
       seedOption,
+      addEvaluator(app, runEvaluator),
       noCacheFlag,
       addData(app, run.search.dataPath),
       addJobs(app, run.search.jobs, "worker processes solving models ahead, 1 for none"),
@@ -223,6 +236,7 @@ int runCommandLine(int argc, const char* const* argv) {
       costApp->add_flag("--no-cache", "solve every model, none taken from the results kept")
           ->disable_flag_override();
   addJobs(*costApp, cost.jobs, "worker processes solving the period models, 1 for none");
+  addEvaluator(*costApp, costEvaluator);
   addPlan(*costApp, costPlan);
   costApp->footer(planFooter);
   writesInFolder.push_back(costApp);
@@ -233,6 +247,7 @@ int runCommandLine(int argc, const char* const* argv) {
       app.add_subcommand("optimum", "compute the best plan over all permutation plans");
   addData(*optimumApp, optimum.dataPath);
   addJobs(*optimumApp, optimum.jobs, "processes solving the period models at once");
+  addEvaluator(*optimumApp, optimumEvaluator);
   optimumApp->footer(kExitHelp);
 
   ReportOptions report;
@@ -361,6 +376,9 @@ int runCommandLine(int argc, const char* const* argv) {
       !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))
     return 1;
 
+  parseEvaluator(runEvaluator, run.evaluator);
+  parseEvaluator(costEvaluator, cost.evaluator);
+  parseEvaluator(optimumEvaluator, optimum.evaluator);
   if (modelApp->parsed()) return modelCommand(model, instance);
   if (costApp->parsed()) {
     cost.cache = costNoCache->count() == 0;

@@ -22,6 +22,7 @@ struct RunCommandOptions {
   RunOptions search;  // seed, data file, jobs
   bool cache = true;  // false: every model is solved, none taken from the result cache
   bool quiet = false;  // ConsoleDetail::quiet: the run's closing lines only, and a progress line
+  Evaluator evaluator = Evaluator::milp;
 };
 
 // mlayout model
@@ -35,6 +36,7 @@ struct ModelOptions {
 struct CostOptions {
   std::string dataPath = kDataFileName;
   bool cache = true;
+  Evaluator evaluator = Evaluator::milp;
   int jobs = 1;  // worker processes that solve the period models at once (1: none)
   LayoutPlan plan;
 };
@@ -42,6 +44,7 @@ struct CostOptions {
 // mlayout optimum
 struct OptimumOptions {
   std::string dataPath = kDataFileName;
+  Evaluator evaluator = Evaluator::milp;
   int jobs = 1;  // worker processes
 };
 

@@ -17,7 +17,7 @@ int optimumCommand(const OptimumOptions& options, const Instance& instance) {
   TableFailure failure;
   const TableStatus status = computePeriodCostTable(
       instance, options.jobs, [&display](int done, int total) { display.show(done, total); },
-      table, failure);
+      table, failure, options.evaluator);
   display.close();
   if (status == TableStatus::interrupted) endBySignal(failure.signal);
   if (status != TableStatus::ok) {

@@ -9,7 +9,10 @@
 int runCommand(const RunCommandOptions& options, const Instance& instance) {
   if (options.quiet) setConsoleDetail(ConsoleDetail::quiet);
 
-  Evaluation evaluation(instance, EvaluationSettings{options.cache});
+  EvaluationSettings settings;
+  settings.cache = options.cache;
+  settings.evaluator = options.evaluator;
+  Evaluation evaluation(instance, settings);
   RandomGenerator random;
   SearchContext context{instance, evaluation, random, options.search.settings};
   RunState run;

@@ -1,9 +1,12 @@
 #include "eval/evaluation.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "direct/direct_solve.h"
 #include "eval/solve_ahead.h"
 #include "io/io.h"
 #include "plan/clock.h"
@@ -26,10 +29,33 @@ void reportMissingObjective(int period, const std::string& reason) {
 
 }  // namespace
 
+const char* evaluatorName(Evaluator evaluator) {
+  return evaluator == Evaluator::direct ? "direct" : "milp";
+}
+
+bool parseEvaluator(const std::string& name, Evaluator& evaluator) {
+  if (name == "milp") {
+    evaluator = Evaluator::milp;
+  } else if (name == "direct") {
+    evaluator = Evaluator::direct;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
     : instance_(instance), settings_(settings), texts_(instance),
-      ahead_(std::make_unique<SolveAhead>(instance, texts_, keyed() ? &answers_ : nullptr)) {
+      ahead_(std::make_unique<SolveAhead>(
+          instance, texts_, keyed() ? &answers_ : nullptr,
+          settings.evaluator == Evaluator::direct
+              ? SolveAhead::DirectSolve([this](const LayoutPlan& plan, int period, bool& found,
+                                               int& cost) {
+                  return solveDirectly(plan, period, found, cost);
+                })
+              : SolveAhead::DirectSolve())) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
+  incumbents_.resize(static_cast<size_t>(instance.periods));
   solverSetCacheEnabled(settings.cache);
 }
 
@@ -67,7 +93,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         // Until one model file has been written, a known period's model is still written: a
         // working folder where "model.lp" cannot be written shows at the first evaluation, as
         // without the cache.
-        if (!modelWritten_) {
+        if (!modelWritten_ && settings_.evaluator == Evaluator::milp) {
           if (!writePeriodModel(texts_, plan, x, s, settings_.modelPath.c_str())) {
             cost.complete = false;
             cost.modelNotWritten = true;
@@ -82,6 +108,23 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         cost.solved[at] = true;
         total += *known;
         ++periodsAnswered_;
+        continue;
+      }
+    }
+    if (settings_.evaluator == Evaluator::direct) {
+      bool found = false;
+      int value = 0;
+      if (solveDirectly(plan, s, found, value)) {
+        // The same path as a MILP solve that finds no solution, or one that finds this optimum.
+        if (!found) {
+          cost.complete = false;
+          reportMissingObjective(s, "the solve found no solution");
+          continue;
+        }
+        cost.period[at] = value;
+        cost.solved[at] = true;
+        total += value;
+        if (keyed()) answers_.store(key, value);
         continue;
       }
     }
@@ -113,6 +156,29 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
 }
 
 PlanCost Evaluation::costPlan(const LayoutPlan& plan) { return costPeriods(plan, false); }
+
+bool Evaluation::solveDirectly(const LayoutPlan& plan, int period, bool& found, int& cost) {
+  const size_t at = static_cast<size_t>(period);
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<uint64_t>* incumbent = incumbents_[at].empty() ? nullptr : &incumbents_[at];
+  const DirectResult result =
+      solvePeriodDirect(periodProblem(instance_, period, plan[at]), DirectSettings{}, incumbent);
+  directCounts_.seconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (result.status == DirectStatus::unproven) {
+    ++directCounts_.unproven;
+    return false;
+  }
+  ++directCounts_.solved;
+  found = result.status == DirectStatus::optimal;
+  if (found) {
+    // The reader bounds every period's cost to the 32-bit range; saturate should other data
+    // come in.
+    cost = static_cast<int>(std::clamp<int64_t>(result.objective, INT32_MIN, kMaxCost));
+    incumbents_[at] = result.solution.choice();
+  }
+  return true;
+}
 
 int Evaluation::evaluatePlan(const LayoutPlan& plan) {
   if (state.stopped()) return kMaxCost;
@@ -159,6 +225,17 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
   return cost;
 }
 
+bool Evaluation::directWorthSolvingAhead() const {
+  // A task and its answer cost a worker tens of microseconds in messages: models that the
+  // direct evaluator settles faster than about half a millisecond are solved here. The first
+  // periods solved here tell how long they take; without the cache nothing is kept for later.
+  constexpr long long kSamples = 32;
+  constexpr double kSecondsWorthIt = 0.0005;
+  if (!keyed()) return false;
+  const long long solves = directCounts_.solved + directCounts_.unproven;
+  return solves >= kSamples && directCounts_.seconds / static_cast<double>(solves) >= kSecondsWorthIt;
+}
+
 long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
 
 void Evaluation::beginSolvingAhead(int jobs, int largestGroup) {
@@ -170,5 +247,6 @@ void Evaluation::endSolvingAhead() { ahead_->end(); }
 void Evaluation::solvePlansAhead(const std::vector<LayoutPlan>& plans,
                                  const std::vector<LayoutPlan>& spare) {
   if (state.stopped()) return;
+  if (settings_.evaluator == Evaluator::direct && !directWorthSolvingAhead()) return;
   ahead_->solve(plans, spare);
 }

@@ -65,6 +65,15 @@ struct PlanCost {
   bool modelNotWritten = false;  // a period's model file could not be written
 };
 
+// What solves a period model: the MILP solver on the written "model.lp" (the design's
+// evaluation), or the direct evaluator of src/direct, which needs no model file and hands a
+// period it cannot settle to the MILP.
+enum class Evaluator { milp, direct };
+
+// "milp" or "direct"; and back (false for another word).
+const char* evaluatorName(Evaluator evaluator);
+bool parseEvaluator(const std::string& name, Evaluator& evaluator);
+
 // How an evaluation is made.
 struct EvaluationSettings {
   // true: a period whose cost was found before is answered by its period and row, without a
@@ -77,6 +86,14 @@ struct EvaluationSettings {
   bool answerByKey = true;
   // Where the period models are written and read ("model.lp" in the working folder).
   std::string modelPath = kModelFileName;
+  Evaluator evaluator = Evaluator::milp;
+};
+
+// What the direct evaluator did in an evaluation's periods.
+struct DirectCounts {
+  long long solved = 0;    // periods it settled: an optimum or no solution
+  long long unproven = 0;  // periods it handed to the MILP
+  double seconds = 0.0;    // the time of its solves
 };
 
 class SolveAhead;
@@ -91,7 +108,9 @@ class Evaluation : public PlanEvaluator {
   Evaluation& operator=(const Evaluation&) = delete;
 
   const Instance& instance() const { return instance_; }
+  const EvaluationSettings& settings() const { return settings_; }
   ModelTexts& modelTexts() { return texts_; }
+  const DirectCounts& directCounts() const { return directCounts_; }
 
   // Periods answered by their period and row, without a model; answers of worker processes
   // taken in (by period and row, or for the solver by their bytes).
@@ -134,6 +153,11 @@ class Evaluation : public PlanEvaluator {
 
  private:
   PlanCost costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten);
+  // Solves period `period` of `plan` directly; false when the direct evaluator hands it to the
+  // MILP. Otherwise `found` tells whether the model has a solution and `cost` its optimum.
+  bool solveDirectly(const LayoutPlan& plan, int period, bool& found, int& cost);
+  // With the direct evaluator, whether its solves take long enough for worker processes to pay.
+  bool directWorthSolvingAhead() const;
   // Periods are answered by their period and row.
   bool keyed() const { return settings_.cache && settings_.answerByKey; }
 
@@ -141,6 +165,8 @@ class Evaluation : public PlanEvaluator {
   EvaluationSettings settings_;
   ModelTexts texts_;
   PeriodAnswers answers_;  // with the cache on
+  DirectCounts directCounts_;
+  std::vector<std::vector<uint64_t>> incumbents_;  // per period, the last direct optimum's choice
   bool modelWritten_ = false;  // a model file was written once
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;

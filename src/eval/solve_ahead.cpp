@@ -122,6 +122,14 @@ std::string SolveAhead::solveTask(const std::string& task) {
   LayoutPlan plan;
   int period = 0;
   if (!readTask(instance_, task, plan, period)) return "";
+  if (direct_) {
+    SolveOutcome solve;
+    int cost = 0;
+    if (direct_(plan, period, solve.found, cost)) {
+      solve.objective = cost;
+      return costAnswer(solve);
+    }
+  }
   const PlacementMatrix x = buildPlacementMatrix(plan);
   const auto write = [this, &plan, &x, period] {
     return writePeriodModel(texts_, plan, x, period);

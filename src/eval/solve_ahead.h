@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -20,9 +21,15 @@
 // files and random draws are the same with or without workers.
 class SolveAhead {
  public:
-  // `answers`: the evaluation's period answers, or nullptr with the cache off.
-  SolveAhead(const Instance& instance, ModelTexts& texts, PeriodAnswers* answers)
-      : instance_(instance), texts_(texts), answers_(answers) {}
+  // Solves period `period` of a plan directly, in a worker: false when it is left to the MILP;
+  // otherwise `found` and `cost` as Evaluation::solveDirectly gives them.
+  using DirectSolve = std::function<bool(const LayoutPlan& plan, int period, bool& found, int& cost)>;
+
+  // `answers`: the evaluation's period answers, or nullptr with the cache off. `direct`: set
+  // when the evaluation solves its periods directly (then `answers` is set too).
+  SolveAhead(const Instance& instance, ModelTexts& texts, PeriodAnswers* answers,
+             DirectSolve direct = {})
+      : instance_(instance), texts_(texts), answers_(answers), direct_(std::move(direct)) {}
 
   // See Evaluation::beginSolvingAhead, endSolvingAhead and solvePlansAhead.
   void begin(int jobs, int largestGroup);
@@ -44,6 +51,7 @@ class SolveAhead {
   const Instance& instance_;
   ModelTexts& texts_;
   PeriodAnswers* answers_;
+  DirectSolve direct_;
   int workers_ = 0;  // the pool's size; 0: every model is solved in this process
   bool running_ = false;
   WorkerPool pool_;

@@ -9,6 +9,7 @@
 
 #include "data/constants.h"
 #include "data/instance.h"
+#include "eval/evaluation.h"
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
@@ -46,9 +47,11 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
 // error.
 bool printOptimum(FILE* stream, const OptimumPlan& best);
 
-// Writes "model.lp" in the working directory for period `period` of a plan whose rows are all
-// `row` and solves it as a plan evaluation does (solveModelFile).
-SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int period);
+// The optimum of period `period` of a plan whose rows are all `row`, as a plan evaluation finds
+// it: with the MILP, "model.lp" written in the working directory and solved (solveModelFile);
+// with the direct evaluator, solved directly, or as the MILP when it cannot settle the period.
+SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int period,
+                                Evaluator evaluator = Evaluator::milp);
 
 // The work of an optimum of `data`: N! rows in each of T periods, (N!)^2 changes from one row
 // to the next between consecutive periods.
@@ -95,8 +98,11 @@ using TableProgress = std::function<void(int done, int total)>;
 // depend on `jobs`. On a failure stops handing out work, lets the workers finish what they hold
 // and sets `failure`; for unsolved models that is the one of the first row (then the first
 // period) that failed, whatever the number of workers.
+// With the direct evaluator the models are solved in this process when they are few (a message
+// to a worker costs more than a direct solve of a small model).
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
-                                   PeriodCostTable& table, TableFailure& failure);
+                                   PeriodCostTable& table, TableFailure& failure,
+                                   Evaluator evaluator = Evaluator::milp);
 
 // Progress text: with `bar` a terminal line "[####    ] done/total  elapsed M:SS  left M:SS"
 // (no line end); otherwise a plain sentence ending in "\n", which gives the time taken once all

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "direct/direct_solve.h"
 #include "eval/solve_model.h"
 #include "model/model_text.h"
 #include "model/model_writer.h"
@@ -99,7 +100,8 @@ void endBySignal(int signal) {
 }
 
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
-                                   PeriodCostTable& table, TableFailure& failure) {
+                                   PeriodCostTable& table, TableFailure& failure,
+                                   Evaluator evaluator) {
   const std::vector<PlanRow> rows = permutationRows(data.machines);
   const Tasks tasks{data.periods};
   const int total = static_cast<int>(rows.size()) * data.periods;
@@ -155,11 +157,45 @@ TableStatus computePeriodCostTable(const Instance& data, int jobs, const TablePr
       unknown.message = "the worker was given no model";
       return resultBytes(unknown);
     }
-    return resultBytes(solvePeriodOptimum(texts, rows[tasks.row(task)], tasks.period(task)));
+    return resultBytes(
+        solvePeriodOptimum(texts, rows[tasks.row(task)], tasks.period(task), evaluator));
   };
 
   PoolFailure poolFailure;
-  const PoolStatus status = runTasks(jobs, taskList, solveTask, onResult, poolFailure, onWait);
+  PoolStatus status = PoolStatus::ok;
+  // Direct solves of this many models take well under a second here: a pool would only add
+  // its messages. A model that the direct evaluator cannot settle goes to a worker all the
+  // same, whose MILP writes its model file in a folder of its own.
+  constexpr size_t kModelsSolvedHere = 20000;
+  if (evaluator == Evaluator::direct && (jobs <= 1 || taskList.size() <= kModelsSolvedHere)) {
+    std::vector<size_t> left;
+    std::vector<std::string> leftTasks;
+    bool goOn = true;
+    for (size_t index = 0; index < taskList.size() && goOn; ++index) {
+      const int task = modelTasks[index];
+      const PlanRow& row = rows[tasks.row(task)];
+      const DirectResult direct = solvePeriodDirect(periodProblem(data, tasks.period(task), row));
+      if (direct.status == DirectStatus::unproven) {
+        left.push_back(index);
+        leftTasks.push_back(taskList[index]);
+        continue;
+      }
+      SolveOutcome outcome;
+      outcome.found = direct.status == DirectStatus::optimal;
+      outcome.objective = static_cast<double>(direct.objective);
+      if (!outcome.found) outcome.message = "the solve found no solution";
+      goOn = onResult(index, resultBytes(outcome));
+    }
+    if (goOn && !leftTasks.empty())
+      status = runTasks(
+          jobs, leftTasks, solveTask,
+          [&](size_t index, const std::string& bytes) { return onResult(left[index], bytes); },
+          poolFailure, onWait);
+    if (status == PoolStatus::workerDied && poolFailure.task >= 0)
+      poolFailure.task = static_cast<long>(left[static_cast<size_t>(poolFailure.task)]);
+  } else {
+    status = runTasks(jobs, taskList, solveTask, onResult, poolFailure, onWait);
+  }
   switch (status) {
     case PoolStatus::ok:
       break;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "data/constants.h"
@@ -44,9 +45,13 @@ struct FamilyReport {
   std::string consoleLines;
 };
 
-FamilyReport readFamily(const Instance& data, const SolvedModel& model,
-                        const ReportFamily& family, bool binary) {
-  FamilyReport report;
+// The value of a family's member in a solution, by its name and its indices (the period last).
+using ValueOf = std::function<double(const std::string& name, const std::vector<int>& indices)>;
+
+// Calls `visit` with the name and the indices of every member of `family` in the order of the
+// report: the period outermost, then the indices of the name, the last one fastest.
+template <typename Visit>
+void forEachMember(const Instance& data, const ReportFamily& family, Visit visit) {
   const int before = static_cast<int>(std::strlen(family.indexKinds));
   const int indexCount = before + 1;
   std::vector<int> ranges(static_cast<size_t>(before));
@@ -69,20 +74,26 @@ FamilyReport readFamily(const Instance& data, const SolvedModel& model,
       std::string name = family.stem;
       for (int j = 0; j < indexCount; ++j) appendFormatted(name, j == 0 ? "(%d" : ",%d", indices[j]);
       name += ")";
-
-      const double value = model.columnValue(name.c_str());
-      if (!passesThreshold(value, binary)) continue;
-
-      report.rows += family.label;
-      report.rows += "\t";
-      for (int j = 0; j < indexCount; ++j) appendFormatted(report.rows, "%d\t", indices[j]);
-      report.rows += "=\t";
-      appendFormatted(report.rows, "%.f\t", value);
-      report.rows += "\n";
-      report.consoleLines += name;
-      appendFormatted(report.consoleLines, " = %.f\n", value);
+      visit(name, indices);
     }
   }
+}
+
+FamilyReport readFamily(const Instance& data, const ValueOf& valueOf, const ReportFamily& family,
+                        bool binary) {
+  FamilyReport report;
+  forEachMember(data, family, [&](const std::string& name, const std::vector<int>& indices) {
+    const double value = valueOf(name, indices);
+    if (!passesThreshold(value, binary)) return;
+    report.rows += family.label;
+    report.rows += "\t";
+    for (int index : indices) appendFormatted(report.rows, "%d\t", index);
+    report.rows += "=\t";
+    appendFormatted(report.rows, "%.f\t", value);
+    report.rows += "\n";
+    report.consoleLines += name;
+    appendFormatted(report.consoleLines, " = %.f\n", value);
+  });
   return report;
 }
 
@@ -110,22 +121,27 @@ void explainUnusable(const SolveOutcome& solve) {
 enum class Sections { notWritten, written, cannotOpen, cannotClose };
 
 // Appends the binary and the integer variable sections to the report, echoing every reported
-// row on standard output. The rows come from `model` when it holds a usable solution (`usable`
-// tells); without a model the sections stay empty.
-Sections appendVariableSections(const Instance& data, SolvedModel* model, bool& usable) {
+// row on standard output. The rows come from `values` when they are a usable solution
+// (`usable` tells: for the solved problem `model`, once its objective is fetched); without
+// values the sections stay empty.
+Sections appendVariableSections(const Instance& data, const ValueOf* values, SolvedModel* model,
+                                bool& usable) {
   usable = false;
   FILE* file = openResultFile(kBestResultsFileName, "at");
   if (file == nullptr) return Sections::cannotOpen;
   FamilyReport binaryReports[kBinaryFamilyCount];
   FamilyReport integerReports[kIntegerFamilyCount];
-  if (model != nullptr) {
+  if (values != nullptr) {
     for (int f = 0; f < kBinaryFamilyCount; ++f)
-      binaryReports[f] = readFamily(data, *model, kBinaryFamilies[f], true);
+      binaryReports[f] = readFamily(data, *values, kBinaryFamilies[f], true);
     for (int f = 0; f < kIntegerFamilyCount; ++f)
-      integerReports[f] = readFamily(data, *model, kIntegerFamilies[f], false);
-    const SolveOutcome& solve = model->result();
-    explainUnusable(solve);
-    usable = isUsable(solve);
+      integerReports[f] = readFamily(data, *values, kIntegerFamilies[f], false);
+    usable = true;
+    if (model != nullptr) {
+      const SolveOutcome& solve = model->result();
+      explainUnusable(solve);
+      usable = isUsable(solve);
+    }
   }
 
   // Without a trustworthy solution the sections stay empty.
@@ -174,13 +190,16 @@ ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
   const SolveOutcome solve = solveModelFile(
       [&texts, &plan, &x] { return writeThreePeriodModel(texts, plan, x); },
       [&data, &sections, &usable](SolvedModel& model) {
-        sections = appendVariableSections(data, &model, usable);
+        const ValueOf values = [&model](const std::string& name, const std::vector<int>&) {
+          return model.columnValue(name.c_str());
+        };
+        sections = appendVariableSections(data, &values, &model, usable);
         return sections != Sections::cannotOpen;
       });
   if (sections == Sections::notWritten) {
     // The solve ended before there was a problem to read.
     explainUnusable(solve);
-    sections = appendVariableSections(data, nullptr, usable);
+    sections = appendVariableSections(data, nullptr, nullptr, usable);
   }
   if (sections != Sections::written) return fileError;
 
