@@ -25,8 +25,8 @@ bool parsePlanArguments(const std::vector<std::string>& words, const Instance& i
     error = "PLAN needs " + std::to_string(needed) + " machine numbers, got " +
             std::to_string(numbers.size());
     if (machines != kDesignMachines || periods != kDesignPeriods)
-      error += " (" + std::to_string(periods) + " periods of " + std::to_string(machines) +
-               " machines)";
+      error += " (" + std::to_string(periods) + (periods == 1 ? " period of " : " periods of ") +
+               std::to_string(machines) + " machines)";
     return false;
   }
   plan = zeroPlan(machines, periods);

@@ -157,7 +157,10 @@ void bothAssignmentsForceThePair(std::string& out, const Instance& data, int, st
   });
 }
 
+// With one product there is no pair of products: the row would have no term, which the LP
+// format cannot hold (its sense would join the row before), and it is left out.
 void totalTransferRouted(std::string& out, const Instance& data, int s, std::string_view sfx) {
+  if (data.products < 2) return;
   for (int i = 0; i < data.machines; ++i)
     for (int k = 0; k < data.machines; ++k)
       for (int q = 0; q < data.products; ++q)

@@ -101,7 +101,8 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
 
   if (!hasPlanShape(inputs.best.plan, data.machines, data.periods))
     return fail(std::string(kBestResultsFileName) + ": its best plan is not one of " +
-                printableText(dataPath) + " (" + std::to_string(data.periods) + " periods of " +
+                printableText(dataPath) + " (" + std::to_string(data.periods) +
+                (data.periods == 1 ? " period of " : " periods of ") +
                 std::to_string(data.machines) + " machines)");
   if (!reportMatchesRecords(inputs.best, inputs.records, error)) return fail(error);
   Evaluation evaluation(data);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "data/instance_text.h"
 #include "eval/evaluation.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
@@ -280,6 +281,84 @@ TEST_F(RealSolver, CostCommandRejectsBadInput) {
     for (const std::string& message : c.err)
       EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   }
+}
+
+// Two machines, two products, two periods: machine 0 alone makes product 0 and machine 1 alone
+// product 1, so the transfer from product 0 to 1 goes from machine 0 to machine 1 and the one
+// back from machine 1 to machine 0. Distances 3 (location 0 to 1) and 4 (1 to 0). Period 0
+// sends 5 and 2 back, period 1 sends 1 and 7 back. Rearrangement costs 10 and 20.
+Instance twoByTwoByTwo() {
+  Instance data = makeInstance(2, 2, 2);
+  data.distance = {{0, 3}, {4, 0}};
+  data.capable = {{1, 0}, {0, 1}};
+  data.transfer = {{{0, 5}, {2, 0}}, {{0, 1}, {7, 0}}};
+  data.demand = {{1, 1}, {1, 1}};
+  data.rearrangementCost = {10, 20};
+  data.capacityMax = {100, 100};
+  data.capacityMin = {0, 0};
+  return data;
+}
+
+// Three machines that can all make the one product, three periods: no pair of products, no
+// transfer, so a plan costs its rearrangement alone. Rearrangement costs 1, 2 and 4.
+Instance threeByOneByThree() {
+  Instance data = makeInstance(3, 1, 3);
+  data.distance = {{0, 10, 20}, {10, 0, 10}, {20, 10, 0}};
+  data.capable = {{1}, {1}, {1}};
+  data.demand = {{5, 6, 7}};
+  data.rearrangementCost = {1, 2, 4};
+  data.capacityMax = {100, 100, 100};
+  data.capacityMin = {0, 0, 0};
+  return data;
+}
+
+// The cost command on data files of other sizes: PLAN is N x T machine numbers 0 to N - 1, the
+// costs are those worked out by hand, one line per period, and a plan of other sizes is refused
+// with a message that names the sizes.
+TEST_F(RealSolver, CostCommandAtOtherSizes) {
+  writeFile(workDir_ / "two.txt", instanceText(twoByTwoByTwo()));
+  writeFile(workDir_ / "three.txt", instanceText(threeByOneByThree()));
+  struct Case {
+    const char* data;
+    std::string plan;
+    int status;
+    std::string out;  // exact standard output
+    std::string err;  // the first line on standard error
+  };
+  const Case cases[] = {
+      // Row 0 1: 3 x 5 + 4 x 2 in period 0, 3 x 1 + 4 x 7 in period 1.
+      {"two.txt", "0 1/0 1", 0, "54\nrearrangement 0\nperiod 0 23\nperiod 1 31\n", ""},
+      // Row 1 0: 4 x 1 + 3 x 7 in period 1; both locations change.
+      {"two.txt", "0 1/1 0", 0, "78\nrearrangement 30\nperiod 0 23\nperiod 1 25\n", ""},
+      {"two.txt", "1,0,1,0", 0, "51\nrearrangement 0\nperiod 0 26\nperiod 1 25\n", ""},
+      {"two.txt", "0 1 0", 2, "",
+       "mlayout cost: PLAN needs 4 machine numbers, got 3 (2 periods of 2 machines)"},
+      {"two.txt", "0 1 2 3 4 5 0 1 2 3 4 5 0 1 2 3 4 5", 2, "",
+       "mlayout cost: PLAN needs 4 machine numbers, got 18 (2 periods of 2 machines)"},
+      {"two.txt", "0 1/1 2", 2, "",
+       "mlayout cost: PLAN number 4 is '2': machine numbers are 0 to 1"},
+      // Locations 0 and 1 change before period 1, locations 1 and 2 before period 2.
+      {"three.txt", "0 1 2/1 0 2/1 2 0", 0,
+       "9\nrearrangement 9\nperiod 0 0\nperiod 1 0\nperiod 2 0\n", ""},
+      {"three.txt", "0 1 2/1 0 2/1 2", 2, "",
+       "mlayout cost: PLAN needs 9 machine numbers, got 8 (3 periods of 3 machines)"},
+      {"three.txt", "0 1 2/1 0 3/1 2 0", 2, "",
+       "mlayout cost: PLAN number 6 is '3': machine numbers are 0 to 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + " " + c.plan);
+    const ProgramRun run =
+        runProgram(workDir_, std::string("cost --data ") + c.data + " '" + c.plan + "'");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+  }
+  // One period: the plan is one row, and the message says so.
+  writeFile(workDir_ / "one.txt", instanceText(makeInstance(2, 1, 1)));
+  const ProgramRun one = runProgram(workDir_, "cost --data one.txt 0 1 0");
+  EXPECT_EQ(one.status, 2);
+  EXPECT_EQ(one.err.substr(0, one.err.find('\n')),
+            "mlayout cost: PLAN needs 2 machine numbers, got 3 (1 period of 2 machines)");
 }
 
 // Plans whose models no other test here solves (the result cache lives as long as the test
