@@ -376,7 +376,7 @@ int runCommandLine(int argc, const char* const* argv) {
       !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))
     return 1;
 
-  parseEvaluator(runEvaluator, run.evaluator);
+  parseEvaluator(runEvaluator, run.search.evaluator);
   parseEvaluator(costEvaluator, cost.evaluator);
   parseEvaluator(optimumEvaluator, optimum.evaluator);
   if (modelApp->parsed()) return modelCommand(model, instance);

@@ -22,7 +22,6 @@ struct RunCommandOptions {
   RunOptions search;  // seed, data file, jobs
   bool cache = true;  // false: every model is solved, none taken from the result cache
   bool quiet = false;  // ConsoleDetail::quiet: the run's closing lines only, and a progress line
-  Evaluator evaluator = Evaluator::milp;
 };
 
 // mlayout model

@@ -11,7 +11,7 @@ int runCommand(const RunCommandOptions& options, const Instance& instance) {
 
   EvaluationSettings settings;
   settings.cache = options.cache;
-  settings.evaluator = options.evaluator;
+  settings.evaluator = options.search.evaluator;
   Evaluation evaluation(instance, settings);
   RandomGenerator random;
   SearchContext context{instance, evaluation, random, options.search.settings};

@@ -29,11 +29,14 @@ int summaryCommand(const SummaryCommandOptions& options) {
     rows.push_back(row);
   }
 
-  std::fputs(summaryTableText(rows, options.optimum, false).c_str(), stdout);
+  // The evaluator shows only when the runs differ in it.
+  bool evaluators = false;
+  for (const InstanceSummary& row : rows) evaluators = evaluators || row.evaluator != rows[0].evaluator;
+  std::fputs(summaryTableText(rows, options.optimum, false, evaluators).c_str(), stdout);
   // Tabs do not line the columns up on a terminal; the same table follows in columns.
   if (isatty(STDOUT_FILENO) == 1) {
     std::fputs("\n", stdout);
-    std::fputs(summaryTableText(rows, options.optimum, true).c_str(), stdout);
+    std::fputs(summaryTableText(rows, options.optimum, true, evaluators).c_str(), stdout);
   }
   return standardOutputWritten("mlayout summary") && complete ? 0 : 1;
 }

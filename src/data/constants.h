@@ -21,4 +21,5 @@ constexpr const char* kFitnessTimeFileName = "Fitness_Time.xls";
 constexpr const char* kReplicationFileName = "Replication_Seq_Cost.xls";
 constexpr const char* kBestResultsFileName = "Best_results.xls";
 constexpr const char* kSearchTraceFileName = "Search_trace.tsv";  // written by a run with --trace
+constexpr const char* kRunSettingsFileName = "Run_settings.txt";  // what made the run
 constexpr const char* kRunPageFileName = "Best_results.html";  // the page of mlayout report

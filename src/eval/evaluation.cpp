@@ -29,21 +29,6 @@ void reportMissingObjective(int period, const std::string& reason) {
 
 }  // namespace
 
-const char* evaluatorName(Evaluator evaluator) {
-  return evaluator == Evaluator::direct ? "direct" : "milp";
-}
-
-bool parseEvaluator(const std::string& name, Evaluator& evaluator) {
-  if (name == "milp") {
-    evaluator = Evaluator::milp;
-  } else if (name == "direct") {
-    evaluator = Evaluator::direct;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
     : instance_(instance), settings_(settings), texts_(instance),
       ahead_(std::make_unique<SolveAhead>(

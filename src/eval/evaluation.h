@@ -71,8 +71,14 @@ struct PlanCost {
 enum class Evaluator { milp, direct };
 
 // "milp" or "direct"; and back (false for another word).
-const char* evaluatorName(Evaluator evaluator);
-bool parseEvaluator(const std::string& name, Evaluator& evaluator);
+inline const char* evaluatorName(Evaluator evaluator) {
+  return evaluator == Evaluator::direct ? "direct" : "milp";
+}
+inline bool parseEvaluator(const std::string& name, Evaluator& evaluator) {
+  if (name != "milp" && name != "direct") return false;
+  evaluator = name == "direct" ? Evaluator::direct : Evaluator::milp;
+  return true;
+}
 
 // How an evaluation is made.
 struct EvaluationSettings {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "io/io.h"
+#include "results/result_lines.h"
 #include "results/results.h"
 
 ResultStatus readResultFile(const std::string& path, std::string& text, std::string& error) {
@@ -29,4 +30,16 @@ ResultStatus readResultFile(const std::string& path, std::string& text, std::str
   }
   error = path + ": cannot be read: " + why;
   return ResultStatus::unreadable;
+}
+
+std::string runEvaluator(const std::string& folder) {
+  std::string text, error;
+  if (readResultFile(folder + "/" + kRunSettingsFileName, text, error) != ResultStatus::ok)
+    return "milp";
+  for (const results_detail::TextLine& line : results_detail::splitLines(text)) {
+    if (line.text.rfind("evaluator ", 0) != 0) continue;
+    const std::string name = line.text.substr(10);
+    if (name == "milp" || name == "direct") return name;
+  }
+  return "milp";
 }

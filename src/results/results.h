@@ -96,3 +96,7 @@ ResultStatus readSearchTrace(const std::string& path, std::vector<TraceLine>& li
 bool parseOptimumFile(const std::string& text, const std::string& fileName, long long& optimum,
                       std::string& error);
 ResultStatus readOptimumFile(const std::string& path, long long& optimum, std::string& error);
+
+// The evaluator named by a run folder's "Run_settings.txt" ("milp" or "direct"): "milp" when the
+// folder has none (runs from before it was written) or it names none.
+std::string runEvaluator(const std::string& folder);

@@ -80,7 +80,8 @@ int startRun(const RunOptions& options, RandomGenerator& random) {
   // What an earlier run left and this one writes again goes now: a run stopped before its end
   // must not leave its records beside an older run's best plan, trace or page. Only files: a
   // link or a folder in such a place is refused when the run comes to write there.
-  for (const char* name : {kBestResultsFileName, kSearchTraceFileName, kRunPageFileName}) {
+  for (const char* name :
+       {kBestResultsFileName, kSearchTraceFileName, kRunPageFileName, kRunSettingsFileName}) {
     struct stat status {};
     if (::lstat(name, &status) != 0 || !S_ISREG(status.st_mode)) continue;
     if (::unlink(name) != 0 && errno != ENOENT) {
@@ -90,8 +91,28 @@ int startRun(const RunOptions& options, RandomGenerator& random) {
   }
   if (options.trace && !writeSearchTrace("wt", (std::string(kSearchTraceHeader) + "\n").c_str()))
     return 1;
-  random.seed(options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr)));
-  return 0;
+  const uint32_t seed = options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
+  random.seed(seed);
+  FILE* settings = openResultFile(kRunSettingsFileName, "wt");
+  if (settings == nullptr) return 1;
+  std::fputs(runSettingsText(options, seed).c_str(), settings);
+  return closeResultFile(settings, kRunSettingsFileName) ? 0 : 1;
+}
+
+std::string runSettingsText(const RunOptions& options, uint32_t seed) {
+  const SearchSettings& settings = options.settings;
+  char timeLimit[64];
+  std::snprintf(timeLimit, sizeof timeLimit, "%g", settings.timeLimitSeconds);
+  std::string text;
+  text += std::string("evaluator ") + evaluatorName(options.evaluator) + "\n";
+  text += "seed " + std::to_string(seed) + "\n";
+  text += "replications " + std::to_string(settings.replications) + "\n";
+  text += "iterations " + std::to_string(settings.iterations) + "\n";
+  text += "rejections " + std::to_string(settings.rejections) + "\n";
+  text += std::string("time-limit ") + timeLimit + "\n";
+  text += "level-divisor " + std::to_string(settings.levelDivisor) + "\n";
+  text += "move-failures " + std::to_string(settings.moveFailures) + "\n";
+  return text;
 }
 
 int runReplication(SearchContext& context, RunState& run) {

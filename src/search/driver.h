@@ -39,15 +39,24 @@ struct RunOptions {
   int jobs = 1;        // worker processes that solve models ahead (1: none, all in this process)
   bool trace = false;  // also write the search trace, "Search_trace.tsv"
   SearchSettings settings = {};
+  Evaluator evaluator = Evaluator::milp;  // what solves the period models
 };
+
+// "Run_settings.txt" (kRunSettingsFileName), written at the start of a run: what makes the run,
+// one "NAME VALUE" line each, so that a run folder tells how its results came about and the
+// same run can be made again: the evaluator, the seed (the calendar time when none was given)
+// and the search's settings.
+std::string runSettingsText(const RunOptions& options, uint32_t seed);
 
 // Reads and checks the data file options.dataPath into `instance`. Returns 0, or 1 after a file
 // or data error, its message already printed.
 int readRunData(const RunOptions& options, Instance& instance);
 
-// Empties "Fitness_Time.xls" and "Replication_Seq_Cost.xls", with options.trace creates
-// "Search_trace.tsv" holding its header line, and seeds `random` with options.seed (without one,
-// with the calendar time). Returns 0, or 1 after a file error, its message already printed.
+// Empties "Fitness_Time.xls" and "Replication_Seq_Cost.xls", removes what an earlier run left
+// ("Best_results.xls", "Search_trace.tsv", "Best_results.html"), with options.trace creates
+// "Search_trace.tsv" holding its header line, seeds `random` with options.seed (without one,
+// with the calendar time) and writes "Run_settings.txt". Returns 0, or 1 after a file error,
+// its message already printed.
 int startRun(const RunOptions& options, RandomGenerator& random);
 
 // Runs replication run.replicationNumber: counters reset, initial plan, iteration loop (with

@@ -50,6 +50,7 @@ bool readRun(const fs::path& folder, RunResult& result) {
     return false;
   }
   result.folder = folder.string();
+  result.evaluator = runEvaluator(folder.string());
   result.cost = records[bestRecordIndex(records)].cost;
   result.seconds = 0.0;
   result.evaluations = 0;
@@ -87,7 +88,8 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances) {
   }
   std::sort(runFolders.begin(), runFolders.end());
 
-  std::map<std::string, InstanceRuns> byName;
+  // By instance, then by evaluator: runs of another evaluator are other runs.
+  std::map<std::pair<std::string, std::string>, InstanceRuns> byName;
   for (const fs::path& runFolder : runFolders) {
     RunResult result;
     if (!readRun(runFolder, result)) {
@@ -96,14 +98,16 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances) {
     }
     // A run folder that is the folder given keeps its optimum in itself, not above it.
     const fs::path home = runFolder == root ? root : runFolder.parent_path();
-    InstanceRuns& instance = byName[folderName(runFolder == root ? root / ".." : home)];
+    InstanceRuns& instance =
+        byName[{folderName(runFolder == root ? root / ".." : home), result.evaluator}];
     if (std::find(instance.homes.begin(), instance.homes.end(), home.string()) ==
         instance.homes.end())
       instance.homes.push_back(home.string());
     instance.runs.push_back(result);
   }
-  for (auto& [name, runs] : byName) {
-    runs.name = name;
+  for (auto& [key, runs] : byName) {
+    runs.name = key.first;
+    runs.evaluator = key.second;
     instances.push_back(runs);
   }
   if (runFolders.empty()) {
@@ -117,6 +121,7 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances) {
 InstanceSummary summarizeInstance(const InstanceRuns& runs) {
   InstanceSummary row;
   row.name = runs.name;
+  row.evaluator = runs.evaluator;
   row.runs = static_cast<int>(runs.runs.size());
   if (runs.runs.empty()) return row;
   row.best = runs.runs[0].cost;

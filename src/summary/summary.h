@@ -16,11 +16,13 @@ struct RunResult {
   int cost = 0;            // the run's result: its best record cost, the lowest of its records
   double seconds = 0.0;    // the total of its replications' seconds
   long long evaluations = 0;  // the total of its replications' evaluations
+  std::string evaluator = "milp";  // as its "Run_settings.txt" names it
 };
 
-// The runs of one instance.
+// The runs of one instance with one evaluator.
 struct InstanceRuns {
   std::string name;                // the parent folder's name
+  std::string evaluator = "milp";  // the evaluator of every run
   std::vector<std::string> homes;  // the parent folders, where the optimum is kept
   std::vector<RunResult> runs;     // in folder name order
 };
@@ -35,6 +37,7 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances);
 // One row of the table.
 struct InstanceSummary {
   std::string name;
+  std::string evaluator = "milp";
   int runs = 0;
   int best = 0;   // lowest run result
   double mean = 0.0;
@@ -67,5 +70,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress
 // gaps 100 x (cost - optimum) / optimum have two decimals; "-" stands for a value that does not
 // exist (sd of one run, a gap to an optimum of 0). Tab-separated, or with `aligned` in columns
 // padded with blanks for reading.
+// With `withEvaluator` an "evaluator" column follows the instance's: when the runs of the table
+// differ in it, each instance has a row per evaluator.
 std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool withOptimum,
-                             bool aligned);
+                             bool aligned, bool withEvaluator = false);

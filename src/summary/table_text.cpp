@@ -23,10 +23,11 @@ std::string gap(double cost, long long optimum) {
                      static_cast<double>(optimum));
 }
 
-Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum) {
+Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, bool withEvaluator) {
   Cells cells;
   cells.push_back({"instance", "runs", "best", "mean", "worst", "sd", "mean_seconds",
                    "mean_evaluations"});
+  if (withEvaluator) cells.back().insert(cells.back().begin() + 1, "evaluator");
   if (withOptimum)
     for (const char* title : {"optimum", "gap_best_pct", "gap_mean_pct"})
       cells.back().push_back(title);
@@ -35,6 +36,7 @@ Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum) {
     cells.push_back({printableText(row.name), std::to_string(row.runs), std::to_string(row.best),
                      twoDecimals(row.mean), std::to_string(row.worst), twoDecimals(row.sd),
                      twoDecimals(row.meanSeconds), twoDecimals(row.meanEvaluations)});
+    if (withEvaluator) cells.back().insert(cells.back().begin() + 1, row.evaluator);
     if (withOptimum) {
       cells.back().push_back(row.hasOptimum ? std::to_string(row.optimum) : "-");
       cells.back().push_back(row.hasOptimum ? gap(row.best, row.optimum) : "-");
@@ -47,8 +49,8 @@ Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum) {
 }  // namespace
 
 std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool withOptimum,
-                             bool aligned) {
-  const Cells cells = tableCells(rows, withOptimum);
+                             bool aligned, bool withEvaluator) {
+  const Cells cells = tableCells(rows, withOptimum, withEvaluator);
   std::vector<size_t> widths(cells[0].size(), 0);
   for (const auto& line : cells)
     for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
@@ -61,10 +63,10 @@ std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool with
         text += line[c];
         continue;
       }
-      // The instance column to the left, the numbers to the right.
+      // The instance (and evaluator) column to the left, the numbers to the right.
       const std::string padding(widths[c] - line[c].size(), ' ');
-      if (c == 0) {
-        text += line[c] + padding;
+      if (c == 0 || (withEvaluator && c == 1)) {
+        text += (c > 0 ? "  " : "") + line[c] + padding;
       } else {
         text += "  " + padding + line[c];
       }
