@@ -22,6 +22,9 @@ constexpr double kIncumbentTolerance = 1e-9;
 // this program, needs fewer nodes than GLPK's default; a search that takes it too far is
 // abandoned after this many nodes (cold) or the warm node cap.
 constexpr int kColdFirstFractionalNodes = 1000;
+// The solution check takes an integer column this close to an integer as that integer: GLPK's
+// own integrality tolerance, so that whatever branch and cut takes as integral is rounded.
+constexpr double kIntegralityTolerance = 1e-5;
 
 SolveSettings settings;
 MilpCounters counters;
@@ -37,51 +40,6 @@ std::shared_ptr<SolveResult> noSolution(int mipoptStatus, std::string warning) {
   result->mipoptStatus = mipoptStatus;
   result->warning = std::move(warning);
   return result;
-}
-
-// The result of a GLPK run whose `values` are those of the model's columns: checked against
-// the model before it is handed out. `untrustworthy` tells whether the values broke the check;
-// `checked` (may be null) receives the checked values.
-std::shared_ptr<SolveResult> checkedResult(const LpModel& model, const GlpkOutcome& outcome,
-                                           std::vector<double>& values, bool& untrustworthy,
-                                           std::vector<double>* checked) {
-  untrustworthy = false;
-  if (outcome.end == GlpkEnd::failed) return noSolution(1, outcome.message);
-  if (outcome.end != GlpkEnd::optimal) return noSolution(0, "");
-  double objectiveValue = 0.0;
-  std::string failure = checkLpSolution(model, values, objectiveValue);
-  if (!failure.empty()) {
-    untrustworthy = true;
-    return noSolution(0, "the solver's solution is not trustworthy: " + failure);
-  }
-  auto result = std::make_shared<SolveResult>();
-  result->mipoptStatus = 0;
-  result->hasSolution = true;
-  result->objective = objectiveValue;
-  int columns = lpColumnCount(model);
-  result->columnCount = columns;
-  for (int j = 0; j < columns; ++j) {
-    if (values[j] != 0.0) {
-      result->nonzeroColumns.push_back(j);
-      result->nonzeroValues.push_back(values[j]);
-    }
-  }
-  result->nonzeroColumns.shrink_to_fit();
-  result->nonzeroValues.shrink_to_fit();
-  if (checked) *checked = std::move(values);
-  return result;
-}
-
-// The model as read, straight to GLPK.
-std::shared_ptr<SolveResult> solveAsRead(const LpModel& model, bool glpkPresolve,
-                                         bool screenOutput, bool& untrustworthy) {
-  GlpkSettings run;
-  run.presolve = glpkPresolve;
-  run.screenOutput = screenOutput;
-  std::vector<double> values;
-  GlpkOutcome outcome = solveWithGlpk(model, model.objective.data(), model.objectiveConstant,
-                                      model.maximize, run, values);
-  return checkedResult(model, outcome, values, untrustworthy, nullptr);
 }
 
 GlpkOutcome solvedByPresolve(GlpkEnd end) {
@@ -123,6 +81,114 @@ GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
   return solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
 }
 
+// Every integer point has an integer objective value: integer coefficients on integer
+// columns only.
+bool integralObjective(const LpModel& reduced, const std::vector<double>& objective) {
+  for (size_t j = 0; j < objective.size(); ++j) {
+    if (objective[j] == 0.0) continue;
+    if (reduced.kind[j] == 'C' || objective[j] != std::nearbyint(objective[j])) return false;
+  }
+  return true;
+}
+
+// The objective value of `values` under `model`'s objective.
+double objectiveOf(const LpModel& model, const std::vector<double>& values) {
+  double objective = model.objectiveConstant;
+  for (int j = 0; j < lpColumnCount(model); ++j) objective += model.objective[j] * values[j];
+  return objective;
+}
+
+// Repair of a solution that broke the check. GLPK takes a binary within its integrality
+// tolerance of 0 or 1 as integral and a row within its feasibility tolerance (relative to the
+// size of its numbers) as held, so that on a big-M row the other columns may sit up to M times
+// those tolerances off what the rounded binary demands. With every binary fixed at its
+// rounded value the big-M coefficients leave the rows for their right-hand sides, and the
+// remaining model, solved cold, has only small numbers. Its solution is taken when it passes
+// the check and is no worse than the refused one: branch and cut found no better point even
+// among those its tolerances let in, a superset of the model's points, so the repaired point
+// is an optimum of the model. With integer data the check is exact, and so is its objective.
+// `values` holds the refused values rounded (as the check leaves them); on success it holds
+// the repaired ones and `objective` their objective value.
+bool repairSolution(const LpModel& model, bool screenOutput, std::vector<double>& values,
+                    double& objective) {
+  int columns = lpColumnCount(model);
+  LpModel fixed = model;
+  int binaries = 0;
+  for (int j = 0; j < columns; ++j) {
+    if (model.kind[j] != 'B') continue;
+    double value = std::fmin(std::fmax(values[j], std::fmax(model.lower[j], 0.0)),
+                             std::fmin(model.upper[j], 1.0));
+    fixed.lower[j] = fixed.upper[j] = std::nearbyint(value);
+    ++binaries;
+  }
+  if (binaries == 0) return false;
+  double refusedObjective = objectiveOf(model, values);
+  PresolvedModel presolved = presolveLpModel(fixed);
+  std::vector<double> reducedValues;
+  GlpkOutcome outcome = solvePresolvedFromScratch(presolved, fixed.objective, fixed.maximize,
+                                                  screenOutput, reducedValues);
+  if (outcome.end != GlpkEnd::optimal) return false;
+  std::vector<double> repaired;
+  postsolveValues(presolved, fixed.objective, fixed.maximize, reducedValues.data(), repaired);
+  if (!checkLpSolution(model, repaired, objective).empty()) return false;
+  bool integral = integralObjective(model, model.objective) &&
+                  model.objectiveConstant == std::nearbyint(model.objectiveConstant);
+  double tolerance = integral ? 0.5 : 1e-6 * (1.0 + std::fabs(refusedObjective));
+  double worse = model.maximize ? refusedObjective - objective : objective - refusedObjective;
+  if (worse > tolerance) return false;
+  values = std::move(repaired);
+  return true;
+}
+
+// The result of a GLPK run whose `values` are those of the model's columns: checked against
+// the model before it is handed out, and repaired when it breaks the check. `untrustworthy`
+// tells whether the values broke the check beyond repair; `checked` (may be null) receives
+// the checked values.
+std::shared_ptr<SolveResult> checkedResult(const LpModel& model, const GlpkOutcome& outcome,
+                                           std::vector<double>& values, bool screenOutput,
+                                           bool& untrustworthy, std::vector<double>* checked) {
+  untrustworthy = false;
+  if (outcome.end == GlpkEnd::failed) return noSolution(1, outcome.message);
+  if (outcome.end != GlpkEnd::optimal) return noSolution(0, "");
+  double objectiveValue = 0.0;
+  std::string failure = checkLpSolution(model, values, objectiveValue);
+  if (!failure.empty()) {
+    if (!repairSolution(model, screenOutput, values, objectiveValue)) {
+      untrustworthy = true;
+      return noSolution(0, "the solver's solution is not trustworthy: " + failure);
+    }
+    ++counters.repaired;
+  }
+  auto result = std::make_shared<SolveResult>();
+  result->mipoptStatus = 0;
+  result->hasSolution = true;
+  result->objective = objectiveValue;
+  int columns = lpColumnCount(model);
+  result->columnCount = columns;
+  for (int j = 0; j < columns; ++j) {
+    if (values[j] != 0.0) {
+      result->nonzeroColumns.push_back(j);
+      result->nonzeroValues.push_back(values[j]);
+    }
+  }
+  result->nonzeroColumns.shrink_to_fit();
+  result->nonzeroValues.shrink_to_fit();
+  if (checked) *checked = std::move(values);
+  return result;
+}
+
+// The model as read, straight to GLPK.
+std::shared_ptr<SolveResult> solveAsRead(const LpModel& model, bool glpkPresolve,
+                                         bool screenOutput, bool& untrustworthy) {
+  GlpkSettings run;
+  run.presolve = glpkPresolve;
+  run.screenOutput = screenOutput;
+  std::vector<double> values;
+  GlpkOutcome outcome = solveWithGlpk(model, model.objective.data(), model.objectiveConstant,
+                                      model.maximize, run, values);
+  return checkedResult(model, outcome, values, screenOutput, untrustworthy, nullptr);
+}
+
 // A cold solve with the stand-in's presolve: of the model itself, from scratch, so that the
 // answer depends on the model's text alone.
 std::shared_ptr<SolveResult> solvePresolvedCold(const LpModel& model, bool screenOutput,
@@ -137,7 +203,7 @@ std::shared_ptr<SolveResult> solvePresolvedCold(const LpModel& model, bool scree
   if (outcome.end == GlpkEnd::optimal) {
     postsolveValues(presolved, model.objective, model.maximize, reducedValues.data(), values);
   }
-  return checkedResult(model, outcome, values, untrustworthy, checked);
+  return checkedResult(model, outcome, values, screenOutput, untrustworthy, checked);
 }
 
 // An earlier solution of a block: its nonzero values, by block column.
@@ -336,16 +402,6 @@ void buildBlock(Block& block, const LpModel& model) {
   for (PoolSolution& solution : earlier) addToPool(block, std::move(solution));
 }
 
-// Every integer point has an integer objective value: integer coefficients on integer
-// columns only.
-bool integralObjective(const LpModel& reduced, const std::vector<double>& objective) {
-  for (size_t j = 0; j < objective.size(); ++j) {
-    if (objective[j] == 0.0) continue;
-    if (reduced.kind[j] == 'C' || objective[j] != std::nearbyint(objective[j])) return false;
-  }
-  return true;
-}
-
 // The cheapest earlier solution of the block under `objective` (reduced columns), as reduced
 // values. Returns false when there is none.
 bool cheapestEarlierSolution(const Block& block, const std::vector<double>& objective,
@@ -417,7 +473,7 @@ std::shared_ptr<SolveResult> solveWarm(Block& block, const LpModel& model, bool 
   }
   bool untrustworthy = false;
   std::shared_ptr<SolveResult> result =
-      checkedResult(model, outcome, values, untrustworthy, &checked);
+      checkedResult(model, outcome, values, screenOutput, untrustworthy, &checked);
   if (untrustworthy) return nullptr;
   ++counters.warm;
   if (outcome.provenByBound) ++counters.provenByBound;
@@ -467,10 +523,16 @@ std::string checkLpSolution(const LpModel& model, std::vector<double>& values, d
   for (int j = 0; j < columns; ++j) {
     double& value = values[j];
     bool integer = model.kind[j] != 'C';
-    if (integer) value = std::nearbyint(value);
     if (!std::isfinite(value)) {
       if (failure.empty()) failure = "'" + model.columnNames[j] + "' has no finite value";
       continue;
+    }
+    if (integer) {
+      double rounded = std::nearbyint(value);
+      if (failure.empty() && std::fabs(value - rounded) > kIntegralityTolerance) {
+        failure = "'" + model.columnNames[j] + "' = " + formatNumber(value) + " is not an integer";
+      }
+      value = rounded;
     }
     double lower = model.lower[j];
     double upper = model.upper[j];
@@ -514,8 +576,7 @@ std::string checkLpSolution(const LpModel& model, std::vector<double>& values, d
     }
   }
 
-  objective = model.objectiveConstant;
-  for (int j = 0; j < columns; ++j) objective += model.objective[j] * values[j];
+  objective = objectiveOf(model, values);
   return "";
 }
 

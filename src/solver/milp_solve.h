@@ -14,10 +14,11 @@
 // read, GLPK's presolve off too. `blockKey` (may be null) identifies the model's text after its objective: a model of a block
 // solved before is solved warm (see below). The result's mipoptStatus is 0 when the solve ran,
 // also when it found no solution, and nonzero when GLPK could not run it (then `warning` says
-// why). A solution is handed out only after it passed checkLpSolution on `model`; one that
-// fails is solved once more the other way (with the stand-in's presolve when it was off,
-// without it but with GLPK's presolve when it was on), and when that fails too `warning` says
-// what broke.
+// why). A solution is handed out only after it passed checkLpSolution on `model`. One that
+// fails is repaired: its binaries fixed at their rounded values, the rest solved again, and
+// the result taken when it passes and is as good. One beyond repair is solved once more the
+// other way (with the stand-in's presolve when it was off, without it but with GLPK's presolve
+// when it was on), and when that fails too `warning` says what broke.
 //
 // Warm solves: a few constraint blocks (least recently used first out) keep their presolve, a
 // GLPK problem with its last LP basis and the solutions found for them. A model of a kept
@@ -29,9 +30,10 @@
 std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput,
                                           const ModelKey* blockKey = nullptr);
 
-// Rounds the integer columns of `values` to the nearest integer and checks bounds and rows of
-// `model` against them. Returns "" when all hold, else one line naming the first that fails.
-// Sets `objective` to the objective value of the rounded values.
+// Checks `values` (one per column) against `model`: every integer column within 1e-5 of an
+// integer, to which it is rounded in `values`; then the bounds and every row. Returns "" when
+// all hold, else one line naming the first that fails; sets `objective` to the objective value
+// of the rounded values when all hold.
 std::string checkLpSolution(const LpModel& model, std::vector<double>& values, double& objective);
 
 // How presolved models are solved; each step can be switched off (for measurements).
@@ -47,7 +49,8 @@ void setSolveSettings(const SolveSettings& settings);
 SolveSettings solveSettings();
 
 struct MilpCounters {
-  long long retried = 0;        // solutions refused by the check and solved the other way
+  long long repaired = 0;       // solutions refused by the check and repaired
+  long long retried = 0;        // refused by the check, not repaired, and solved the other way
   long long warm = 0;           // models solved warm to the end
   long long provenByBound = 0;  // of them: the earlier solution was optimal by the LP bound
   long long coldFallbacks = 0;  // warm solves dropped (node cap, or no trusted answer)

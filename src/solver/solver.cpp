@@ -47,7 +47,7 @@ namespace {
 constexpr off_t kMaxModelFileSize = off_t(1) << 30;
 
 bool cacheEnabled = true;
-SolverStats stats{0, 0, 0, 0};
+SolverStats stats{0, 0, 0, 0, 0};
 
 // Every live handle; a pointer not in these sets is never dereferenced.
 std::unordered_set<const void*>& liveEnvironments() {
@@ -358,6 +358,7 @@ void solverSetWarmStart(bool enabled) {
 
 SolverStats solverStats() {
   SolverStats now = stats;
+  now.repaired = milpCounters().repaired;
   now.retried = milpCounters().retried;
   return now;
 }

@@ -87,8 +87,9 @@ int solverImportAnswer(const std::string& modelBytes, const std::string& answer)
 struct SolverStats {
   long long solved;  // models handed to the MILP solver in this process
   long long cached;  // models answered without a solve: from the cache or by an answer taken in
-  long long retried = 0;  // solutions refused by the solution check and solved once more
-  long long ahead = 0;    // answers taken in from other processes (solverImportAnswer)
+  long long retried = 0;   // solutions refused by the solution check, not repaired, solved again
+  long long ahead = 0;     // answers taken in from other processes (solverImportAnswer)
+  long long repaired = 0;  // solutions refused by the solution check and repaired
 };
 // Counts since program start.
 SolverStats solverStats();

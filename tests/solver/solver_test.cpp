@@ -320,7 +320,8 @@ TEST(Solver, ParametersAndArgumentsAreChecked) {
 }
 
 // The checked objective is that of the rounded solution: a whole number with integer data, so
-// that truncating it never loses one.
+// that truncating it never loses one. Only values within GLPK's integrality tolerance are
+// rounded; one further off is not an integer.
 TEST(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
   LpModel model;
   std::string error;
@@ -341,8 +342,13 @@ TEST(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
        ""},
       {"a binary at 1e-9 does not switch a big-M row on", {1, 0, 2, 1e-9}, false, 0,
        "constraint 1 is broken"},
-      {"out of bounds after rounding", {1, 0, 0, 1.6}, false, 0, "'Y' = 2 is outside its bounds"},
-      {"row broken", {0.2, 0, 0, 0}, false, 0, "constraint 2"},
+      {"out of bounds after rounding", {1, 0, 0, 2.000001}, false, 0,
+       "'Y' = 2 is outside its bounds"},
+      {"a fractional integer", {1, 0, 0, 0.5}, false, 0, "'Y' = 0.5 is not an integer"},
+      {"an integer further off than GLPK's tolerance", {1, 0, 3.00002, 1}, false, 0,
+       "'ZZ' = 3.0000200000000001 is not an integer"},
+      {"row broken", {0, 0, 0, 0}, false, 0,
+       "constraint 2 is broken: left-hand side 0, needs >= 1"},
       {"no number", {1, NAN, 0, 0}, false, 0, "'c' has no finite value"},
   };
   for (const Case& c : cases) {
@@ -894,9 +900,8 @@ TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
 
 // Without any presolve GLPK hands this model back with binaries a hair off 1, so that a
 // big-M row of the rounded solution is broken (checked: this is so with GLPK 5.0). The
-// stand-in does not hand that out; the model is solved again with its presolve, and the
-// optimum is the one found with presolve in the first place (where the tightened big-M rows
-// leave nothing to retry).
+// stand-in does not hand that out; it repairs it, and the optimum is the one found with
+// presolve in the first place (where the tightened big-M rows leave nothing to repair).
 TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   Instance saved = instance;
   ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
@@ -911,8 +916,9 @@ TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   solverSetCacheEnabled(true);
   ASSERT_EQ(withPresolve.objectiveStatus, 0) << withPresolve.errors;
   ASSERT_EQ(withoutPresolve.objectiveStatus, 0) << withoutPresolve.errors;
-  EXPECT_EQ(between.retried - start.retried, 0);
-  EXPECT_EQ(end.retried - between.retried, 1);  // the path under test was taken
+  EXPECT_EQ(between.repaired - start.repaired, 0);
+  EXPECT_EQ(end.repaired - between.repaired, 1);  // the path under test was taken
+  EXPECT_EQ(end.retried - start.retried, 0);
   EXPECT_EQ(withoutPresolve.objective, withPresolve.objective);
   EXPECT_EQ(withoutPresolve.errors, "");
   instance = saved;
