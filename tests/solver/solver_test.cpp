@@ -923,3 +923,98 @@ TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   EXPECT_EQ(withoutPresolve.errors, "");
   instance = saved;
 }
+
+namespace {
+
+// The model file at `path` read into a problem (not solved), and `x` checked against it.
+struct ValuesCheck {
+  int status = -1;
+  double objective = NAN;
+  std::string failure;
+};
+ValuesCheck checkValues(const std::string& path, const std::vector<double>& x) {
+  ValuesCheck check;
+  int status = 1;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  EXPECT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  check.status = solverCheckValues(env, lp, x.data(), static_cast<int>(x.size()),
+                                   &check.objective, check.failure);
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  return check;
+}
+
+// The final report's model of the hand-solved instance: its solution passes the check with
+// the solve's objective; a value out of its bounds, one that breaks a row and a fractional
+// integer are each named, and the objective is left alone.
+TEST(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
+  Instance saved = instance;
+  instance = handInstance();
+  for (int u = 0; u < kMachines; ++u) instance.rearrangementCost[u] = u + 1;
+  LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
+  const std::string text = threePeriodModelText(plan, buildPlacementMatrix(plan));
+  const std::string path = writeTemp("check_values.lp", text);
+  solverSetCacheEnabled(false);
+  const Solve solve = solveFile(path);
+  solverSetCacheEnabled(true);
+  ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+  LpModel model;
+  std::string error;
+  ASSERT_TRUE(parseLpText(text.data(), text.size(), "model.lp", model, error)) << error;
+  ASSERT_EQ(solve.x.size(), static_cast<size_t>(lpColumnCount(model)));
+
+  const ValuesCheck passed = checkValues(path, solve.x);
+  EXPECT_EQ(passed.status, 0);
+  EXPECT_EQ(passed.failure, "");
+  EXPECT_EQ(passed.objective, 184.0);
+
+  // F(0,1,0) = 10 stands in one row only, the one that makes it the sum of its W.
+  const int flow = lpColumnIndex(model, "F(0,1,0)");
+  int flowRow = -1;
+  for (int r = 0; r < lpRowCount(model) && flowRow < 0; ++r) {
+    for (int t = model.rowStart[r]; t < model.rowStart[r + 1]; ++t) {
+      if (model.termColumn[t] == flow) flowRow = r;
+    }
+  }
+  ASSERT_GE(flowRow, 0);
+  ASSERT_EQ(solve.x[static_cast<size_t>(flow)], 10.0);
+  struct Case {
+    const char* what;
+    const char* column;
+    double value;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"a bound", "W(5,2,5,2,0)", -1, "'W(5,2,5,2,0)' = -1 is outside its bounds"},
+      {"a row", "F(0,1,0)", 11,
+       "constraint " + std::to_string(flowRow + 1) + " is broken: left-hand side 1, needs = 0"},
+      {"a fractional integer", "Y(0,0,2)", 0.5, "'Y(0,0,2)' = 0.5 is not an integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> x = solve.x;
+    x[static_cast<size_t>(lpColumnIndex(model, c.column))] = c.value;
+    const ValuesCheck broken = checkValues(path, x);
+    EXPECT_NE(broken.status, 0);
+    EXPECT_EQ(broken.failure, c.failure);
+    EXPECT_TRUE(std::isnan(broken.objective));
+  }
+
+  // Too few values, or no model read, is not a check.
+  std::vector<double> shorter(solve.x.begin(), solve.x.end() - 1);
+  EXPECT_NE(checkValues(path, shorter).status, 0);
+  int status;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  std::string failure;
+  EXPECT_NE(solverCheckValues(env, lp, solve.x.data(), static_cast<int>(solve.x.size()), nullptr,
+                              failure),
+            0);
+  EXPECT_NE(failure, "");
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  instance = saved;
+}
+
+}  // namespace
