@@ -11,14 +11,15 @@
 // Solves `model` with GLPK's branch and cut (MIR cuts on; GLPK's own output only when
 // `screenOutput`). With `presolve` the stand-in's own presolve reduces the model first (GLPK's
 // presolve, which adds nothing after it, stays off); without it the model goes to GLPK as
-// read, GLPK's presolve off too. `blockKey` (may be null) identifies the model's text after its objective: a model of a block
-// solved before is solved warm (see below). The result's mipoptStatus is 0 when the solve ran,
-// also when it found no solution, and nonzero when GLPK could not run it (then `warning` says
-// why). A solution is handed out only after it passed checkLpSolution on `model`. One that
-// fails is repaired: its binaries fixed at their rounded values, the rest solved again, and
-// the result taken when it passes and is as good. One beyond repair is solved once more the
-// other way (with the stand-in's presolve when it was off, without it but with GLPK's presolve
-// when it was on), and when that fails too `warning` says what broke.
+// read, GLPK's presolve off too. `blockKey` (may be null) identifies the model's text after its
+// objective: a model of a block solved before is solved warm (see below). The result's
+// mipoptStatus is 0 when the solve ran, also when it found no solution, and nonzero when GLPK
+// could not run it (then `warning` says why). A solution is handed out only after it passed
+// checkLpSolution on `model`. One that fails is repaired: its binaries fixed at their rounded
+// values, the rest solved again, and the result taken when it passes and is as good. One beyond
+// repair is solved once more the other way (with the stand-in's presolve when it was off,
+// without it but with GLPK's presolve when it was on), and when that fails too `warning` says
+// what broke.
 //
 // Warm solves: a few constraint blocks (least recently used first out) keep their presolve, a
 // GLPK problem with its last LP basis and the solutions found for them. A model of a kept

@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -926,6 +928,40 @@ TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
 
 namespace {
 
+// The values of every column of a model, in column order, as GLPK's own program gives them.
+struct GlpsolAnswer {
+  bool optimal = false;  // it says it found an integer optimum
+  double objective = NAN;
+  std::vector<double> x;
+};
+
+bool glpsolInstalled() { return std::system("glpsol --version > /dev/null 2>&1") == 0; }
+
+// Runs glpsol on the model file at `path`. Its reader numbers the columns as ours does, in the
+// order their names first appear.
+GlpsolAnswer glpsolSolve(const std::string& path) {
+  GlpsolAnswer answer;
+  std::string solution = path + ".glpsol";
+  std::string command = "glpsol --lp '" + path + "' -w '" + solution + "' > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return answer;
+  std::istringstream lines(readFile(solution));
+  std::string line;
+  while (std::getline(lines, line)) {
+    int rows = 0, columns = 0, index = 0;
+    char status = 0;
+    double value = 0.0;
+    if (std::sscanf(line.c_str(), "s mip %d %d %c %lf", &rows, &columns, &status, &value) == 4) {
+      answer.optimal = status == 'o';
+      answer.objective = value;
+      answer.x.assign(static_cast<size_t>(columns), NAN);
+    } else if (std::sscanf(line.c_str(), "j %d %lf", &index, &value) == 2 && index >= 1 &&
+               index <= static_cast<int>(answer.x.size())) {
+      answer.x[static_cast<size_t>(index - 1)] = value;
+    }
+  }
+  return answer;
+}
+
 // The model file at `path` read into a problem (not solved), and `x` checked against it.
 struct ValuesCheck {
   int status = -1;
@@ -1014,6 +1050,163 @@ TEST(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
   EXPECT_NE(failure, "");
   CPXfreeprob(env, &lp);
   CPXcloseCPLEX(&env);
+  instance = saved;
+}
+
+// Large capacities. The big-M rows are ZZ(i,q) - H(i) - 2147483647 Y(i,q) >= -2147483647 and
+// ZZ(i,q) - 2147483647 Y(i,q) <= 0 with H up to the upper capacity; from about 1e7 on, GLPK's
+// tolerances let a binary sit a hair off its integer value and the rounded solution breaks such
+// a row (so does glpsol's own solution), which the stand-in repairs. Once the upper capacity
+// is above the period's whole demand, capacities change no flow: every such model has the
+// optimum of capacity 1000, where the numbers are small and glpsol's answer can be checked.
+// Smaller upper capacities bind, and are compared with glpsol as they are.
+enum class Lower { zero, example, half };
+
+struct Capacities {
+  int upper;
+  Lower lower;
+};
+
+std::string capacityName(const Capacities& capacities) {
+  const char* lower[] = {"LowerZero", "LowerOfTheExample", "LowerHalf"};
+  return "Upper" + std::to_string(capacities.upper) + lower[static_cast<int>(capacities.lower)];
+}
+
+std::string capacityTestName(const ::testing::TestParamInfo<Capacities>& info) {
+  return capacityName(info.param);
+}
+
+void PrintTo(const Capacities& capacities, std::ostream* out) { *out << capacityName(capacities); }
+
+// The bundled example with every machine's upper capacity `upper` and lower capacity `lower`.
+void useExampleWithCapacities(int upper, Lower lower) {
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  for (int i = 0; i < kMachines; ++i) {
+    instance.capacityMax[i] = upper;
+    if (lower == Lower::zero) instance.capacityMin[i] = 0;
+    if (lower == Lower::half) instance.capacityMin[i] = upper / 2;
+  }
+}
+
+const LayoutPlan kIdentityPlan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4, 5},
+                               PlanRow{0, 1, 2, 3, 4, 5}};
+
+class LargeCapacities : public ::testing::TestWithParam<Capacities> {
+ protected:
+  void SetUp() override { saved_ = instance; }
+  void TearDown() override {
+    solverSetCacheEnabled(true);
+    instance = saved_;
+  }
+  Instance saved_;
+};
+
+// Each period model of the identity plan, with and without presolve: a solution that passes
+// the check (also when its values are checked against the file afresh), the optimum of
+// capacity 1000 (or less) as glpsol finds it there, and never worse than a solution of glpsol
+// that holds.
+TEST_P(LargeCapacities, PeriodModelsHaveTheOptimumOfSmallCapacities) {
+  if (!glpsolInstalled()) GTEST_SKIP() << "glpsol not installed";
+  const Capacities capacities = GetParam();
+  const PlacementMatrix x = buildPlacementMatrix(kIdentityPlan);
+  useExampleWithCapacities(std::min(capacities.upper, 1000), capacities.lower);
+  std::vector<double> reference;
+  for (int period = 0; period < kPeriods; ++period) {
+    const std::string path = writeTemp(capacityName(capacities) + "_small.lp",
+                                       periodModelText(kIdentityPlan, x, period));
+    const GlpsolAnswer glpsol = glpsolSolve(path);
+    ASSERT_TRUE(glpsol.optimal);
+    const ValuesCheck check = checkValues(path, glpsol.x);
+    ASSERT_EQ(check.failure, "");
+    ASSERT_EQ(check.objective, glpsol.objective);
+    reference.push_back(glpsol.objective);
+  }
+
+  useExampleWithCapacities(capacities.upper, capacities.lower);
+  solverSetCacheEnabled(false);
+  for (int period = 0; period < kPeriods; ++period) {
+    const std::string path =
+        writeTemp(capacityName(capacities) + ".lp", periodModelText(kIdentityPlan, x, period));
+    const GlpsolAnswer glpsol = glpsolSolve(path);
+    const bool glpsolHolds = glpsol.optimal && checkValues(path, glpsol.x).status == 0;
+    {
+      SCOPED_TRACE(::testing::Message() << "period " << period);
+      const Solve solve = solveFile(path);
+      ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+      EXPECT_EQ(solve.errors, "");
+      EXPECT_EQ(solve.objective, reference[static_cast<size_t>(period)]);
+      const ValuesCheck check = checkValues(path, solve.x);
+      EXPECT_EQ(check.failure, "");
+      EXPECT_EQ(check.objective, solve.objective);
+      if (glpsolHolds) {
+        EXPECT_LE(solve.objective, glpsol.objective);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, LargeCapacities,
+    ::testing::Values(Capacities{100, Lower::zero}, Capacities{100, Lower::half},
+                      Capacities{100000, Lower::zero}, Capacities{20000000, Lower::zero},
+                      Capacities{20000000, Lower::half}, Capacities{50000000, Lower::zero},
+                      Capacities{200000000, Lower::example}, Capacities{1000000000, Lower::zero},
+                      Capacities{1000000000, Lower::example}, Capacities{2000000000, Lower::zero},
+                      Capacities{2000000000, Lower::example}, Capacities{2000000000, Lower::half}),
+    capacityTestName);
+
+// The example's data with upper capacities 2e7 and lower ones 0: GLPK's solution of period 2
+// of the identity plan breaks a big-M row, with and without the stand-in's presolve; it is
+// repaired to the optimum that glpsol finds, and nothing goes to standard error.
+TEST(Solver, ABrokenSolutionOfLargeCapacitiesIsRepaired) {
+  Instance saved = instance;
+  useExampleWithCapacities(20000000, Lower::zero);
+  const std::string path = writeTemp(
+      "repaired.lp", periodModelText(kIdentityPlan, buildPlacementMatrix(kIdentityPlan), 2));
+  solverSetCacheEnabled(false);
+  for (int presolve : {1, 0}) {
+    SCOPED_TRACE(presolve);
+    const SolverStats before = solverStats();
+    const Solve solve = solveFile(path, presolve);
+    const SolverStats after = solverStats();
+    ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+    EXPECT_EQ(solve.objective, 1240.0);
+    EXPECT_EQ(solve.errors, "");
+    EXPECT_EQ(after.repaired - before.repaired, 1);
+    EXPECT_EQ(after.retried - before.retried, 0);
+    EXPECT_EQ(checkValues(path, solve.x).failure, "");
+  }
+  solverSetCacheEnabled(true);
+  instance = saved;
+}
+
+// Warm solves (kept problems, the cheapest earlier solution as incumbent) and cold ones of the
+// period models of a few plans with large capacities give the optima of capacity 1000.
+TEST(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
+  Instance saved = instance;
+  const std::vector<LayoutPlan> plans = randomPlans(80, 4);
+  solverSetCacheEnabled(false);
+  useExampleWithCapacities(1000, Lower::zero);
+  const std::vector<double> reference = objectives(periodModels(plans), "large_warm.lp");
+  const Capacities cases[] = {{20000000, Lower::zero}, {1000000000, Lower::example}};
+  const SolverStats start = solverStats();
+  for (const Capacities& c : cases) {
+    SCOPED_TRACE(c.upper);
+    useExampleWithCapacities(c.upper, c.lower);
+    const std::vector<std::string> texts = periodModels(plans);
+    releaseKeptBlocks();
+    const MilpCounters before = milpCounters();
+    const std::vector<double> warm = objectives(texts, "large_warm.lp");
+    const MilpCounters after = milpCounters();
+    solverSetWarmStart(false);
+    const std::vector<double> cold = objectives(texts, "large_warm.lp");
+    solverSetWarmStart(true);
+    EXPECT_EQ(warm, reference);
+    EXPECT_EQ(cold, reference);
+    EXPECT_EQ(after.warm - before.warm, static_cast<long long>(texts.size()) - kPeriods);
+  }
+  EXPECT_GT(solverStats().repaired - start.repaired, 0);
+  solverSetCacheEnabled(true);
   instance = saved;
 }
 
