@@ -1,5 +1,6 @@
 #include "solver/glpk_run.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,13 @@
 #include <glpk.h>
 
 namespace {
+
+// The simplex gets this many iterations per row and column of the problem, and at least
+// kMinSimplexIterations. An LP relaxation takes well under one per row and column, and one
+// solved again from a kept basis far fewer; with coefficients near 2^31 the primal simplex can
+// stall at the edge of its feasibility tolerance and never end, and the limit ends it instead.
+constexpr int kSimplexIterationsPerLine = 20;
+constexpr int kMinSimplexIterations = 10000;
 
 // A model in the arrays GLPK takes: 1-based matrix triplets without zeros, integer bounds
 // rounded inwards, binaries within [0, 1]. GLPK wants at least one row and one column: an
@@ -230,6 +238,8 @@ void glpkRun(GlpkJob* job) {
     glp_init_smcp(&simplex);
     simplex.msg_lev = messages;
     if (job->dualSimplex) simplex.meth = GLP_DUALP;
+    simplex.it_lim = std::max(kMinSimplexIterations,
+                              kSimplexIterationsPerLine * (glp_get_num_rows(lp) + columns));
     job->simplexReturn = glp_simplex(lp, &simplex);
     job->simplexStatus = glp_get_status(lp);
     job->lpObjective = glp_get_obj_val(lp);
@@ -303,6 +313,10 @@ GlpkOutcome outcomeOf(const GlpkJob& job, bool ran) {
     const TerminalLine& message = glpkLines[0].length > 0 ? glpkLines[0] : glpkLines[1];
     outcome.message =
         std::string("the MILP solver stopped on an internal error (") + message.text + ")";
+    return outcome;
+  }
+  if (job.simplexReturn == GLP_EITLIM) {
+    outcome.message = "the LP relaxation was not solved within its iteration limit";
     return outcome;
   }
   if (job.simplexReturn != 0) {

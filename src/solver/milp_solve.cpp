@@ -51,7 +51,9 @@ GlpkOutcome solvedByPresolve(GlpkEnd end) {
 // The objective `objective` (per original column) on a presolved model, solved cold: GLPK
 // from scratch (its own presolve adds nothing after this one; the LP relaxation with the dual
 // simplex), branching on the first fractional column; a search that passes
-// kColdFirstFractionalNodes nodes that way is run again with GLPK's default branching.
+// kColdFirstFractionalNodes nodes that way is run again with GLPK's default branching, and one
+// that fails (its LP relaxation past the simplex's iteration limit, say) with that and the
+// primal simplex.
 // `reducedValues` receives one value per reduced column.
 GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
                                       const std::vector<double>& objective, bool maximize,
@@ -74,7 +76,8 @@ GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
     run.nodeCap = kColdFirstFractionalNodes;
     GlpkOutcome outcome =
         solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
-    if (outcome.end != GlpkEnd::stopped) return outcome;
+    if (outcome.end == GlpkEnd::optimal || outcome.end == GlpkEnd::noSolution) return outcome;
+    if (outcome.end == GlpkEnd::failed) run.dualSimplex = false;
     run.firstFractional = false;
     run.nodeCap = 0;
   }

@@ -1210,4 +1210,34 @@ TEST(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
   instance = saved;
 }
 
+// With upper capacities 2e9, the primal simplex that solves the LP relaxation of the eighth of
+// these models again from the basis the others left stalls at the edge of its feasibility
+// tolerance and never ends (checked: this is so with GLPK 5.0). Its iteration limit ends it,
+// and the model is solved cold.
+TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
+  Instance saved = instance;
+  useExampleWithCapacities(2000000000, Lower::example);
+  const std::pair<PlanRow, int> models[] = {
+      {{3, 4, 1, 2, 5, 0}, 2}, {{3, 1, 2, 4, 0, 5}, 1}, {{3, 1, 4, 0, 5, 2}, 1},
+      {{3, 1, 5, 4, 0, 2}, 1}, {{2, 5, 3, 1, 0, 4}, 0}, {{1, 2, 3, 5, 0, 4}, 1},
+      {{3, 2, 4, 5, 0, 1}, 2}, {{5, 4, 0, 1, 3, 2}, 1}};
+  std::vector<std::string> texts;
+  for (const auto& [row, period] : models) {
+    const LayoutPlan plan{row, row, row};
+    texts.push_back(periodModelText(plan, buildPlacementMatrix(plan), period));
+  }
+  solverSetCacheEnabled(false);
+  solverSetWarmStart(false);
+  const std::vector<double> cold = objectives(texts, "stalled.lp");
+  solverSetWarmStart(true);
+  releaseKeptBlocks();
+  const MilpCounters before = milpCounters();
+  const std::vector<double> warm = objectives(texts, "stalled.lp");
+  const MilpCounters after = milpCounters();
+  solverSetCacheEnabled(true);
+  EXPECT_EQ(warm, cold);
+  EXPECT_EQ(after.coldFallbacks - before.coldFallbacks, 1);
+  instance = saved;
+}
+
 }  // namespace
