@@ -1240,4 +1240,38 @@ TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
   instance = saved;
 }
 
+// Upper capacities 2e9 and lower ones 1e9: on these period models GLPK's branch and cut,
+// misled by its tolerances, ends above the optimum on every path of its own (and so does
+// glpsol: 2290, 2590 and 2590; checked with GLPK 5.0). The LP bound, by weak duality, proves
+// the answer of capacity 1000 optimal, and a search with the objective cut off at that bound
+// reaches it.
+TEST(Solver, AnswersOfLargeNumbersReachTheLpBound) {
+  Instance saved = instance;
+  const std::pair<PlanRow, int> models[] = {
+      {{1, 2, 0, 3, 4, 5}, 0}, {{4, 5, 3, 1, 2, 0}, 1}, {{1, 4, 0, 2, 5, 3}, 1}};
+  solverSetCacheEnabled(false);
+  solverSetWarmStart(false);
+  for (const auto& [row, period] : models) {
+    SCOPED_TRACE(::testing::Message() << "row starting " << row[0] << ", period " << period);
+    const LayoutPlan plan{row, row, row};
+    const PlacementMatrix x = buildPlacementMatrix(plan);
+    useExampleWithCapacities(1000, Lower::half);
+    const Solve small = solveFile(writeTemp("bound_small.lp", periodModelText(plan, x, period)));
+    useExampleWithCapacities(2000000000, Lower::half);
+    const std::string path = writeTemp("bound_large.lp", periodModelText(plan, x, period));
+    const MilpCounters before = milpCounters();
+    const Solve large = solveFile(path);
+    const MilpCounters after = milpCounters();
+    ASSERT_EQ(small.objectiveStatus, 0) << small.errors;
+    ASSERT_EQ(large.objectiveStatus, 0) << large.errors;
+    EXPECT_EQ(large.objective, small.objective);
+    EXPECT_EQ(large.errors, "");
+    EXPECT_EQ(checkValues(path, large.x).failure, "");
+    EXPECT_EQ(after.secondOpinions - before.secondOpinions, 1);
+  }
+  solverSetWarmStart(true);
+  solverSetCacheEnabled(true);
+  instance = saved;
+}
+
 }  // namespace
