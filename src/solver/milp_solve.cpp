@@ -173,9 +173,10 @@ double reducedObjectiveOffset(const LpModel& model, const std::vector<double>& r
 // those tolerances off what the rounded binary demands. With every binary fixed at its
 // rounded value the big-M coefficients leave the rows for their right-hand sides, and the
 // remaining model, solved cold, has only small numbers. Its solution is taken when it passes
-// the check and is no worse than the refused one: branch and cut found no better point even
-// among those its tolerances let in, a superset of the model's points, so the repaired point
-// is an optimum of the model. With integer data the check is exact, and so is its objective.
+// the check and is no worse than the refused one, which branch and cut found best among the
+// points its tolerances let in, more than the model's own: the repaired point is then as good
+// as branch and cut can tell (and for a model with large numbers the LP bound decides, see
+// provenOrRounded). With integer data the check is exact, and so is its objective.
 // `values` holds the refused values rounded (as the check leaves them); on success it holds
 // the repaired ones and `objective` their objective value. The same repair rounds the LP
 // relaxation's solution (see provenOrRounded), to reach `target` instead of the objective of
