@@ -1,5 +1,6 @@
 #include "solver/glpk_run.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,15 @@
 #include <glpk.h>
 
 namespace {
+
+// The simplex gets this many iterations per row and column of the problem, and at least
+// kMinSimplexIterations. An LP relaxation takes well under one per row and column, and one
+// solved again from a kept basis far fewer; with coefficients near 2^31 the primal simplex can
+// stall at the edge of its feasibility tolerance and never end, and the limit ends it instead.
+constexpr int kSimplexIterationsPerLine = 20;
+constexpr int kMinSimplexIterations = 10000;
+// A bound by weak duality this much (relative) below the LP's own objective is made exact.
+constexpr double kBoundSlack = 1e-9;
 
 // A model in the arrays GLPK takes: 1-based matrix triplets without zeros, integer bounds
 // rounded inwards, binaries within [0, 1]. GLPK wants at least one row and one column: an
@@ -102,10 +112,16 @@ struct GlpkJob {
   double incumbentObjective;
   bool integralObjective;
   int nodeCap;
+  // With dualBound: the LP bound by weak duality (see dualBound), rowDuals[0 .. rows - 1] and
+  // reducedCosts[0 .. columns - 1] its scratch.
+  bool dualBound;
+  double* rowDuals;
+  long double* reducedCosts;
   // Results.
   int simplexReturn;
   int simplexStatus;
   double lpObjective;
+  double lpBound;  // the LP objective, or with dualBound the bound by weak duality
   int intoptReturn;
   int mipStatus;
   bool provenByBound;
@@ -113,7 +129,8 @@ struct GlpkJob {
   bool incumbentAccepted;
   bool capped;
   int nodes;
-  double* values;  // values[0 .. columns - 1]
+  double* values;    // values[0 .. columns - 1]
+  double* lpValues;  // the LP relaxation's, lpValues[0 .. columns - 1], or null
 };
 
 int memoryLimitMegabytes = 0;  // 0: no limit
@@ -175,6 +192,42 @@ void branchCallback(glp_tree* tree, void* info) {
   }
 }
 
+// A lower bound on the objective over every point within the rows and bounds of `a`, from the
+// row duals y of an LP solution by weak duality: c x = y (A x) + d x with d = c - y A, and
+// each term is bounded over its row's or column's range. It holds whatever the duals are
+// worth (a dual without the row side its sign needs counts as 0; a column term without the
+// bound its reduced cost needs makes the bound -inf), so that an LP the simplex took as
+// optimal within its tolerances can only weaken it. Sums in long double.
+double dualBound(const GlpkArrays& a, const double* objective, double constant, double* duals,
+                 long double* reducedCosts) {
+  for (int j = 0; j < a.columns; ++j) reducedCosts[j] = objective[j];
+  long double bound = constant;
+  for (int i = 0; i < a.rows; ++i) {
+    int type = a.rowType[i];
+    double y = duals[i];
+    if (y > 0.0 && (type == GLP_FR || type == GLP_UP)) y = 0.0;
+    if (y < 0.0 && (type == GLP_FR || type == GLP_LO)) y = 0.0;
+    duals[i] = y;
+    if (y > 0.0) bound += static_cast<long double>(y) * a.rowLower[i];
+    if (y < 0.0) bound += static_cast<long double>(y) * a.rowUpper[i];
+  }
+  for (size_t t = 1; t < a.ia.size(); ++t) {
+    reducedCosts[a.ja[t] - 1] -= static_cast<long double>(duals[a.ia[t] - 1]) * a.ar[t];
+  }
+  for (int j = 0; j < a.columns; ++j) {
+    long double d = reducedCosts[j];
+    int type = a.columnType[j];
+    if (d > 0) {
+      if (type == GLP_FR || type == GLP_UP) return -HUGE_VAL;
+      bound += d * a.columnLower[j];
+    } else if (d < 0) {
+      if (type == GLP_FR || type == GLP_LO) return -HUGE_VAL;
+      bound += d * a.columnUpper[j];
+    }
+  }
+  return static_cast<double>(bound);
+}
+
 void buildProblem(GlpkJob* job) {
   const GlpkArrays* a = job->arrays;
   glp_prob* lp = glp_create_prob();
@@ -230,16 +283,42 @@ void glpkRun(GlpkJob* job) {
     glp_init_smcp(&simplex);
     simplex.msg_lev = messages;
     if (job->dualSimplex) simplex.meth = GLP_DUALP;
+    simplex.it_lim = std::max(kMinSimplexIterations,
+                              kSimplexIterationsPerLine * (glp_get_num_rows(lp) + columns));
     job->simplexReturn = glp_simplex(lp, &simplex);
     job->simplexStatus = glp_get_status(lp);
     job->lpObjective = glp_get_obj_val(lp);
+    job->lpBound = job->lpObjective;
+    if (job->simplexReturn == 0 && job->simplexStatus == GLP_OPT) {
+      if (job->lpValues) {
+        for (int j = 0; j < columns; ++j) job->lpValues[j] = glp_get_col_prim(lp, j + 1);
+      }
+      if (job->dualBound) {
+        int rows = glp_get_num_rows(lp);
+        for (int i = 0; i < rows; ++i) job->rowDuals[i] = glp_get_row_dual(lp, i + 1);
+        job->lpBound = dualBound(*job->arrays, job->objective, job->objectiveConstant,
+                                 job->rowDuals, job->reducedCosts);
+        // Duals within the simplex's tolerance times bounds near 2^31 can weaken the bound by
+        // whole units; the exact simplex, from the basis at hand, makes them exact.
+        if (!(job->lpBound >=
+              job->lpObjective - kBoundSlack * (1.0 + std::fabs(job->lpObjective))) &&
+            glp_exact(lp, &simplex) == 0 && glp_get_status(lp) == GLP_OPT) {
+          for (int i = 0; i < rows; ++i) job->rowDuals[i] = glp_get_row_dual(lp, i + 1);
+          job->lpBound = dualBound(*job->arrays, job->objective, job->objectiveConstant,
+                                   job->rowDuals, job->reducedCosts);
+          if (job->lpValues) {
+            for (int j = 0; j < columns; ++j) job->lpValues[j] = glp_get_col_prim(lp, j + 1);
+          }
+        }
+      }
+    }
   }
   job->intoptReturn = -1;
   job->mipStatus = GLP_UNDEF;
   if (job->simplexReturn == 0 && job->simplexStatus == GLP_OPT) {
     // An integer objective value cannot lie between the LP bound and the next integer.
-    double bound = job->integralObjective
-                       ? std::ceil(job->lpObjective - 1e-6 * (1.0 + std::fabs(job->lpObjective)))
+    double bound = job->integralObjective && std::isfinite(job->lpBound)
+                       ? std::ceil(job->lpBound - 1e-6 * (1.0 + std::fabs(job->lpBound)))
                        : -HUGE_VAL;
     if (job->incumbent && job->incumbentObjective <= bound) {
       job->provenByBound = true;
@@ -305,6 +384,10 @@ GlpkOutcome outcomeOf(const GlpkJob& job, bool ran) {
         std::string("the MILP solver stopped on an internal error (") + message.text + ")";
     return outcome;
   }
+  if (job.simplexReturn == GLP_EITLIM) {
+    outcome.message = "the LP relaxation was not solved within its iteration limit";
+    return outcome;
+  }
   if (job.simplexReturn != 0) {
     outcome.message = "the LP relaxation could not be solved (GLPK code " +
                       std::to_string(job.simplexReturn) + ")";
@@ -319,6 +402,7 @@ GlpkOutcome outcomeOf(const GlpkJob& job, bool ran) {
                       std::to_string(job.simplexStatus) + ")";
     return outcome;
   }
+  if (!job.presolve) outcome.lpBound = job.lpBound;
   if (job.provenByBound) {
     outcome.provenByBound = true;
     outcome.end = GlpkEnd::optimal;
@@ -350,8 +434,11 @@ struct KeptProblem {
   int columns = 0;                 // GLPK's columns
   int modelColumns = 0;            // the model's (GLPK may hold one more, unused)
   bool solvedOnce = false;         // it holds an LP basis of its own
+  GlpkArrays arrays;               // what it was built from, for the bound by weak duality
   std::vector<double> objective;   // scratch of one run
   std::vector<double> incumbent;   // scratch of one run, 1-based
+  std::vector<double> rowDuals;    // scratch of one run
+  std::vector<long double> reducedCosts;
 };
 
 void setSolverMemoryLimit(int megabytes) { memoryLimitMegabytes = megabytes > 0 ? megabytes : 0; }
@@ -378,8 +465,22 @@ GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double 
   job.nodeCap = settings.nodeCap;
   job.screenOutput = settings.screenOutput;
   job.values = values.data();
+  if (settings.lpValues) {
+    settings.lpValues->assign(static_cast<size_t>(arrays.columns), 0.0);
+    job.lpValues = settings.lpValues->data();
+  }
+  std::vector<double> rowDuals;
+  std::vector<long double> reducedCosts;
+  if (settings.dualBound && !maximize) {
+    rowDuals.assign(static_cast<size_t>(arrays.rows), 0.0);
+    reducedCosts.assign(static_cast<size_t>(arrays.columns), 0.0L);
+    job.dualBound = true;
+    job.rowDuals = rowDuals.data();
+    job.reducedCosts = reducedCosts.data();
+  }
   bool ran = runGlpkJob(&job);
   values.resize(static_cast<size_t>(lpColumnCount(model)));
+  if (settings.lpValues) settings.lpValues->resize(static_cast<size_t>(lpColumnCount(model)));
   return outcomeOf(job, ran);
 }
 
@@ -397,6 +498,7 @@ KeptProblem* keepGlpkProblem(const LpModel& model) {
   kept->generation = glpkGeneration;
   kept->columns = arrays.columns;
   kept->modelColumns = lpColumnCount(model);
+  kept->arrays = std::move(arrays);
   return kept;
 }
 
@@ -429,10 +531,23 @@ GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
     job.incumbentObjective = settings.incumbentObjective;
   }
   job.values = values.data();
+  if (settings.lpValues) {
+    settings.lpValues->assign(static_cast<size_t>(problem->columns), 0.0);
+    job.lpValues = settings.lpValues->data();
+  }
+  if (settings.dualBound) {
+    problem->rowDuals.assign(static_cast<size_t>(problem->arrays.rows), 0.0);
+    problem->reducedCosts.assign(static_cast<size_t>(problem->columns), 0.0L);
+    job.arrays = &problem->arrays;
+    job.dualBound = true;
+    job.rowDuals = problem->rowDuals.data();
+    job.reducedCosts = problem->reducedCosts.data();
+  }
   bool ran = runGlpkJob(&job);
   if (!ran) problem->lp = nullptr;
   problem->solvedOnce = ran && job.simplexReturn == 0;
   values.resize(static_cast<size_t>(problem->modelColumns));
+  if (settings.lpValues) settings.lpValues->resize(static_cast<size_t>(problem->modelColumns));
   return outcomeOf(job, ran);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct GlpkOutcome {
   bool provenByBound = false;      // the incumbent was optimal by the LP bound alone
   bool incumbentAccepted = false;  // branch and cut started from the incumbent
   int nodes = 0;                   // branch-and-bound nodes created
+  // When the run solved the LP relaxation with the simplex before branch and cut (not under
+  // GLPK's presolve): its optimum, objective constant included, or with dualBound the bound by
+  // weak duality; NaN otherwise.
+  double lpBound = NAN;
 };
 
 struct GlpkSettings {
@@ -39,6 +44,12 @@ struct GlpkSettings {
   const std::vector<double>* incumbent = nullptr;
   double incumbentObjective = 0.0;
   bool integralObjective = false;
+  // Receives the LP relaxation's solution (one value per column) when lpBound is set.
+  std::vector<double>* lpValues = nullptr;
+  // Minimised runs only: the LP bound (also the one that proves an incumbent) is taken by weak
+  // duality from the LP relaxation's duals, which holds whatever the simplex's tolerances let
+  // through, instead of the LP's own objective value.
+  bool dualBound = false;
 };
 
 // Builds `model` with the objective `objective` (one coefficient per column) plus `constant`,

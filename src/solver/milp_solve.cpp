@@ -22,6 +22,14 @@ constexpr double kIncumbentTolerance = 1e-9;
 // this program, needs fewer nodes than GLPK's default; a search that takes it too far is
 // abandoned after this many nodes (cold) or the warm node cap.
 constexpr int kColdFirstFractionalNodes = 1000;
+// The solution check takes an integer column this close to an integer as that integer: GLPK's
+// own integrality tolerance, so that whatever branch and cut takes as integral is rounded.
+constexpr double kIntegralityTolerance = 1e-5;
+// A bound, right-hand side or coefficient above this size makes GLPK's relative tolerances
+// (near 1e-7) worth whole units in the model GLPK solves: branch and cut may take a broken
+// point as feasible (see repairSolution) or a subtree that holds the optimum as empty. An
+// answer for such a model is taken as optimal only when the LP relaxation proves it.
+constexpr double kLargeNumber = 1e6;
 
 SolveSettings settings;
 MilpCounters counters;
@@ -39,21 +47,174 @@ std::shared_ptr<SolveResult> noSolution(int mipoptStatus, std::string warning) {
   return result;
 }
 
-// The result of a GLPK run whose `values` are those of the model's columns: checked against
-// the model before it is handed out. `untrustworthy` tells whether the values broke the check;
-// `checked` (may be null) receives the checked values.
-std::shared_ptr<SolveResult> checkedResult(const LpModel& model, const GlpkOutcome& outcome,
-                                           std::vector<double>& values, bool& untrustworthy,
-                                           std::vector<double>* checked) {
-  untrustworthy = false;
-  if (outcome.end == GlpkEnd::failed) return noSolution(1, outcome.message);
-  if (outcome.end != GlpkEnd::optimal) return noSolution(0, "");
-  double objectiveValue = 0.0;
-  std::string failure = checkLpSolution(model, values, objectiveValue);
-  if (!failure.empty()) {
-    untrustworthy = true;
-    return noSolution(0, "the solver's solution is not trustworthy: " + failure);
+// Whether a finite bound, right-hand side or coefficient of `model` is above kLargeNumber.
+bool hasLargeNumbers(const LpModel& model) {
+  for (int j = 0; j < lpColumnCount(model); ++j) {
+    for (double bound : {model.lower[j], model.upper[j]}) {
+      if (std::isfinite(bound) && std::fabs(bound) > kLargeNumber) return true;
+    }
   }
+  for (double rhs : model.rhs) {
+    if (std::fabs(rhs) > kLargeNumber) return true;
+  }
+  for (double coefficient : model.termValue) {
+    if (std::fabs(coefficient) > kLargeNumber) return true;
+  }
+  return false;
+}
+
+GlpkOutcome solvedByPresolve(GlpkEnd end) {
+  GlpkOutcome outcome;
+  outcome.end = end;
+  return outcome;
+}
+
+// The ways GLPK solves a presolved model cold: as tuned for these models (unless settings say
+// otherwise), with the primal simplex instead of the dual one, or with GLPK's own presolve
+// and its defaults (as the tuned way is switched off).
+enum class ColdWay { tuned, primal, glpkPresolve };
+
+// The objective `objective` (per original column) on a presolved model, solved cold: GLPK
+// from scratch (its own presolve adds nothing after this one; the LP relaxation with the dual
+// simplex, or the primal one for ColdWay::primal), branching on the first fractional column;
+// a search that passes kColdFirstFractionalNodes nodes that way is run again with GLPK's
+// default branching, and one that fails (its LP relaxation past the simplex's iteration limit,
+// say) with that and the primal simplex. `reduced` receives the reduced objective
+// (minimised), `reducedValues` one value per reduced column and `lpValues` (may be null) the
+// LP relaxation's, when the outcome has its bound.
+GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
+                                      const std::vector<double>& objective, bool maximize,
+                                      bool screenOutput, std::vector<double>& reduced,
+                                      std::vector<double>& reducedValues,
+                                      std::vector<double>* lpValues = nullptr,
+                                      ColdWay way = ColdWay::tuned) {
+  if (presolved.status == PresolveStatus::infeasible) return solvedByPresolve(GlpkEnd::noSolution);
+  if (reducedObjective(presolved, objective, maximize, reduced) != ObjectiveFit::fits) {
+    return solvedByPresolve(GlpkEnd::noSolution);  // unbounded (a model's own presolve covers it)
+  }
+  if (lpColumnCount(presolved.reduced) == 0 && lpRowCount(presolved.reduced) == 0) {
+    reducedValues.clear();
+    if (lpValues) lpValues->clear();
+    GlpkOutcome outcome = solvedByPresolve(GlpkEnd::optimal);  // nothing left to decide
+    outcome.lpBound = 0.0;
+    return outcome;
+  }
+  GlpkSettings run;
+  run.screenOutput = screenOutput;
+  run.lpValues = lpValues;
+  run.dualBound = hasLargeNumbers(presolved.reduced);
+  if ((settings.tunedCold && way == ColdWay::tuned) || way == ColdWay::primal) {
+    run.presolve = false;
+    run.dualSimplex = way == ColdWay::tuned;
+    run.firstFractional = true;
+    run.nodeCap = kColdFirstFractionalNodes;
+    GlpkOutcome outcome =
+        solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
+    if (outcome.end == GlpkEnd::optimal || outcome.end == GlpkEnd::noSolution) return outcome;
+    if (outcome.end == GlpkEnd::failed) run.dualSimplex = false;
+    run.firstFractional = false;
+    run.nodeCap = 0;
+  }
+  return solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
+}
+
+// Every integer point has an integer objective value: integer coefficients on integer
+// columns only.
+bool integralObjective(const LpModel& reduced, const std::vector<double>& objective) {
+  for (size_t j = 0; j < objective.size(); ++j) {
+    if (objective[j] == 0.0) continue;
+    if (reduced.kind[j] == 'C' || objective[j] != std::nearbyint(objective[j])) return false;
+  }
+  return true;
+}
+
+// The objective value of `values` under `model`'s objective.
+double objectiveOf(const LpModel& model, const std::vector<double>& values) {
+  double objective = model.objectiveConstant;
+  for (int j = 0; j < lpColumnCount(model); ++j) objective += model.objective[j] * values[j];
+  return objective;
+}
+
+// Every integer point of the model has an integer objective value, its constant included.
+bool hasIntegralObjective(const LpModel& model) {
+  return integralObjective(model, model.objective) &&
+         model.objectiveConstant == std::nearbyint(model.objectiveConstant);
+}
+
+// An objective value as minimised: negated for a maximised model.
+double minimised(const LpModel& model, double objective) {
+  return model.maximize ? -objective : objective;
+}
+
+// The largest objective value (minimised) that the lower bound `bound` proves optimal: with an
+// integral objective the least integer not below it, else the bound itself, either with a
+// margin for the sums of the bound.
+double provenUpTo(const LpModel& model, double bound) {
+  double margin = 1e-6 * (1.0 + std::fabs(bound));
+  return hasIntegralObjective(model) ? std::ceil(bound - margin) : bound + margin;
+}
+
+// What the model's objective (minimised) adds to the reduced objective `reduced` of a run on a
+// presolved model: a constant, which the run's own solution gives (`reducedValues`, and
+// `values` after postsolve).
+double reducedObjectiveOffset(const LpModel& model, const std::vector<double>& reduced,
+                              const std::vector<double>& reducedValues,
+                              const std::vector<double>& values) {
+  double reducedObjectiveValue = 0.0;
+  for (size_t k = 0; k < reduced.size(); ++k) {
+    reducedObjectiveValue += reduced[k] * reducedValues[k];
+  }
+  return minimised(model, objectiveOf(model, values)) - reducedObjectiveValue;
+}
+
+// Repair of a solution that broke the check. GLPK takes a binary within its integrality
+// tolerance of 0 or 1 as integral and a row within its feasibility tolerance (relative to the
+// size of its numbers) as held, so that on a big-M row the other columns may sit up to M times
+// those tolerances off what the rounded binary demands. With every binary fixed at its
+// rounded value the big-M coefficients leave the rows for their right-hand sides, and the
+// remaining model, solved cold, has only small numbers. Its solution is taken when it passes
+// the check and is no worse than the refused one, which branch and cut found best among the
+// points its tolerances let in, more than the model's own: the repaired point is then as good
+// as branch and cut can tell (and for a model with large numbers the LP bound decides, see
+// provenOrRounded). With integer data the check is exact, and so is its objective.
+// `values` holds the refused values rounded (as the check leaves them); on success it holds
+// the repaired ones and `objective` their objective value. The same repair rounds the LP
+// relaxation's solution (see provenOrRounded), to reach `target` instead of the objective of
+// `values`.
+bool repairSolution(const LpModel& model, bool screenOutput, std::vector<double>& values,
+                    double& objective, const double* target = nullptr) {
+  int columns = lpColumnCount(model);
+  LpModel fixed = model;
+  int binaries = 0;
+  for (int j = 0; j < columns; ++j) {
+    if (model.kind[j] != 'B') continue;
+    double value = std::fmin(std::fmax(values[j], std::fmax(model.lower[j], 0.0)),
+                             std::fmin(model.upper[j], 1.0));
+    fixed.lower[j] = fixed.upper[j] = std::nearbyint(value);
+    ++binaries;
+  }
+  if (binaries == 0) return false;
+  double refusedObjective = target ? *target : objectiveOf(model, values);
+  PresolvedModel presolved = presolveLpModel(fixed);
+  std::vector<double> reduced;
+  std::vector<double> reducedValues;
+  GlpkOutcome outcome = solvePresolvedFromScratch(presolved, fixed.objective, fixed.maximize,
+                                                  screenOutput, reduced, reducedValues);
+  if (outcome.end != GlpkEnd::optimal) return false;
+  std::vector<double> repaired;
+  postsolveValues(presolved, fixed.objective, fixed.maximize, reducedValues.data(), repaired);
+  if (!checkLpSolution(model, repaired, objective).empty()) return false;
+  double tolerance = hasIntegralObjective(model) ? 0.5 : 1e-6 * (1.0 + std::fabs(refusedObjective));
+  double worse = model.maximize ? refusedObjective - objective : objective - refusedObjective;
+  if (worse > tolerance) return false;
+  values = std::move(repaired);
+  return true;
+}
+
+// A solution that passed the check, with its objective value; `checked` (may be null)
+// receives its values.
+std::shared_ptr<SolveResult> solvedResult(const LpModel& model, std::vector<double>& values,
+                                          double objectiveValue, std::vector<double>* checked) {
   auto result = std::make_shared<SolveResult>();
   result->mipoptStatus = 0;
   result->hasSolution = true;
@@ -72,72 +233,177 @@ std::shared_ptr<SolveResult> checkedResult(const LpModel& model, const GlpkOutco
   return result;
 }
 
+// The result of a GLPK run whose `values` are those of the model's columns: checked against
+// the model before it is handed out, and repaired when it breaks the check. `untrustworthy`
+// tells whether the values broke the check beyond repair; `checked` (may be null) receives
+// the checked values.
+std::shared_ptr<SolveResult> checkedResult(const LpModel& model, const GlpkOutcome& outcome,
+                                           std::vector<double>& values, bool screenOutput,
+                                           bool& untrustworthy, std::vector<double>* checked) {
+  untrustworthy = false;
+  if (outcome.end == GlpkEnd::failed) return noSolution(1, outcome.message);
+  if (outcome.end != GlpkEnd::optimal) return noSolution(0, "");
+  double objectiveValue = 0.0;
+  std::string failure = checkLpSolution(model, values, objectiveValue);
+  if (!failure.empty()) {
+    if (!repairSolution(model, screenOutput, values, objectiveValue)) {
+      untrustworthy = true;
+      return noSolution(0, "the solver's solution is not trustworthy: " + failure);
+    }
+    ++counters.repaired;
+  }
+  return solvedResult(model, values, objectiveValue, checked);
+}
+
+// Whether the solution of `result` is proven optimal by the LP bound `bound` (minimised), or
+// was replaced by one that is: the LP relaxation's solution `lpValues` (all columns), repaired
+// as a refused solution is. With large capacities the relaxation of the period models is as
+// good as their integer optimum, so that its rounding reaches the bound where branch and cut,
+// misled by its tolerances, stopped above it.
+bool provenOrRounded(const LpModel& model, double bound, std::vector<double>& lpValues,
+                     bool screenOutput, std::shared_ptr<SolveResult>& result,
+                     std::vector<double>* checked) {
+  if (!std::isfinite(bound)) return false;
+  double provable = provenUpTo(model, bound);
+  if (result->hasSolution && minimised(model, result->objective) <= provable) return true;
+  if (lpValues.size() != static_cast<size_t>(lpColumnCount(model))) return false;
+  double target = minimised(model, provable);
+  double objectiveValue = 0.0;
+  if (!repairSolution(model, screenOutput, lpValues, objectiveValue, &target)) return false;
+  ++counters.lpRounded;
+  result = solvedResult(model, lpValues, objectiveValue, checked);
+  return true;
+}
+
 // The model as read, straight to GLPK.
-std::shared_ptr<SolveResult> solveAsRead(const LpModel& model, bool glpkPresolve,
-                                         bool screenOutput, bool& untrustworthy) {
+std::shared_ptr<SolveResult> solveAsRead(const LpModel& model, bool glpkPresolve, bool screenOutput,
+                                         bool& untrustworthy,
+                                         std::vector<double>* checked = nullptr) {
   GlpkSettings run;
   run.presolve = glpkPresolve;
   run.screenOutput = screenOutput;
   std::vector<double> values;
   GlpkOutcome outcome = solveWithGlpk(model, model.objective.data(), model.objectiveConstant,
                                       model.maximize, run, values);
-  return checkedResult(model, outcome, values, untrustworthy, nullptr);
+  return checkedResult(model, outcome, values, screenOutput, untrustworthy, checked);
 }
 
-GlpkOutcome solvedByPresolve(GlpkEnd end) {
-  GlpkOutcome outcome;
-  outcome.end = end;
-  return outcome;
-}
+// One cold run on the presolved model: the result, whether its check failed beyond repair,
+// whether the LP bound proves it (directly or by a rounding of the LP solution), the LP bound
+// (minimised, NaN when unknown) and the offset of the reduced objective from the model's.
+struct ColdRun {
+  std::shared_ptr<SolveResult> result;
+  bool untrustworthy = false;
+  bool proven = false;
+  double bound = NAN;
+  double offset = NAN;
+  std::vector<double> checked;
+};
 
-// The objective `objective` (per original column) on a presolved model, solved cold: GLPK
-// from scratch (its own presolve adds nothing after this one; the LP relaxation with the dual
-// simplex), branching on the first fractional column; a search that passes
-// kColdFirstFractionalNodes nodes that way is run again with GLPK's default branching.
-// `reducedValues` receives one value per reduced column.
-GlpkOutcome solvePresolvedFromScratch(const PresolvedModel& presolved,
-                                      const std::vector<double>& objective, bool maximize,
-                                      bool screenOutput, std::vector<double>& reducedValues) {
-  if (presolved.status == PresolveStatus::infeasible) return solvedByPresolve(GlpkEnd::noSolution);
+// With `provingBound` (an LP bound of the model from an earlier run) the run's answer is
+// proven when it reaches that bound, and the run's own LP bound is not used: it may be that of
+// a model with more rows.
+ColdRun coldRun(const LpModel& model, const PresolvedModel& presolved, bool largeNumbers,
+                ColdWay way, bool screenOutput, const double* provingBound = nullptr) {
+  ColdRun run;
   std::vector<double> reduced;
-  if (reducedObjective(presolved, objective, maximize, reduced) != ObjectiveFit::fits) {
-    return solvedByPresolve(GlpkEnd::noSolution);  // unbounded (a model's own presolve covers it)
+  std::vector<double> reducedValues;
+  std::vector<double> reducedLpValues;
+  GlpkOutcome outcome =
+      solvePresolvedFromScratch(presolved, model.objective, model.maximize, screenOutput, reduced,
+                                reducedValues, largeNumbers ? &reducedLpValues : nullptr, way);
+  std::vector<double> values;
+  std::vector<double> lpValues;
+  if (outcome.end == GlpkEnd::optimal) {
+    postsolveValues(presolved, model.objective, model.maximize, reducedValues.data(), values);
+    run.offset = reducedObjectiveOffset(model, reduced, reducedValues, values);
+    if (largeNumbers && !provingBound) run.bound = outcome.lpBound + run.offset;
+    if (std::isfinite(run.bound)) {
+      postsolveValues(presolved, model.objective, model.maximize, reducedLpValues.data(), lpValues);
+    }
   }
-  if (lpColumnCount(presolved.reduced) == 0 && lpRowCount(presolved.reduced) == 0) {
-    reducedValues.clear();
-    return solvedByPresolve(GlpkEnd::optimal);  // the presolve left nothing to decide
+  run.result = checkedResult(model, outcome, values, screenOutput, run.untrustworthy, &run.checked);
+  if (provingBound) {
+    run.proven = run.result->hasSolution &&
+                 minimised(model, run.result->objective) <= provenUpTo(model, *provingBound);
+  } else if (largeNumbers && !run.untrustworthy) {
+    run.proven =
+        provenOrRounded(model, run.bound, lpValues, screenOutput, run.result, &run.checked);
   }
-  GlpkSettings run;
-  run.screenOutput = screenOutput;
-  if (settings.tunedCold) {
-    run.presolve = false;
-    run.dualSimplex = true;
-    run.firstFractional = true;
-    run.nodeCap = kColdFirstFractionalNodes;
-    GlpkOutcome outcome =
-        solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
-    if (outcome.end != GlpkEnd::stopped) return outcome;
-    run.firstFractional = false;
-    run.nodeCap = 0;
+  return run;
+}
+
+// Whether `a` holds a solution better than that of `b` (or `b` none).
+bool better(const LpModel& model, const SolveResult& a, const SolveResult& b) {
+  return a.hasSolution &&
+         (!b.hasSolution || minimised(model, a.objective) < minimised(model, b.objective));
+}
+
+// The presolved model with one more row: its reduced objective at most `cutoff`.
+PresolvedModel withObjectiveCutoff(const PresolvedModel& presolved, const LpModel& model,
+                                   double cutoff) {
+  PresolvedModel cut = presolved;
+  std::vector<double> reduced;
+  if (reducedObjective(presolved, model.objective, model.maximize, reduced) != ObjectiveFit::fits) {
+    return cut;
   }
-  return solveWithGlpk(presolved.reduced, reduced.data(), 0.0, false, run, reducedValues);
+  LpModel& rows = cut.reduced;
+  for (size_t k = 0; k < reduced.size(); ++k) {
+    if (reduced[k] == 0.0) continue;
+    rows.termColumn.push_back(static_cast<int>(k));
+    rows.termValue.push_back(reduced[k]);
+  }
+  rows.rowStart.push_back(static_cast<int>(rows.termColumn.size()));
+  rows.rowSense.push_back('L');
+  rows.rhs.push_back(cutoff);
+  rows.rowNames.emplace_back();
+  return cut;
 }
 
 // A cold solve with the stand-in's presolve: of the model itself, from scratch, so that the
-// answer depends on the model's text alone.
+// answer depends on the model's text alone. When the presolved model has large numbers, an
+// answer that the LP bound does not prove (nor a rounding of the LP solution reach it), or no
+// solution at all, is followed by other paths through branch and cut: with the objective cut
+// off at the bound (branch and cut then looks only for a point that reaches it), with the
+// primal simplex for the LP relaxation, then the model as read with GLPK's presolve. The
+// first answer proven is taken, else the best.
 std::shared_ptr<SolveResult> solvePresolvedCold(const LpModel& model, bool screenOutput,
                                                 bool& untrustworthy,
                                                 std::vector<double>* checked) {
   ++counters.cold;
   PresolvedModel presolved = presolveLpModel(model);
-  std::vector<double> reducedValues;
-  GlpkOutcome outcome = solvePresolvedFromScratch(presolved, model.objective, model.maximize,
-                                                  screenOutput, reducedValues);
-  std::vector<double> values;
-  if (outcome.end == GlpkEnd::optimal) {
-    postsolveValues(presolved, model.objective, model.maximize, reducedValues.data(), values);
+  bool largeNumbers = hasLargeNumbers(presolved.reduced);
+  ColdRun first = coldRun(model, presolved, largeNumbers, ColdWay::tuned, screenOutput);
+  untrustworthy = first.untrustworthy;
+  if (!largeNumbers || first.proven || first.untrustworthy || first.result->mipoptStatus != 0) {
+    if (checked) *checked = std::move(first.checked);
+    return first.result;
   }
-  return checkedResult(model, outcome, values, untrustworthy, checked);
+  ++counters.secondOpinions;
+  ColdRun best = std::move(first);
+  if (std::isfinite(best.bound) && std::isfinite(best.offset)) {
+    double bound = best.bound;
+    PresolvedModel cut =
+        withObjectiveCutoff(presolved, model, provenUpTo(model, bound) - best.offset);
+    for (ColdWay way : {ColdWay::primal, ColdWay::glpkPresolve}) {
+      ColdRun reaching = coldRun(model, cut, true, way, screenOutput, &bound);
+      if (reaching.proven) {
+        best = std::move(reaching);
+        break;
+      }
+    }
+  }
+  if (!best.proven) {
+    ColdRun primal = coldRun(model, presolved, true, ColdWay::primal, screenOutput);
+    if (primal.proven || better(model, *primal.result, *best.result)) best = std::move(primal);
+  }
+  if (!best.proven) {
+    ColdRun asRead;
+    asRead.result = solveAsRead(model, true, screenOutput, asRead.untrustworthy, &asRead.checked);
+    if (better(model, *asRead.result, *best.result)) best = std::move(asRead);
+  }
+  if (checked) *checked = std::move(best.checked);
+  return best.result;
 }
 
 // An earlier solution of a block: its nonzero values, by block column.
@@ -161,6 +427,7 @@ struct Block {
   std::unordered_set<uint64_t> poolHashes;
   std::vector<PoolSolution> pending;  // solutions found before the block was built
   std::vector<char> costly;  // per block column: a model of the block had a cost on it
+  bool largeNumbers = false;  // the presolved rows hold a number above kLargeNumber
 
   Block() = default;
   Block(const Block&) = delete;
@@ -324,6 +591,7 @@ void buildBlock(Block& block, const LpModel& model) {
   own.rhs = model.rhs;
   own.rowNames.assign(model.rowNames.size(), std::string());
   block.presolved = presolveLpModel(own);
+  block.largeNumbers = hasLargeNumbers(block.presolved.reduced);
   block.built = true;
   releaseKeptProblem(block.kept);
   block.kept = nullptr;
@@ -334,16 +602,6 @@ void buildBlock(Block& block, const LpModel& model) {
   block.poolHashes.clear();
   block.poolNext = 0;
   for (PoolSolution& solution : earlier) addToPool(block, std::move(solution));
-}
-
-// Every integer point has an integer objective value: integer coefficients on integer
-// columns only.
-bool integralObjective(const LpModel& reduced, const std::vector<double>& objective) {
-  for (size_t j = 0; j < objective.size(); ++j) {
-    if (objective[j] == 0.0) continue;
-    if (reduced.kind[j] == 'C' || objective[j] != std::nearbyint(objective[j])) return false;
-  }
-  return true;
 }
 
 // The cheapest earlier solution of the block under `objective` (reduced columns), as reduced
@@ -369,6 +627,19 @@ bool cheapestEarlierSolution(const Block& block, const std::vector<double>& obje
   return true;
 }
 
+// The values of the model's columns from those of the block's reduced columns.
+std::vector<double> modelValues(const PresolvedModel& presolved,
+                                const std::vector<double>& objective, const LpModel& model,
+                                const std::vector<double>& reducedValues) {
+  std::vector<double> byBlock;
+  postsolveValues(presolved, objective, model.maximize, reducedValues.data(), byBlock);
+  std::vector<double> values(byBlock.size());
+  for (size_t j = 0; j < values.size(); ++j) {
+    values[j] = byBlock[static_cast<size_t>(model.blockColumn[j])];
+  }
+  return values;
+}
+
 // A warm solve of a model of a built block. Returns nullptr when it must be solved cold
 // instead: the node cap was reached, GLPK gave no trusted answer, or no kept problem could be
 // made.
@@ -384,7 +655,9 @@ std::shared_ptr<SolveResult> solveWarm(Block& block, const LpModel& model, bool 
   if (fit == ObjectiveFit::notCovered) return nullptr;  // cannot be: the block covers its costs
 
   std::vector<double> reducedValues;
+  std::vector<double> reducedLpValues;
   GlpkOutcome outcome = solvedByPresolve(GlpkEnd::optimal);
+  outcome.lpBound = 0.0;  // the presolve left nothing to decide, unless below
   if (lpColumnCount(presolved.reduced) > 0 || lpRowCount(presolved.reduced) > 0) {
     if (block.kept && !keptProblemAlive(block.kept)) {
       releaseKeptProblem(block.kept);  // taken by a GLPK error since
@@ -396,6 +669,10 @@ std::shared_ptr<SolveResult> solveWarm(Block& block, const LpModel& model, bool 
     run.screenOutput = screenOutput;
     run.firstFractional = true;
     run.nodeCap = settings.nodeCap;
+    if (block.largeNumbers) {
+      run.lpValues = &reducedLpValues;
+      run.dualBound = true;
+    }
     std::vector<double> incumbent;
     if (settings.incumbents &&
         cheapestEarlierSolution(block, reduced, incumbent, run.incumbentObjective)) {
@@ -409,16 +686,22 @@ std::shared_ptr<SolveResult> solveWarm(Block& block, const LpModel& model, bool 
     }
     if (outcome.end != GlpkEnd::optimal) return nullptr;
   }
-  std::vector<double> byBlock;
-  postsolveValues(presolved, objective, model.maximize, reducedValues.data(), byBlock);
-  std::vector<double> values(byBlock.size());
-  for (size_t j = 0; j < values.size(); ++j) {
-    values[j] = byBlock[static_cast<size_t>(model.blockColumn[j])];
+  std::vector<double> values = modelValues(presolved, objective, model, reducedValues);
+  double bound = NAN;
+  std::vector<double> lpValues;
+  if (block.largeNumbers) {
+    bound = outcome.lpBound + reducedObjectiveOffset(model, reduced, reducedValues, values);
+    if (std::isfinite(bound)) lpValues = modelValues(presolved, objective, model, reducedLpValues);
   }
   bool untrustworthy = false;
   std::shared_ptr<SolveResult> result =
-      checkedResult(model, outcome, values, untrustworthy, &checked);
+      checkedResult(model, outcome, values, screenOutput, untrustworthy, &checked);
   if (untrustworthy) return nullptr;
+  // A warm answer that the LP bound does not prove goes cold, where another path is tried.
+  if (block.largeNumbers &&
+      !provenOrRounded(model, bound, lpValues, screenOutput, result, &checked)) {
+    return nullptr;
+  }
   ++counters.warm;
   if (outcome.provenByBound) ++counters.provenByBound;
   return result;
@@ -467,10 +750,16 @@ std::string checkLpSolution(const LpModel& model, std::vector<double>& values, d
   for (int j = 0; j < columns; ++j) {
     double& value = values[j];
     bool integer = model.kind[j] != 'C';
-    if (integer) value = std::nearbyint(value);
     if (!std::isfinite(value)) {
       if (failure.empty()) failure = "'" + model.columnNames[j] + "' has no finite value";
       continue;
+    }
+    if (integer) {
+      double rounded = std::nearbyint(value);
+      if (failure.empty() && std::fabs(value - rounded) > kIntegralityTolerance) {
+        failure = "'" + model.columnNames[j] + "' = " + formatNumber(value) + " is not an integer";
+      }
+      value = rounded;
     }
     double lower = model.lower[j];
     double upper = model.upper[j];
@@ -514,8 +803,7 @@ std::string checkLpSolution(const LpModel& model, std::vector<double>& values, d
     }
   }
 
-  objective = model.objectiveConstant;
-  for (int j = 0; j < columns; ++j) objective += model.objective[j] * values[j];
+  objective = objectiveOf(model, values);
   return "";
 }
 

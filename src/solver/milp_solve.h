@@ -11,27 +11,35 @@
 // Solves `model` with GLPK's branch and cut (MIR cuts on; GLPK's own output only when
 // `screenOutput`). With `presolve` the stand-in's own presolve reduces the model first (GLPK's
 // presolve, which adds nothing after it, stays off); without it the model goes to GLPK as
-// read, GLPK's presolve off too. `blockKey` (may be null) identifies the model's text after its objective: a model of a block
-// solved before is solved warm (see below). The result's mipoptStatus is 0 when the solve ran,
-// also when it found no solution, and nonzero when GLPK could not run it (then `warning` says
-// why). A solution is handed out only after it passed checkLpSolution on `model`; one that
-// fails is solved once more the other way (with the stand-in's presolve when it was off,
+// read, GLPK's presolve off too. `blockKey` (may be null) identifies the model's text after its
+// objective: a model of a block solved before is solved warm (see below). The result's
+// mipoptStatus is 0 when the solve ran, also when it found no solution, and nonzero when GLPK
+// could not run it (then `warning` says why). A solution is handed out only after it passed
+// checkLpSolution on `model`. One that fails is repaired: its binaries fixed at their rounded
+// values, the rest solved again, and the result taken when it passes and is as good. One beyond
+// repair is solved once more the other way (with the stand-in's presolve when it was off,
 // without it but with GLPK's presolve when it was on), and when that fails too `warning` says
-// what broke.
+// what broke. With the stand-in's presolve, an answer for a presolved model with numbers above
+// 1e6 (capacities, say), where GLPK's tolerances are worth whole units, is taken as optimal
+// when the LP bound (by weak duality) proves it; otherwise other paths through branch and cut
+// are tried, the objective cut off at the bound first, and the first answer proven or else the
+// best is taken.
 //
 // Warm solves: a few constraint blocks (least recently used first out) keep their presolve, a
 // GLPK problem with its last LP basis and the solutions found for them. A model of a kept
 // block sets only its objective, re-solves the LP from the basis, and starts branch and cut
 // from the cheapest earlier solution under its objective (optimal at once when the LP bound
-// proves it). A warm search that passes the node cap is dropped and the model solved cold. A
-// model of a block not kept is solved cold (presolved, GLPK from scratch), whatever came
-// before; so is every model while warm solves are off.
+// proves it). A warm search that passes the node cap, or whose answer for a model with large
+// numbers the LP bound does not prove, is dropped and the model solved cold. A model of a
+// block not kept is solved cold (presolved, GLPK from scratch), whatever came before; so is
+// every model while warm solves are off.
 std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput,
                                           const ModelKey* blockKey = nullptr);
 
-// Rounds the integer columns of `values` to the nearest integer and checks bounds and rows of
-// `model` against them. Returns "" when all hold, else one line naming the first that fails.
-// Sets `objective` to the objective value of the rounded values.
+// Checks `values` (one per column) against `model`: every integer column within 1e-5 of an
+// integer, to which it is rounded in `values`; then the bounds and every row. Returns "" when
+// all hold, else one line naming the first that fails; sets `objective` to the objective value
+// of the rounded values when all hold.
 std::string checkLpSolution(const LpModel& model, std::vector<double>& values, double& objective);
 
 // How presolved models are solved; each step can be switched off (for measurements).
@@ -47,10 +55,15 @@ void setSolveSettings(const SolveSettings& settings);
 SolveSettings solveSettings();
 
 struct MilpCounters {
-  long long retried = 0;        // solutions refused by the check and solved the other way
+  long long repaired = 0;       // solutions refused by the check and repaired
+  long long retried = 0;        // refused by the check, not repaired, and solved the other way
   long long warm = 0;           // models solved warm to the end
   long long provenByBound = 0;  // of them: the earlier solution was optimal by the LP bound
   long long coldFallbacks = 0;  // warm solves dropped (node cap, or no trusted answer)
+  // Of models with large numbers: answers above the LP bound replaced by a repaired rounding
+  // of the LP solution that reaches it, and answers solved once more with GLPK's presolve.
+  long long lpRounded = 0;
+  long long secondOpinions = 0;
   long long cold = 0;           // models solved cold with the stand-in's presolve
 };
 // Counts since program start.

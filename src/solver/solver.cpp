@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "solver/lp_reader.h"
 #include "solver/milp_solve.h"
@@ -47,7 +48,7 @@ namespace {
 constexpr off_t kMaxModelFileSize = off_t(1) << 30;
 
 bool cacheEnabled = true;
-SolverStats stats{0, 0, 0, 0};
+SolverStats stats{0, 0, 0, 0, 0};
 
 // Every live handle; a pointer not in these sets is never dereferenced.
 std::unordered_set<const void*>& liveEnvironments() {
@@ -358,6 +359,7 @@ void solverSetWarmStart(bool enabled) {
 
 SolverStats solverStats() {
   SolverStats now = stats;
+  now.repaired = milpCounters().repaired;
   now.retried = milpCounters().retried;
   return now;
 }
@@ -374,6 +376,31 @@ int solverExportAnswer(CPXENVptr env, CPXLPptr lp, std::string& answer) {
   if (!validProblem(env, lp) || !lp->keyed || !lp->result || lp->result->mipoptStatus != 0)
     return 1;
   answer = encodeResult(lp->key, env->presolve, *lp->result);
+  return 0;
+}
+
+int solverCheckValues(CPXENVptr env, CPXLPptr lp, const double* x, int count, double* objval,
+                      std::string& failure) {
+  failure.clear();
+  if (!validProblem(env, lp) || !lp->loaded) {
+    failure = "no model read into the problem";
+    return 1;
+  }
+  if (!ensureParsed(lp)) {
+    failure = "the model could not be read again";
+    return 1;
+  }
+  const int columns = lpColumnCount(lp->model);
+  if (!x || count != columns) {
+    failure = std::to_string(x ? count : 0) + " values given for the " + std::to_string(columns) +
+              " columns of the model";
+    return 1;
+  }
+  std::vector<double> values(x, x + count);
+  double objective = 0.0;
+  failure = checkLpSolution(lp->model, values, objective);
+  if (!failure.empty()) return 1;
+  if (objval) *objval = objective;
   return 0;
 }
 

@@ -77,6 +77,16 @@ int solverAnswersFor(const std::string& modelBytes, int presolve);
 // optimisation could not run).
 int solverExportAnswer(CPXENVptr env, CPXLPptr lp, std::string& answer);
 
+// Checks `count` values, one per column of the model read into the problem in the order of
+// CPXgetcolindex, with the check every solution passes before a solve hands it out: integer
+// columns within 1e-5 of an integer, bounds, every row. Returns 0 and writes their objective
+// value (integer columns rounded) to *objval (may be null); nonzero, *objval untouched, with
+// `failure` one line naming the first that fails ("constraint N is broken: left-hand side A,
+// needs >= B", "'NAME' = V is outside its bounds", "'NAME' = V is not an integer") or saying
+// why nothing was checked.
+int solverCheckValues(CPXENVptr env, CPXLPptr lp, const double* x, int count, double* objval,
+                      std::string& failure);
+
 // Takes in an answer exported for the model whose bytes are `modelBytes`. With the result cache
 // on it is stored there. With it off it is kept as a one-use answer: the next read of exactly
 // these bytes under the same presolve setting takes it and it is forgotten, so that every read
@@ -87,8 +97,9 @@ int solverImportAnswer(const std::string& modelBytes, const std::string& answer)
 struct SolverStats {
   long long solved;  // models handed to the MILP solver in this process
   long long cached;  // models answered without a solve: from the cache or by an answer taken in
-  long long retried = 0;  // solutions refused by the solution check and solved once more
-  long long ahead = 0;    // answers taken in from other processes (solverImportAnswer)
+  long long retried = 0;   // solutions refused by the solution check, not repaired, solved again
+  long long ahead = 0;     // answers taken in from other processes (solverImportAnswer)
+  long long repaired = 0;  // solutions refused by the solution check and repaired
 };
 // Counts since program start.
 SolverStats solverStats();

@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -320,7 +322,8 @@ TEST(Solver, ParametersAndArgumentsAreChecked) {
 }
 
 // The checked objective is that of the rounded solution: a whole number with integer data, so
-// that truncating it never loses one.
+// that truncating it never loses one. Only values within GLPK's integrality tolerance are
+// rounded; one further off is not an integer.
 TEST(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
   LpModel model;
   std::string error;
@@ -341,8 +344,13 @@ TEST(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
        ""},
       {"a binary at 1e-9 does not switch a big-M row on", {1, 0, 2, 1e-9}, false, 0,
        "constraint 1 is broken"},
-      {"out of bounds after rounding", {1, 0, 0, 1.6}, false, 0, "'Y' = 2 is outside its bounds"},
-      {"row broken", {0.2, 0, 0, 0}, false, 0, "constraint 2"},
+      {"out of bounds after rounding", {1, 0, 0, 2.000001}, false, 0,
+       "'Y' = 2 is outside its bounds"},
+      {"a fractional integer", {1, 0, 0, 0.5}, false, 0, "'Y' = 0.5 is not an integer"},
+      {"an integer further off than GLPK's tolerance", {1, 0, 3.00002, 1}, false, 0,
+       "'ZZ' = 3.0000200000000001 is not an integer"},
+      {"row broken", {0, 0, 0, 0}, false, 0,
+       "constraint 2 is broken: left-hand side 0, needs >= 1"},
       {"no number", {1, NAN, 0, 0}, false, 0, "'c' has no finite value"},
   };
   for (const Case& c : cases) {
@@ -948,9 +956,8 @@ TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
 
 // Without any presolve GLPK hands this model back with binaries a hair off 1, so that a
 // big-M row of the rounded solution is broken (checked: this is so with GLPK 5.0). The
-// stand-in does not hand that out; the model is solved again with its presolve, and the
-// optimum is the one found with presolve in the first place (where the tightened big-M rows
-// leave nothing to retry).
+// stand-in does not hand that out; it repairs it, and the optimum is the one found with
+// presolve in the first place (where the tightened big-M rows leave nothing to repair).
 TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
@@ -967,8 +974,359 @@ TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   solverSetCacheEnabled(true);
   ASSERT_EQ(withPresolve.objectiveStatus, 0) << withPresolve.errors;
   ASSERT_EQ(withoutPresolve.objectiveStatus, 0) << withoutPresolve.errors;
-  EXPECT_EQ(between.retried - start.retried, 0);
-  EXPECT_EQ(end.retried - between.retried, 1);  // the path under test was taken
+  EXPECT_EQ(between.repaired - start.repaired, 0);
+  EXPECT_EQ(end.repaired - between.repaired, 1);  // the path under test was taken
+  EXPECT_EQ(end.retried - start.retried, 0);
   EXPECT_EQ(withoutPresolve.objective, withPresolve.objective);
   EXPECT_EQ(withoutPresolve.errors, "");
 }
+
+namespace {
+
+// The values of every column of a model, in column order, as GLPK's own program gives them.
+struct GlpsolAnswer {
+  bool optimal = false;  // it says it found an integer optimum
+  double objective = NAN;
+  std::vector<double> x;
+};
+
+bool glpsolInstalled() { return std::system("glpsol --version > /dev/null 2>&1") == 0; }
+
+// Runs glpsol on the model file at `path`. Its reader numbers the columns as ours does, in the
+// order their names first appear.
+GlpsolAnswer glpsolSolve(const std::string& path) {
+  GlpsolAnswer answer;
+  std::string solution = path + ".glpsol";
+  std::string command = "glpsol --lp '" + path + "' -w '" + solution + "' > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return answer;
+  std::istringstream lines(readFile(solution));
+  std::string line;
+  while (std::getline(lines, line)) {
+    int rows = 0, columns = 0, index = 0;
+    char status = 0;
+    double value = 0.0;
+    if (std::sscanf(line.c_str(), "s mip %d %d %c %lf", &rows, &columns, &status, &value) == 4) {
+      answer.optimal = status == 'o';
+      answer.objective = value;
+      answer.x.assign(static_cast<size_t>(columns), NAN);
+    } else if (std::sscanf(line.c_str(), "j %d %lf", &index, &value) == 2 && index >= 1 &&
+               index <= static_cast<int>(answer.x.size())) {
+      answer.x[static_cast<size_t>(index - 1)] = value;
+    }
+  }
+  return answer;
+}
+
+// The model file at `path` read into a problem (not solved), and `x` checked against it.
+struct ValuesCheck {
+  int status = -1;
+  double objective = NAN;
+  std::string failure;
+};
+ValuesCheck checkValues(const std::string& path, const std::vector<double>& x) {
+  ValuesCheck check;
+  int status = 1;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  EXPECT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  check.status = solverCheckValues(env, lp, x.data(), static_cast<int>(x.size()),
+                                   &check.objective, check.failure);
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  return check;
+}
+
+// The final report's model of the hand-solved instance: its solution passes the check with
+// the solve's objective; a value out of its bounds, one that breaks a row and a fractional
+// integer are each named, and the objective is left alone.
+TEST(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
+  Instance saved = instance;
+  instance = handInstance();
+  for (int u = 0; u < kMachines; ++u) instance.rearrangementCost[u] = u + 1;
+  LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
+  const std::string text = threePeriodModelText(plan, buildPlacementMatrix(plan));
+  const std::string path = writeTemp("check_values.lp", text);
+  solverSetCacheEnabled(false);
+  const Solve solve = solveFile(path);
+  solverSetCacheEnabled(true);
+  ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+  LpModel model;
+  std::string error;
+  ASSERT_TRUE(parseLpText(text.data(), text.size(), "model.lp", model, error)) << error;
+  ASSERT_EQ(solve.x.size(), static_cast<size_t>(lpColumnCount(model)));
+
+  const ValuesCheck passed = checkValues(path, solve.x);
+  EXPECT_EQ(passed.status, 0);
+  EXPECT_EQ(passed.failure, "");
+  EXPECT_EQ(passed.objective, 184.0);
+
+  // F(0,1,0) = 10 stands in one row only, the one that makes it the sum of its W.
+  const int flow = lpColumnIndex(model, "F(0,1,0)");
+  int flowRow = -1;
+  for (int r = 0; r < lpRowCount(model) && flowRow < 0; ++r) {
+    for (int t = model.rowStart[r]; t < model.rowStart[r + 1]; ++t) {
+      if (model.termColumn[t] == flow) flowRow = r;
+    }
+  }
+  ASSERT_GE(flowRow, 0);
+  ASSERT_EQ(solve.x[static_cast<size_t>(flow)], 10.0);
+  struct Case {
+    const char* what;
+    const char* column;
+    double value;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"a bound", "W(5,2,5,2,0)", -1, "'W(5,2,5,2,0)' = -1 is outside its bounds"},
+      {"a row", "F(0,1,0)", 11,
+       "constraint " + std::to_string(flowRow + 1) + " is broken: left-hand side 1, needs = 0"},
+      {"a fractional integer", "Y(0,0,2)", 0.5, "'Y(0,0,2)' = 0.5 is not an integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> x = solve.x;
+    x[static_cast<size_t>(lpColumnIndex(model, c.column))] = c.value;
+    const ValuesCheck broken = checkValues(path, x);
+    EXPECT_NE(broken.status, 0);
+    EXPECT_EQ(broken.failure, c.failure);
+    EXPECT_TRUE(std::isnan(broken.objective));
+  }
+
+  // Too few values, or no model read, is not a check.
+  std::vector<double> shorter(solve.x.begin(), solve.x.end() - 1);
+  EXPECT_NE(checkValues(path, shorter).status, 0);
+  int status;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  std::string failure;
+  EXPECT_NE(solverCheckValues(env, lp, solve.x.data(), static_cast<int>(solve.x.size()), nullptr,
+                              failure),
+            0);
+  EXPECT_NE(failure, "");
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  instance = saved;
+}
+
+// Large capacities. The big-M rows are ZZ(i,q) - H(i) - 2147483647 Y(i,q) >= -2147483647 and
+// ZZ(i,q) - 2147483647 Y(i,q) <= 0 with H up to the upper capacity; from about 1e7 on, GLPK's
+// tolerances let a binary sit a hair off its integer value and the rounded solution breaks such
+// a row (so does glpsol's own solution), which the stand-in repairs. Once the upper capacity
+// is above the period's whole demand, capacities change no flow: every such model has the
+// optimum of capacity 1000, where the numbers are small and glpsol's answer can be checked.
+// Smaller upper capacities bind, and are compared with glpsol as they are.
+enum class Lower { zero, example, half };
+
+struct Capacities {
+  int upper;
+  Lower lower;
+};
+
+std::string capacityName(const Capacities& capacities) {
+  const char* lower[] = {"LowerZero", "LowerOfTheExample", "LowerHalf"};
+  return "Upper" + std::to_string(capacities.upper) + lower[static_cast<int>(capacities.lower)];
+}
+
+std::string capacityTestName(const ::testing::TestParamInfo<Capacities>& info) {
+  return capacityName(info.param);
+}
+
+void PrintTo(const Capacities& capacities, std::ostream* out) { *out << capacityName(capacities); }
+
+// The bundled example with every machine's upper capacity `upper` and lower capacity `lower`.
+void useExampleWithCapacities(int upper, Lower lower) {
+  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
+  for (int i = 0; i < kMachines; ++i) {
+    instance.capacityMax[i] = upper;
+    if (lower == Lower::zero) instance.capacityMin[i] = 0;
+    if (lower == Lower::half) instance.capacityMin[i] = upper / 2;
+  }
+}
+
+const LayoutPlan kIdentityPlan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4, 5},
+                               PlanRow{0, 1, 2, 3, 4, 5}};
+
+class LargeCapacities : public ::testing::TestWithParam<Capacities> {
+ protected:
+  void SetUp() override { saved_ = instance; }
+  void TearDown() override {
+    solverSetCacheEnabled(true);
+    instance = saved_;
+  }
+  Instance saved_;
+};
+
+// Each period model of the identity plan, with and without presolve: a solution that passes
+// the check (also when its values are checked against the file afresh), the optimum of
+// capacity 1000 (or less) as glpsol finds it there, and never worse than a solution of glpsol
+// that holds.
+TEST_P(LargeCapacities, PeriodModelsHaveTheOptimumOfSmallCapacities) {
+  if (!glpsolInstalled()) GTEST_SKIP() << "glpsol not installed";
+  const Capacities capacities = GetParam();
+  const PlacementMatrix x = buildPlacementMatrix(kIdentityPlan);
+  useExampleWithCapacities(std::min(capacities.upper, 1000), capacities.lower);
+  std::vector<double> reference;
+  for (int period = 0; period < kPeriods; ++period) {
+    const std::string path = writeTemp(capacityName(capacities) + "_small.lp",
+                                       periodModelText(kIdentityPlan, x, period));
+    const GlpsolAnswer glpsol = glpsolSolve(path);
+    ASSERT_TRUE(glpsol.optimal);
+    const ValuesCheck check = checkValues(path, glpsol.x);
+    ASSERT_EQ(check.failure, "");
+    ASSERT_EQ(check.objective, glpsol.objective);
+    reference.push_back(glpsol.objective);
+  }
+
+  useExampleWithCapacities(capacities.upper, capacities.lower);
+  solverSetCacheEnabled(false);
+  for (int period = 0; period < kPeriods; ++period) {
+    const std::string path =
+        writeTemp(capacityName(capacities) + ".lp", periodModelText(kIdentityPlan, x, period));
+    const GlpsolAnswer glpsol = glpsolSolve(path);
+    const bool glpsolHolds = glpsol.optimal && checkValues(path, glpsol.x).status == 0;
+    {
+      SCOPED_TRACE(::testing::Message() << "period " << period);
+      const Solve solve = solveFile(path);
+      ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+      EXPECT_EQ(solve.errors, "");
+      EXPECT_EQ(solve.objective, reference[static_cast<size_t>(period)]);
+      const ValuesCheck check = checkValues(path, solve.x);
+      EXPECT_EQ(check.failure, "");
+      EXPECT_EQ(check.objective, solve.objective);
+      if (glpsolHolds) {
+        EXPECT_LE(solve.objective, glpsol.objective);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, LargeCapacities,
+    ::testing::Values(Capacities{100, Lower::zero}, Capacities{100, Lower::half},
+                      Capacities{100000, Lower::zero}, Capacities{20000000, Lower::zero},
+                      Capacities{20000000, Lower::half}, Capacities{50000000, Lower::zero},
+                      Capacities{200000000, Lower::example}, Capacities{1000000000, Lower::zero},
+                      Capacities{1000000000, Lower::example}, Capacities{2000000000, Lower::zero},
+                      Capacities{2000000000, Lower::example}, Capacities{2000000000, Lower::half}),
+    capacityTestName);
+
+// The example's data with upper capacities 2e7 and lower ones 0: GLPK's solution of period 2
+// of the identity plan breaks a big-M row, with and without the stand-in's presolve; it is
+// repaired to the optimum that glpsol finds, and nothing goes to standard error.
+TEST(Solver, ABrokenSolutionOfLargeCapacitiesIsRepaired) {
+  Instance saved = instance;
+  useExampleWithCapacities(20000000, Lower::zero);
+  const std::string path = writeTemp(
+      "repaired.lp", periodModelText(kIdentityPlan, buildPlacementMatrix(kIdentityPlan), 2));
+  solverSetCacheEnabled(false);
+  for (int presolve : {1, 0}) {
+    SCOPED_TRACE(presolve);
+    const SolverStats before = solverStats();
+    const Solve solve = solveFile(path, presolve);
+    const SolverStats after = solverStats();
+    ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
+    EXPECT_EQ(solve.objective, 1240.0);
+    EXPECT_EQ(solve.errors, "");
+    EXPECT_EQ(after.repaired - before.repaired, 1);
+    EXPECT_EQ(after.retried - before.retried, 0);
+    EXPECT_EQ(checkValues(path, solve.x).failure, "");
+  }
+  solverSetCacheEnabled(true);
+  instance = saved;
+}
+
+// Warm solves (kept problems, the cheapest earlier solution as incumbent) and cold ones of the
+// period models of a few plans with large capacities give the optima of capacity 1000.
+TEST(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
+  Instance saved = instance;
+  const std::vector<LayoutPlan> plans = randomPlans(80, 4);
+  solverSetCacheEnabled(false);
+  useExampleWithCapacities(1000, Lower::zero);
+  const std::vector<double> reference = objectives(periodModels(plans), "large_warm.lp");
+  const Capacities cases[] = {{20000000, Lower::zero}, {1000000000, Lower::example}};
+  const SolverStats start = solverStats();
+  for (const Capacities& c : cases) {
+    SCOPED_TRACE(c.upper);
+    useExampleWithCapacities(c.upper, c.lower);
+    const std::vector<std::string> texts = periodModels(plans);
+    releaseKeptBlocks();
+    const MilpCounters before = milpCounters();
+    const std::vector<double> warm = objectives(texts, "large_warm.lp");
+    const MilpCounters after = milpCounters();
+    solverSetWarmStart(false);
+    const std::vector<double> cold = objectives(texts, "large_warm.lp");
+    solverSetWarmStart(true);
+    EXPECT_EQ(warm, reference);
+    EXPECT_EQ(cold, reference);
+    EXPECT_EQ(after.warm - before.warm, static_cast<long long>(texts.size()) - kPeriods);
+  }
+  EXPECT_GT(solverStats().repaired - start.repaired, 0);
+  solverSetCacheEnabled(true);
+  instance = saved;
+}
+
+// With upper capacities 2e9, the primal simplex that solves the LP relaxation of the eighth of
+// these models again from the basis the others left stalls at the edge of its feasibility
+// tolerance and never ends (checked: this is so with GLPK 5.0). Its iteration limit ends it,
+// and the model is solved cold.
+TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
+  Instance saved = instance;
+  useExampleWithCapacities(2000000000, Lower::example);
+  const std::pair<PlanRow, int> models[] = {
+      {{3, 4, 1, 2, 5, 0}, 2}, {{3, 1, 2, 4, 0, 5}, 1}, {{3, 1, 4, 0, 5, 2}, 1},
+      {{3, 1, 5, 4, 0, 2}, 1}, {{2, 5, 3, 1, 0, 4}, 0}, {{1, 2, 3, 5, 0, 4}, 1},
+      {{3, 2, 4, 5, 0, 1}, 2}, {{5, 4, 0, 1, 3, 2}, 1}};
+  std::vector<std::string> texts;
+  for (const auto& [row, period] : models) {
+    const LayoutPlan plan{row, row, row};
+    texts.push_back(periodModelText(plan, buildPlacementMatrix(plan), period));
+  }
+  solverSetCacheEnabled(false);
+  solverSetWarmStart(false);
+  const std::vector<double> cold = objectives(texts, "stalled.lp");
+  solverSetWarmStart(true);
+  releaseKeptBlocks();
+  const MilpCounters before = milpCounters();
+  const std::vector<double> warm = objectives(texts, "stalled.lp");
+  const MilpCounters after = milpCounters();
+  solverSetCacheEnabled(true);
+  EXPECT_EQ(warm, cold);
+  EXPECT_EQ(after.coldFallbacks - before.coldFallbacks, 1);
+  instance = saved;
+}
+
+// Upper capacities 2e9 and lower ones 1e9: on these period models GLPK's branch and cut,
+// misled by its tolerances, ends above the optimum on every path of its own (and so does
+// glpsol: 2290, 2590 and 2590; checked with GLPK 5.0). The LP bound, by weak duality, proves
+// the answer of capacity 1000 optimal, and a search with the objective cut off at that bound
+// reaches it.
+TEST(Solver, AnswersOfLargeNumbersReachTheLpBound) {
+  Instance saved = instance;
+  const std::pair<PlanRow, int> models[] = {
+      {{1, 2, 0, 3, 4, 5}, 0}, {{4, 5, 3, 1, 2, 0}, 1}, {{1, 4, 0, 2, 5, 3}, 1}};
+  solverSetCacheEnabled(false);
+  solverSetWarmStart(false);
+  for (const auto& [row, period] : models) {
+    SCOPED_TRACE(::testing::Message() << "row starting " << row[0] << ", period " << period);
+    const LayoutPlan plan{row, row, row};
+    const PlacementMatrix x = buildPlacementMatrix(plan);
+    useExampleWithCapacities(1000, Lower::half);
+    const Solve small = solveFile(writeTemp("bound_small.lp", periodModelText(plan, x, period)));
+    useExampleWithCapacities(2000000000, Lower::half);
+    const std::string path = writeTemp("bound_large.lp", periodModelText(plan, x, period));
+    const MilpCounters before = milpCounters();
+    const Solve large = solveFile(path);
+    const MilpCounters after = milpCounters();
+    ASSERT_EQ(small.objectiveStatus, 0) << small.errors;
+    ASSERT_EQ(large.objectiveStatus, 0) << large.errors;
+    EXPECT_EQ(large.objective, small.objective);
+    EXPECT_EQ(large.errors, "");
+    EXPECT_EQ(checkValues(path, large.x).failure, "");
+    EXPECT_EQ(after.secondOpinions - before.secondOpinions, 1);
+  }
+  solverSetWarmStart(true);
+  solverSetCacheEnabled(true);
+  instance = saved;
+}
+
+}  // namespace

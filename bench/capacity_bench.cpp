@@ -1,0 +1,131 @@
+// The period models of every permutation row (720 rows x 3 periods) on the bundled example with
+// every machine's capacities replaced, solved by the stand-in as evaluations solve them (the
+// result cache off), once warm in a shuffled order and once cold. Upper capacities from 1000 on
+// change no flow, so every model has the optimum it has with upper capacity 1000 (and lower
+// capacity 0, the example's or half the upper one, as the data set): that is the reference,
+// solved first. Printed per data set and way: the models whose optimum differs from the
+// reference, those without a solution, the seconds, and the stand-in's counts (repaired
+// solutions, warm answers dropped for a cold solve, LP solutions rounded, models that took
+// other paths).
+//
+//   capacity_bench [UPPER...]        (default 20000000 50000000 1000000000 2000000000)
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "data/instance.h"
+#include "model/model_writer.h"
+#include "plan/plan.h"
+#include "solver/milp_solve.h"
+#include "solver/solver.h"
+
+namespace {
+
+enum class Lower { zero, example, half };
+const char* const kLowerNames[] = {"0", "example's", "half"};
+
+void useCapacities(const Instance& example, int upper, Lower lower) {
+  instance = example;
+  for (int i = 0; i < kMachines; ++i) {
+    instance.capacityMax[i] = upper;
+    if (lower == Lower::zero) instance.capacityMin[i] = 0;
+    if (lower == Lower::half) instance.capacityMin[i] = upper / 2;
+  }
+}
+
+struct Task {
+  PlanRow row;
+  int period;
+};
+
+// The objective of one model, read from "model.lp" and solved; -1 without one.
+double solveTask(const Task& task) {
+  LayoutPlan plan;
+  plan.fill(task.row);
+  if (!writePeriodModel(plan, buildPlacementMatrix(plan), task.period)) return -1;
+  int status = 0;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  double objective = -1;
+  if (CPXreadcopyprob(env, lp, "model.lp", nullptr) != 0 || CPXmipopt(env, lp) != 0 ||
+      CPXgetobjval(env, lp, &objective) != 0) {
+    objective = -1;
+  }
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  return objective;
+}
+
+std::vector<double> solveAll(const std::vector<Task>& tasks) {
+  std::vector<double> objectives;
+  for (const Task& task : tasks) objectives.push_back(solveTask(task));
+  return objectives;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> uppers;
+  for (int n = 1; n < argc; ++n) uppers.push_back(std::atoi(argv[n]));
+  if (uppers.empty()) uppers = {20000000, 50000000, 1000000000, 2000000000};
+  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
+  const Instance example = instance;
+  std::filesystem::current_path(benchScratchFolder());
+  solverSetCacheEnabled(false);
+
+  std::vector<Task> tasks;
+  PlanRow row = {0, 1, 2, 3, 4, 5};
+  do {
+    for (int period = 0; period < kPeriods; ++period) tasks.push_back({row, period});
+  } while (std::next_permutation(row.begin(), row.end()));
+  std::vector<size_t> order(tasks.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::shuffle(order.begin(), order.end(), std::mt19937(20261221));
+
+  std::printf("%-11s %-10s %-5s %7s %5s %8s | %8s %9s %9s %11s\n", "upper", "lower", "way",
+              "differ", "none", "seconds", "repaired", "fallbacks", "lpRounded", "otherPaths");
+  for (Lower lower : {Lower::zero, Lower::example, Lower::half}) {
+    useCapacities(example, 1000, lower);
+    releaseKeptBlocks();
+    const std::vector<double> reference = solveAll(tasks);
+    for (int upper : uppers) {
+      useCapacities(example, upper, lower);
+      for (bool warm : {true, false}) {
+        solverSetWarmStart(warm);
+        releaseKeptBlocks();
+        const MilpCounters before = milpCounters();
+        const auto start = std::chrono::steady_clock::now();
+        int differ = 0;
+        int none = 0;
+        for (size_t n : order) {
+          double objective = solveTask(tasks[n]);
+          if (objective < 0) {
+            ++none;
+          } else if (objective != reference[n]) {
+            ++differ;
+          }
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const MilpCounters after = milpCounters();
+        std::printf("%-11d %-10s %-5s %7d %5d %8.1f | %8lld %9lld %9lld %11lld\n", upper,
+                    kLowerNames[static_cast<int>(lower)], warm ? "warm" : "cold", differ, none,
+                    seconds, after.repaired - before.repaired,
+                    after.coldFallbacks - before.coldFallbacks, after.lpRounded - before.lpRounded,
+                    after.secondOpinions - before.secondOpinions);
+        std::fflush(stdout);
+      }
+      solverSetWarmStart(true);
+    }
+  }
+  removeBenchScratchFolder();
+  return 0;
+}
