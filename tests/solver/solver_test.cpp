@@ -1017,6 +1017,19 @@ GlpsolAnswer glpsolSolve(const std::string& path) {
   return answer;
 }
 
+// The instance the large-capacity and check tests below write their models of.
+Instance testData;
+
+std::string periodText(const LayoutPlan& plan, const PlacementMatrix& x, int period) {
+  ModelTexts texts(testData);
+  return periodModelText(texts, plan, x, period);
+}
+
+std::string wholePlanText(const LayoutPlan& plan, const PlacementMatrix& x) {
+  ModelTexts texts(testData);
+  return threePeriodModelText(texts, plan, x);
+}
+
 // The model file at `path` read into a problem (not solved), and `x` checked against it.
 struct ValuesCheck {
   int status = -1;
@@ -1040,11 +1053,11 @@ ValuesCheck checkValues(const std::string& path, const std::vector<double>& x) {
 // the solve's objective; a value out of its bounds, one that breaks a row and a fractional
 // integer are each named, and the objective is left alone.
 TEST(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
-  Instance saved = instance;
-  instance = handInstance();
-  for (int u = 0; u < kMachines; ++u) instance.rearrangementCost[u] = u + 1;
+  Instance saved = testData;
+  testData = handInstance();
+  for (int u = 0; u < testData.machines; ++u) testData.rearrangementCost[u] = u + 1;
   LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
-  const std::string text = threePeriodModelText(plan, buildPlacementMatrix(plan));
+  const std::string text = wholePlanText(plan, buildPlacementMatrix(plan));
   const std::string path = writeTemp("check_values.lp", text);
   solverSetCacheEnabled(false);
   const Solve solve = solveFile(path);
@@ -1105,7 +1118,7 @@ TEST(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
   EXPECT_NE(failure, "");
   CPXfreeprob(env, &lp);
   CPXcloseCPLEX(&env);
-  instance = saved;
+  testData = saved;
 }
 
 // Large capacities. The big-M rows are ZZ(i,q) - H(i) - 2147483647 Y(i,q) >= -2147483647 and
@@ -1135,11 +1148,11 @@ void PrintTo(const Capacities& capacities, std::ostream* out) { *out << capacity
 
 // The bundled example with every machine's upper capacity `upper` and lower capacity `lower`.
 void useExampleWithCapacities(int upper, Lower lower) {
-  ASSERT_EQ(readInstance(MLAYOUT_EXAMPLE), ReadStatus::ok);
-  for (int i = 0; i < kMachines; ++i) {
-    instance.capacityMax[i] = upper;
-    if (lower == Lower::zero) instance.capacityMin[i] = 0;
-    if (lower == Lower::half) instance.capacityMin[i] = upper / 2;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, testData), ReadStatus::ok);
+  for (int i = 0; i < testData.machines; ++i) {
+    testData.capacityMax[i] = upper;
+    if (lower == Lower::zero) testData.capacityMin[i] = 0;
+    if (lower == Lower::half) testData.capacityMin[i] = upper / 2;
   }
 }
 
@@ -1148,10 +1161,10 @@ const LayoutPlan kIdentityPlan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4,
 
 class LargeCapacities : public ::testing::TestWithParam<Capacities> {
  protected:
-  void SetUp() override { saved_ = instance; }
+  void SetUp() override { saved_ = testData; }
   void TearDown() override {
     solverSetCacheEnabled(true);
-    instance = saved_;
+    testData = saved_;
   }
   Instance saved_;
 };
@@ -1166,9 +1179,9 @@ TEST_P(LargeCapacities, PeriodModelsHaveTheOptimumOfSmallCapacities) {
   const PlacementMatrix x = buildPlacementMatrix(kIdentityPlan);
   useExampleWithCapacities(std::min(capacities.upper, 1000), capacities.lower);
   std::vector<double> reference;
-  for (int period = 0; period < kPeriods; ++period) {
+  for (int period = 0; period < testData.periods; ++period) {
     const std::string path = writeTemp(capacityName(capacities) + "_small.lp",
-                                       periodModelText(kIdentityPlan, x, period));
+                                       periodText(kIdentityPlan, x, period));
     const GlpsolAnswer glpsol = glpsolSolve(path);
     ASSERT_TRUE(glpsol.optimal);
     const ValuesCheck check = checkValues(path, glpsol.x);
@@ -1179,9 +1192,9 @@ TEST_P(LargeCapacities, PeriodModelsHaveTheOptimumOfSmallCapacities) {
 
   useExampleWithCapacities(capacities.upper, capacities.lower);
   solverSetCacheEnabled(false);
-  for (int period = 0; period < kPeriods; ++period) {
+  for (int period = 0; period < testData.periods; ++period) {
     const std::string path =
-        writeTemp(capacityName(capacities) + ".lp", periodModelText(kIdentityPlan, x, period));
+        writeTemp(capacityName(capacities) + ".lp", periodText(kIdentityPlan, x, period));
     const GlpsolAnswer glpsol = glpsolSolve(path);
     const bool glpsolHolds = glpsol.optimal && checkValues(path, glpsol.x).status == 0;
     {
@@ -1214,10 +1227,10 @@ INSTANTIATE_TEST_SUITE_P(
 // of the identity plan breaks a big-M row, with and without the stand-in's presolve; it is
 // repaired to the optimum that glpsol finds, and nothing goes to standard error.
 TEST(Solver, ABrokenSolutionOfLargeCapacitiesIsRepaired) {
-  Instance saved = instance;
+  Instance saved = testData;
   useExampleWithCapacities(20000000, Lower::zero);
   const std::string path = writeTemp(
-      "repaired.lp", periodModelText(kIdentityPlan, buildPlacementMatrix(kIdentityPlan), 2));
+      "repaired.lp", periodText(kIdentityPlan, buildPlacementMatrix(kIdentityPlan), 2));
   solverSetCacheEnabled(false);
   for (int presolve : {1, 0}) {
     SCOPED_TRACE(presolve);
@@ -1232,23 +1245,25 @@ TEST(Solver, ABrokenSolutionOfLargeCapacitiesIsRepaired) {
     EXPECT_EQ(checkValues(path, solve.x).failure, "");
   }
   solverSetCacheEnabled(true);
-  instance = saved;
+  testData = saved;
 }
 
 // Warm solves (kept problems, the cheapest earlier solution as incumbent) and cold ones of the
 // period models of a few plans with large capacities give the optima of capacity 1000.
 TEST(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
-  Instance saved = instance;
-  const std::vector<LayoutPlan> plans = randomPlans(80, 4);
+  Instance saved = testData;
   solverSetCacheEnabled(false);
   useExampleWithCapacities(1000, Lower::zero);
-  const std::vector<double> reference = objectives(periodModels(plans), "large_warm.lp");
+  const std::vector<LayoutPlan> plans = randomPlans(testData, 80, 4);
+  ModelTexts smallTexts(testData);
+  const std::vector<double> reference = objectives(periodModels(smallTexts, plans), "large_warm.lp");
   const Capacities cases[] = {{20000000, Lower::zero}, {1000000000, Lower::example}};
   const SolverStats start = solverStats();
   for (const Capacities& c : cases) {
     SCOPED_TRACE(c.upper);
     useExampleWithCapacities(c.upper, c.lower);
-    const std::vector<std::string> texts = periodModels(plans);
+    ModelTexts largeTexts(testData);
+    const std::vector<std::string> texts = periodModels(largeTexts, plans);
     releaseKeptBlocks();
     const MilpCounters before = milpCounters();
     const std::vector<double> warm = objectives(texts, "large_warm.lp");
@@ -1258,11 +1273,11 @@ TEST(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
     solverSetWarmStart(true);
     EXPECT_EQ(warm, reference);
     EXPECT_EQ(cold, reference);
-    EXPECT_EQ(after.warm - before.warm, static_cast<long long>(texts.size()) - kPeriods);
+    EXPECT_EQ(after.warm - before.warm, static_cast<long long>(texts.size()) - testData.periods);
   }
   EXPECT_GT(solverStats().repaired - start.repaired, 0);
   solverSetCacheEnabled(true);
-  instance = saved;
+  testData = saved;
 }
 
 // With upper capacities 2e9, the primal simplex that solves the LP relaxation of the eighth of
@@ -1270,7 +1285,7 @@ TEST(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
 // tolerance and never ends (checked: this is so with GLPK 5.0). Its iteration limit ends it,
 // and the model is solved cold.
 TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
-  Instance saved = instance;
+  Instance saved = testData;
   useExampleWithCapacities(2000000000, Lower::example);
   const std::pair<PlanRow, int> models[] = {
       {{3, 4, 1, 2, 5, 0}, 2}, {{3, 1, 2, 4, 0, 5}, 1}, {{3, 1, 4, 0, 5, 2}, 1},
@@ -1279,7 +1294,7 @@ TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
   std::vector<std::string> texts;
   for (const auto& [row, period] : models) {
     const LayoutPlan plan{row, row, row};
-    texts.push_back(periodModelText(plan, buildPlacementMatrix(plan), period));
+    texts.push_back(periodText(plan, buildPlacementMatrix(plan), period));
   }
   solverSetCacheEnabled(false);
   solverSetWarmStart(false);
@@ -1292,7 +1307,7 @@ TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
   solverSetCacheEnabled(true);
   EXPECT_EQ(warm, cold);
   EXPECT_EQ(after.coldFallbacks - before.coldFallbacks, 1);
-  instance = saved;
+  testData = saved;
 }
 
 // Upper capacities 2e9 and lower ones 1e9: on these period models GLPK's branch and cut,
@@ -1301,7 +1316,7 @@ TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
 // the answer of capacity 1000 optimal, and a search with the objective cut off at that bound
 // reaches it.
 TEST(Solver, AnswersOfLargeNumbersReachTheLpBound) {
-  Instance saved = instance;
+  Instance saved = testData;
   const std::pair<PlanRow, int> models[] = {
       {{1, 2, 0, 3, 4, 5}, 0}, {{4, 5, 3, 1, 2, 0}, 1}, {{1, 4, 0, 2, 5, 3}, 1}};
   solverSetCacheEnabled(false);
@@ -1311,9 +1326,9 @@ TEST(Solver, AnswersOfLargeNumbersReachTheLpBound) {
     const LayoutPlan plan{row, row, row};
     const PlacementMatrix x = buildPlacementMatrix(plan);
     useExampleWithCapacities(1000, Lower::half);
-    const Solve small = solveFile(writeTemp("bound_small.lp", periodModelText(plan, x, period)));
+    const Solve small = solveFile(writeTemp("bound_small.lp", periodText(plan, x, period)));
     useExampleWithCapacities(2000000000, Lower::half);
-    const std::string path = writeTemp("bound_large.lp", periodModelText(plan, x, period));
+    const std::string path = writeTemp("bound_large.lp", periodText(plan, x, period));
     const MilpCounters before = milpCounters();
     const Solve large = solveFile(path);
     const MilpCounters after = milpCounters();
@@ -1326,7 +1341,7 @@ TEST(Solver, AnswersOfLargeNumbersReachTheLpBound) {
   }
   solverSetWarmStart(true);
   solverSetCacheEnabled(true);
-  instance = saved;
+  testData = saved;
 }
 
 }  // namespace
