@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "data/constants.h"
+#include "direct/direct_solve.h"
 #include "eval/evaluation.h"
 #include "io/io.h"
 #include "model/model_writer.h"
 #include "report/report.h"
+#include "solver/solver.h"
 
 namespace {
 
@@ -163,6 +166,134 @@ Sections appendVariableSections(const Instance& data, const ValueOf* values, Sol
   return closeResultFile(file, kBestResultsFileName) ? Sections::written : Sections::cannotClose;
 }
 
+// The optimal solutions of the plan's periods by the direct evaluator, with their objective
+// (the rearrangement cost and the period optima). False when a period is not settled as an
+// optimum: the model is then solved as a MILP.
+bool solvePeriodsDirectly(const Instance& data, const LayoutPlan& plan,
+                          std::vector<DirectSolution>& periods, long long& objective) {
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  objective = rearrangementConstant(data, x);
+  for (int s = 0; s < data.periods; ++s) {
+    const DirectResult result =
+        solvePeriodDirect(periodProblem(data, s, plan[static_cast<size_t>(s)]));
+    if (result.status != DirectStatus::optimal) return false;
+    objective += result.objective;
+    periods.push_back(result.solution);
+  }
+  return true;
+}
+
+// The value of a member of the model of a whole plan in the direct solutions of its periods,
+// by its family's stem and its indices (the period last).
+double directValue(const std::vector<DirectSolution>& periods, const std::string& stem,
+                   const std::vector<int>& at) {
+  const DirectSolution& period = periods[static_cast<size_t>(at.back())];
+  if (stem == "Y") return period.serves(at[0], at[1]) ? 1 : 0;
+  if (stem == "US") return period.inUse(at[0]) ? 1 : 0;
+  if (stem == "Z") return period.pairServes(at[0], at[1], at[2], at[3]) ? 1 : 0;
+  if (stem == "F") return static_cast<double>(period.flow(at[0], at[1]));
+  if (stem == "H") return static_cast<double>(period.workload(at[0]));
+  if (stem == "ZZ") return static_cast<double>(period.share(at[0], at[1]));
+  return static_cast<double>(period.routed(at[0], at[1], at[2], at[3]));
+}
+
+// Checks the direct solutions against every row of the model of the whole plan in "model.lp"
+// with the solver's own check of a solution. True, `objective` the check's objective value, when
+// they pass; false with `why` otherwise.
+bool checkDirectSolution(const Instance& data, const std::vector<DirectSolution>& periods,
+                         double& objective, std::string& why) {
+  int status = 0;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  if (env == nullptr) {
+    why = "no solver environment";
+    return false;
+  }
+  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+  bool passed = false;
+  if (lp == nullptr) {
+    why = "no solver problem";
+  } else if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
+    why = std::string(kModelFileName) + " could not be read";
+  } else {
+    const int columns = CPXgetnumcols(env, lp);
+    std::vector<double> x(static_cast<size_t>(std::max(columns, 0)), 0.0);
+    bool named = true;
+    const auto place = [&](const ReportFamily& family) {
+      forEachMember(data, family, [&](const std::string& name, const std::vector<int>& indices) {
+        int column = -1;
+        if (!named || CPXgetcolindex(env, lp, name.c_str(), &column) != 0 || column < 0 ||
+            column >= columns) {
+          if (named) why = name + " is not a column of " + kModelFileName;
+          named = false;
+          return;
+        }
+        x[static_cast<size_t>(column)] = directValue(periods, family.stem, indices);
+      });
+    };
+    for (const ReportFamily& family : kBinaryFamilies) place(family);
+    for (const ReportFamily& family : kIntegerFamilies) place(family);
+    passed = named && solverCheckValues(env, lp, x.data(), columns, &objective, why) == 0;
+  }
+  if (lp != nullptr) CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  return passed;
+}
+
+// The report of the plan from the direct solutions of its periods, when they are optimal and
+// pass the check against the written model: its sections and objective. `handled` is false when
+// the model is to be solved as a MILP instead (then nothing has been written after the plan).
+ReportResult reportDirectly(Evaluation& evaluation, const LayoutPlan& plan, bool& handled) {
+  handled = false;
+  const ReportResult fileError{ReportStatus::fileError, 0};
+  const Instance& data = evaluation.instance();
+  std::vector<DirectSolution> periods;
+  long long objective = 0;
+  if (!solvePeriodsDirectly(data, plan, periods, objective)) return fileError;
+  // The model of the whole plan is written as always; the values are checked against it. A
+  // model that cannot be written ends the report as it ends the MILP's: no values, no solution.
+  if (!writeThreePeriodModel(evaluation.modelTexts(), plan, buildPlacementMatrix(plan))) {
+    handled = true;
+    SolveOutcome notWritten;
+    notWritten.run = SolveRun::modelNotWritten;
+    notWritten.message = std::string(kModelFileName) + " could not be written";
+    explainUnusable(notWritten);
+    bool usable = false;
+    if (appendVariableSections(data, nullptr, nullptr, usable) != Sections::written)
+      return fileError;
+    FILE* file = openResultFile(kBestResultsFileName, "at");
+    if (file == nullptr) return fileError;
+    std::fputs("\n", file);
+    std::fprintf(file, "%s\n", kReportObjectiveHeading);
+    std::fputs(kReportNoSolution, file);
+    if (!closeResultFile(file, kBestResultsFileName)) return fileError;
+    return ReportResult{ReportStatus::noSolution, 0};
+  }
+  double checked = 0.0;
+  std::string why;
+  if (!checkDirectSolution(data, periods, checked, why) ||
+      checked != static_cast<double>(objective)) {
+    if (why.empty()) why = "its objective is not the sum of the period optima";
+    reportError("the direct solution of the best plan does not hold in %s: %s; the model is "
+                "solved as a MILP",
+                kModelFileName, why.c_str());
+    return fileError;
+  }
+  handled = true;
+  const ValueOf values = [&periods](const std::string& name, const std::vector<int>& indices) {
+    return directValue(periods, name.substr(0, name.find('(')), indices);
+  };
+  bool usable = false;
+  if (appendVariableSections(data, &values, nullptr, usable) != Sections::written) return fileError;
+  FILE* file = openResultFile(kBestResultsFileName, "at");
+  if (file == nullptr) return fileError;
+  std::fputs("\n", file);
+  std::fprintf(file, "%s\n", kReportObjectiveHeading);
+  std::fprintf(file, "%.f\t", checked);
+  if (!closeResultFile(file, kBestResultsFileName)) return fileError;
+  if (!isCostValue(checked)) return ReportResult{ReportStatus::noSolution, 0};
+  return ReportResult{ReportStatus::solved, static_cast<int>(checked)};
+}
+
 }  // namespace
 
 ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
@@ -179,6 +310,14 @@ ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
   if (!closeResultFile(file, kBestResultsFileName)) return fileError;
   // The final solve counts as one more evaluation.
   ++evaluation.state.evaluationCount;
+
+  // With the direct evaluator the periods' own solutions are the report's, checked against the
+  // written model first; anything they cannot settle is solved as a MILP.
+  if (evaluation.settings().evaluator == Evaluator::direct) {
+    bool handled = false;
+    const ReportResult direct = reportDirectly(evaluation, plan, handled);
+    if (handled) return direct;
+  }
 
   const Instance& data = evaluation.instance();
   ModelTexts& texts = evaluation.modelTexts();

@@ -321,6 +321,11 @@ int CPXgetcolindex(CPXENVptr env, CPXLPptr lp, const char* name, int* index) {
   return 0;
 }
 
+int CPXgetnumcols(CPXENVptr env, CPXLPptr lp) {
+  if (!validProblem(env, lp) || !lp->loaded || !ensureParsed(lp)) return 0;
+  return lpColumnCount(lp->model);
+}
+
 int CPXfreeprob(CPXENVptr env, CPXLPptr* lp) {
   if (!lp || !validProblem(env, *lp)) return 1;
   liveProblems().erase(*lp);

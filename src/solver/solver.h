@@ -44,6 +44,9 @@ int CPXgetx(CPXENVptr env, CPXLPptr lp, double* x, int begin, int end);
 // Returns 0 and writes the index of the named column; nonzero when there is no such column.
 int CPXgetcolindex(CPXENVptr env, CPXLPptr lp, const char* name, int* index);
 
+// Returns the number of columns of the model read into the problem; 0 when none was read.
+int CPXgetnumcols(CPXENVptr env, CPXLPptr lp);
+
 // Releases the problem and sets *lp to nullptr. Returns 0, nonzero when there was none.
 int CPXfreeprob(CPXENVptr env, CPXLPptr* lp);
 

@@ -154,6 +154,25 @@ int CPXgetcolindex(CPXENVptr, CPXLPptr lp, const char* name, int* index) {
   return 0;
 }
 
+// The columns looked up so far: the fake reads no model.
+int CPXgetnumcols(CPXENVptr, CPXLPptr lp) {
+  record("CPXgetnumcols");
+  return lp == nullptr ? 0 : static_cast<int>(lp->columns.size());
+}
+
+// Values are taken as they are: the fake holds no rows to check them against.
+int solverCheckValues(CPXENVptr, CPXLPptr lp, const double*, int count, double* objval,
+                      std::string& failure) {
+  record("solverCheckValues " + std::to_string(count));
+  failure.clear();
+  if (lp == nullptr) {
+    failure = "no model read into the problem";
+    return 1;
+  }
+  if (objval != nullptr) *objval = fakeSolver.answer.objective;
+  return 0;
+}
+
 int CPXfreeprob(CPXENVptr, CPXLPptr* lp) {
   record("CPXfreeprob");
   if (lp == nullptr || *lp == nullptr) return 1;
