@@ -261,7 +261,6 @@ int runCommandLine(int argc, const char* const* argv) {
       ->type_name("FILE")
       ->check(kFileName);
   reportApp->footer(kExitHelp);
-  writesInFolder.push_back(reportApp);
 
   SummaryCommandOptions summary;
   CLI::App* const summaryApp = app.add_subcommand(
@@ -372,8 +371,12 @@ int runCommandLine(int argc, const char* const* argv) {
     model.period = static_cast<int>(period);
   }
 
-  if (std::find(writesInFolder.begin(), writesInFolder.end(), chosen) != writesInFolder.end() &&
-      !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))
+  // The report holds the folder only when it writes there.
+  const bool holdsFolder =
+      reportApp->parsed()
+          ? reportWritesInWorkingFolder(report)
+          : std::find(writesInFolder.begin(), writesInFolder.end(), chosen) != writesInFolder.end();
+  if (holdsFolder && !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))
     return 1;
 
   parseEvaluator(runEvaluator, run.search.evaluator);

@@ -68,7 +68,8 @@ struct SummaryCommandOptions {
 
 // Parses the arguments (argv[0] is the program) and runs the command they name. --help and
 // --version print on standard output and return 0; a usage error prints the command's name, the
-// problem and its usage on standard error and returns 2. The run, model and cost first take the
+// problem and its usage on standard error and returns 2. The run, model and cost, and the
+// report when it writes in the working folder (reportWritesInWorkingFolder), first take the
 // working folder (lockWorkingFolder): when it cannot be taken, one line on standard error names
 // the folder and the holder, nothing is read or written, and the result is 1.
 int runCommandLine(int argc, const char* const* argv);
@@ -78,6 +79,10 @@ int modelCommand(const ModelOptions& options, const Instance& instance);
 int costCommand(const CostOptions& options, const Instance& instance);
 int optimumCommand(const OptimumOptions& options, const Instance& instance);
 int reportCommand(const ReportOptions& options, const Instance& instance);
+// Whether `mlayout report` with these options writes in the working folder, and so must hold
+// it: the page goes there, or the folder can be written, where costing the best plan writes
+// its model file.
+bool reportWritesInWorkingFolder(const ReportOptions& options);
 int summaryCommand(const SummaryCommandOptions& options);
 int generateCommand(const GenerateOptions& options);
 

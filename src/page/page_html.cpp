@@ -22,10 +22,10 @@ code{font-family:"DejaVu Sans Mono","Liberation Mono",Menlo,Consolas,monospace;f
 .lede,.legend,footer{color:var(--muted)}
 .legend{font-size:.92rem;max-width:70rem}
 .cost-grid{display:flex;flex-wrap:wrap;gap:18px 40px;align-items:flex-start}
-.best-cost{min-width:12rem}
+.best-cost{min-width:12rem;max-width:100%}
 .best-cost .label{display:block;color:var(--muted)}
 .best-cost .value{display:block;font-size:2.7rem;font-weight:700;line-height:1.1}
-.best-plan{margin-top:.6rem}
+.best-plan{margin-top:.6rem;overflow-x:auto}
 .best-plan code{display:block;white-space:pre}
 table{border-collapse:collapse;font-variant-numeric:tabular-nums}
 th,td{padding:4px 10px;text-align:right;border-bottom:1px solid var(--line);vertical-align:top}
@@ -41,6 +41,9 @@ svg.breakdown-bar{display:block;width:100%;height:auto;margin-top:.8rem}
 background:#fdf3ea}
 .notes li{margin:.2rem 0}
 .periods{display:grid;grid-template-columns:repeat(auto-fit,minmax(300px,1fr));gap:18px}
+.periods.large{grid-template-columns:repeat(auto-fit,minmax(min(100%,var(--drawing-width)),1fr))}
+.periods.large figure{min-width:0;overflow-x:auto}
+.periods.large svg.layout{min-width:var(--drawing-width)}
 figure{margin:0;break-inside:avoid;display:flex;flex-direction:column}
 figcaption{margin-bottom:.3rem;flex:1}
 figcaption .facts{display:block;color:var(--muted);font-size:.92rem}
@@ -54,13 +57,14 @@ stroke-dasharray:8 4}
 .block .products{font-size:13.5px}
 .flow path{fill:none;stroke:var(--flow);stroke-opacity:.82}
 .flow polygon{fill:var(--flow)}
-.layout .flow text{font-size:13.5px;font-weight:700;fill:#0a2a44;paint-order:stroke;stroke:#fff;
-stroke-width:4px;stroke-linejoin:round}
+.layout .flow text,.layout .flow-labels text{font-size:13.5px;font-weight:700;fill:#0a2a44;
+paint-order:stroke;stroke:#fff;stroke-width:4px;stroke-linejoin:round}
 .block .change-tag rect{fill:var(--moved);stroke:none}
 .layout .change-tag text{fill:#fff;font-size:12px;font-weight:700}
 .scroll,.plot{overflow-x:auto}
 .replications-table td.plan{text-align:left}
 .replications-table td.plan code{display:block;white-space:pre;line-height:1.3}
+.replications-table td.plan summary{color:var(--muted);cursor:pointer}
 .replications-table tr.best td{background:var(--best);font-weight:700}
 .replications-table th{white-space:nowrap}
 .brief{display:none}
@@ -95,8 +99,17 @@ footer{margin-top:2.5rem;font-size:.85rem;border-top:1px solid var(--line);paddi
 .replications-table .full{display:none}.replications-table .brief{display:inline}}
 @media print{main{max-width:none;padding:0}h2{break-after:avoid}section{break-inside:avoid-page}
 .plot,.scroll{overflow:visible}svg.convergence{min-width:0}
+.periods.large{grid-template-columns:1fr}.periods.large svg.layout{min-width:0}
 .replications-table tr.best td{background:none}}
 )css";
+
+// The narrowest column of the drawings (the style sheet's) and the least scale of a drawing:
+// the one a drawing of about 500 units has in that column.
+constexpr int kNarrowestColumn = 300;
+constexpr double kLeastPixelsPerUnit = 0.6;
+
+// Replications whose plans have more periods than this show them folded.
+constexpr size_t kMostPlanRowsShown = 6;
 
 // Colours of the cost parts (the rearrangement, then each period), light enough apart to stay
 // distinct in greyscale: for up to three periods these shades, for more evenly spread.
@@ -106,9 +119,19 @@ double partShade(int part, int periods) {
   return 0.9 * part / periods;
 }
 
+// `value` right-aligned in `width` characters.
+std::string padded(long long value, size_t width) {
+  std::string text = std::to_string(value);
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// The machine numbers of a plan row, each as wide as the largest, so that the rows of a plan
+// stand in columns.
 std::string planLine(const PlanRow& row) {
+  const size_t width = std::to_string(row.empty() ? 0 : row.size() - 1).size();
   std::string text;
-  for (size_t u = 0; u < row.size(); ++u) text += (u ? " " : "") + std::to_string(row[u]);
+  for (size_t u = 0; u < row.size(); ++u) text += (u ? " " : "") + padded(row[u], width);
   return text;
 }
 
@@ -121,8 +144,9 @@ std::string periodsAdjective(int periods) {
 
 std::string costText(long long value) { return std::to_string(value); }
 
-// "0, 1, 2" for three periods.
+// "0, 1, 2" for three periods, "0 to 5" for six.
 std::string periodList(int periods) {
+  if (periods > 3) return "0 to " + std::to_string(periods - 1);
   std::string text;
   for (int s = 0; s < periods; ++s) text += (s ? ", " : "") + std::to_string(s);
   return text;
@@ -181,7 +205,8 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
       "L0 to L" + std::to_string(inputs.data.machines - 1) + ")</span>";
   const int periods = inputs.data.periods;
   for (int s = 0; s < periods; ++s)
-    html += "<code>period " + std::to_string(s) + ": " + planLine(inputs.best.plan[s]) + "</code>";
+    html += "<code>period " + padded(s, std::to_string(periods - 1).size()) + ": " +
+            planLine(inputs.best.plan[s]) + "</code>";
   html += "</div></div>";
 
   html +=
@@ -240,23 +265,39 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
   return html + "</section>";
 }
 
-std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& placement) {
+std::string layoutsSection(const ReportInputs& inputs, const LayoutFrame& frame) {
   double widestFlow = 0.0;
+  bool someNotDrawn = false;
   const int periods = inputs.data.periods;
   for (int s = 0; s < periods; ++s) {
-    for (const Flow& flow : periodFlows(inputs.best, s))
-      widestFlow = std::max(widestFlow, flow.amount);
+    const std::vector<Flow> flows = periodFlows(inputs.best, s);
+    for (const Flow& flow : flows) widestFlow = std::max(widestFlow, flow.amount);
+    someNotDrawn = someNotDrawn || flows.size() > kMostDrawnFlows;
   }
   std::string html = "<section class=\"layouts\" id=\"layouts\"><h2>Layouts by period</h2>";
-  html +=
-      "<p class=\"legend\">Each block is a location (L0 to L" +
-      std::to_string(inputs.data.machines - 1) + "), placed so that the drawn "
-      "distances follow the data's distance matrix; it shows the machine standing there (M) "
-      "and the products it serves (P). Arrows are the flows between machines, wider for "
-      "more flow, labelled with the amount. A dashed outline and a dark band mark a location whose "
-      "machine changed since the period before: the band gives the rearrangement cost paid "
-      "and the machine that stood there before.</p>";
-  html += "<div class=\"periods\">";
+  html += "<p class=\"legend\">Each block is a location (L0 to L" +
+          std::to_string(inputs.data.machines - 1) + "), " +
+          (frame.onGrid ? "set on a grid in the arrangement the data's distance matrix gives "
+                          "the locations (those near each other in the data stand near each "
+                          "other)"
+                        : "placed so that the drawn distances follow the data's distance "
+                          "matrix") +
+          "; it shows the machine standing there (M) "
+          "and the products it serves (P). Arrows are the flows between machines, wider for "
+          "more flow, labelled with the amount" +
+          (someNotDrawn ? "; of a period with more than " + std::to_string(kMostDrawnFlows) +
+                              " flows the " + std::to_string(kMostDrawnFlows) + " largest are drawn"
+                        : std::string()) +
+          ". A dashed outline and a dark band mark a location whose "
+          "machine changed since the period before: the band gives the rearrangement cost paid "
+          "and the machine that stood there before.</p>";
+  // A drawing is never shown smaller than kLeastPixelsPerUnit: a wider one gets columns wide
+  // enough for it, and scrolls in a window narrower than that.
+  const int leastWidth = static_cast<int>(std::floor(frame.width * kLeastPixelsPerUnit));
+  if (leastWidth > kNarrowestColumn)
+    html += format("<div class=\"periods large\" style=\"--drawing-width:%dpx\">", leastWidth);
+  else
+    html += "<div class=\"periods\">";
   for (int s = 0; s < periods; ++s) {
     int changed = 0;
     long long paid = 0;
@@ -272,7 +313,10 @@ std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& 
     html += "<figure class=\"period\"><figcaption><strong>Period " + std::to_string(s) +
             "</strong> <span class=\"facts\">cost " +
             (inputs.cost.solved[s] ? costText(inputs.cost.period[s]) : std::string("none")) +
-            " \xc2\xb7 " + std::to_string(flows) + (flows == 1 ? " flow" : " flows") + " \xc2\xb7 ";
+            " \xc2\xb7 " + std::to_string(flows) + (flows == 1 ? " flow" : " flows");
+    if (flows > kMostDrawnFlows)
+      html += ", the " + std::to_string(kMostDrawnFlows) + " largest drawn";
+    html += " \xc2\xb7 ";
     if (s == 0)
       html += "first period";
     else if (changed == 0)
@@ -280,7 +324,7 @@ std::string layoutsSection(const ReportInputs& inputs, const LocationPlacement& 
     else
       html += std::to_string(changed) + (changed == 1 ? " location" : " locations") +
               " changed, rearrangement " + costText(paid);
-    html += "</span></figcaption>" + layoutSvg(inputs, placement, s, widestFlow) + "</figure>";
+    html += "</span></figcaption>" + layoutSvg(inputs, frame, s, widestFlow) + "</figure>";
   }
   return html + "</div></section>";
 }
@@ -306,7 +350,12 @@ std::string replicationsSection(const ReportInputs& inputs, int bestIndex) {
     html += std::string("<tr") + (best ? " class=\"best\"" : "") + " data-replication=\"" +
             std::to_string(n + 1) + "\"><td>" + std::to_string(n + 1) +
             (best ? "<span class=\"mark\">best</span>" : "") + "</td><td class=\"plan\">";
+    // A plan of many periods is folded away; the best one stands in full under Cost.
+    const bool folded = record.plan.size() > kMostPlanRowsShown;
+    if (folded)
+      html += "<details><summary>" + std::to_string(record.plan.size()) + " periods</summary>";
     for (const PlanRow& row : record.plan) html += "<code>" + planLine(row) + "</code>";
+    if (folded) html += "</details>";
     html += "</td><td>" + costText(record.cost) + "</td><td>" + format("%.2f", record.seconds) +
             "</td><td>" + std::to_string(record.evaluations) + "</td></tr>";
     evaluations += record.evaluations;
@@ -323,6 +372,7 @@ std::string replicationsSection(const ReportInputs& inputs, int bestIndex) {
 std::string buildReportPage(const ReportInputs& inputs) {
   const int bestIndex = bestRecordIndex(inputs.records);
   const LocationPlacement placement = placeLocations(inputs.data.distance);
+  const LayoutFrame frame = layoutFrame(placement);
   const std::string data = "<code>" + escapeHtml(inputs.dataFileName) + "</code>";
 
   // What the reader should know about the files before trusting the drawing.
@@ -408,7 +458,7 @@ std::string buildReportPage(const ReportInputs& inputs) {
           "then the best plan solved as one " + periodsAdjective(inputs.data.periods) +
           " model.</p></header>";
   html += summarySection(inputs, notes);
-  html += layoutsSection(inputs, placement);
+  html += layoutsSection(inputs, frame);
   html += replicationsSection(inputs, bestIndex);
   html += "<section class=\"convergence-section\" id=\"convergence\"><h2>Convergence</h2>";
   if (traceFits) {
@@ -433,7 +483,9 @@ std::string buildReportPage(const ReportInputs& inputs) {
           (inputs.optimum ? ", " + escapeHtml(inputs.optimumFileName) : std::string()) +
           ". Costs are recomputed from the data and the best plan as mlayout cost does. "
           "Locations are placed by classical multidimensional scaling of the distance "
-          "matrix.</footer>";
+          "matrix" +
+          std::string(frame.onGrid ? ", then set on the nearest cells of a grid" : "") +
+          ".</footer>";
   html += "</main></body></html>\n";
   return html;
 }

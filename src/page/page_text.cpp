@@ -95,6 +95,20 @@ std::vector<Flow> periodFlows(const BestResults& best, int period) {
   return flows;
 }
 
+std::vector<Flow> drawnFlows(const BestResults& best, int period) {
+  std::vector<Flow> flows = periodFlows(best, period);
+  if (flows.size() <= kMostDrawnFlows) return flows;
+  std::vector<size_t> order(flows.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return flows[a].amount > flows[b].amount; });
+  order.resize(kMostDrawnFlows);
+  std::sort(order.begin(), order.end());
+  std::vector<Flow> drawn;
+  for (size_t n : order) drawn.push_back(flows[n]);
+  return drawn;
+}
+
 std::vector<int> servedProducts(const BestResults& best, int machine, int period) {
   std::vector<int> products;
   for (const ReportedVariable& variable : best.variables) {

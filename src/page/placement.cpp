@@ -1,4 +1,5 @@
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 
 #include "page/page.h"
@@ -72,6 +73,9 @@ LocationPlacement placeLocations(const IntMatrix& distance) {
       smallest = smallest < 0.0 ? d : std::min(smallest, d);
     }
   }
-  if (!(largest > 0.0) || smallest < largest / 8.0) return circlePlacement(n);
+  // The nearest pairs of n locations spread over the plane lie about 1 / sqrt(n) of the
+  // largest distance apart: the bound is 1/8 for six locations and shrinks so with more.
+  const double apart = 8.0 * std::max(1.0, std::sqrt(n / 6.0));
+  if (!(largest > 0.0) || smallest < largest / apart) return circlePlacement(n);
   return placement;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "io/io.h"
 #include "page/page.h"
@@ -50,10 +52,40 @@ bool replaceFile(const std::string& path, const std::string& text, std::string& 
   return true;
 }
 
-// True when `path` names the same file as `input` (both existing).
-bool sameFile(const std::string& path, const std::string& input) {
+// True when `path` names the file `kept`: the same file (through a link, a hard link or any
+// other path to it), or, when `kept` is not there, the same name in the same folder.
+bool namesFile(const std::filesystem::path& path, const std::filesystem::path& kept) {
   std::error_code ignored;
-  return std::filesystem::equivalent(path, input, ignored);
+  if (std::filesystem::equivalent(path, kept, ignored)) return true;
+  if (path.filename() != kept.filename()) return false;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const std::filesystem::path keptFolder = kept.has_parent_path() ? kept.parent_path() : ".";
+  return std::filesystem::equivalent(folder, keptFolder, ignored);
+}
+
+// A file the page must never be written over, and what it is.
+struct KeptFile {
+  std::string path;
+  const char* what;
+};
+
+// The files of the run folder (the working folder) and the data file: the page's inputs, the
+// run's other results and scratch model, the console files of a run of a batch
+// (scripts/batch.sh), the optimum files the page looks for and the folder's lock.
+std::vector<KeptFile> keptFiles(const std::string& dataPath) {
+  const char* const input = "an input of the page";
+  const char* const result = "a file of the run";
+  return {{dataPath, input},
+          {kBestResultsFileName, input},
+          {kReplicationFileName, input},
+          {kSearchTraceFileName, input},
+          {kOptimumFileName, input},
+          {std::string("../") + kOptimumFileName, input},
+          {kFitnessTimeFileName, result},
+          {kModelFileName, result},
+          {"console.txt", result},
+          {"errors.txt", result},
+          {kFolderLockFileName, "the folder's lock file"}};
 }
 
 int fail(const std::string& message) {
@@ -92,11 +124,12 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
     break;
   }
 
-  for (const std::string& input :
-       {dataPath, std::string(kBestResultsFileName), std::string(kReplicationFileName),
-        std::string(kSearchTraceFileName)}) {
-    if (sameFile(outPath, input))
-      return fail(outPath + ": is an input of the page; the page needs a file of its own");
+  for (const KeptFile& kept : keptFiles(dataPath)) {
+    if (!namesFile(outPath, kept.path)) continue;
+    const std::string shown = printableText(outPath);
+    return fail(shown + ": is " + kept.what +
+                (shown == kept.path ? std::string() : " (" + printableText(kept.path) + ")") +
+                "; the page needs a file of its own");
   }
 
   if (!hasPlanShape(inputs.best.plan, data.machines, data.periods))

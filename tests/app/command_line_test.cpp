@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,11 +63,12 @@ class CommandLine : public ::testing::Test {
   fs::path work() const { return root_ / "work"; }
   fs::path data() const { return root_ / "data"; }
 
-  // Runs `mlayout ARGUMENTS` in `folder` (the working folder by default); with `stdoutTo` its
-  // standard output goes there instead of being captured.
+  // Runs `mlayout ARGUMENTS` in `folder` (the working folder by default), through the command
+  // `through` when given; with `stdoutTo` its standard output goes there instead of being
+  // captured.
   ProgramRun run(const std::string& arguments, const std::string& stdoutTo = "",
-                 const fs::path& folder = {}) const {
-    std::string command = shellQuoted(MLAYOUT_BINARY) + " " + arguments;
+                 const fs::path& folder = {}, const std::string& through = "") const {
+    std::string command = through + shellQuoted(MLAYOUT_BINARY) + " " + arguments;
     if (!stdoutTo.empty()) command = "{ " + command + " >" + stdoutTo + "; }";
     return runInFolder(folder.empty() ? work() : folder, command, root_ / "out.txt",
                        root_ / "err.txt");
@@ -354,6 +360,171 @@ TEST_F(CommandLine, ReportWritesThePageOfTheRunInTheWorkingFolder) {
       EXPECT_FALSE(fs::exists(work() / "Best_results.html"));
     }
   }
+}
+
+// What a folder holds: every entry by name, a file with a digest of its bytes, a link with its
+// target; but for the lock, which holds the pid of the last command, and the streams of the
+// command run.
+std::map<std::string, std::string> contentsOf(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name == "out.txt" || name == "err.txt") continue;
+    if (name == ".mlayout.lock")
+      contents[name] = "";
+    else if (entry.is_symlink())
+      contents[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      contents[name] = std::to_string(std::hash<std::string>{}(readFile(entry.path())));
+    else
+      contents[name] = "(folder)";
+  }
+  return contents;
+}
+
+// The page never goes over a file of the run: the page's inputs, the other result files, the
+// scratch model, a batch run's console files, the optimum files the page reads and the lock,
+// whether they are there or not; nor over the data file; nor through another name of one of
+// them (a link, a hard link, another path). The command then writes nothing and says which
+// file the name is.
+TEST_F(CommandLine, ReportNeverWritesThePageOverAFileOfTheRun) {
+  struct Case {
+    std::string out;        // --out
+    std::string arguments;  // the other arguments
+    const char* removed;    // a file of the run taken away first
+    std::string message;    // the one line on standard error
+  };
+  const std::string own = "; the page needs a file of its own\n";
+  const std::string input = ": is an input of the page";
+  const std::string result = ": is a file of the run";
+  const std::string absolute = (work() / "console.txt").string();
+  const Case cases[] = {
+      {"Fitness_Time.xls", "", nullptr, "Fitness_Time.xls" + result + own},
+      {"Best_results.xls", "", nullptr, "Best_results.xls" + input + own},
+      {"Replication_Seq_Cost.xls", "", nullptr, "Replication_Seq_Cost.xls" + input + own},
+      {"Search_trace.tsv", "", nullptr, "Search_trace.tsv" + input + own},
+      {"DATA32_1.txt", "", nullptr, "DATA32_1.txt" + input + own},
+      {"model.lp", "", nullptr, "model.lp" + result + own},
+      {"console.txt", "", nullptr, "console.txt" + result + own},
+      {"errors.txt", "", nullptr, "errors.txt" + result + own},
+      {"optimum.txt", "", nullptr, "optimum.txt" + input + own},
+      {"../optimum.txt", "", nullptr, "../optimum.txt" + input + own},
+      {".mlayout.lock", "", nullptr, ".mlayout.lock: is the folder's lock file" + own},
+      // By name, when the file is not there.
+      {"model.lp", "", "model.lp", "model.lp" + result + own},
+      {"Search_trace.tsv", "", "Search_trace.tsv", "Search_trace.tsv" + input + own},
+      {"errors.txt", "", "errors.txt", "errors.txt" + result + own},
+      // The data file elsewhere, by its name and through a hard link beside it.
+      {"../data/run.txt", "--data ../data/run.txt", "DATA32_1.txt",
+       "../data/run.txt" + input + own},
+      {"../data/same.txt", "--data ../data/run.txt", "DATA32_1.txt",
+       "../data/same.txt" + input + " (../data/run.txt)" + own},
+      // Other names of the run's files.
+      {"./Fitness_Time.xls", "", nullptr,
+       "./Fitness_Time.xls" + result + " (Fitness_Time.xls)" + own},
+      {absolute, "", nullptr, absolute + result + " (console.txt)" + own},
+      {"link.html", "", nullptr, "link.html" + result + " (Fitness_Time.xls)" + own},
+      {"../hard.html", "", nullptr, "../hard.html" + input + " (Best_results.xls)" + own},
+      {"../alias/model.lp", "", "model.lp", "../alias/model.lp" + result + " (model.lp)" + own},
+      {"../alias/errors.txt", "", nullptr, "../alias/errors.txt" + result + " (errors.txt)" + own},
+  };
+  const fs::path runFolder = fs::path(MLAYOUT_FIXTURES) / "report_run";
+  for (const Case& c : cases) {
+    SCOPED_TRACE("--out " + c.out + " " + c.arguments);
+    fs::remove_all(work());
+    fs::copy(runFolder, work());
+    writeFile(work() / "Fitness_Time.xls", "0.52\t\n 0.48\t\n ");
+    writeFile(work() / "model.lp", "\\ the last model\n");
+    writeFile(work() / "console.txt", "the run's console\n");
+    writeFile(work() / "errors.txt", "");
+    writeFile(work() / ".mlayout.lock", "4242\n");
+    fs::remove_all(data() / "run.txt");
+    fs::remove_all(data() / "same.txt");
+    fs::copy_file(runFolder / "DATA32_1.txt", data() / "run.txt");
+    fs::create_hard_link(data() / "run.txt", data() / "same.txt");
+    fs::create_symlink("Fitness_Time.xls", work() / "link.html");
+    fs::remove_all(work() / ".." / "hard.html");
+    fs::create_hard_link(work() / "Best_results.xls", work() / ".." / "hard.html");
+    fs::remove_all(work() / ".." / "alias");
+    fs::create_directory_symlink("work", work() / ".." / "alias");
+    if (c.removed != nullptr) fs::remove(work() / c.removed);
+    const auto before = contentsOf(work());
+    const auto dataBefore = contentsOf(data());
+    const auto rootBefore = contentsOf(work() / "..");
+
+    const ProgramRun result = run("report --out " + shellQuoted(c.out) + " " + c.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(contentsOf(work()), before);
+    EXPECT_EQ(contentsOf(data()), dataBefore);
+    EXPECT_EQ(contentsOf(work() / ".."), rootBefore);
+  }
+}
+
+// A finished run kept read-only: with the page elsewhere the report neither takes the folder
+// nor writes anything there; with the page in the folder it cannot take the folder's lock and
+// writes nothing. The command runs as a user who cannot write there (as root: as nobody, since
+// root writes anywhere).
+TEST_F(CommandLine, ReportOfAReadOnlyRunFolderWritesThePageElsewhere) {
+  const bool root = geteuid() == 0;
+  const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  fs::copy(fs::path(MLAYOUT_FIXTURES) / "report_run", work(), fs::copy_options::recursive);
+  const fs::path pages = work() / ".." / "pages";
+  fs::create_directory(pages);
+  const auto everyone = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+  fs::permissions(pages, everyone);
+  fs::permissions(work() / "..", fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  for (const auto& entry : fs::directory_iterator(work()))
+    fs::permissions(entry.path(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(work(), readOnly);
+  const std::vector<std::string> files = filesIn(work());
+
+  const ProgramRun elsewhere = run("report --out ../pages/page.html", "", {}, asUser);
+  EXPECT_EQ(elsewhere.status, 0) << elsewhere.err;
+  EXPECT_EQ(elsewhere.out, "");
+  EXPECT_EQ(elsewhere.err.find("lock"), std::string::npos) << elsewhere.err;
+  EXPECT_EQ(countOf(readFile(pages / "page.html"), "<svg class=\"layout\""), 3);
+  EXPECT_EQ(filesIn(work()), files);
+
+  const ProgramRun here = run("report", "", {}, asUser);
+  EXPECT_EQ(here.status, 1);
+  EXPECT_EQ(here.out, "");
+  EXPECT_EQ(here.err.rfind("mlayout report: " + work().string() + ": cannot lock the folder", 0),
+            0u)
+      << here.err;
+  EXPECT_EQ(lineEnds(here.err), 1u) << here.err;
+  EXPECT_EQ(filesIn(work()), files);
+
+  fs::permissions(work(), fs::perms::owner_all);
+}
+
+// A folder another command holds: the report with its page in the folder is refused as every
+// command that writes there. So is one with its page elsewhere while the folder can be written,
+// for costing the best plan writes the folder's model file.
+TEST_F(CommandLine, ReportInAFolderInUseIsRefused) {
+  fs::copy(fs::path(MLAYOUT_FIXTURES) / "report_run", work(), fs::copy_options::recursive);
+  const int holder = ::open((work() / ".mlayout.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  for (const std::string out : {"", " --out page.html", " --out ../page.html"}) {
+    SCOPED_TRACE("report" + out);
+    const ProgramRun result = run("report" + out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "mlayout report: " + work().string() +
+                              ": another mlayout is using this folder; wait for it to end or "
+                              "work in another folder\n");
+    EXPECT_FALSE(fs::exists(work() / "Best_results.html"));
+    EXPECT_FALSE(fs::exists(work() / "page.html"));
+    EXPECT_FALSE(fs::exists(work() / ".." / "page.html"));
+  }
+  ::close(holder);
 }
 
 TEST_F(CommandLine, OutputThatCannotBeWrittenEndsTheCommandWithStatusOneAndOneLine) {

@@ -1,119 +1,28 @@
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "browser.h"
 #include "page/page.h"
 #include "run_folder.h"
 
 namespace fs = std::filesystem;
 
-// The report page of the hand-made run folder rendered by a real browser: Debian's chromium,
-// headless. The page has no script; the test renders a copy with one appended that writes
-// every element's rendered box into an attribute, and reads the DOM the browser dumps.
+// The report page of the hand-made run folder rendered by chromium, headless, at a desktop and
+// a phone width.
 
 namespace {
 
 const LayoutPlan kBestPlan = {{0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4}};
 
-// Writes every element's rendered box into an attribute; inside a frame, also copies the
-// measured page into the frame's parent, whose DOM is the one the browser dumps.
-const char* const kMeasuringScript = R"js(<script>
-for (const el of document.querySelectorAll(
-    'svg.layout, svg.layout g.block, svg.layout g.flow, svg.layout text.machine, ' +
-    'svg.layout text.products, svg.convergence, svg.convergence polyline')) {
-  const r = el.getBoundingClientRect();
-  el.setAttribute('data-box', [r.left, r.top, r.width, r.height].map(v => v.toFixed(1)).join(' '));
-}
-const viewport = window.innerWidth + ' ' + document.documentElement.scrollWidth;
-document.body.setAttribute('data-viewport', viewport);
-if (window.parent !== window) {
-  parent.document.body.insertAdjacentHTML('beforeend',
-      '<div data-viewport="' + viewport + '">' + document.body.innerHTML + '</div>');
-}
-</script>)js";
-
-// A phone-width window: headless chromium keeps its windows at least 500 pixels wide, so the
-// page is shown in a frame of that width instead.
-const char* const kPhoneFrame =
-    "<!DOCTYPE html><html><body style=\"margin:0\"><iframe src=\"measured.html\" "
-    "style=\"width:390px;height:800px;border:0\"></iframe></body></html>";
-
-std::string findChromium() {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const fs::path candidate = fs::path(folder) / "chromium";
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return std::string();
-}
-
-struct Box {
-  double left = 0, top = 0, width = 0, height = 0;
-  double right() const { return left + width; }
-  double bottom() const { return top + height; }
-  bool contains(const Box& b) const {
-    return b.left >= left - 0.5 && b.top >= top - 0.5 && b.right() <= right() + 0.5 &&
-           b.bottom() <= bottom() + 0.5;
-  }
-  bool overlaps(const Box& b) const {
-    return left < b.right() - 0.5 && b.left < right() - 0.5 && top < b.bottom() - 0.5 &&
-           b.top < bottom() - 0.5;
-  }
-};
-
-Box boxOf(const std::string& text) {
-  Box box;
-  std::istringstream in(text);
-  in >> box.left >> box.top >> box.width >> box.height;
-  return box;
-}
-
-// One start tag of the dumped DOM with its attributes.
-struct Element {
-  std::string tag;
-  std::map<std::string, std::string> attributes;
-  size_t offset;
-};
-
-std::vector<Element> elementsWithBoxes(const std::string& dom) {
-  std::vector<Element> elements;
-  const std::regex tag("<([a-z]+)((?:\\s+[A-Za-z_:][-A-Za-z0-9_:.]*=\"[^\"]*\")*)\\s*/?>");
-  const std::regex attribute("([A-Za-z_:][-A-Za-z0-9_:.]*)=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), tag); it != std::sregex_iterator();
-       ++it) {
-    const std::string attributes = (*it)[2].str();
-    if (attributes.find("data-box=") == std::string::npos) continue;
-    Element element{(*it)[1].str(), {}, static_cast<size_t>(it->position())};
-    for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
-         a != std::sregex_iterator(); ++a)
-      element.attributes[(*a)[1].str()] = (*a)[2].str();
-    elements.push_back(element);
-  }
-  return elements;
-}
-
-bool hasClass(const Element& element, const std::string& name) {
-  const auto it = element.attributes.find("class");
-  if (it == element.attributes.end()) return false;
-  std::istringstream classes(it->second);
-  std::string word;
-  while (classes >> word) {
-    if (word == name) return true;
-  }
-  return false;
-}
+const char* const kMeasured =
+    "svg.layout, svg.layout g.block, svg.layout g.flow, svg.layout text.machine, "
+    "svg.layout text.products, svg.convergence, svg.convergence polyline";
 
 class BrowserTest : public RunFolderTest {
  protected:
@@ -127,10 +36,8 @@ class BrowserTest : public RunFolderTest {
     const int status = writePage(kRunPageFileName);
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(status, 0) << errors;
-    std::string page = readFile(run_ / kRunPageFileName);
-    const size_t end = page.rfind("</body>");
-    ASSERT_NE(end, std::string::npos);
-    page.insert(end, kMeasuringScript);
+    const std::string page = measuredPage(readFile(run_ / kRunPageFileName), kMeasured);
+    ASSERT_FALSE(page.empty());
     writeFile(run_ / "measured.html", page);
     writeFile(run_ / "phone.html", kPhoneFrame);
   }
@@ -138,19 +45,7 @@ class BrowserTest : public RunFolderTest {
   // Runs the browser on `page` in a window of the given size with one more option.
   ProgramRun browse(const std::string& page, int width, int height, const std::string& option,
                     const std::string& name) {
-    const fs::path profile = root_ / ("profile-" + name);
-    fs::create_directory(profile);
-    std::string command = shellQuoted(chromium_);
-    if (geteuid() == 0) command += " --no-sandbox";  // chromium refuses to run as root otherwise
-    command +=
-        " --headless --disable-gpu --no-first-run --disable-background-networking "
-        "--disable-component-update --disable-sync --hide-scrollbars "
-        // lets the framed page reach its parent (both are files)
-        "--allow-file-access-from-files --user-data-dir=" +
-        shellQuoted(profile.string()) + " --window-size=" + std::to_string(width) + "," +
-        std::to_string(height) + " " + option + " " +
-        shellQuoted("file://" + (run_ / page).string());
-    return runInFolder(root_, command, "browser-" + name + ".out", "browser-" + name + ".err");
+    return ::browse(chromium_, root_, run_ / page, width, height, option, name);
   }
 
   std::string chromium_;
@@ -240,15 +135,9 @@ TEST_F(BrowserTest, RenderedLayoutsFlowsAndConvergence) {
 TEST_F(BrowserTest, FitsAPhoneWidthWindow) {
   const ProgramRun run = browse("phone.html", 800, 900, "--dump-dom", "phone");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::smatch viewport = [&] {
-    std::smatch m;
-    std::regex_search(run.out, m, std::regex("data-viewport=\"(\\d+) (\\d+)\""));
-    return m;
-  }();
-  ASSERT_FALSE(viewport.empty());
-  const int width = std::stoi(viewport[1].str());
+  const auto [width, scrollWidth] = viewportOf(run.out);
   EXPECT_EQ(width, 390);
-  EXPECT_LE(std::stoi(viewport[2].str()), width) << "the page is wider than the window";
+  EXPECT_LE(scrollWidth, width) << "the page is wider than the window";
   int layouts = 0;
   double lastTop = -1;
   for (const Element& e : elementsWithBoxes(run.out)) {

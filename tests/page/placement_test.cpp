@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "data/instance_generator.h"
 #include "page/page.h"
+#include "page/page_parts.h"
 #include "support/test_files.h"
 
 namespace {
@@ -124,6 +126,51 @@ TEST(Placement, DistancesThatCannotSetLocationsApartGiveACircle) {
       for (int v = u + 1; v < kLocations; ++v) EXPECT_GT(drawn(placement, u, v), 0.5);
     }
   }
+}
+
+// The generator puts N locations on a near-square grid (4 x 4 for 16, 5 x 4 for 20, 7 x 6 for
+// 40 with two cells left empty), ten apart in Manhattan distance. Placed by their distances
+// and arranged on a grid, they come back on cells as far apart as the data says, whatever the
+// drawing turned or mirrored.
+TEST(Placement, GeneratedGridsComeBackOnTheirCells) {
+  for (int locations : {12, 16, 20, 30, 36, 40}) {
+    SCOPED_TRACE(std::to_string(locations) + " locations");
+    GeneratorSettings settings;
+    settings.machines = locations;
+    settings.products = 4;
+    settings.periods = 1;
+    const Instance data = generateInstance(settings);
+    const LocationPlacement placement = placeLocations(data.distance);
+    EXPECT_TRUE(placement.fromDistances);
+    const page_detail::GridArrangement grid = page_detail::arrangeOnGrid(placement.points);
+    const std::vector<page_detail::GridCell>& cells = grid.cells;
+    ASSERT_EQ(cells.size(), static_cast<size_t>(locations));
+    EXPECT_LT(grid.columns * grid.rows - locations, grid.columns);
+    for (int u = 0; u < locations; ++u) {
+      for (int v = u + 1; v < locations; ++v) {
+        EXPECT_EQ(10 * (std::abs(cells[u].column - cells[v].column) +
+                        std::abs(cells[u].row - cells[v].row)),
+                  data.distance[u][v])
+            << "L" << u << " L" << v;
+      }
+    }
+  }
+}
+
+// Every point gets a cell of its own, the one nearest where it stands when that is free.
+TEST(Placement, GridCellsAreOnePerPointAndTheNearestFree) {
+  // Three points near the top left corner of a 2 x 2 grid, one at its bottom right.
+  const std::vector<PlanePoint> points = {{0, 0}, {0.1, 0.1}, {0.2, 0}, {1, 1}};
+  const std::vector<page_detail::GridCell> cells = page_detail::gridCells(points, 2, 2);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(cells[3].column, 1);
+  EXPECT_EQ(cells[3].row, 1);
+  std::vector<int> taken(4, 0);
+  for (const page_detail::GridCell& cell : cells) ++taken[cell.row * 2 + cell.column];
+  EXPECT_EQ(taken, (std::vector<int>{1, 1, 1, 1}));
+  // The point at the corner keeps it.
+  EXPECT_EQ(cells[0].column, 0);
+  EXPECT_EQ(cells[0].row, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "page/page.h"
+#include "page_markup.h"
 #include "run_folder.h"
 
 namespace fs = std::filesystem;
@@ -16,33 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const LayoutPlan kBestPlan = {{0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4}};
-
-int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-// The drawing of one period.
-std::string layoutOf(const std::string& page, int period) {
-  const std::string start = "<svg class=\"layout\" data-period=\"" + std::to_string(period) + "\"";
-  const size_t from = page.find(start);
-  if (from == std::string::npos) return std::string();
-  return page.substr(from, page.find("</svg>", from) - from);
-}
-
-// Every match of `pattern` in `text`, as the list of its groups.
-std::vector<std::vector<std::string>> matches(const std::string& text, const std::string& pattern) {
-  std::vector<std::vector<std::string>> found;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    std::vector<std::string> groups;
-    for (size_t g = 1; g < it->size(); ++g) groups.push_back((*it)[g].str());
-    found.push_back(groups);
-  }
-  return found;
-}
 
 using Flows = std::set<std::tuple<int, int, int>>;
 
