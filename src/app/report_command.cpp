@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -12,12 +10,9 @@ int reportCommand(const ReportOptions& options, const Instance& instance) {
 }
 
 bool reportWritesInWorkingFolder(const ReportOptions& options) {
+  // Only the page may go there: its costs are computed without a file in the run folder.
   const std::filesystem::path out(options.outPath);
   std::error_code ignored;
-  if (std::filesystem::equivalent(out.has_parent_path() ? out.parent_path() : ".", ".", ignored))
-    return true;
-  // The cost of the best plan writes "model.lp" in the working folder whenever it can. A folder
-  // the command cannot write, one of a finished run kept read-only, is left as it is: the page
-  // goes elsewhere and nothing is written there.
-  return ::access(".", W_OK) == 0;
+  return std::filesystem::equivalent(out.has_parent_path() ? out.parent_path() : ".", ".",
+                                     ignored);
 }

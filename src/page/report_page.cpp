@@ -88,6 +88,19 @@ std::vector<KeptFile> keptFiles(const std::string& dataPath) {
           {kFolderLockFileName, "the folder's lock file"}};
 }
 
+// A new temporary folder under TMPDIR for the model files of the page's costs.
+bool makeScratchModelPath(std::string& folder, std::string& error) {
+  std::error_code code;
+  std::filesystem::path root = std::filesystem::temp_directory_path(code);
+  if (code) root = "/tmp";
+  folder = (root / "mlayout-page-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    error = folder + ": cannot be made: " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 int fail(const std::string& message) {
   reportError("%s", message.c_str());
   return 1;
@@ -138,8 +151,21 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
                 (data.periods == 1 ? " period of " : " periods of ") +
                 std::to_string(data.machines) + " machines)");
   if (!reportMatchesRecords(inputs.best, inputs.records, error)) return fail(error);
-  Evaluation evaluation(data);
-  inputs.cost = evaluation.costPlan(inputs.best.plan);
+  // The best plan is costed as `mlayout cost` costs it, by the direct evaluator, which writes
+  // no model; a period it cannot settle is solved as a MILP from a model file in a temporary
+  // folder: nothing is written in the run folder.
+  std::string scratch;
+  if (!makeScratchModelPath(scratch, error)) return fail(error);
+  EvaluationSettings settings;
+  settings.evaluator = Evaluator::direct;
+  settings.answerByKey = false;
+  settings.modelPath = scratch + "/" + kModelFileName;
+  {
+    Evaluation evaluation(data, settings);
+    inputs.cost = evaluation.costPlan(inputs.best.plan);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
 
   if (!replaceFile(outPath, buildReportPage(inputs), error)) return fail(error);
   return 0;

@@ -505,14 +505,19 @@ TEST_F(CommandLine, ReportOfAReadOnlyRunFolderWritesThePageElsewhere) {
 }
 
 // A folder another command holds: the report with its page in the folder is refused as every
-// command that writes there. So is one with its page elsewhere while the folder can be written,
-// for costing the best plan writes the folder's model file.
+// command that writes there. One with its page elsewhere writes nothing in the folder (its costs
+// need no file there) and is made.
 TEST_F(CommandLine, ReportInAFolderInUseIsRefused) {
   fs::copy(fs::path(MLAYOUT_FIXTURES) / "report_run", work(), fs::copy_options::recursive);
   const int holder = ::open((work() / ".mlayout.lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-  for (const std::string out : {"", " --out page.html", " --out ../page.html"}) {
+  const std::vector<std::string> before = filesIn(work());
+  const ProgramRun elsewhere = run("report --out ../page.html");
+  EXPECT_EQ(elsewhere.status, 0) << elsewhere.err;
+  EXPECT_TRUE(fs::exists(work() / ".." / "page.html"));
+  EXPECT_EQ(filesIn(work()), before);
+  for (const std::string out : {"", " --out page.html"}) {
     SCOPED_TRACE("report" + out);
     const ProgramRun result = run("report" + out);
     EXPECT_EQ(result.status, 1);
@@ -522,7 +527,6 @@ TEST_F(CommandLine, ReportInAFolderInUseIsRefused) {
                               "work in another folder\n");
     EXPECT_FALSE(fs::exists(work() / "Best_results.html"));
     EXPECT_FALSE(fs::exists(work() / "page.html"));
-    EXPECT_FALSE(fs::exists(work() / ".." / "page.html"));
   }
   ::close(holder);
 }

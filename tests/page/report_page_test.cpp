@@ -132,13 +132,14 @@ TEST_F(ReportPageTest, ThePageStandsAlone) {
   for (const auto& m : matches(page_, "url\\(([^)]*)\\)")) EXPECT_EQ(m[0], "#convergence-area");
   EXPECT_NE(page_.find("<meta name=\"viewport\""), std::string::npos);
   EXPECT_NE(page_.find("@media print"), std::string::npos);
-  // The page went to its place through a temporary file that is gone.
+  // The page went to its place through a temporary file that is gone; its costs were computed
+  // without a file in the run folder.
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(run_))
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"Best_results.html", "Best_results.xls", "DATA32_1.txt",
                                           "Replication_Seq_Cost.xls", "Search_trace.tsv",
-                                          "model.lp", "optimum.txt"}));
+                                          "optimum.txt"}));
 }
 
 TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {
