@@ -94,9 +94,18 @@ CLI::Option* addData(CLI::App& command, std::string& path) {
 
 CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
   jobs = defaultJobs();
-  return command.add_option("--jobs", jobs, std::string(what) + " (default: one per core)")
+  // Past the most jobs any command takes, the number is the most: one cap for every command.
+  return command
+      .add_option("--jobs", jobs,
+                  std::string(what) + " (default: one per core; at most four per core)")
       ->type_name("N")
-      ->transform(wholeNumber(1, 1 << 30, "of at least 1"));
+      ->transform(wholeNumber(1, 1 << 30, "of at least 1"))
+      ->transform(CLI::Validator(
+          [](std::string& text) {
+            if (std::stoll(text) > mostJobs()) text = std::to_string(mostJobs());
+            return std::string();
+          },
+          ""));
 }
 
 // --evaluator milp|direct, checked by the command line's own check.

@@ -109,6 +109,9 @@ bool parsePlanArguments(const std::vector<std::string>& words, const Instance& i
 // The number of jobs when none is given: the number of processor cores (1 when unknown).
 int defaultJobs();
 
+// The most jobs of any command: four per core; more processes would only crowd the cores.
+int mostJobs();
+
 // With MLAYOUT_STATS=1 in the environment, writes the counts of `evaluation` and the solver on
 // standard error: "solver stats: solved N cached M" (models solved in this process, periods
 // answered without a solve: by their period and row or by the solver's cache), then "solver

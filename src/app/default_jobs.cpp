@@ -7,3 +7,5 @@ int defaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores > 0 && cores <= INT_MAX ? static_cast<int>(cores) : 1;
 }
+
+int mostJobs() { return 4 * defaultJobs(); }
