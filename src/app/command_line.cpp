@@ -99,10 +99,12 @@ CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
       .add_option("--jobs", jobs,
                   std::string(what) + " (default: one per core; at most four per core)")
       ->type_name("N")
-      ->transform(wholeNumber(1, 1 << 30, "of at least 1"))
       ->transform(CLI::Validator(
-          [](std::string& text) {
-            if (std::stoll(text) > mostJobs()) text = std::to_string(mostJobs());
+          [](std::string& text) -> std::string {
+            long long value = 0;
+            if (!parseWholeNumber(text, 1, 1LL << 30, value))
+              return "expected a whole number of at least 1, found '" + text + "'";
+            text = std::to_string(std::min<long long>(value, mostJobs()));
             return std::string();
           },
           ""));
