@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "data/instance_text.h"
 #include "io/io.h"
 #include "optimum/optimum.h"
 
@@ -30,6 +31,6 @@ int optimumCommand(const OptimumOptions& options, const Instance& instance) {
     reportError("mlayout optimum: no period costs to choose from");
     return 1;
   }
-  printOptimum(stdout, best);
+  printOptimum(stdout, best, instanceDigest(instance));
   return standardOutputWritten("mlayout optimum") ? 0 : 1;
 }

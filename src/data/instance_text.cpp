@@ -1,5 +1,9 @@
 #include "data/instance_text.h"
 
+#include <xxhash.h>
+
+#include <cstdio>
+
 namespace {
 
 void appendRow(std::string& text, int label, const std::vector<int32_t>& values) {
@@ -43,4 +47,14 @@ std::string instanceText(const Instance& data) {
   text += "Minimum machine capacity\n";
   for (int i = 0; i < n; ++i) appendRow(text, i + 1, {data.capacityMin[i]});
   return text;
+}
+
+std::string instanceDigest(const Instance& data) {
+  const std::string text = instanceText(data);
+  const XXH128_hash_t hash = XXH3_128bits(text.data(), text.size());
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%016llx%016llx",
+                static_cast<unsigned long long>(hash.high64),
+                static_cast<unsigned long long>(hash.low64));
+  return digits;
 }

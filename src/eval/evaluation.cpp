@@ -1,9 +1,12 @@
 #include "eval/evaluation.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "direct/direct_solve.h"
@@ -41,10 +44,26 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
               : SolveAhead::DirectSolve())) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   incumbents_.resize(static_cast<size_t>(instance.periods));
+  if (settings_.scratchModels) {
+    std::error_code error;
+    std::filesystem::path root = std::filesystem::temp_directory_path(error);
+    if (error) root = "/tmp";
+    std::string folder = (root / "mlayout-models-XXXXXX").string();
+    // Without a folder of its own the models go where the setting says: a MILP solve that needs
+    // one reports the file it cannot write.
+    if (::mkdtemp(folder.data()) != nullptr) {
+      scratchFolder_ = folder;
+      settings_.modelPath = folder + "/" + kModelFileName;
+    }
+  }
   solverSetCacheEnabled(settings.cache);
 }
 
-Evaluation::~Evaluation() = default;
+Evaluation::~Evaluation() {
+  if (scratchFolder_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchFolder_, ignored);
+}
 
 // The periods of costPlan; with `stopWhenNotWritten` the first model file that cannot be
 // written ends the cost there, the later periods unsolved. Each period: a fresh environment and

@@ -92,6 +92,9 @@ struct EvaluationSettings {
   bool answerByKey = true;
   // Where the period models are written and read ("model.lp" in the working folder).
   std::string modelPath = kModelFileName;
+  // true: in a temporary folder of the evaluation's own instead (under TMPDIR, removed with the
+  // evaluation), so that nothing is written in the working folder.
+  bool scratchModels = false;
   Evaluator evaluator = Evaluator::milp;
 };
 
@@ -170,6 +173,7 @@ class Evaluation : public PlanEvaluator {
   const Instance& instance_;
   EvaluationSettings settings_;
   ModelTexts texts_;
+  std::string scratchFolder_;  // with settings_.scratchModels, once made
   PeriodAnswers answers_;  // with the cache on
   DirectCounts directCounts_;
   std::vector<std::vector<uint64_t>> incumbents_;  // per period, the last direct optimum's choice

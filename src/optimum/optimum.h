@@ -43,9 +43,10 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
                        OptimumPlan& best);
 
 // Writes the optimum as `mlayout optimum` prints it: "optimum N", "rearrangement N", one
-// "period S N" line per period and the plan listing. Returns false when the stream reported an
-// error.
-bool printOptimum(FILE* stream, const OptimumPlan& best);
+// "period S N" line per period, the plan listing and "data DIGEST" (instanceDigest of the data
+// it was computed on). Returns false when the stream reported an error.
+bool printOptimum(FILE* stream, const OptimumPlan& best, const std::string& dataDigest);
+
 
 // The optimum of period `period` of a plan whose rows are all `row`, as a plan evaluation finds
 // it: with the MILP, "model.lp" written in the working directory and solved (solveModelFile);

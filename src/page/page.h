@@ -41,8 +41,9 @@ struct ReportInputs {
   std::vector<ReplicationRecord> records;
   bool haveTrace = false;
   std::vector<TraceLine> trace;
-  std::optional<long long> optimum;  // from an optimum file near the run folder
+  std::optional<long long> optimum;  // from an optimum file near the run folder that proves it
   std::string optimumFileName;       // where it was found, as shown on the page
+  std::string optimumRefused;        // why the optimum file found proves nothing here, if so
 };
 
 // The text of the page.

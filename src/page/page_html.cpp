@@ -242,7 +242,8 @@ std::string summarySection(const ReportInputs& inputs, const std::vector<std::st
   html += "</td></tr>";
   if (inputs.optimum) {
     html += "<tr><td>Proven optimum</td><td>" + costText(*inputs.optimum) + "</td></tr>";
-    if (cost.complete && *inputs.optimum > 0)
+    // A best cost below a proven optimum is no gap: the note says what is wrong.
+    if (cost.complete && *inputs.optimum > 0 && cost.total >= *inputs.optimum)
       html += format("<tr><td>Gap to the optimum</td><td>%.2f %%</td></tr>",
                      100.0 * double(cost.total - *inputs.optimum) / double(*inputs.optimum));
   }
@@ -404,6 +405,10 @@ std::string buildReportPage(const ReportInputs& inputs) {
     notes.push_back("The best record's cost (" + std::to_string(inputs.records[bestIndex].cost) +
                     ") differs from the cost of its plan on " + data + " (" +
                     std::to_string(cost.total) + "): the data file may not be the run's.");
+  if (!inputs.optimumRefused.empty())
+    notes.push_back(escapeHtml(inputs.optimumFileName) +
+                    " does not prove an optimum of " + data + ": " +
+                    escapeHtml(inputs.optimumRefused) + ". No gap is given.");
   if (inputs.optimum && cost.complete && *inputs.optimum > cost.total)
     notes.push_back("The proven optimum in " + escapeHtml(inputs.optimumFileName) + " (" +
                     std::to_string(*inputs.optimum) +

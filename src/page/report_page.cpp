@@ -88,19 +88,6 @@ std::vector<KeptFile> keptFiles(const std::string& dataPath) {
           {kFolderLockFileName, "the folder's lock file"}};
 }
 
-// A new temporary folder under TMPDIR for the model files of the page's costs.
-bool makeScratchModelPath(std::string& folder, std::string& error) {
-  std::error_code code;
-  std::filesystem::path root = std::filesystem::temp_directory_path(code);
-  if (code) root = "/tmp";
-  folder = (root / "mlayout-page-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) {
-    error = folder + ": cannot be made: " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
 int fail(const std::string& message) {
   reportError("%s", message.c_str());
   return 1;
@@ -128,12 +115,19 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
   // The optimum of a batch of runs is kept beside the run folders, one level up.
   for (const std::string& candidate :
        {std::string(kOptimumFileName), "../" + std::string(kOptimumFileName)}) {
-    long long optimum = 0;
-    const ResultStatus status = readOptimumFile(candidate, optimum, error);
+    OptimumFile file;
+    const ResultStatus status = readOptimumFile(candidate, file, error);
     if (status == ResultStatus::absent) continue;
     if (status != ResultStatus::ok) return fail(error);
-    inputs.optimum = optimum;
+    // An optimum of other data, or one that its own plan does not cost, proves nothing here:
+    // the page says so instead of giving a gap.
+    std::string why;
     inputs.optimumFileName = candidate;
+    if (optimumFileHolds(file, inputs.data, why)) {
+      inputs.optimum = file.optimum;
+    } else {
+      inputs.optimumRefused = why;
+    }
     break;
   }
 
@@ -154,18 +148,12 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
   // The best plan is costed as `mlayout cost` costs it, by the direct evaluator, which writes
   // no model; a period it cannot settle is solved as a MILP from a model file in a temporary
   // folder: nothing is written in the run folder.
-  std::string scratch;
-  if (!makeScratchModelPath(scratch, error)) return fail(error);
   EvaluationSettings settings;
   settings.evaluator = Evaluator::direct;
   settings.answerByKey = false;
-  settings.modelPath = scratch + "/" + kModelFileName;
-  {
-    Evaluation evaluation(data, settings);
-    inputs.cost = evaluation.costPlan(inputs.best.plan);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
+  settings.scratchModels = true;
+  Evaluation evaluation(data, settings);
+  inputs.cost = evaluation.costPlan(inputs.best.plan);
 
   if (!replaceFile(outPath, buildReportPage(inputs), error)) return fail(error);
   return 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/instance.h"
 #include "plan/plan.h"
 #include "search/driver.h"
 
@@ -91,12 +92,27 @@ bool parseSearchTrace(const std::string& text, const std::string& fileName,
 ResultStatus readSearchTrace(const std::string& path, std::vector<TraceLine>& lines,
                              std::string& error);
 
-// Parses an optimum file, whose first line is "optimum N" as `mlayout optimum` prints it; the
-// lines after it are not read. Returns false, `error` set, otherwise.
-bool parseOptimumFile(const std::string& text, const std::string& fileName, long long& optimum,
+// An optimum file as `mlayout optimum` prints it: "optimum N", "rearrangement N", one "period S
+// N" line per period, the plan listing and "data DIGEST", the digest of the data it was computed
+// on. What it proves holds only for that data and that plan (see optimumFileHolds).
+struct OptimumFile {
+  long long optimum = 0;
+  LayoutPlan plan;         // its plan; empty when the file gives none that can be read
+  std::string dataDigest;  // empty when the file names no data (written before it did)
+};
+
+// Parses an optimum file: its first line must be "optimum N"; the plan and the digest are read
+// when they are there. Returns false, `error` set, otherwise.
+bool parseOptimumFile(const std::string& text, const std::string& fileName, OptimumFile& file,
                       std::string& error);
-ResultStatus readOptimumFile(const std::string& path, long long& optimum, std::string& error);
+ResultStatus readOptimumFile(const std::string& path, OptimumFile& file, std::string& error);
 
 // The evaluator named by a run folder's "Run_settings.txt" ("milp" or "direct"): "milp" when the
 // folder has none (runs from before it was written) or it names none.
 std::string runEvaluator(const std::string& folder);
+
+// Whether an optimum file proves an optimum of `data`: it names this data's digest
+// (instanceDigest), gives a plan of its sizes, and that plan costs the file's optimum on it
+// (costed by the direct evaluator, a period it cannot settle by the MILP in a temporary folder).
+// False with `why` otherwise.
+bool optimumFileHolds(const OptimumFile& file, const Instance& data, std::string& why);

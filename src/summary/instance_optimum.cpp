@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/instance.h"
+#include "data/instance_text.h"
 #include "io/io.h"
 #include "results/results.h"
 #include "summary/summary.h"
@@ -18,12 +19,12 @@ void say(const std::string& message) {
 }
 
 // The text `mlayout optimum` prints for `best`.
-bool optimumText(const OptimumPlan& best, std::string& text) {
+bool optimumText(const OptimumPlan& best, const std::string& dataDigest, std::string& text) {
   char* buffer = nullptr;
   size_t size = 0;
   FILE* stream = open_memstream(&buffer, &size);
   if (stream == nullptr) return false;
-  const bool printed = printOptimum(stream, best);
+  const bool printed = printOptimum(stream, best, dataDigest);
   const bool closed = std::fclose(stream) == 0;
   if (buffer != nullptr) text.assign(buffer, size);
   std::free(buffer);
@@ -98,26 +99,37 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress
     return false;
   }
 
-  // An optimum kept earlier is taken as it is; the parent folders that lack one get a copy.
+  std::string error;
+  Instance instance;
+  if (!parseInstance(data, dataPath, instance, error)) {
+    say(instanceLabel + error);
+    return false;
+  }
+
+  // An optimum kept earlier is taken when it proves an optimum of this data (its digest and its
+  // plan's cost); the parent folders that lack such a one get a copy.
   std::string keptText;
   std::string keptPath;
   std::vector<std::string> lacking;
   for (const std::string& home : runs.homes) {
     const std::string path = home + "/" + kOptimumFileName;
-    long long value = 0;
+    OptimumFile file;
     std::string text;
-    std::string error;
     ResultStatus status = readResultFile(path, text, error);
-    if (status == ResultStatus::ok && !parseOptimumFile(text, path, value, error))
+    if (status == ResultStatus::ok && !parseOptimumFile(text, path, file, error))
       status = ResultStatus::malformed;
+    std::string why;
+    if (status == ResultStatus::ok && !optimumFileHolds(file, instance, why)) {
+      say(path + " does not prove an optimum of " + dataPath + ": " + why +
+          "; it is computed again");
+      lacking.push_back(path);
+      continue;
+    }
     if (status == ResultStatus::ok) {
       if (keptPath.empty()) {
-        optimum = value;
+        optimum = file.optimum;
         keptPath = path;
         keptText = text;
-      } else if (value != optimum) {
-        say(instanceLabel + keptPath + " and " + path + " hold different optima");
-        return false;
       }
       continue;
     }
@@ -126,12 +138,6 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress
   }
 
   if (keptPath.empty()) {
-    std::string error;
-    Instance instance;
-    if (!parseInstance(data, dataPath, instance, error)) {
-      say(instanceLabel + error);
-      return false;
-    }
     say(runs.name + ": computing the optimum on " + dataPath);
     PeriodCostTable table;
     TableFailure failure;
@@ -149,7 +155,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress
       return false;
     }
     if (!bestPlanFromTable(table, instance.rearrangementCost, best) ||
-        !optimumText(best, keptText)) {
+        !optimumText(best, instanceDigest(instance), keptText)) {
       say(instanceLabel + "no optimum could be taken from the period costs");
       return false;
     }

@@ -53,13 +53,24 @@ const char* const kSmallOptimum =
     "0\t1\t2\t3\t4\t5\t\n"
     "\n";
 
+// The last line names the data the optimum is of: its digest, 32 hexadecimal digits.
+void expectOptimumOfTheSmallInstance(const std::string& out) {
+  const size_t data = out.rfind("data ");
+  ASSERT_NE(data, std::string::npos) << out;
+  EXPECT_EQ(out.substr(0, data), kSmallOptimum);
+  const std::string digest = out.substr(data + 5);
+  EXPECT_EQ(digest.size(), 33u) << digest;
+  EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), 32u) << digest;
+  EXPECT_EQ(digest.back(), '\n');
+}
+
 TEST_F(OptimumCommandTest, PrintsTheOptimumAndTheSameOutputForOneAndFourJobs) {
   const std::string data = std::string(MLAYOUT_FIXTURES) + "/optimum_small.txt";
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(std::string("jobs ") + jobs);
     const ProgramRun result = run({"--data", data, "--jobs", jobs});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, kSmallOptimum);
+    expectOptimumOfTheSmallInstance(result.out);
     // Standard error is no terminal here: plain progress lines, the last one complete.
     EXPECT_NE(result.err.find("optimum: 2160/2160 models solved"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\r'), std::string::npos);

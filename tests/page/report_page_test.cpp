@@ -158,6 +158,21 @@ TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {
        [](ReportPageTest& t) { fs::remove(t.run_ / "optimum.txt"); },
        {"<svg class=\"convergence\""},
        {"Proven optimum", "class=\"optimum\""}},
+      // An optimum of other data, or one its plan does not cost: a note, no gap, no line.
+      {"another instance's optimum",
+       [](ReportPageTest& t) {
+         writeFile(t.run_ / "optimum.txt",
+                   "optimum 13583\nrearrangement 153\nperiod 0 3700\nperiod 1 6420\nperiod 2 "
+                   "3310\n3\t2\t4\t0\t1\t5\t\n3\t5\t4\t0\t1\t2\t\n3\t5\t4\t1\t0\t2\t\n\ndata "
+                   "7d1a44470b317c4d7634eaefd9b993f5\n");
+       },
+       {"optimum.txt does not prove an optimum of <code>DATA32_1.txt</code>: it was computed on "
+        "other data. No gap is given."},
+       {"Proven optimum", "Gap to the optimum", "class=\"optimum\""}},
+      {"an optimum whose number was changed",
+       [](ReportPageTest& t) { t.edit("optimum.txt", "optimum 321", "optimum 1"); },
+       {"its plan costs 321 on this data, not 1. No gap is given."},
+       {"Proven optimum", "Gap to the optimum"}},
       {"no trace",
        [](ReportPageTest& t) { fs::remove(t.run_ / "Search_trace.tsv"); },
        {"No Search_trace.tsv in the run folder"},

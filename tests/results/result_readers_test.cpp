@@ -473,21 +473,64 @@ TEST(SearchTrace, MalformedTracesNameTheFileAndLine) {
   EXPECT_EQ(lines.size(), 12u * 151u);
 }
 
-TEST(OptimumFile, ReadsTheFirstLineOfTheOptimumCommand) {
-  long long optimum = 0;
+TEST(OptimumFile, ReadsTheOptimumItsPlanAndTheDigestOfItsData) {
+  OptimumFile file;
   std::string error;
-  ASSERT_EQ(readOptimumFile((kRun / "optimum.txt").string(), optimum, error), ResultStatus::ok)
+  ASSERT_EQ(readOptimumFile((kRun / "optimum.txt").string(), file, error), ResultStatus::ok)
       << error;
-  EXPECT_EQ(optimum, 321);
+  EXPECT_EQ(file.optimum, 321);
+  EXPECT_EQ(file.plan, (LayoutPlan{PlanRow{0, 1, 4, 2, 5, 3}, PlanRow{0, 1, 4, 2, 5, 3},
+                                   PlanRow{1, 0, 4, 2, 5, 3}}));
+  EXPECT_EQ(file.dataDigest.size(), 32u);
+  // A file of the first line alone (or of an older mlayout) gives no plan and names no data.
+  ASSERT_TRUE(parseOptimumFile("optimum 1\n", "optimum.txt", file, error)) << error;
+  EXPECT_EQ(file.optimum, 1);
+  EXPECT_TRUE(file.plan.empty());
+  EXPECT_EQ(file.dataDigest, "");
   const char* const bad[] = {"",     "optimum\n", "optimum x\n", "Optimum 5\n", "optimum 5.5\n",
                              "321\n"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(parseOptimumFile(text, "optimum.txt", optimum, error));
+    EXPECT_FALSE(parseOptimumFile(text, "optimum.txt", file, error));
     EXPECT_EQ(
         error.rfind("optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found ", 0),
         0u)
         << error;
+  }
+}
+
+// An optimum file proves an optimum only of the data it names, and only when its plan costs it
+// there: another instance's file, a cut one, one whose number was changed, or one of an older
+// mlayout proves nothing.
+TEST(OptimumFile, HoldsOnlyForItsOwnDataAndPlan) {
+  Instance data;
+  ASSERT_EQ(readInstanceFile((kRun / "DATA32_1.txt").string(), data), ReadStatus::ok);
+  Instance example;
+  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  const std::string text = readFile(kRun / "optimum.txt");
+  const std::string digestLine = text.substr(text.find("data "));
+  struct Case {
+    const char* what;
+    std::string text;
+    const Instance* data;
+    const char* why;  // nullptr: it holds
+  };
+  const Case cases[] = {
+      {"its own", text, &data, nullptr},
+      {"another instance's", text, &example, "it was computed on other data"},
+      {"the first line alone", "optimum 1\n", &data,
+       "it names no data (it was written by an older mlayout)"},
+      {"another optimum", "optimum 320" + text.substr(text.find('\n')), &data,
+       "its plan costs 321 on this data, not 320"},
+      {"no plan", "optimum 321\n" + digestLine, &data, "it holds no plan of this data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OptimumFile file;
+    std::string error, why;
+    ASSERT_TRUE(parseOptimumFile(c.text, "optimum.txt", file, error)) << error;
+    EXPECT_EQ(optimumFileHolds(file, *c.data, why), c.why == nullptr) << why;
+    EXPECT_EQ(why, c.why == nullptr ? "" : c.why);
   }
 }
 

@@ -200,15 +200,42 @@ TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
   EXPECT_EQ(kept, (std::vector<std::string>{"optimum.txt", "seed-1", "seed-2", "seed-3"}));
   EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 
-  // The kept optimum is read, not computed again: an edited one shows.
+  // The kept optimum is read, not computed again, when it proves an optimum of the runs' data.
   fs::remove_all(root_ / "runs" / "mixed");
   fs::remove_all(root_ / "runs" / "small" / "seed-3");
-  writeFile(root_ / "runs" / "small" / "optimum.txt", "optimum 12\n");
   result = summary("--optimum runs");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, header + "small\t2\t14\t15.00\t16\t1.41\t10.00\t100.00\t12\t16.67\t25.00\n");
+  EXPECT_EQ(result.out, header + "small\t2\t14\t15.00\t16\t1.41\t10.00\t100.00\t14\t0.00\t7.14\n");
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), "optimum 12\n");
+
+  // One that proves nothing here is named and computed again: another instance's, one whose
+  // number was changed, one of the first line alone. Never a gap below 0 or of a wrong optimum.
+  const std::string keptOptimum = readFile(root_ / "runs" / "small" / "optimum.txt");
+  const struct {
+    const char* what;
+    std::string text;
+    const char* why;
+  } foreign[] = {
+      {"another instance's", "optimum 12" + readFile(kFixtures / "report_run" / "optimum.txt").substr(11),
+       "it was computed on other data"},
+      {"a changed number", "optimum 12" + keptOptimum.substr(keptOptimum.find('\n')),
+       "its plan costs 14 on this data, not 12"},
+      {"the first line alone", "optimum 12\n", "it names no data"},
+  };
+  for (const auto& c : foreign) {
+    SCOPED_TRACE(c.what);
+    writeFile(root_ / "runs" / "small" / "optimum.txt", c.text);
+    result = summary("--optimum runs");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              header + "small\t2\t14\t15.00\t16\t1.41\t10.00\t100.00\t14\t0.00\t7.14\n");
+    EXPECT_NE(result.err.find("mlayout summary: runs/small/optimum.txt does not prove an optimum "
+                              "of runs/small/seed-1/DATA32_1.txt: " +
+                              std::string(c.why)),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), keptOptimum);
+  }
 
   // One that is not an optimum file is named and replaced.
   writeFile(root_ / "runs" / "small" / "optimum.txt", "optimum twelve\n");
