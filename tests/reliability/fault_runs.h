@@ -62,9 +62,9 @@ struct Launch {
   std::vector<std::string> arguments;
   bool workFolderGone = false;  // the working folder is removed once the program stands in it
   rlim_t fileSizeLimit = 0;     // bytes a file may grow to; 0 for no limit
-  bool fileSizeSignal = false;  // with a limit, SIGXFSZ keeps its default action for the program
-  std::vector<std::string> environment;  // NAME=VALUE settings added for the program
   std::string streams;          // prefix of the captured streams' files, for programs run at once
+  bool fileSizeSignal = false;  // with a limit, SIGXFSZ keeps its default action for the program
+  std::vector<std::string> environment = {};  // NAME=VALUE settings added for the program
 };
 
 // A scratch folder holding the working folder "work" and the program's captured streams.
