@@ -124,6 +124,34 @@ class TuningExample : public ::testing::Test {
   fs::path tuning_;
 };
 
+// The instances and their lists are the ones make_instances.sh writes, byte for byte.
+TEST_F(TuningExample, MakeInstancesWritesTheInstancesKept) {
+  fs::remove_all(tuning_ / "instances");
+  for (const char* list : {"train-instances.txt", "test-instances.txt"}) fs::remove(tuning_ / list);
+  const ProgramRun made = runInFolder(
+      root_ / "work",
+      "MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash " +
+          shellQuoted((tuning_ / "make_instances.sh").string()),
+      root_ / "out.txt", root_ / "err.txt");
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char* list : {"train-instances.txt", "test-instances.txt"}) {
+    SCOPED_TRACE(list);
+    const std::string names = readFile(tuning_ / list);
+    EXPECT_EQ(names, readFile(kTuningExample / list));
+    EXPECT_EQ(linesOf(names).size(), 8u);
+    for (const std::string& name : linesOf(names)) {
+      SCOPED_TRACE(name);
+      const std::string kept = readFile(kTuningExample / name);
+      EXPECT_FALSE(kept.empty());
+      EXPECT_TRUE(readFile(tuning_ / name) == kept);
+    }
+  }
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(tuning_ / "instances"))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  EXPECT_EQ(files.size(), 16u);
+}
+
 TEST_F(TuningExample, RunnerPrintsTheBestCostOfTheRunAsIraceReadsIt) {
   struct Case {
     const char* name;
