@@ -253,7 +253,7 @@ TEST_F(TuningExample, RunnerFailsWithOneLineThatNamesTheRunAndWhy) {
 }
 
 // irace on the scenario with a tiny budget: it ends with configurations whose switches mlayout
-// takes, having run mlayout through the runner as many times as the budget allows.
+// takes, having run mlayout through the runner once for every experiment it counts.
 TEST_F(TuningExample, IraceTunesOnTheScenarioAndItsBestConfigurationRuns) {
   std::string missing;
   const std::string irace = iraceProgram(root_, missing);
@@ -295,7 +295,12 @@ TEST_F(TuningExample, IraceTunesOnTheScenarioAndItsBestConfigurationRuns) {
     EXPECT_LE(std::stoll(match[1]), 4294967295LL) << call;
     ++runs;
   }
-  EXPECT_EQ(runs, 12);
+  // As many as irace counts (12, the budget, unless its race ended sooner).
+  int experiments = -1;
+  for (const std::string& line : lines)
+    if (line.rfind("# experimentsUsedSoFar: ", 0) == 0) experiments = std::stoi(line.substr(24));
+  EXPECT_GT(runs, 0);
+  EXPECT_EQ(runs, experiments);
   EXPECT_TRUE(scratchFoldersRemoved());
 
   // The best configuration as a user runs it, its switches as the run's settings.
