@@ -31,13 +31,15 @@ namespace {
 enum class Lower { zero, example, half };
 const char* const kLowerNames[] = {"0", "example's", "half"};
 
-void useCapacities(const Instance& example, int upper, Lower lower) {
-  instance = example;
-  for (int i = 0; i < kMachines; ++i) {
+// The example with every machine's upper capacity `upper` and lower capacity as `lower` says.
+Instance withCapacities(const Instance& example, int upper, Lower lower) {
+  Instance instance = example;
+  for (int i = 0; i < instance.machines; ++i) {
     instance.capacityMax[i] = upper;
     if (lower == Lower::zero) instance.capacityMin[i] = 0;
     if (lower == Lower::half) instance.capacityMin[i] = upper / 2;
   }
+  return instance;
 }
 
 struct Task {
@@ -46,10 +48,9 @@ struct Task {
 };
 
 // The objective of one model, read from "model.lp" and solved; -1 without one.
-double solveTask(const Task& task) {
-  LayoutPlan plan;
-  plan.fill(task.row);
-  if (!writePeriodModel(plan, buildPlacementMatrix(plan), task.period)) return -1;
+double solveTask(ModelTexts& texts, const Task& task) {
+  const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), task.row);
+  if (!writePeriodModel(texts, plan, buildPlacementMatrix(plan), task.period)) return -1;
   int status = 0;
   CPXENVptr env = CPXopenCPLEX(&status);
   CPXsetintparam(env, CPX_PARAM_PREIND, 1);
@@ -64,9 +65,9 @@ double solveTask(const Task& task) {
   return objective;
 }
 
-std::vector<double> solveAll(const std::vector<Task>& tasks) {
+std::vector<double> solveAll(ModelTexts& texts, const std::vector<Task>& tasks) {
   std::vector<double> objectives;
-  for (const Task& task : tasks) objectives.push_back(solveTask(task));
+  for (const Task& task : tasks) objectives.push_back(solveTask(texts, task));
   return objectives;
 }
 
@@ -76,15 +77,15 @@ int main(int argc, char** argv) {
   std::vector<int> uppers;
   for (int n = 1; n < argc; ++n) uppers.push_back(std::atoi(argv[n]));
   if (uppers.empty()) uppers = {20000000, 50000000, 1000000000, 2000000000};
-  if (readInstance(MLAYOUT_EXAMPLE) != ReadStatus::ok) return 1;
-  const Instance example = instance;
+  Instance example;
+  if (readInstanceFile(MLAYOUT_EXAMPLE, example) != ReadStatus::ok) return 1;
   std::filesystem::current_path(benchScratchFolder());
   solverSetCacheEnabled(false);
 
   std::vector<Task> tasks;
   PlanRow row = {0, 1, 2, 3, 4, 5};
   do {
-    for (int period = 0; period < kPeriods; ++period) tasks.push_back({row, period});
+    for (int period = 0; period < example.periods; ++period) tasks.push_back({row, period});
   } while (std::next_permutation(row.begin(), row.end()));
   std::vector<size_t> order(tasks.size());
   for (size_t n = 0; n < order.size(); ++n) order[n] = n;
@@ -93,11 +94,13 @@ int main(int argc, char** argv) {
   std::printf("%-11s %-10s %-5s %7s %5s %8s | %8s %9s %9s %11s\n", "upper", "lower", "way",
               "differ", "none", "seconds", "repaired", "fallbacks", "lpRounded", "otherPaths");
   for (Lower lower : {Lower::zero, Lower::example, Lower::half}) {
-    useCapacities(example, 1000, lower);
+    const Instance referenceData = withCapacities(example, 1000, lower);
+    ModelTexts referenceTexts(referenceData);
     releaseKeptBlocks();
-    const std::vector<double> reference = solveAll(tasks);
+    const std::vector<double> reference = solveAll(referenceTexts, tasks);
     for (int upper : uppers) {
-      useCapacities(example, upper, lower);
+      const Instance data = withCapacities(example, upper, lower);
+      ModelTexts texts(data);
       for (bool warm : {true, false}) {
         solverSetWarmStart(warm);
         releaseKeptBlocks();
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
         int differ = 0;
         int none = 0;
         for (size_t n : order) {
-          double objective = solveTask(tasks[n]);
+          double objective = solveTask(texts, tasks[n]);
           if (objective < 0) {
             ++none;
           } else if (objective != reference[n]) {

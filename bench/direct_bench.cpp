@@ -1,20 +1,21 @@
 // The direct period evaluator (src/direct) measured, and checked against the MILP solver.
 //
 //   direct_bench crosscheck [--shard K/S] [--models N]
-//       N period models (default 10,080: generated 6 x 6 instances of four tightnesses, each
+//       N period models (default 10,080: generated 6 x 6 x 3 instances of four tightnesses, each
 //       period with random rows, permutations and rows with repeated machines) solved directly
 //       and by the MILP solver; prints the counts and every difference, with glpsol's verdict on
-//       the model. --shard K/S takes every S-th instance from the K-th (K from 0), for runs side
+//       the model. --shard K/S takes every S-th model from the K-th (K from 0), for runs side
 //       by side.
 //   direct_bench times
 //       On the same kind of 6 x 6 models: the direct solve (median and worst per model) against
 //       the warm and the cold MILP solve (write "model.lp", read, optimise, as an evaluation).
 //   direct_bench sizes
-//       The direct solve alone on random problems of 8 x 8, 10 x 12, 15 x 15 and 20 x 20
-//       (machines x products), rows of one problem one after the other, without and with the
-//       warm incumbent of the row before: machines that can serve about as many products as in
-//       the 6 x 6 instances, and at 8 x 8 and 10 x 12 also the 6 x 6 capability densities (a
-//       machine can serve a share of all products, so its maximal sets grow with them).
+//       The direct solve alone on one period of generated instances of 8 x 8, 10 x 12, 15 x 15
+//       and 20 x 20 (machines x products), rows of one instance one after the other, without and
+//       with the warm incumbent of the row before: machines that can serve about as many
+//       products as in the 6 x 6 instances, and at 8 x 8 and 10 x 12 also the generator's own
+//       capability densities (a machine can serve a share of all products, so its maximal sets
+//       grow with them).
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "data/instance_generator.h"
 #include "direct/direct_solve.h"
 #include "direct/period_problem.h"
+#include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "solver/lp_reader.h"
@@ -61,21 +63,36 @@ Summary summarize(std::vector<double> values) {
   return s;
 }
 
-// Generated instances of four tightnesses; the last has small capacities, so that some of its
-// periods have no solution.
-constexpr Tightness kSmall{"small", 0.45, 40, 100};
-const Tightness kBenchTightness[] = {kTight, kMedium, kLoose, kSmall};
+// Generated 6 x 6 x 3 instances of four tightnesses: the generator's tight, medium and loose,
+// and "small": a medium instance whose upper capacities are drawn anew from 40 to 100, so that
+// some of its periods have no solution.
+const char* const kBenchTightness[] = {"tight", "medium", "loose", "small"};
 
 Instance benchInstance(int number) {
-  const Tightness& tightness = kBenchTightness[number % 4];
-  return generateInstance(static_cast<uint32_t>(1000 + number), tightness);
+  GeneratorSettings settings;
+  settings.machines = kDesignMachines;
+  settings.products = kDesignProducts;
+  settings.periods = kDesignPeriods;
+  settings.seed = static_cast<uint32_t>(1000 + number);
+  const Tightness tightness[] = {Tightness::tight, Tightness::medium, Tightness::loose,
+                                 Tightness::medium};
+  settings.tightness = tightness[number % 4];
+  Instance data = generateInstance(settings);
+  if (number % 4 == 3) {
+    std::mt19937 random(settings.seed);
+    for (int32_t& capacity : data.capacityMax)
+      capacity = std::uniform_int_distribution<int32_t>(40, 100)(random);
+  }
+  return data;
 }
 
-// `count` rows: two of three permutations, the rest with machines drawn independently.
-std::vector<PlanRow> benchRows(std::mt19937& random, int count) {
+// `count` rows of `machines` machines: two of three permutations, the rest with machines drawn
+// independently.
+std::vector<PlanRow> benchRows(std::mt19937& random, int machines, int count) {
   std::vector<PlanRow> rows;
-  PlanRow row{0, 1, 2, 3, 4, 5};
-  std::uniform_int_distribution<int> machine(0, kMachines - 1);
+  PlanRow row(static_cast<size_t>(machines));
+  for (int u = 0; u < machines; ++u) row[u] = u;
+  std::uniform_int_distribution<int> machine(0, machines - 1);
   for (int n = 0; n < count; ++n) {
     if (n % 3 != 2) {
       std::shuffle(row.begin(), row.end(), random);
@@ -87,10 +104,14 @@ std::vector<PlanRow> benchRows(std::mt19937& random, int count) {
   return rows;
 }
 
-std::string periodModelOf(const Instance& data, int period, const PlanRow& row) {
-  instance = data;
-  const LayoutPlan plan{row, row, row};
-  return periodModelText(plan, buildPlacementMatrix(plan), period);
+// The plan with `row` in every period of the instance of `texts`.
+LayoutPlan planOfRow(const ModelTexts& texts, const PlanRow& row) {
+  return LayoutPlan(static_cast<size_t>(texts.instance().periods), row);
+}
+
+std::string periodModelOf(ModelTexts& texts, int period, const PlanRow& row) {
+  const LayoutPlan plan = planOfRow(texts, row);
+  return periodModelText(texts, plan, buildPlacementMatrix(plan), period);
 }
 
 std::string rowText(const PlanRow& row) {
@@ -106,21 +127,15 @@ bool writeText(const std::string& path, const std::string& text) {
   return std::fclose(file) == 0 && written;
 }
 
-// The period-model solve of an evaluation on "model.lp"; NAN without an objective value.
-double solveWrittenModel() {
-  int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
-  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
-  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
-  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
-  double objective = NAN;
-  if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) == 0 && CPXmipopt(env, lp) == 0) {
-    if (CPXgetobjval(env, lp, &objective) != 0) objective = NAN;
-  }
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
-  return objective;
+// The period-model solve of an evaluation: writes "model.lp", reads and optimises it. Returns
+// the objective value, NAN without one; `written` false when the file could not be written.
+double solveWrittenModel(ModelTexts& texts, int period, const PlanRow& row, bool& written) {
+  const LayoutPlan plan = planOfRow(texts, row);
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  const SolveOutcome outcome =
+      solveModelFile([&] { return writePeriodModel(texts, plan, x, period); });
+  written = outcome.run != SolveRun::modelNotWritten;
+  return outcome.found ? outcome.objective : NAN;
 }
 
 // glpsol on the model text: "optimum N", "no solution" or what its report says instead.
@@ -148,16 +163,23 @@ std::string glpsolVerdict(const std::string& text) {
 
 int crossCheck(int shard, int shards, int models) {
   const int rowsPerPeriod = 28;
-  const int instances = (models + 3 * rowsPerPeriod - 1) / (3 * rowsPerPeriod);
+  const int instances =
+      (models + kDesignPeriods * rowsPerPeriod - 1) / (kDesignPeriods * rowsPerPeriod);
   long long checked = 0, optimal = 0, infeasible = 0, unproven = 0, differences = 0;
   long long refused = 0;  // solutions the MILP's check refused (both sides then by glpsol)
-  for (int number = shard; number < instances; number += shards) {
+  // The models are numbered instance by instance, period by period, row by row, and a shard
+  // takes every S-th: the models of loose instances take the MILP longest, so every shard takes
+  // its share of each period. The rows of a period are the same whatever the shards.
+  long long modelNumber = -1;
+  for (int number = 0; number < instances; ++number) {
     const Instance data = benchInstance(number);
-    std::mt19937 random(static_cast<uint32_t>(number));
-    for (int period = 0; period < kPeriods; ++period) {
+    ModelTexts texts(data);
+    for (int period = 0; period < data.periods; ++period) {
+      std::mt19937 random(static_cast<uint32_t>(number * data.periods + period));
       DirectChoice warm;
-      for (const PlanRow& row : benchRows(random, rowsPerPeriod)) {
-        const std::string text = periodModelOf(data, period, row);
+      for (const PlanRow& row : benchRows(random, data.machines, rowsPerPeriod)) {
+        if (++modelNumber % shards != shard) continue;
+        const std::string text = periodModelOf(texts, period, row);
         LpModel model;
         std::string error;
         if (!parseLpText(text.data(), text.size(), kModelFileName, model, error)) {
@@ -193,7 +215,7 @@ int crossCheck(int shard, int shards, int models) {
         std::printf(
             "difference: instance %d (%s) period %d row %s: direct %s %lld (%s), MILP %s "
             "%.17g (%s); glpsol: %s\n",
-            number, kBenchTightness[number % 4].name, period, rowText(row).c_str(),
+            number, kBenchTightness[number % 4], period, rowText(row).c_str(),
             direct.status == DirectStatus::optimal ? "optimum" : "no solution",
             static_cast<long long>(direct.objective), direct.reason.c_str(),
             milp->hasSolution ? "optimum" : "no solution", milp->objective, milp->warning.c_str(),
@@ -222,15 +244,16 @@ int times() {
     releaseKeptBlocks();
     for (int number = 0; number < instanceCount; ++number) {
       const Instance data = benchInstance(number);
+      ModelTexts texts(data);
       std::mt19937 random(static_cast<uint32_t>(number));
-      for (int period = 0; period < kPeriods; ++period) {
+      for (int period = 0; period < data.periods; ++period) {
         DirectChoice warm;
-        for (const PlanRow& row : benchRows(random, rowsPerPeriod)) {
-          const std::string text = periodModelOf(data, period, row);
-          if (!writeText(kModelFileName, text)) return 1;
+        for (const PlanRow& row : benchRows(random, data.machines, rowsPerPeriod)) {
+          bool written = false;
           Clock::time_point start = Clock::now();
-          const double objective = solveWrittenModel();
+          const double objective = solveWrittenModel(texts, period, row, written);
           (warmMilp ? milpWarm : milpCold).push_back(microsecondsSince(start));
+          if (!written) return 1;
           if (!warmMilp) continue;
           double fastest = INFINITY, fastestWarm = INFINITY;
           DirectResult result;
@@ -274,51 +297,30 @@ int times() {
   return differences == 0 ? 0 : 1;
 }
 
-// A random problem of any size: the machines' locations on a square grid (10 apart,
-// Manhattan distances), capabilities, transfers, demands and capacities drawn as the
-// generated 6 x 6 instances draw them, the capacities of the given tightness. With
-// `sixBySixShape` a machine can serve about as many products as in a 6 x 6 instance (the
-// capability density scaled by 6 / products), otherwise the same share of all products.
-struct SizedInstance {
-  int machines = 0;
-  std::vector<int32_t> distance;  // [u * machines + v]
-  PeriodProblem problem;          // without prices
-};
-
-SizedInstance sizedInstance(std::mt19937& random, int machines, int products,
-                            const Tightness& tightness, bool sixBySixShape) {
-  auto draw = [&](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
-  SizedInstance sized;
-  sized.machines = machines;
-  int side = 1;
-  while (side * side < machines + machines / 2) ++side;
-  std::vector<int> cells(static_cast<size_t>(side) * side);
-  for (size_t c = 0; c < cells.size(); ++c) cells[c] = static_cast<int>(c);
-  std::shuffle(cells.begin(), cells.end(), random);
-  for (int u = 0; u < machines; ++u)
-    for (int v = 0; v < machines; ++v)
-      sized.distance.push_back(10 * (std::abs(cells[u] / side - cells[v] / side) +
-                                     std::abs(cells[u] % side - cells[v] % side)));
-  PeriodProblem& p = sized.problem;
-  p.machines = machines;
-  p.products = products;
-  std::bernoulli_distribution capable(tightness.capabilityDensity *
-                                      (sixBySixShape ? 6.0 / products : 1.0));
-  for (int i = 0; i < machines; ++i)
-    for (int q = 0; q < products; ++q)
-      p.capable.push_back(capable(random) || q % machines == i ? 1 : 0);
-  std::bernoulli_distribution flows(0.45);
-  for (int q = 0; q < products; ++q)
-    for (int r = 0; r < products; ++r)
-      p.transfer.push_back(q != r && flows(random) ? draw(1, 60) : 0);
-  for (int q = 0; q < products; ++q) p.demand.push_back(draw(30, 70));
-  for (int i = 0; i < machines; ++i) {
-    p.capacityMax.push_back(draw(tightness.capacityLow, tightness.capacityHigh));
-    p.capacityMin.push_back(draw(5, 20));
+// A generated instance of any size with one period. With `sixBySixShape` a
+// machine can serve about as many products as in a 6 x 6 instance: each capability the
+// generator drew is kept with chance 6 / products (those it always gives, product i mod P of
+// machine i and machine q mod N of product q, stay). Otherwise the generator's own share of all
+// products.
+Instance sizedInstance(int machines, int products, uint32_t seed, Tightness tightness,
+                       bool sixBySixShape) {
+  GeneratorSettings settings;
+  settings.machines = machines;
+  settings.products = products;
+  settings.periods = 1;
+  settings.seed = seed;
+  settings.tightness = tightness;
+  Instance data = generateInstance(settings);
+  if (sixBySixShape && products > 6) {
+    std::mt19937 random(seed * 7919);
+    std::bernoulli_distribution keep(6.0 / products);
+    for (int i = 0; i < machines; ++i)
+      for (int q = 0; q < products; ++q) {
+        const bool given = q == i % products || q % machines == i;
+        if (data.capable[i][q] != 0 && !given && !keep(random)) data.capable[i][q] = 0;
+      }
   }
-  return sized;
+  return data;
 }
 
 int sizes() {
@@ -330,25 +332,26 @@ int sizes() {
       {8, 8, 24, 20, true}, {10, 12, 24, 20, true}, {15, 15, 12, 10, true},
       {20, 20, 8, 8, true}, {8, 8, 24, 20, false},  {10, 12, 6, 4, false},
   };
-  const Tightness tightnessList[] = {kTight, kMedium, kLoose};
+  const Tightness tightnessList[] = {Tightness::tight, Tightness::medium, Tightness::loose};
   std::printf(
-      "direct solve, random problems of three tightnesses, each with rows one after the other;\n"
+      "direct solve, generated instances of three tightnesses, each with rows one after the "
+      "other;\n"
       "the warm incumbent is the choice of the row before; nodes: mean per model\n");
   for (const Size& size : sizeList) {
     std::vector<double> cold, warm;
     long long coldNodes = 0, warmNodes = 0, unproven = 0, warmUnproven = 0, infeasible = 0;
     long long differences = 0;
     for (int number = 0; number < size.problems; ++number) {
-      std::mt19937 random(static_cast<uint32_t>(100 * size.machines + number));
-      const SizedInstance sized = sizedInstance(random, size.machines, size.products,
-                                                tightnessList[number % 3], size.sixBySixShape);
-      std::vector<int> row(size.machines);
+      const uint32_t seed = static_cast<uint32_t>(100 * size.machines + number);
+      std::mt19937 random(seed);
+      const Instance data = sizedInstance(size.machines, size.products, seed,
+                                          tightnessList[number % 3], size.sixBySixShape);
+      PlanRow row(static_cast<size_t>(size.machines));
       for (int u = 0; u < size.machines; ++u) row[u] = u;
       DirectChoice incumbent;
       for (int n = 0; n < size.rows; ++n) {
         std::shuffle(row.begin(), row.end(), random);
-        PeriodProblem problem = sized.problem;
-        problem.pairPrice = rowPairPrices(size.machines, sized.distance, row);
+        const PeriodProblem problem = periodProblem(data, 0, row);
         Clock::time_point start = Clock::now();
         const DirectResult plain = solvePeriodDirect(problem);
         cold.push_back(microsecondsSince(start));

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -62,12 +63,24 @@ struct BenchInstance {
   Instance data;
 };
 
+// A generated instance of the classic sizes.
+Instance generatedInstance(uint32_t seed, Tightness tightness) {
+  GeneratorSettings settings;
+  settings.machines = kDesignMachines;
+  settings.products = kDesignProducts;
+  settings.periods = kDesignPeriods;
+  settings.seed = seed;
+  settings.tightness = tightness;
+  return generateInstance(settings);
+}
+
 std::vector<BenchInstance> benchInstances() {
   std::vector<BenchInstance> all;
   all.push_back({"example", benchExample()});
-  all.push_back({kTight.name, generateInstance(101, kTight)});
-  all.push_back({kMedium.name, generateInstance(202, kMedium)});
-  all.push_back({kLoose.name, generateInstance(303, kLoose)});
+  for (const auto& [seed, tightness] :
+       {std::pair{101u, Tightness::tight}, std::pair{202u, Tightness::medium},
+        std::pair{303u, Tightness::loose}})
+    all.push_back({tightnessName(tightness), generatedInstance(seed, tightness)});
   return all;
 }
 

@@ -110,10 +110,15 @@ Instance generateInstance(const GeneratorSettings& settings) {
       data.distance[u][v] = 10 * (std::abs(cells[u] / columns - cells[v] / columns) +
                                   std::abs(cells[u] % columns - cells[v] % columns));
 
-  // Capabilities; machine i can always serve product i mod P and product q always has machine
-  // q mod N, so that nobody is left out.
+  // Capabilities: a machine can serve about as many products as at the classic six, whatever
+  // the number of products (a machine serves a few products, not a share of all); machine i can
+  // always serve product i mod P and product q always has machine q mod N, so that nobody is
+  // left out.
+  const int capablePercent =
+      p <= kDesignProducts ? shape.capablePercent
+                           : std::max(1, shape.capablePercent * kDesignProducts / p);
   for (int i = 0; i < n; ++i)
-    for (int q = 0; q < p; ++q) data.capable[i][q] = draws.chance(shape.capablePercent) ? 1 : 0;
+    for (int q = 0; q < p; ++q) data.capable[i][q] = draws.chance(capablePercent) ? 1 : 0;
   for (int i = 0; i < n; ++i) data.capable[i][i % p] = 1;
   for (int q = 0; q < p; ++q) data.capable[q % n][q] = 1;
 

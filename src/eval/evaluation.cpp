@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -44,6 +45,10 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
               : SolveAhead::DirectSolve())) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   incumbents_.resize(static_cast<size_t>(instance.periods));
+  // Beyond about 8 machines and 8 products a period model takes the MILP minutes to hours: the
+  // direct search is then not cut short for it, as its answer is exact however long it runs.
+  if (static_cast<long long>(instance.machines) * instance.products > kMilpReach)
+    directSettings_.maxNodes = std::numeric_limits<long long>::max() / 4;
   if (settings_.scratchModels) {
     std::error_code error;
     std::filesystem::path root = std::filesystem::temp_directory_path(error);
@@ -166,7 +171,7 @@ bool Evaluation::solveDirectly(const LayoutPlan& plan, int period, bool& found, 
   const auto start = std::chrono::steady_clock::now();
   const std::vector<uint64_t>* incumbent = incumbents_[at].empty() ? nullptr : &incumbents_[at];
   const DirectResult result =
-      solvePeriodDirect(periodProblem(instance_, period, plan[at]), DirectSettings{}, incumbent);
+      solvePeriodDirect(periodProblem(instance_, period, plan[at]), directSettings_, incumbent);
   directCounts_.seconds +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (result.status == DirectStatus::unproven) {

@@ -6,6 +6,7 @@
 
 #include "data/constants.h"
 #include "data/instance.h"
+#include "direct/direct_solve.h"
 #include "eval/period_answers.h"
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
@@ -98,6 +99,10 @@ struct EvaluationSettings {
   Evaluator evaluator = Evaluator::milp;
 };
 
+// The largest machines x products whose period models the MILP solves in reasonable time (8 x 8
+// takes it seconds a period, 10 x 12 far longer).
+constexpr long long kMilpReach = 64;
+
 // What the direct evaluator did in an evaluation's periods.
 struct DirectCounts {
   long long solved = 0;    // periods it settled: an optimum or no solution
@@ -176,6 +181,7 @@ class Evaluation : public PlanEvaluator {
   std::string scratchFolder_;  // with settings_.scratchModels, once made
   PeriodAnswers answers_;  // with the cache on
   DirectCounts directCounts_;
+  DirectSettings directSettings_;
   std::vector<std::vector<uint64_t>> incumbents_;  // per period, the last direct optimum's choice
   bool modelWritten_ = false;  // a model file was written once
   long long periodsAnswered_ = 0;

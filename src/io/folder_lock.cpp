@@ -70,3 +70,10 @@ bool lockWorkingFolder(std::string& error) {
   heldLock = fd;
   return true;
 }
+
+void dropInheritedFolderLock() {
+  // The lock belongs to the open file, which the parent's descriptor keeps open: closing this
+  // copy leaves it held.
+  if (heldLock >= 0) ::close(heldLock);
+  heldLock = -1;
+}

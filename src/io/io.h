@@ -78,6 +78,10 @@ constexpr const char* kFolderLockFileName = ".mlayout.lock";
 // known) when another process holds it or the lock file cannot be made.
 bool lockWorkingFolder(std::string& error);
 
+// In a child made by fork: closes the child's copy of the lock's descriptor, so that the lock
+// stays the parent's alone and goes when the parent ends, even while the child still runs.
+void dropInheritedFolderLock();
+
 // What readFileBounded found.
 enum class FileReadStatus {
   ok,

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "io/io.h"
@@ -24,6 +26,16 @@ int finishRun(Evaluation& evaluation, int overallBestCost, const LayoutPlan& ove
   std::printf("CODE TERMINATED CHECK THE RESULTS\n");
   // A console that cannot be written is told before the wait, not after the key.
   const bool written = standardOutputWritten("mlayout");
-  std::getchar();  // end of input counts as the key
+  // On a terminal the wait is said, where the user looks; from a file or a pipe nothing is
+  // printed, and the end of input counts as the key.
+  if (isatty(STDIN_FILENO) == 1) {
+    if (isatty(STDOUT_FILENO) == 1) {
+      std::fputs("Press Enter to end.\n", stdout);
+      std::fflush(stdout);
+    } else if (isatty(STDERR_FILENO) == 1) {
+      std::fputs("Press Enter to end.\n", stderr);
+    }
+  }
+  std::getchar();
   return written && result.status == ReportStatus::solved ? 0 : 1;
 }

@@ -333,6 +333,8 @@ bool WorkerPool::startWorker(size_t number, PoolFailure& failure) {
     }
     close(taskPipe[1]);
     close(resultPipe[0]);
+    // A worker that outlives a killed run must not keep its folder taken.
+    dropInheritedFolderLock();
     workerMain(taskPipe[0], resultPipe[1], worker.folder, solve_, parent);
   }
   close(taskPipe[0]);

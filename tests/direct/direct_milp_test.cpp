@@ -1,6 +1,6 @@
-// The direct evaluator against the program's MILP solver on the written period models: the
-// same optimum, or both without a solution; and every direct solution satisfies every row of
-// the written model exactly.
+// The direct evaluator against the program's MILP solver on the written period models, at the
+// classic sizes and at others: the same optimum, or both without a solution; and every direct
+// solution satisfies every row of the written model exactly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,18 +14,24 @@
 #include "direct/direct_solve.h"
 #include "direct/period_model_check.h"
 #include "direct/period_problem.h"
+#include "eval/solve_model.h"
+#include "model/model_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
-// Rows of a period: permutations, and rows with repeated (so also missing) machines.
-std::vector<PlanRow> randomRows(std::mt19937& random, int permutations, int repeating) {
+// Rows of a period of `machines` machines: permutations, and rows with repeated (so also
+// missing) machines.
+std::vector<PlanRow> randomRows(std::mt19937& random, int machines, int permutations,
+                                int repeating) {
   std::vector<PlanRow> rows;
-  PlanRow row{0, 1, 2, 3, 4, 5};
+  PlanRow row(static_cast<size_t>(machines));
+  for (int u = 0; u < machines; ++u) row[u] = u;
   for (int n = 0; n < permutations; ++n) {
     std::shuffle(row.begin(), row.end(), random);
     rows.push_back(row);
   }
-  std::uniform_int_distribution<int> machine(0, kMachines - 1);
+  std::uniform_int_distribution<int> machine(0, machines - 1);
   for (int n = 0; n < repeating; ++n) {
     for (int& entry : row) entry = machine(random);
     rows.push_back(row);
@@ -40,13 +46,11 @@ struct Tally {
 
 // Solves one period model both ways and compares. `warm`: the choice of the last optimal direct
 // solve of this period, used as incumbent and replaced by this solve's.
-void crossCheck(const Instance& data, int period, const PlanRow& row, DirectChoice& warm,
+void crossCheck(ModelTexts& texts, int period, const PlanRow& row, DirectChoice& warm,
                 Tally& tally) {
-  SCOPED_TRACE("period " + std::to_string(period) + ", row " + std::to_string(row[0]) + " " +
-               std::to_string(row[1]) + " " + std::to_string(row[2]) + " " +
-               std::to_string(row[3]) + " " + std::to_string(row[4]) + " " +
-               std::to_string(row[5]));
-  const std::string text = periodModelOf(data, period, row);
+  SCOPED_TRACE("period " + std::to_string(period) + ", row " + rowText(row));
+  const Instance& data = texts.instance();
+  const std::string text = periodModelOf(texts, period, row);
   const MilpAnswer milp = solveWithMilp(text);
   ASSERT_TRUE(milp.ran) << milp.warning;
   const PeriodProblem problem = periodProblem(data, period, row);
@@ -87,36 +91,75 @@ void crossCheck(const Instance& data, int period, const PlanRow& row, DirectChoi
   }
 }
 
-// Every period of `data` with `permutations` + `repeating` random rows each.
-Tally crossCheckInstance(const Instance& data, uint32_t rowSeed, int permutations, int repeating) {
+// Cross-checks period `period` of the instance of `texts` on `permutations` + `repeating`
+// random rows drawn from `rowSeed`, each row's direct solve warmed by the choice of the row
+// before.
+void crossCheckPeriod(ModelTexts& texts, int period, uint32_t rowSeed, int permutations,
+                      int repeating, Tally& tally) {
   std::mt19937 random(rowSeed);
+  DirectChoice warm;
+  for (const PlanRow& row : randomRows(random, texts.instance().machines, permutations, repeating))
+    crossCheck(texts, period, row, warm, tally);
+}
+
+// The rows of period `period` of the instance of seed `seed` come from this seed.
+uint32_t rowSeedOf(uint32_t seed, int period) { return 100 * seed + static_cast<uint32_t>(period); }
+
+// Every period of `data` with `permutations` + `repeating` random rows each.
+Tally crossCheckInstance(const Instance& data, uint32_t seed, int permutations, int repeating) {
+  ModelTexts texts(data);
   Tally tally;
-  for (int period = 0; period < kPeriods; ++period) {
-    DirectChoice warm;
-    for (const PlanRow& row : randomRows(random, permutations, repeating))
-      crossCheck(data, period, row, warm, tally);
-  }
+  for (int period = 0; period < data.periods; ++period)
+    crossCheckPeriod(texts, period, rowSeedOf(seed, period), permutations, repeating, tally);
   return tally;
 }
 
-// Generated instances of each tightness, one test per instance: 3 periods x 6 rows.
-class GeneratedInstances : public ::testing::TestWithParam<std::tuple<Tightness, uint32_t>> {};
+struct Sizes {
+  int machines, products, periods;
+};
+
+std::string sizesName(const Sizes& sizes) {
+  return std::to_string(sizes.machines) + "x" + std::to_string(sizes.products) + "x" +
+         std::to_string(sizes.periods);
+}
+
+constexpr Sizes kClassicSizes{kDesignMachines, kDesignProducts, kDesignPeriods};
+
+Instance generatedInstance(const Sizes& sizes, uint32_t seed, Tightness tightness) {
+  GeneratorSettings settings;
+  settings.machines = sizes.machines;
+  settings.products = sizes.products;
+  settings.periods = sizes.periods;
+  settings.seed = seed;
+  settings.tightness = tightness;
+  return generateInstance(settings);
+}
+
+// Generated instances of the classic sizes and each tightness, one test per period of an
+// instance (6 rows), so that they run side by side: the MILP takes up to a few seconds for one
+// model of a loose instance.
+class GeneratedInstances : public ::testing::TestWithParam<std::tuple<Tightness, uint32_t, int>> {};
 
 TEST_P(GeneratedInstances, DirectOptimumIsTheMilpOptimum) {
-  const auto& [tightness, seed] = GetParam();
-  const Tally tally = crossCheckInstance(generateInstance(seed, tightness), seed, 4, 2);
+  const auto& [tightness, seed, period] = GetParam();
+  const Instance data = generatedInstance(kClassicSizes, seed, tightness);
+  ModelTexts texts(data);
+  Tally tally;
+  crossCheckPeriod(texts, period, rowSeedOf(seed, period), 4, 2, tally);
   EXPECT_EQ(tally.refusedByMilp, 0);
   RecordProperty("optimal", tally.optimal);
   RecordProperty("infeasible", tally.infeasible);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instances, GeneratedInstances,
-                         ::testing::Combine(::testing::Values(kTight, kMedium, kLoose),
-                                            ::testing::Values(1u, 2u, 3u)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::to_string(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Instances, GeneratedInstances,
+    ::testing::Combine(::testing::Values(Tightness::tight, Tightness::medium, Tightness::loose),
+                       ::testing::Values(1u, 2u, 3u), ::testing::Range(0, kDesignPeriods)),
+    [](const auto& info) {
+      return std::string(tightnessName(std::get<0>(info.param))) + "_" +
+             std::to_string(std::get<1>(info.param)) + "_period" +
+             std::to_string(std::get<2>(info.param));
+    });
 
 // Data that the reader accepts beyond the usual: each family changes a generated instance.
 struct EdgeFamily {
@@ -124,8 +167,19 @@ struct EdgeFamily {
   std::function<void(Instance&, std::mt19937&)> change;
 };
 
-void eachMachine(const std::function<void(int)>& change) {
-  for (int i = 0; i < kMachines; ++i) change(i);
+void eachMachine(const Instance& data, const std::function<void(int)>& change) {
+  for (int i = 0; i < data.machines; ++i) change(i);
+}
+
+// A random machine, product or period of `data`.
+int anyMachine(const Instance& data, std::mt19937& random) {
+  return static_cast<int>(random() % static_cast<unsigned>(data.machines));
+}
+int anyProduct(const Instance& data, std::mt19937& random) {
+  return static_cast<int>(random() % static_cast<unsigned>(data.products));
+}
+int anyPeriod(const Instance& data, std::mt19937& random) {
+  return static_cast<int>(random() % static_cast<unsigned>(data.periods));
 }
 
 const EdgeFamily kEdgeFamilies[] = {
@@ -137,7 +191,10 @@ const EdgeFamily kEdgeFamilies[] = {
            if (c != 0) c = values[random() % 4];
      }},
     {"NegativeCapability",
-     [](Instance& data, std::mt19937& random) { data.capable[random() % 6][random() % 6] = -1; }},
+     [](Instance& data, std::mt19937& random) {
+       const int i = anyMachine(data, random);
+       data.capable[i][anyProduct(data, random)] = -1;
+     }},
     {"ZeroDistances",
      [](Instance& data, std::mt19937& random) {
        for (auto& from : data.distance)
@@ -161,9 +218,10 @@ const EdgeFamily kEdgeFamilies[] = {
      }},
     {"NegativeDemandsEveryMachineServes",
      [](Instance& data, std::mt19937& random) {
-       for (int q : {static_cast<int>(random() % 6), static_cast<int>(random() % 6)}) {
-         for (int s = 0; s < kPeriods; ++s) data.demand[q][s] = -40;
-         eachMachine([&](int i) { data.capable[i][q] = 1; });
+       const int first = anyProduct(data, random);
+       for (int q : {first, anyProduct(data, random)}) {
+         for (int s = 0; s < data.periods; ++s) data.demand[q][s] = -40;
+         eachMachine(data, [&](int i) { data.capable[i][q] = 1; });
        }
      }},
     {"ZeroTransfers",
@@ -173,34 +231,37 @@ const EdgeFamily kEdgeFamilies[] = {
      }},
     {"NegativeTransfer",
      [](Instance& data, std::mt19937& random) {
-       const int q = random() % 6, r = (q + 1 + random() % 5) % 6;
-       data.transfer[random() % 3][q][r] = -3;
+       const int p = data.products;
+       const int q = anyProduct(data, random);
+       const int r = static_cast<int>((q + 1 + random() % static_cast<unsigned>(p - 1)) % p);
+       data.transfer[anyPeriod(data, random)][q][r] = -3;
      }},
     {"ZeroAndNegativeCapacities",
      [](Instance& data, std::mt19937& random) {
-       data.capacityMax[random() % 6] = random() % 2 == 0 ? 0 : -10;
-       eachMachine([&](int i) {
+       const int machine = anyMachine(data, random);
+       data.capacityMax[machine] = random() % 2 == 0 ? 0 : -10;
+       eachMachine(data, [&](int i) {
          if (random() % 3 == 0) data.capacityMin[i] = random() % 2 == 0 ? 0 : -10;
        });
      }},
     {"LowerCapacityAboveUpper",
      [](Instance& data, std::mt19937& random) {
-       const int i = random() % 6;
+       const int i = anyMachine(data, random);
        data.capacityMin[i] = data.capacityMax[i] + 1;
      }},
     {"SmallCapacities",
      [](Instance& data, std::mt19937& random) {
-       eachMachine([&](int i) { data.capacityMax[i] = 40 + random() % 60; });
+       eachMachine(data, [&](int i) { data.capacityMax[i] = 40 + random() % 60; });
      }},
     {"LowerCapacityEqualsUpper",
      [](Instance& data, std::mt19937& random) {
-       eachMachine([&](int i) {
+       eachMachine(data, [&](int i) {
          if (random() % 2 == 0) data.capacityMin[i] = data.capacityMax[i];
        });
      }},
     {"LargeCapacities",
      [](Instance& data, std::mt19937& random) {
-       eachMachine([&](int i) {
+       eachMachine(data, [&](int i) {
          const int draw = random() % 3;
          if (draw == 0) {
            data.capacityMax[i] = 2147483647;
@@ -212,15 +273,19 @@ const EdgeFamily kEdgeFamilies[] = {
      }},
 };
 
-class EdgeData : public ::testing::TestWithParam<EdgeFamily> {};
+// Each family on tight and medium instances (the MILP takes seconds for a model of a loose one)
+// of the classic sizes and of 4 machines, 5 products and 2 periods.
+class EdgeData : public ::testing::TestWithParam<std::tuple<EdgeFamily, Sizes>> {};
 
 TEST_P(EdgeData, DirectOptimumIsTheMilpOptimum) {
+  const auto& [family, sizes] = GetParam();
   Tally total;
   for (uint32_t seed = 11; seed <= 13; ++seed) {
     SCOPED_TRACE("instance seed " + std::to_string(seed));
     std::mt19937 random(seed * 7919);
-    Instance data = generateInstance(seed, seed % 2 == 0 ? kTight : kLoose);
-    GetParam().change(data, random);
+    Instance data =
+        generatedInstance(sizes, seed, seed % 2 == 0 ? Tightness::tight : Tightness::medium);
+    family.change(data, random);
     const Tally tally = crossCheckInstance(data, seed, 2, 2);
     total.optimal += tally.optimal;
     total.infeasible += tally.infeasible;
@@ -231,7 +296,90 @@ TEST_P(EdgeData, DirectOptimumIsTheMilpOptimum) {
   RecordProperty("infeasible", total.infeasible);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, EdgeData, ::testing::ValuesIn(kEdgeFamilies),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Families, EdgeData,
+                         ::testing::Combine(::testing::ValuesIn(kEdgeFamilies),
+                                            ::testing::Values(kClassicSizes, Sizes{4, 5, 2})),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  sizesName(std::get<1>(info.param));
+                         });
+
+// One period of a generated instance of other sizes than the classic ones.
+struct SizedPeriod {
+  Sizes sizes;
+  Tightness tightness;
+  uint32_t seed;
+  int period;
+};
+
+// Every period of generated instances of 4 x 5 x 2 (each tightness), 7 x 6 x 3 (tight and
+// medium) and 8 x 8 x 4 (tight): the models of the looser instances of the larger sizes take
+// the MILP seconds each.
+std::vector<SizedPeriod> sizedPeriods() {
+  const struct {
+    Sizes sizes;
+    std::vector<Tightness> tightnesses;
+  } instances[] = {
+      {{4, 5, 2}, {Tightness::tight, Tightness::medium, Tightness::loose}},
+      {{7, 6, 3}, {Tightness::tight, Tightness::medium}},
+      {{8, 8, 4}, {Tightness::tight}},
+  };
+  std::vector<SizedPeriod> periods;
+  for (const auto& instance : instances)
+    for (Tightness tightness : instance.tightnesses)
+      for (int period = 0; period < instance.sizes.periods; ++period)
+        periods.push_back({instance.sizes, tightness, 1, period});
+  return periods;
+}
+
+// Through the program's own writer and solve sequence: each row's period model written to
+// "model.lp" in a scratch working folder and solved by solveModelFile; every direct solution
+// checked against every row of the file that was written.
+class OtherSizes : public ::testing::TestWithParam<SizedPeriod> {};
+
+TEST_P(OtherSizes, DirectOptimumIsTheOptimumOfTheWrittenModel) {
+  const SizedPeriod& c = GetParam();
+  const Instance data = generatedInstance(c.sizes, c.seed, c.tightness);
+  ModelTexts texts(data);
+  const ScratchWorkingFolder folder("direct-sizes");
+  ASSERT_FALSE(folder.path().empty());
+  std::mt19937 random(rowSeedOf(c.seed, c.period));
+  DirectChoice warm;
+  int optimal = 0;
+  for (const PlanRow& row : randomRows(random, data.machines, 4, 2)) {
+    SCOPED_TRACE("row " + rowText(row));
+    const LayoutPlan plan(static_cast<size_t>(data.periods), row);
+    const SolveOutcome milp = solveModelFile(
+        [&] { return writePeriodModel(texts, plan, buildPlacementMatrix(plan), c.period); });
+    ASSERT_EQ(milp.run, SolveRun::ran) << milp.message;
+    const LpModel written = parsedModel(readFile(kModelFileName));
+    const PeriodProblem problem = periodProblem(data, c.period, row);
+    const DirectResult cold = solvePeriodDirect(problem);
+    const DirectResult warmed = solvePeriodDirect(problem, {}, warm.empty() ? nullptr : &warm);
+    ASSERT_NE(cold.status, DirectStatus::unproven) << cold.reason;
+    EXPECT_EQ(warmed.status, cold.status) << warmed.reason;
+    if (cold.status == DirectStatus::infeasible) {
+      EXPECT_FALSE(milp.found) << "MILP optimum " << milp.objective << "; direct: " << cold.reason;
+      continue;
+    }
+    ++optimal;
+    ASSERT_TRUE(milp.found) << milp.message;
+    EXPECT_EQ(milp.objective, static_cast<double>(cold.objective));
+    EXPECT_EQ(warmed.objective, cold.objective);
+    EXPECT_EQ(checkDirectSolution(written, cold.solution, cold.objective), "");
+    EXPECT_EQ(checkDirectSolution(written, warmed.solution, warmed.objective), "");
+    warm = cold.solution.choice();
+  }
+  // The generated periods have solutions: the values of every row's solution were checked.
+  EXPECT_GT(optimal, 0);
+  RecordProperty("optimal", optimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, OtherSizes, ::testing::ValuesIn(sizedPeriods()),
+                         [](const auto& info) {
+                           return sizesName(info.param.sizes) + "_" +
+                                  tightnessName(info.param.tightness) + "_period" +
+                                  std::to_string(info.param.period);
+                         });
 
 }  // namespace

@@ -19,11 +19,18 @@
 #include "solver/lp_reader.h"
 #include "solver/milp_solve.h"
 
-// The text of the period-`period` model of `row` for `data` (the global instance is set to it).
-inline std::string periodModelOf(const Instance& data, int period, const PlanRow& row) {
-  instance = data;
-  const LayoutPlan plan{row, row, row};
-  return periodModelText(plan, buildPlacementMatrix(plan), period);
+// The text of the period-`period` model of `row` for the instance of `texts`: the model of a
+// plan with `row` in every period.
+inline std::string periodModelOf(ModelTexts& texts, int period, const PlanRow& row) {
+  const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), row);
+  return periodModelText(texts, plan, buildPlacementMatrix(plan), period);
+}
+
+// The row as text, its machines separated by spaces ("3 0 5 1 2 4").
+inline std::string rowText(const PlanRow& row) {
+  std::string text;
+  for (int machine : row) text += (text.empty() ? "" : " ") + std::to_string(machine);
+  return text;
 }
 
 inline LpModel parsedModel(const std::string& text) {

@@ -2,8 +2,8 @@
 
 // A run folder of any size made by hand, for the report page at sizes the search cannot reach
 // in a test: the generator's data file, a best plan whose machines move from period to period,
-// the products of each period on the machines that can serve them (machine 0 taking every
-// product it can, so that one block has a long list) and the flows those products' transfers
+// the products of each period on the machines that can serve them (machine 0 able to serve every
+// other product and taking all it can, so that one block has a long list) and the flows those products' transfers
 // make between machines.
 
 #include <algorithm>
@@ -62,6 +62,8 @@ inline HandMadeRun makeHandMadeRun(const GeneratorSettings& settings, int replic
   using namespace hand_made_detail;
   HandMadeRun run;
   run.data = generateInstance(settings);
+  // Machine 0 can serve every other product besides its own, whatever the generator drew.
+  for (int q = 0; q < run.data.products; q += 2) run.data.capable[0][q] = 1;
   run.dataText = instanceText(run.data);
   run.replications = replications;
   const Instance& data = run.data;

@@ -53,6 +53,7 @@ inline size_t countOf(const std::string& text, const std::string& part) {
 
 struct Outcome {
   int status = -1;  // the exit status; -1 when the program did not exit by itself
+  int signal = 0;   // the signal that ended it, when one did
   std::string console;
   std::string errors;
 };
@@ -62,6 +63,8 @@ struct Launch {
   bool workFolderGone = false;  // the working folder is removed once the program stands in it
   rlim_t fileSizeLimit = 0;     // bytes a file may grow to; 0 for no limit
   std::string streams;          // prefix of the captured streams' files, for programs run at once
+  bool fileSizeSignal = false;  // with a limit, SIGXFSZ keeps its default action for the program
+  std::vector<std::string> environment = {};  // NAME=VALUE settings added for the program
 };
 
 // A scratch folder holding the working folder "work" and the program's captured streams.
@@ -107,9 +110,11 @@ class Scratch {
     close(err);
     if (chdir(workPath.c_str()) != 0) _exit(121);
     if (launch.workFolderGone && rmdir(workPath.c_str()) != 0) _exit(122);
+    for (const std::string& setting : launch.environment)
+      putenv(const_cast<char*>(setting.c_str()));
     if (launch.fileSizeLimit != 0) {
       // A write past the limit then fails with EFBIG instead of ending the process.
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, launch.fileSizeSignal ? SIG_DFL : SIG_IGN);
       const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
     }
@@ -144,6 +149,7 @@ class Scratch {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     outcome.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.signal = raw != -1 && WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
     outcome.console = readFile(root_ / (streams + "stdout"));
     outcome.errors = readFile(root_ / (streams + "stderr"));
     return outcome;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/io.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -244,6 +245,42 @@ TEST_F(WorkerPoolTest, ATerminationSignalEndsTheWorkersAndRemovesTheirFolders) {
     sigaction(SIGTERM, nullptr, &current);
     EXPECT_EQ(current.sa_handler, SIG_DFL);
   }
+}
+
+// The descriptors of the process that refer to the folder lock's file, as "fd -> path" words.
+std::string lockDescriptors(const std::string&) {
+  std::string found;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(entry.path(), error);
+    if (!error && target.filename() == kFolderLockFileName)
+      found += entry.path().filename().string() + " -> " + target.string() + " ";
+  }
+  return found;
+}
+
+// A worker that outlives its killed parent would keep the parent's folder taken if it held a
+// copy of the lock's descriptor: the next command in that folder would be refused.
+TEST_F(WorkerPoolTest, WorkersDoNotHoldTheFolderLockOfTheirParent) {
+  fs::create_directory(root_ / "work");
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_ / "work");
+  std::string error;
+  ASSERT_TRUE(lockWorkingFolder(error)) << error;
+  ASSERT_NE(lockDescriptors(""), "");
+  std::vector<std::string> answers;
+  PoolFailure failure;
+  const PoolStatus status = runTasks(
+      2, tasksOf(4), lockDescriptors,
+      [&](size_t, const std::string& result) {
+        answers.push_back(result);
+        return true;
+      },
+      failure);
+  fs::current_path(previous);
+  ASSERT_EQ(status, PoolStatus::ok) << failure.message;
+  EXPECT_EQ(answers, std::vector<std::string>(4, ""));
+  expectNoLeftovers();
 }
 
 TEST_F(WorkerPoolTest, ATaskGoesToTheWorkerThatHadItsAffinityBefore) {
