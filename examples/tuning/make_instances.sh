@@ -19,7 +19,7 @@ instances=(
   "train 6 6 4 tight 7"
   "train 6 6 4 tight 8"
   "train 6 6 4 medium 5"
-  "train 6 7 4 tight 3"
+  "train 6 7 4 tight 2"
   "train 6 7 4 tight 4"
   "train 7 6 3 tight 4"
   "test 6 6 4 tight 1"
