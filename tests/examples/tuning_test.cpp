@@ -59,7 +59,8 @@ std::string iraceProgram(const fs::path& folder, std::string& missing) {
   const ProgramRun found =
       runInFolder(folder, "Rscript -e 'cat(system.file(\"bin\", \"irace\", package = \"irace\"))'",
                   "rscript-out.txt", "rscript-err.txt");
-  if (found.status == 127) missing = "R is not installed (Debian: r-base-core)";
+  if (found.status == 127)
+    missing = "R is not installed (Debian: r-base-core)";
   else if (found.status != 0 || found.out.empty() || !fs::exists(found.out))
     missing = "R has no irace package (Debian: r-cran-irace)";
   return missing.empty() ? found.out : std::string();
@@ -94,10 +95,10 @@ class TuningExample : public ::testing::Test {
   // `change` (NAME=value words) is set after the usual environment.
   ProgramRun runner(const std::string& arguments, const std::string& runner = "target-runner",
                     const std::string& change = "") {
-    return runInFolder(root_ / "work",
-                       environment() + change + " " + shellQuoted((tuning_ / runner).string()) +
-                           " " + arguments,
-                       root_ / "out.txt", root_ / "err.txt");
+    return runInFolder(
+        root_ / "work",
+        environment() + change + " " + shellQuoted((tuning_ / runner).string()) + " " + arguments,
+        root_ / "out.txt", root_ / "err.txt");
   }
 
   // The calls recorded since the last time, read and forgotten.
@@ -128,11 +129,10 @@ class TuningExample : public ::testing::Test {
 TEST_F(TuningExample, MakeInstancesWritesTheInstancesKept) {
   fs::remove_all(tuning_ / "instances");
   for (const char* list : {"train-instances.txt", "test-instances.txt"}) fs::remove(tuning_ / list);
-  const ProgramRun made = runInFolder(
-      root_ / "work",
-      "MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash " +
-          shellQuoted((tuning_ / "make_instances.sh").string()),
-      root_ / "out.txt", root_ / "err.txt");
+  const ProgramRun made = runInFolder(root_ / "work",
+                                      "MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash " +
+                                          shellQuoted((tuning_ / "make_instances.sh").string()),
+                                      root_ / "out.txt", root_ / "err.txt");
   ASSERT_EQ(made.status, 0) << made.err;
   for (const char* list : {"train-instances.txt", "test-instances.txt"}) {
     SCOPED_TRACE(list);
@@ -155,9 +155,9 @@ TEST_F(TuningExample, MakeInstancesWritesTheInstancesKept) {
 TEST_F(TuningExample, RunnerPrintsTheBestCostOfTheRunAsIraceReadsIt) {
   struct Case {
     const char* name;
-    std::string seed;       // as irace gives it
-    std::string instance;   // as irace gives it
-    const char* switches;   // the configuration's
+    std::string seed;      // as irace gives it
+    std::string instance;  // as irace gives it
+    const char* switches;  // the configuration's
     const char* runner;
     const char* mlayoutSeed;
   };
@@ -171,8 +171,8 @@ TEST_F(TuningExample, RunnerPrintsTheBestCostOfTheRunAsIraceReadsIt) {
       {"every switch", "3", kInstance,
        "--replications 2 --iterations 30 --rejections 7 --level-divisor 40 --move-failures 2",
        "target-runner", "3"},
-      {"an absolute instance name", "3", shellQuoted(absolute), "--replications 2",
-       "target-runner", "3"},
+      {"an absolute instance name", "3", shellQuoted(absolute), "--replications 2", "target-runner",
+       "3"},
       {"cost and seconds for a time budget", "5", kInstance, "--replications 2",
        "target-runner-time", "5"},
   };
@@ -260,12 +260,12 @@ TEST_F(TuningExample, IraceTunesOnTheScenarioAndItsBestConfigurationRuns) {
   if (irace.empty()) GTEST_SKIP() << missing;
   const fs::path execution = tuning_.parent_path() / "irace runs";
   fs::create_directory(execution);
-  const ProgramRun tuned = runInFolder(
-      execution,
-      environment() + shellQuoted(irace) + " --scenario " +
-          shellQuoted((tuning_ / "scenario.txt").string()) + " --exec-dir " +
-          shellQuoted(execution.string()) + " " + kTinyBudget,
-      root_ / "irace-out.txt", root_ / "irace-err.txt");
+  const ProgramRun tuned =
+      runInFolder(execution,
+                  environment() + shellQuoted(irace) + " --scenario " +
+                      shellQuoted((tuning_ / "scenario.txt").string()) + " --exec-dir " +
+                      shellQuoted(execution.string()) + " " + kTinyBudget,
+                  root_ / "irace-out.txt", root_ / "irace-err.txt");
   ASSERT_EQ(tuned.status, 0) << tuned.out << tuned.err;
   EXPECT_TRUE(fs::exists(execution / "irace.Rdata"));
 
@@ -277,7 +277,8 @@ TEST_F(TuningExample, IraceTunesOnTheScenarioAndItsBestConfigurationRuns) {
   });
   ASSERT_NE(heading, lines.end()) << tuned.out;
   std::vector<std::string> best;
-  for (auto line = heading + 1; line != lines.end() && !line->empty(); ++line) best.push_back(*line);
+  for (auto line = heading + 1; line != lines.end() && !line->empty(); ++line)
+    best.push_back(*line);
   ASSERT_FALSE(best.empty()) << tuned.out;
 
   // Every run of the budget went to mlayout with a training instance and a seed it takes.
@@ -315,11 +316,11 @@ TEST_F(TuningExample, IraceTunesOnTheScenarioAndItsBestConfigurationRuns) {
   ASSERT_FALSE(switches.empty()) << best.front();
   const fs::path folder = root_ / "work" / "best";
   fs::create_directory(folder);
-  const ProgramRun run = runInFolder(
-      folder,
-      shellQuoted(MLAYOUT_BINARY) + " --data " + shellQuoted((tuning_ / kInstance).string()) +
-          " --seed 1 --quiet --evaluator direct --jobs 1" + switches,
-      "out.txt", "err.txt");
+  const ProgramRun run = runInFolder(folder,
+                                     shellQuoted(MLAYOUT_BINARY) + " --data " +
+                                         shellQuoted((tuning_ / kInstance).string()) +
+                                         " --seed 1 --quiet --evaluator direct --jobs 1" + switches,
+                                     "out.txt", "err.txt");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string written = readFile(folder / "Run_settings.txt");
   for (const std::string& setting : linesOf(settings))
@@ -335,13 +336,13 @@ TEST_F(TuningExample, AFailedRunStopsIraceWithAnErrorNamingIt) {
   writeFile(tuning_ / "broken-instances.txt", "instances/broken.txt\n");
   const fs::path execution = tuning_.parent_path() / "irace runs";
   fs::create_directory(execution);
-  const ProgramRun tuned = runInFolder(
-      execution,
-      environment() + shellQuoted(irace) + " --scenario " +
-          shellQuoted((tuning_ / "scenario.txt").string()) + " --exec-dir " +
-          shellQuoted(execution.string()) + " --train-instances-file " +
-          shellQuoted((tuning_ / "broken-instances.txt").string()) + " " + kTinyBudget,
-      root_ / "irace-out.txt", root_ / "irace-err.txt");
+  const ProgramRun tuned =
+      runInFolder(execution,
+                  environment() + shellQuoted(irace) + " --scenario " +
+                      shellQuoted((tuning_ / "scenario.txt").string()) + " --exec-dir " +
+                      shellQuoted(execution.string()) + " --train-instances-file " +
+                      shellQuoted((tuning_ / "broken-instances.txt").string()) + " " + kTinyBudget,
+                  root_ / "irace-out.txt", root_ / "irace-err.txt");
   EXPECT_NE(tuned.status, 0);
   const std::string broken = (tuning_ / "instances" / "broken.txt").string();
   EXPECT_NE(tuned.err.find("== irace =="), std::string::npos) << tuned.err;
