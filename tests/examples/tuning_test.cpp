@@ -91,8 +91,7 @@ class TuningExample : public ::testing::Test {
   }
 
   // `runner` (target-runner or target-runner-time) as irace calls it: a shell command line with
-  // the arguments as they are, unquoted.
-  // `change` (NAME=value words) is set after the usual environment.
+  // the arguments as they are, unquoted; `change` (NAME=value words) after the usual environment.
   ProgramRun runner(const std::string& arguments, const std::string& runner = "target-runner",
                     const std::string& change = "") {
     return runInFolder(
