@@ -13,9 +13,11 @@ mode=${1:-}
 packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils libxxhash-dev libcli11-dev
   libeigen3-dev parallel)
 # The test suite also renders the report page in a headless browser and reads its screenshot,
-# and submits a batch to a Slurm cluster of this machine that it starts and stops itself (from
-# the daemons of these packages; it leaves the packages' own services as they are).
-test_packages=(chromium libpng-dev slurm-wlm munge)
+# submits a batch to a Slurm cluster of this machine that it starts and stops itself (from the
+# daemons of these packages; it leaves the packages' own services as they are), and runs irace
+# (R's package; without recommends, which would bring in hundreds of packages) on the tuning
+# example.
+test_packages=(chromium libpng-dev slurm-wlm munge r-base-core r-cran-irace)
 
 install_missing() {
   local missing=()

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "data/instance.h"
@@ -184,7 +185,10 @@ int runReplication(SearchContext& context, RunState& run) {
     // progress line.
     if (stagnationCount == settings.rejections) break;
 
-    level -= levelStep;
+    // The level stops at the lowest int instead of wrapping round: below every cost it
+    // accepts nothing but a new best, however many iterations a replication is given.
+    level = level < std::numeric_limits<int>::min() + levelStep ? std::numeric_limits<int>::min()
+                                                                : level - levelStep;
     ++iteration;
     showSearchProgress(context, run, iteration, currentCost, replicationBestCost);
     run.elapsedSeconds = secondsSinceReplicationStart(context, run);

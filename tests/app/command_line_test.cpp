@@ -178,6 +178,39 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
       {"model --data ../data/example.txt --period 3 " + plan,
        "mlayout model: --period: expected a whole number 0 to 2, found '3'",
        "Usage: mlayout model"},
+      // The search's settings, each just past either end of its range.
+      {"--replications 0",
+       "mlayout: --replications: expected a whole number 1 to 100000, found '0'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--replications=100001",
+       "mlayout: --replications: expected a whole number 1 to 100000, found '100001'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--iterations 0", "mlayout: --iterations: expected a whole number 1 to 10000000, found '0'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--iterations 1.5",
+       "mlayout: --iterations: expected a whole number 1 to 10000000, found '1.5'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--rejections 10000001",
+       "mlayout: --rejections: expected a whole number 1 to 10000000, found '10000001'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--time-limit 0",
+       "mlayout: --time-limit: expected seconds above 0 and at most 1000000, found '0'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--time-limit 1000000.5",
+       "mlayout: --time-limit: expected seconds above 0 and at most 1000000, found '1000000.5'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--time-limit 1e3",
+       "mlayout: --time-limit: expected seconds above 0 and at most 1000000, found '1e3'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--level-divisor 0",
+       "mlayout: --level-divisor: expected a whole number 1 to 1000000000, found '0'",
+       "Usage: mlayout [OPTIONS]"},
+      {"--move-failures 100001",
+       "mlayout: --move-failures: expected a whole number 1 to 100000, found '100001'",
+       "Usage: mlayout [OPTIONS]"},
+      {"cost --iterations 5 " + plan,
+       "mlayout cost: The following argument was not expected: --iterations",
+       "Usage: mlayout cost"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -253,10 +286,19 @@ TEST_F(CommandLine, SearchSettingsShapeTheRun) {
   ASSERT_EQ(defaults.status, 0) << defaults.err;
   EXPECT_EQ(countOf(readFile(work() / "Replication_Seq_Cost.xls"), "\t \n\n"),
             kReplicationsInRun);
+  // The defaults the help and the README name.
+  EXPECT_EQ(readFile(work() / "Run_settings.txt"),
+            "evaluator milp\nseed 3\nreplications 10\niterations 100\nrejections 20\n"
+            "time-limit 600\nlevel-divisor 100\nmove-failures 6\n");
 
-  const ProgramRun shaped = run(data + " --replications 3 --iterations 4 --rejections 2");
+  const ProgramRun shaped = run(data +
+                                " --replications 3 --iterations 4 --rejections 2 "
+                                "--time-limit=1.25 --level-divisor 50 --move-failures=5");
   ASSERT_EQ(shaped.status, 0) << shaped.err;
   EXPECT_EQ(countOf(readFile(work() / "Replication_Seq_Cost.xls"), "\t \n\n"), 3);
+  EXPECT_EQ(readFile(work() / "Run_settings.txt"),
+            "evaluator milp\nseed 3\nreplications 3\niterations 4\nrejections 2\n"
+            "time-limit 1.25\nlevel-divisor 50\nmove-failures 5\n");
   EXPECT_EQ(countOf(shaped.out, "IS COMMENCING"), 3);
   EXPECT_LE(countOf(shaped.out, "RepBestCost="), 3 * 4);
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -234,6 +235,39 @@ TEST_F(DriverTest, TraceHasOneLinePerIterationTheLastOneIncluded) {
   int status = -1;
   runOne(1000, {}, 2000, 0, status, run);
   EXPECT_FALSE(fs::exists("Search_trace.tsv"));
+}
+
+// An initial plan without solution costs kMaxCost, so the level falls by a hundredth of it per
+// iteration: a replication given more than a hundred iterations takes it below the lowest int.
+// It stays there, and nothing but a new best is accepted any more.
+TEST_F(DriverTest, TheLevelNeverRisesHoweverLongAReplicationRuns) {
+  context_.settings.iterations = 400;
+  context_.settings.rejections = 1000;
+  const int best = 2000000000, worse = 2100000000;
+  RunState run;
+  run.trace = true;
+  int status = -1;
+  runOne(kMaxCost, {{best, best}}, worse, 0, status, run);
+  EXPECT_EQ(status, 0);
+
+  std::istringstream trace(readFile("Search_trace.tsv"));
+  std::string line;
+  long long previousLevel = kMaxCost;
+  int lines = 0, acceptedBelowWorse = 0;
+  while (std::getline(trace, line)) {
+    std::istringstream fields(line);
+    long long replication, iteration, level, current, neighbour, accepted;
+    ASSERT_TRUE(fields >> replication >> iteration >> level >> current >> neighbour >> accepted)
+        << line;
+    EXPECT_LE(level, previousLevel) << line;
+    if (level < worse && accepted == 1) ++acceptedBelowWorse;
+    previousLevel = level;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 401);
+  EXPECT_EQ(previousLevel, std::numeric_limits<int>::min());
+  EXPECT_EQ(acceptedBelowWorse, 0);
+  EXPECT_EQ(run.overallBestCost, best);
 }
 
 TEST_F(DriverTest, LateBestIsTheReplicationBestPlan) {
