@@ -11,6 +11,7 @@
 #include "page/page.h"
 #include "page_markup.h"
 #include "run_folder.h"
+#include "support/captured_output.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,9 @@ class ReportPageTest : public RunFolderTest {
  public:
   // Builds the page; returns its status and keeps the page text and the messages.
   int build(const std::string& out = kRunPageFileName) {
-    testing::internal::CaptureStderr();
+    CapturedOutput captured(Streams::err);
     const int status = writePage(out);
-    errors_ = testing::internal::GetCapturedStderr();
+    errors_ = captured.err();
     page_ = readFile(run_ / out);
     return status;
   }
