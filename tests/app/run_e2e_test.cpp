@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_start.h"
 #include "support/test_files.h"
 
 // The whole program, run as a user runs it: in a working folder holding the data file, with
@@ -518,19 +519,15 @@ TEST(StopSignal, EndsTheRunWithItsWorkersAndTheirFolders) {
     fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
     const fs::path tmp = scratch.work() / ".." / "tmp";
     fs::create_directory(tmp);
-    const std::string outFile = (scratch.work() / ".." / "out.txt").string();
-    const pid_t child = fork();
+    const fs::path outFile = scratch.work() / ".." / "out.txt";
+    ProgramStart start;
+    start.words = {MLAYOUT_BINARY, "--seed", "5", "--jobs", "3"};
+    start.folder = scratch.work();
+    start.outFile = outFile;
+    start.errFile = outFile;
+    start.environment = {"TMPDIR=" + tmp.string()};
+    const pid_t child = startProgram(start);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
-          chdir(scratch.work().c_str()) != 0 || setenv("TMPDIR", tmp.c_str(), 1) != 0)
-        _exit(127);
-      execl(MLAYOUT_BINARY, MLAYOUT_BINARY, "--seed", "5", "--jobs", "3",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
     // Once the three workers run, the search is under way.
     std::vector<pid_t> workers;
     for (int wait = 0; wait < 1000 && workers.size() < 3; ++wait) {
