@@ -78,7 +78,8 @@ const std::regex kRecordSummary(R"((-?\d+)\t (\d+\.\d\d)\t (\d+)\t )");
 // The ten records of a complete run's "Replication_Seq_Cost.xls", each a plan listing, then
 // cost, seconds and evaluations, then an empty line; empty when the file is not of that form.
 std::vector<ReplicationRecord> recordsOf(const Scratch& scratch) {
-  const std::vector<std::string> lines = splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
+  const std::vector<std::string> lines =
+      splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
   if (lines.size() != 60) return {};
   std::vector<ReplicationRecord> records;
   for (size_t at = 0; at < lines.size(); at += 6) {
@@ -168,7 +169,8 @@ TEST_F(CompleteRun, ResultFilesAndConsoleHaveTheirLayout) {
   ASSERT_EQ(aloneRun_.status, 0) << aloneRun_.err;
 
   // Ten records: a plan listing, then cost, seconds and evaluations, then an empty line.
-  const std::vector<std::string> lines = splitLines(resultFile(*alone_, "Replication_Seq_Cost.xls"));
+  const std::vector<std::string> lines =
+      splitLines(resultFile(*alone_, "Replication_Seq_Cost.xls"));
   ASSERT_EQ(lines.size(), 60u);
   for (size_t at = 0; at < lines.size(); at += 6) {
     SCOPED_TRACE("record at line " + std::to_string(at + 1));
@@ -243,9 +245,8 @@ TEST_F(CompleteRun, CostsAgreeAcrossTheConsoleAndTheResultFiles) {
   }
   ASSERT_EQ(bestCosts.size(), 2u);
   EXPECT_EQ(bestCosts[0], bestCosts[1]);
-  const auto cheapest =
-      std::min_element(records.begin(), records.end(),
-                       [](const auto& a, const auto& b) { return a.cost < b.cost; });
+  const auto cheapest = std::min_element(
+      records.begin(), records.end(), [](const auto& a, const auto& b) { return a.cost < b.cost; });
   EXPECT_EQ(bestCosts[0], cheapest->cost);
   ASSERT_GT(listingAt, 0u);
   ASSERT_LT(listingAt + 3, console.size());
@@ -349,7 +350,8 @@ TEST_F(CompleteRun, TheTraceFollowsEachReplicationToItsRecordedCost) {
   }
   ASSERT_EQ(replications.size(), 10u);
 
-  const std::vector<std::string> records = splitLines(resultFile(*ahead_, "Replication_Seq_Cost.xls"));
+  const std::vector<std::string> records =
+      splitLines(resultFile(*ahead_, "Replication_Seq_Cost.xls"));
   ASSERT_EQ(records.size(), 60u);
   for (size_t r = 0; r < replications.size(); ++r) {
     SCOPED_TRACE("replication " + std::to_string(r + 1));

@@ -16,13 +16,13 @@
 
 // How the program is started.
 struct ProgramStart {
-  std::vector<std::string> words;  // the program's file, then its arguments
-  std::filesystem::path folder;    // its working folder; empty: this process's
-  std::filesystem::path outFile;   // standard output, created or emptied
-  std::filesystem::path errFile;   // standard error; the path of outFile shares that one file
+  std::vector<std::string> words;        // the program's file, then its arguments
+  std::filesystem::path folder;          // its working folder; empty: this process's
+  std::filesystem::path outFile;         // standard output, created or emptied
+  std::filesystem::path errFile;         // standard error; outFile's path shares that file
   std::vector<std::string> environment;  // NAME=VALUE entries, in place of any of those names
   // A process group of its own, with Ctrl-C, SIGTERM and SIGHUP at their default actions and no
-  // signal blocked, as a terminal starts a command (and whatever this process was started deaf to).
+  // signal blocked, as a terminal starts a command, whatever this process was started deaf to.
   bool ownGroup = false;
   // Runs in the child once it stands in its working folder, just before the program: only calls
   // that are safe after fork. False ends the child with status 126 instead.
