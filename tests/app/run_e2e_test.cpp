@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_start.h"
 #include "support/test_files.h"
 
 // The whole program, run as a user runs it: in a working folder holding the data file, with
@@ -72,96 +73,22 @@ std::string resultFile(const Scratch& scratch, const char* name) {
 }
 
 const std::regex kPlanLine(R"(([0-5]\t){6})");
+const std::regex kRecordSummary(R"((-?\d+)\t (\d+\.\d\d)\t (\d+)\t )");
 
-// The result files of a complete run have their structure and the costs agree.
-void checkCompleteRun(const Scratch& scratch, const ProgramRun& run) {
-  ASSERT_EQ(run.status, 0) << run.err;
-
-  // Ten records: a plan listing, then cost, seconds and evaluations, then an empty line.
-  const std::vector<std::string> lines = splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
-  ASSERT_EQ(lines.size(), 60u);
+// The ten records of a complete run's "Replication_Seq_Cost.xls", each a plan listing, then
+// cost, seconds and evaluations, then an empty line; empty when the file is not of that form.
+std::vector<ReplicationRecord> recordsOf(const Scratch& scratch) {
+  const std::vector<std::string> lines =
+      splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
+  if (lines.size() != 60) return {};
   std::vector<ReplicationRecord> records;
-  const std::regex summary(R"((-?\d+)\t (\d+\.\d\d)\t (\d+)\t )");
   for (size_t at = 0; at < lines.size(); at += 6) {
-    SCOPED_TRACE("record at line " + std::to_string(at + 1));
-    ReplicationRecord record;
-    for (size_t n = 0; n < 3; ++n) {
-      EXPECT_TRUE(std::regex_match(lines[at + n], kPlanLine)) << lines[at + n];
-      record.planLines.push_back(lines[at + n]);
-    }
-    EXPECT_EQ(lines[at + 3], "");
     std::smatch fields;
-    ASSERT_TRUE(std::regex_match(lines[at + 4], fields, summary)) << lines[at + 4];
-    record.cost = std::stoi(fields[1]);
-    record.evaluations = std::stoi(fields[3]);
-    EXPECT_EQ(lines[at + 5], "");
-    records.push_back(record);
+    if (!std::regex_match(lines[at + 4], fields, kRecordSummary)) return {};
+    records.push_back({std::vector<std::string>(lines.begin() + at, lines.begin() + at + 3),
+                       std::stoi(fields[1]), std::stoi(fields[3])});
   }
-
-  // One time entry per logged evaluation: every evaluation of the run was logged.
-  const std::string timeLog = resultFile(scratch, "Fitness_Time.xls");
-  const std::regex entry(R"( ?\d+\.\d\d\t)");
-  const std::vector<std::string> entries = splitLines(timeLog);
-  ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(entries.back(), " ");  // the log ends with the blank that would begin a line
-  int evaluations = 0;
-  for (const ReplicationRecord& record : records) evaluations += record.evaluations;
-  EXPECT_EQ(static_cast<int>(entries.size()) - 1, evaluations);
-  for (size_t n = 0; n + 1 < entries.size(); ++n)
-    ASSERT_TRUE(std::regex_match(entries[n], entry)) << "entry " << n << ": " << entries[n];
-
-  // The console's two best costs agree, and match the cheapest replication.
-  const std::regex bestCostLine(R"(Best Cost= +(-?\d+))");
-  std::vector<int> bestCosts;
-  const std::vector<std::string> console = splitLines(run.out);
-  size_t listingAt = 0;
-  for (size_t n = 0; n < console.size(); ++n) {
-    std::smatch cost;
-    if (std::regex_match(console[n], cost, bestCostLine)) bestCosts.push_back(std::stoi(cost[1]));
-    if (console[n] == "Best Sequence =") listingAt = n + 1;
-  }
-  ASSERT_EQ(bestCosts.size(), 2u);
-  EXPECT_EQ(bestCosts[0], bestCosts[1]);
-  const auto cheapest =
-      std::min_element(records.begin(), records.end(),
-                       [](const auto& a, const auto& b) { return a.cost < b.cost; });
-  EXPECT_EQ(bestCosts[0], cheapest->cost);
-  ASSERT_GT(listingAt, 0u);
-  ASSERT_LT(listingAt + 3, console.size());
-  const std::vector<std::string> bestListing(console.begin() + listingAt,
-                                             console.begin() + listingAt + 3);
-  EXPECT_EQ(bestListing, cheapest->planLines);
-  EXPECT_EQ(console.back(), "CODE TERMINATED CHECK THE RESULTS");
-
-  // "Best_results.xls": the best plan, the sections in order, the objective.
-  const std::string report = resultFile(scratch, "Best_results.xls");
-  const std::vector<std::string> reportLines = splitLines(report);
-  ASSERT_GE(reportLines.size(), 20u);
-  EXPECT_EQ(reportLines[0], "BEST SEQUENCE");
-  EXPECT_EQ(std::vector<std::string>(reportLines.begin() + 1, reportLines.begin() + 4),
-            cheapest->planLines);
-  EXPECT_EQ(reportLines[4], "");
-  const std::vector<std::string> headings = {
-      "BINARY VARIABLES", "Y (BINARY)",  "US (BINARY)", "Z (BINARY)",    "",
-      "INTEGER VARIABLES", "F (INTEGER)", "H (INTEGER)", "ZZ (INTEGER)", "W (INTEGER)",
-      "",                  "OBJECTIVE VALUE"};
-  const std::regex row(
-      R"((Y\(i,q,s\)|US\(i,s\)|Z\(i,k,q,r,s\)|F\(i,k,t\)|H\(i,s\)|ZZ\(i,q,s\)|W\(i,k,t,r,s\)))"
-      R"(\t(\d\t)+=\t-?\d+\t)");
-  size_t next = 0;
-  int rows = 0;
-  for (size_t n = 5; n + 1 < reportLines.size(); ++n) {
-    if (next < headings.size() && reportLines[n] == headings[next]) {
-      ++next;
-      continue;
-    }
-    EXPECT_TRUE(std::regex_match(reportLines[n], row)) << "line " << n + 1 << ": " << reportLines[n];
-    ++rows;
-  }
-  EXPECT_EQ(next, headings.size());
-  EXPECT_GT(rows, 0);
-  EXPECT_EQ(reportLines.back(), std::to_string(bestCosts[1]) + "\t");
-  EXPECT_NE(report.back(), '\n');
+  return records;
 }
 
 // The counts of the statistics lines asked for by the environment: solved, cached, ahead.
@@ -187,12 +114,225 @@ struct TraceLine {
   int replication, iteration, level, current, neighbour, accepted, best;
 };
 
-// The search trace of a complete run agrees with its console and its records: each replication
-// has its initial line and one per iteration, the one that ended it included; the level falls
-// by a hundredth of the initial cost from the second iteration on; the decision follows the
-// level and the best; the best never rises and ends at the record's cost.
-void checkTrace(const Scratch& scratch, const std::string& console) {
-  const std::vector<std::string> lines = splitLines(resultFile(scratch, "Search_trace.tsv"));
+// The report page of a run folder: three layouts and, with a trace, one convergence line per
+// replication.
+void checkReportPage(const Scratch& scratch, const std::string& dataOption, int convergenceLines) {
+  const ProgramRun report = scratch.run("report " + dataOption);
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.out, "");
+  EXPECT_EQ(report.err, "");
+  const std::string page = resultFile(scratch, "Best_results.html");
+  EXPECT_EQ(countOf(page, "<svg class=\"layout\""), 3);
+  EXPECT_EQ(countOf(page, "<polyline class=\"current"), convergenceLines);
+}
+
+// Two complete runs of one seed on the small instance, made once for the whole suite as each
+// takes seconds; each test checks one property of them. The first run ("alone") reads the data
+// as DATA32_1.txt in its working folder and solves every model in its one process (--jobs 1).
+// The second ("ahead") reads it through --data from another folder, has four workers solve
+// ahead, which the test hook makes end themselves every 40 models (each time another takes its
+// place and the run solves that model itself), and writes the search trace. The two run side by
+// side. CTest runs this suite in one process (tests/app/CMakeLists.txt).
+class CompleteRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    alone_ = new Scratch;
+    ahead_ = new Scratch;
+    fs::copy_file(kSmallData, alone_->work() / "DATA32_1.txt");
+    fs::create_directory(ahead_->work() / ".." / "data");
+    fs::copy_file(kSmallData, ahead_->work() / ".." / "data" / "small.txt");
+    std::thread aheadThread([] {
+      aheadRun_ = ahead_->run("--jobs 4 --data=../data/small.txt --seed 5 --trace",
+                              "MLAYOUT_STATS=1 MLAYOUT_TEST_WORKER_TASKS=40");
+    });
+    aloneRun_ = alone_->run("--seed 5 --jobs 1", "MLAYOUT_STATS=1");
+    aheadThread.join();
+  }
+  static void TearDownTestSuite() {
+    delete alone_;
+    delete ahead_;
+    alone_ = ahead_ = nullptr;
+  }
+
+  static Scratch* alone_;
+  static Scratch* ahead_;
+  static ProgramRun aloneRun_;
+  static ProgramRun aheadRun_;
+};
+
+Scratch* CompleteRun::alone_ = nullptr;
+Scratch* CompleteRun::ahead_ = nullptr;
+ProgramRun CompleteRun::aloneRun_;
+ProgramRun CompleteRun::aheadRun_;
+
+TEST_F(CompleteRun, ResultFilesAndConsoleHaveTheirLayout) {
+  ASSERT_EQ(aloneRun_.status, 0) << aloneRun_.err;
+
+  // Ten records: a plan listing, then cost, seconds and evaluations, then an empty line.
+  const std::vector<std::string> lines =
+      splitLines(resultFile(*alone_, "Replication_Seq_Cost.xls"));
+  ASSERT_EQ(lines.size(), 60u);
+  for (size_t at = 0; at < lines.size(); at += 6) {
+    SCOPED_TRACE("record at line " + std::to_string(at + 1));
+    for (size_t n = 0; n < 3; ++n)
+      EXPECT_TRUE(std::regex_match(lines[at + n], kPlanLine)) << lines[at + n];
+    EXPECT_EQ(lines[at + 3], "");
+    ASSERT_TRUE(std::regex_match(lines[at + 4], kRecordSummary)) << lines[at + 4];
+    EXPECT_EQ(lines[at + 5], "");
+  }
+
+  // One time entry per line, and the blank that would begin the next one.
+  const std::regex entry(R"( ?\d+\.\d\d\t)");
+  const std::vector<std::string> entries = splitLines(resultFile(*alone_, "Fitness_Time.xls"));
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back(), " ");
+  for (size_t n = 0; n + 1 < entries.size(); ++n)
+    ASSERT_TRUE(std::regex_match(entries[n], entry)) << "entry " << n << ": " << entries[n];
+
+  const std::vector<std::string> console = splitLines(aloneRun_.out);
+  ASSERT_FALSE(console.empty());
+  EXPECT_EQ(console.back(), "CODE TERMINATED CHECK THE RESULTS");
+
+  // "Best_results.xls": the best plan, the sections in order, a value row under each heading.
+  const std::string report = resultFile(*alone_, "Best_results.xls");
+  const std::vector<std::string> reportLines = splitLines(report);
+  ASSERT_GE(reportLines.size(), 20u);
+  EXPECT_EQ(reportLines[0], "BEST SEQUENCE");
+  EXPECT_EQ(reportLines[4], "");
+  const std::vector<std::string> headings = {
+      "BINARY VARIABLES", "Y (BINARY)",  "US (BINARY)", "Z (BINARY)",    "",
+      "INTEGER VARIABLES", "F (INTEGER)", "H (INTEGER)", "ZZ (INTEGER)", "W (INTEGER)",
+      "",                  "OBJECTIVE VALUE"};
+  const std::regex row(
+      R"((Y\(i,q,s\)|US\(i,s\)|Z\(i,k,q,r,s\)|F\(i,k,t\)|H\(i,s\)|ZZ\(i,q,s\)|W\(i,k,t,r,s\)))"
+      R"(\t(\d\t)+=\t-?\d+\t)");
+  size_t next = 0;
+  int rows = 0;
+  for (size_t n = 5; n + 1 < reportLines.size(); ++n) {
+    if (next < headings.size() && reportLines[n] == headings[next]) {
+      ++next;
+      continue;
+    }
+    EXPECT_TRUE(std::regex_match(reportLines[n], row)) << "line " << n + 1 << ": " << reportLines[n];
+    ++rows;
+  }
+  EXPECT_EQ(next, headings.size());
+  EXPECT_GT(rows, 0);
+  EXPECT_NE(report.back(), '\n');
+}
+
+TEST_F(CompleteRun, CostsAgreeAcrossTheConsoleAndTheResultFiles) {
+  ASSERT_EQ(aloneRun_.status, 0) << aloneRun_.err;
+  const std::vector<ReplicationRecord> records = recordsOf(*alone_);
+  ASSERT_EQ(records.size(), 10u) << resultFile(*alone_, "Replication_Seq_Cost.xls");
+
+  // One time entry per logged evaluation: every evaluation of the run was logged.
+  const std::vector<std::string> entries = splitLines(resultFile(*alone_, "Fitness_Time.xls"));
+  ASSERT_FALSE(entries.empty());
+  int evaluations = 0;
+  for (const ReplicationRecord& record : records) evaluations += record.evaluations;
+  EXPECT_EQ(static_cast<int>(entries.size()) - 1, evaluations);
+
+  // The console's two best costs agree, and match the cheapest replication.
+  const std::regex bestCostLine(R"(Best Cost= +(-?\d+))");
+  std::vector<int> bestCosts;
+  const std::vector<std::string> console = splitLines(aloneRun_.out);
+  size_t listingAt = 0;
+  for (size_t n = 0; n < console.size(); ++n) {
+    std::smatch cost;
+    if (std::regex_match(console[n], cost, bestCostLine)) bestCosts.push_back(std::stoi(cost[1]));
+    if (console[n] == "Best Sequence =") listingAt = n + 1;
+  }
+  ASSERT_EQ(bestCosts.size(), 2u);
+  EXPECT_EQ(bestCosts[0], bestCosts[1]);
+  const auto cheapest = std::min_element(
+      records.begin(), records.end(), [](const auto& a, const auto& b) { return a.cost < b.cost; });
+  EXPECT_EQ(bestCosts[0], cheapest->cost);
+  ASSERT_GT(listingAt, 0u);
+  ASSERT_LT(listingAt + 3, console.size());
+  const std::vector<std::string> bestListing(console.begin() + listingAt,
+                                             console.begin() + listingAt + 3);
+  EXPECT_EQ(bestListing, cheapest->planLines);
+
+  // "Best_results.xls" holds the cheapest replication's plan and the best cost as its objective.
+  const std::vector<std::string> reportLines = splitLines(resultFile(*alone_, "Best_results.xls"));
+  ASSERT_GE(reportLines.size(), 20u);
+  EXPECT_EQ(std::vector<std::string>(reportLines.begin() + 1, reportLines.begin() + 4),
+            cheapest->planLines);
+  EXPECT_EQ(reportLines.back(), std::to_string(bestCosts[1]) + "\t");
+}
+
+// The result files are in the working folder, and nothing was copied there: the two folders
+// hold the same files but the data file of the first and the trace of the second.
+TEST_F(CompleteRun, WritesItsFilesInTheWorkingFolderAndNoCopyOfTheData) {
+  EXPECT_FALSE(fs::exists(ahead_->work() / "DATA32_1.txt"));
+  EXPECT_FALSE(fs::exists(ahead_->work() / "small.txt"));
+  EXPECT_FALSE(fs::exists(alone_->work() / "Search_trace.tsv"));
+
+  ASSERT_EQ(aheadRun_.status, 0);
+  std::vector<std::string> files[2];
+  const Scratch* const folders[2] = {alone_, ahead_};
+  for (int n = 0; n < 2; ++n) {
+    for (const auto& entry : fs::directory_iterator(folders[n]->work()))
+      files[n].push_back(entry.path().filename());
+    std::sort(files[n].begin(), files[n].end());
+  }
+  files[0].erase(std::find(files[0].begin(), files[0].end(), "DATA32_1.txt"));
+  files[0].push_back("Search_trace.tsv");
+  std::sort(files[0].begin(), files[0].end());
+  EXPECT_EQ(files[0], files[1]);
+}
+
+// The console and every result file are the same, durations aside, whoever solves the models
+// and wherever the data file is.
+TEST_F(CompleteRun, TheSameSeedGivesTheSameConsoleAndResultsWithOrWithoutWorkers) {
+  ASSERT_EQ(aloneRun_.status, 0) << aloneRun_.err;
+  ASSERT_EQ(aheadRun_.status, 0) << aheadRun_.err;
+  for (const char* name : {"Best_results.xls", "model.lp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(resultFile(*alone_, name), resultFile(*ahead_, name));
+  }
+  for (const char* name : {"Replication_Seq_Cost.xls", "Fitness_Time.xls"}) {
+    SCOPED_TRACE(name);
+    const std::string first = resultFile(*alone_, name);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(maskDurations(first), maskDurations(resultFile(*ahead_, name)));
+  }
+  EXPECT_EQ(maskDurations(aloneRun_.out), maskDurations(aheadRun_.out));
+}
+
+// One process solves everything. With workers they solve nearly all; the run solves the final
+// three-period model and models lost with a worker (some of those a later group has solved
+// ahead again). Every model is solved at least once either way; spare work solves some that the
+// search then does not read. The reads are the same. Standard error holds the statistics and
+// one line per lost worker.
+TEST_F(CompleteRun, WorkersSolveAheadAndTheRunSolvesTheModelsOfLostWorkers) {
+  const std::vector<long long> alone = solverCounts(aloneRun_);
+  const std::vector<long long> ahead = solverCounts(aheadRun_);
+  EXPECT_GT(alone[0], 0);
+  EXPECT_EQ(alone[2], 0);
+  EXPECT_GT(ahead[2], alone[0] / 2);
+  EXPECT_GT(ahead[0], 1);
+  EXPECT_GE(ahead[0] + ahead[2], alone[0]);
+  EXPECT_EQ(ahead[0] + ahead[1], alone[0] + alone[1]);
+  const std::regex lostLine(
+      R"(worker [0-3] exited with status 3; (its model is solved in this process|it was replaced))");
+  int lost = 0;
+  for (const std::string& line : splitLines(aheadRun_.err)) {
+    if (line.rfind("solver stats: ", 0) == 0) continue;
+    EXPECT_TRUE(std::regex_match(line, lostLine)) << line;
+    ++lost;
+  }
+  EXPECT_GE(lost + 1, ahead[0]);
+}
+
+// The search trace agrees with the console and the records: each replication has its initial
+// line and one per iteration, the one that ended it included; the level falls by a hundredth of
+// the initial cost from the second iteration on; the decision follows the level and the best;
+// the best never rises and ends at the record's cost.
+TEST_F(CompleteRun, TheTraceFollowsEachReplicationToItsRecordedCost) {
+  const std::string& console = aheadRun_.out;
+  const std::vector<std::string> lines = splitLines(resultFile(*ahead_, "Search_trace.tsv"));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "replication\titeration\tlevel\tcurrent\tneighbour\taccepted\tbest");
   std::vector<std::vector<TraceLine>> replications;
@@ -211,7 +351,7 @@ void checkTrace(const Scratch& scratch, const std::string& console) {
   ASSERT_EQ(replications.size(), 10u);
 
   const std::vector<std::string> records =
-      splitLines(resultFile(scratch, "Replication_Seq_Cost.xls"));
+      splitLines(resultFile(*ahead_, "Replication_Seq_Cost.xls"));
   ASSERT_EQ(records.size(), 60u);
   for (size_t r = 0; r < replications.size(); ++r) {
     SCOPED_TRACE("replication " + std::to_string(r + 1));
@@ -253,88 +393,10 @@ void checkTrace(const Scratch& scratch, const std::string& console) {
   }
 }
 
-// The report page of a run folder: three layouts and, with a trace, one convergence line per
-// replication.
-void checkReportPage(const Scratch& scratch, const std::string& dataOption, int convergenceLines) {
-  const ProgramRun report = scratch.run("report " + dataOption);
-  ASSERT_EQ(report.status, 0) << report.err;
-  EXPECT_EQ(report.out, "");
-  EXPECT_EQ(report.err, "");
-  const std::string page = resultFile(scratch, "Best_results.html");
-  EXPECT_EQ(countOf(page, "<svg class=\"layout\""), 3);
-  EXPECT_EQ(countOf(page, "<polyline class=\"current"), convergenceLines);
-}
-
-// Two complete runs of one seed on the small instance. The first reads it as DATA32_1.txt in
-// its working folder and solves every model in its one process (--jobs 1). The second reads it
-// through --data from another folder, has four workers solve ahead, which the test hook makes
-// end themselves every 40 models (each time another takes its place and the run solves that
-// model itself), and writes the search trace. The console and every result file are the same,
-// durations aside. Both runs share one test, as each takes seconds; the report page is made of
-// each.
-TEST(CompleteRun, StructureAgreeingCostsTheSameResultsForTheSameSeedAndTheTrace) {
-  Scratch scratch[2];
-  ProgramRun outcome[2];
-  fs::copy_file(kSmallData, scratch[0].work() / "DATA32_1.txt");
-  outcome[0] = scratch[0].run("--seed 5 --jobs 1", "MLAYOUT_STATS=1");
-  fs::create_directory(scratch[1].work() / ".." / "data");
-  fs::copy_file(kSmallData, scratch[1].work() / ".." / "data" / "small.txt");
-  outcome[1] = scratch[1].run("--jobs 4 --data=../data/small.txt --seed 5 --trace",
-                              "MLAYOUT_STATS=1 MLAYOUT_TEST_WORKER_TASKS=40");
-  checkCompleteRun(scratch[0], outcome[0]);
-  // The result files are in the working folder, and nothing was copied there.
-  EXPECT_FALSE(fs::exists(scratch[1].work() / "DATA32_1.txt"));
-  EXPECT_FALSE(fs::exists(scratch[1].work() / "small.txt"));
-  EXPECT_FALSE(fs::exists(scratch[0].work() / "Search_trace.tsv"));
-  checkTrace(scratch[1], outcome[1].out);
-
-  // One process solves everything. With workers they solve nearly all; the run solves the
-  // final three-period model and models lost with a worker (some of those a later group has
-  // solved ahead again). Every model is solved at least once either way; spare work solves
-  // some that the search then does not read. The reads are the same.
-  const std::vector<long long> alone = solverCounts(outcome[0]);
-  const std::vector<long long> ahead = solverCounts(outcome[1]);
-  EXPECT_GT(alone[0], 0);
-  EXPECT_EQ(alone[2], 0);
-  EXPECT_GT(ahead[2], alone[0] / 2);
-  EXPECT_GT(ahead[0], 1);
-  EXPECT_GE(ahead[0] + ahead[2], alone[0]);
-  EXPECT_EQ(ahead[0] + ahead[1], alone[0] + alone[1]);
-  const std::regex lostLine(
-      R"(worker [0-3] exited with status 3; (its model is solved in this process|it was replaced))");
-  int lost = 0;
-  for (const std::string& line : splitLines(outcome[1].err)) {
-    if (line.rfind("solver stats: ", 0) == 0) continue;
-    EXPECT_TRUE(std::regex_match(line, lostLine)) << line;
-    ++lost;
-  }
-  EXPECT_GE(lost + 1, ahead[0]);
-
-  ASSERT_EQ(outcome[1].status, 0);
-  std::vector<std::string> files[2];
-  for (int n = 0; n < 2; ++n) {
-    for (const auto& entry : fs::directory_iterator(scratch[n].work()))
-      files[n].push_back(entry.path().filename());
-    std::sort(files[n].begin(), files[n].end());
-  }
-  files[0].erase(std::find(files[0].begin(), files[0].end(), "DATA32_1.txt"));
-  files[0].push_back("Search_trace.tsv");
-  std::sort(files[0].begin(), files[0].end());
-  EXPECT_EQ(files[0], files[1]);
-  for (const char* name : {"Best_results.xls", "model.lp"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(resultFile(scratch[0], name), resultFile(scratch[1], name));
-  }
-  for (const char* name : {"Replication_Seq_Cost.xls", "Fitness_Time.xls"}) {
-    SCOPED_TRACE(name);
-    const std::string first = resultFile(scratch[0], name);
-    EXPECT_FALSE(first.empty());
-    EXPECT_EQ(maskDurations(first), maskDurations(resultFile(scratch[1], name)));
-  }
-  EXPECT_EQ(maskDurations(outcome[0].out), maskDurations(outcome[1].out));
-
-  checkReportPage(scratch[0], "", 0);
-  checkReportPage(scratch[1], "--data ../data/small.txt", 10);
+// The report page is made of each run folder (the last test here: it adds the page to both).
+TEST_F(CompleteRun, ReportPageIsMadeOfEachRun) {
+  checkReportPage(*alone_, "", 0);
+  checkReportPage(*ahead_, "--data ../data/small.txt", 10);
 }
 
 struct FailedRun {
@@ -518,19 +580,15 @@ TEST(StopSignal, EndsTheRunWithItsWorkersAndTheirFolders) {
     fs::copy_file(kSmallData, scratch.work() / "DATA32_1.txt");
     const fs::path tmp = scratch.work() / ".." / "tmp";
     fs::create_directory(tmp);
-    const std::string outFile = (scratch.work() / ".." / "out.txt").string();
-    const pid_t child = fork();
+    const fs::path outFile = scratch.work() / ".." / "out.txt";
+    ProgramStart start;
+    start.words = {MLAYOUT_BINARY, "--seed", "5", "--jobs", "3"};
+    start.folder = scratch.work();
+    start.outFile = outFile;
+    start.errFile = outFile;
+    start.environment = {"TMPDIR=" + tmp.string()};
+    const pid_t child = startProgram(start);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
-          chdir(scratch.work().c_str()) != 0 || setenv("TMPDIR", tmp.c_str(), 1) != 0)
-        _exit(127);
-      execl(MLAYOUT_BINARY, MLAYOUT_BINARY, "--seed", "5", "--jobs", "3",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
     // Once the three workers run, the search is under way.
     std::vector<pid_t> workers;
     for (int wait = 0; wait < 1000 && workers.size() < 3; ++wait) {

@@ -11,6 +11,7 @@
 
 #include "data/instance.h"
 #include "data/instance_text.h"
+#include "support/captured_output.h"
 #include "support/test_files.h"
 
 namespace {
@@ -469,13 +470,9 @@ struct ReadOutcome {
 };
 
 ReadOutcome readCaptured(const std::string& path, Instance& in) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  CapturedOutput captured;
   const ReadStatus status = readInstanceFile(path, in);
-  std::fflush(stdout);
-  ReadOutcome outcome{status, testing::internal::GetCapturedStdout(), ""};
-  outcome.err = testing::internal::GetCapturedStderr();
-  return outcome;
+  return ReadOutcome{status, captured.out(), captured.err()};
 }
 
 TEST_F(ReadInstanceFile, FillsTheInstance) {
@@ -555,7 +552,8 @@ TEST_F(ReadInstanceFile, RefusalsGiveOneLineNamingTheFile) {
 TEST_F(ReadInstanceFile, PipeThatNeverEndsIsRefused) {
   const std::string pipePath = dir_ + "/DATA32_1.txt";
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-  std::signal(SIGPIPE, SIG_IGN);
+  // The writer's last write meets a closed pipe: an error, not the end of this process.
+  const ScopedSignalDisposition noPipeSignal(SIGPIPE, SIG_IGN);
   std::thread writer([&pipePath] {
     const int fd = ::open(pipePath.c_str(), O_WRONLY);
     if (fd < 0) return;

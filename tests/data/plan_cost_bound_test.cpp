@@ -13,6 +13,7 @@
 #include "eval/evaluation.h"
 #include "plan/plan.h"
 #include "reader_checks.h"
+#include "support/captured_output.h"
 #include "support/test_files.h"
 
 namespace {
@@ -117,9 +118,9 @@ class RealSolverCost : public ::testing::Test {
   // The plan's costs on the real solver for `data`, however the reader takes it.
   static PlanCost costQuietly(const Instance& data, const LayoutPlan& plan) {
     Evaluation evaluation(data);
-    testing::internal::CaptureStderr();
+    CapturedOutput captured(Streams::err);
     const PlanCost cost = evaluation.costPlan(plan);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = captured.err();
     EXPECT_EQ(errors, "");
     return cost;
   }

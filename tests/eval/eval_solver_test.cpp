@@ -2,8 +2,6 @@
 // period optima are worked out by hand.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -16,6 +14,8 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
+#include "support/captured_output.h"
+#include "support/scoped_solver_cache.h"
 #include "support/test_files.h"
 
 namespace {
@@ -112,7 +112,6 @@ class RealSolver : public ::testing::Test {
 
   void TearDown() override {
     evaluation_.reset();
-    solverSetCacheEnabled(true);
     scratch_.reset();
   }
 
@@ -125,12 +124,14 @@ class RealSolver : public ::testing::Test {
   }
 
   PlanCost costQuietly(const LayoutPlan& plan) {
-    testing::internal::CaptureStderr();
+    CapturedOutput captured(Streams::err);
     const PlanCost cost = evaluation_->costPlan(plan);
-    err_ = testing::internal::GetCapturedStderr();
+    err_ = captured.err();
     return cost;
   }
 
+  // The evaluations made here switch the library's one cache; it is as it was once the test ends.
+  const ScopedSolverCache cacheSetting_;
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path workDir_;
   Instance instance_;
@@ -155,10 +156,10 @@ TEST_F(RealSolver, CostsMatchTheHandWorkedOptima) {
 }
 
 TEST_F(RealSolver, EvaluationRecordsTheCheaperPlan) {
-  testing::internal::CaptureStdout();
+  CapturedOutput captured(Streams::out);
   const int first = evaluation_->evaluatePlan(kKnownCosts[1].plan);
   const int second = evaluation_->evaluatePlan(kKnownCosts[0].plan);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured.out();
   EXPECT_EQ(first, 210);
   EXPECT_EQ(second, 181);
   const EvaluationState& state = evaluation_->state;
@@ -443,14 +444,17 @@ TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {
 TEST_F(SolvingAhead, ModelsOfLostWorkersAreSolvedByTheEvaluation) {
   const int cost = referenceCost(kAheadC);
   useEvaluation(EvaluationSettings{true});
-  // The test hook: every worker ends itself when it is handed its first model.
-  setenv("MLAYOUT_TEST_WORKER_TASKS", "0", 1);
-  evaluation_->beginSolvingAhead(2, 1);
-  const SolverStats before = solverStats();
-  testing::internal::CaptureStderr();
-  evaluation_->solvePlansAhead({kAheadC}, {});
-  const std::string lost = testing::internal::GetCapturedStderr();
-  unsetenv("MLAYOUT_TEST_WORKER_TASKS");
+  SolverStats before;
+  std::string lost;
+  {
+    // The test hook: every worker ends itself when it is handed its first model.
+    const ScopedEnvironmentVariable hook("MLAYOUT_TEST_WORKER_TASKS", "0");
+    evaluation_->beginSolvingAhead(2, 1);
+    before = solverStats();
+    CapturedOutput captured(Streams::err);
+    evaluation_->solvePlansAhead({kAheadC}, {});
+    lost = captured.err();
+  }
   EXPECT_EQ(solverStats().ahead, before.ahead);
   // One line per model: "worker N exited with status 3; its model is solved in this process".
   const std::string line = " exited with status 3; its model is solved in this process\n";

@@ -15,6 +15,7 @@
 #include "data/instance.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "support/captured_output.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"
 
@@ -65,7 +66,6 @@ class PlanEvaluation : public ::testing::Test {
     std::string text = readFile(MLAYOUT_EXAMPLE);
     std::string error;
     ASSERT_TRUE(parseInstance(text, "DATA32_1.txt", instance_, error)) << error;
-    previousDir_ = fs::current_path();
     tempDir_ = makeScratchFolder("mlayout-eval");
     ASSERT_FALSE(tempDir_.empty());
     startFresh("run");
@@ -73,7 +73,7 @@ class PlanEvaluation : public ::testing::Test {
 
   void TearDown() override {
     evaluation_.reset();
-    fs::current_path(previousDir_);
+    inWorkDir_.reset();
     removeScratchFolder(tempDir_);
   }
 
@@ -82,7 +82,9 @@ class PlanEvaluation : public ::testing::Test {
   void startFresh(const std::string& name) {
     workDir_ = tempDir_ / name;
     fs::create_directory(workDir_);
-    fs::current_path(workDir_);
+    inWorkDir_.reset();
+    inWorkDir_ = std::make_unique<ScopedWorkingFolder>(workDir_);
+    ASSERT_TRUE(inWorkDir_->entered());
     evaluation_.reset();
     evaluation_ = std::make_unique<Evaluation>(instance_, EvaluationSettings{cache_});
     resetFakeSolver();
@@ -92,20 +94,18 @@ class PlanEvaluation : public ::testing::Test {
 
   // Runs evaluatePlan with standard output and standard error captured.
   int evaluateCapturing(const LayoutPlan& plan) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput captured;
     const int cost = evaluation_->evaluatePlan(plan);
-    out_ = testing::internal::GetCapturedStdout();
-    err_ = testing::internal::GetCapturedStderr();
+    out_ = captured.out();
+    err_ = captured.err();
     return cost;
   }
 
   PlanCost costCapturing(const LayoutPlan& plan) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput captured;
     const PlanCost cost = evaluation_->costPlan(plan);
-    out_ = testing::internal::GetCapturedStdout();
-    err_ = testing::internal::GetCapturedStderr();
+    out_ = captured.out();
+    err_ = captured.err();
     return cost;
   }
 
@@ -114,9 +114,9 @@ class PlanEvaluation : public ::testing::Test {
   Instance instance_;
   bool cache_ = false;
   std::unique_ptr<Evaluation> evaluation_;
-  fs::path previousDir_;
   fs::path tempDir_;
   fs::path workDir_;
+  std::unique_ptr<ScopedWorkingFolder> inWorkDir_;  // the folder the test began in, when it ends
   std::string out_;
   std::string err_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eval/solve_model.h"
+#include "support/captured_output.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"
 
@@ -64,7 +65,7 @@ TEST_F(SolveModelFile, AReaderOfTheSolutionComesBeforeTheObjectiveAndTheOptimisa
     double missingSeen = 0.0;
     size_t callsBeforeReader = 0;
 
-    testing::internal::CaptureStderr();
+    CapturedOutput captured(Streams::err);
     const SolveOutcome result = solveModelFile(writeSmallModel, [&](SolvedModel& model) {
       callsBeforeReader = fakeSolver.calls.size();
       valueSeen = model.columnValue("x");
@@ -72,7 +73,7 @@ TEST_F(SolveModelFile, AReaderOfTheSolutionComesBeforeTheObjectiveAndTheOptimisa
       std::fputs("reader\n", stderr);
       return c.readerGoesOn;
     });
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = captured.err();
 
     EXPECT_EQ(errors, c.errors);
     std::vector<std::string> before = successfulSolveCalls();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/io.h"
+#include "support/captured_output.h"
 #include "support/test_files.h"
 
 namespace {
@@ -88,21 +89,21 @@ TEST_F(OutputFile, ResultFileFailuresNameTheFileAndTheReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.mode);
-    testing::internal::CaptureStderr();
+    CapturedOutput captured(Streams::err);
     EXPECT_EQ(openResultFile(c.name, c.mode), nullptr);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = captured.err();
     const bool isLink = std::string(c.name) == "link.xls";
     EXPECT_EQ(errors, std::string(c.message) + (isLink ? link : "") + "\n");
   }
   EXPECT_EQ(readFile("target.txt"), "the target\n");
 
   // A device that takes nothing: the open works, the write does not.
-  testing::internal::CaptureStderr();
+  CapturedOutput captured(Streams::err);
   FILE* full = openResultFile("/dev/full", "at");
   ASSERT_NE(full, nullptr);
   std::fputs("0.01\t\n ", full);
   EXPECT_FALSE(closeResultFile(full, "/dev/full"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured.err(),
             "Yazma Hatasi\n/dev/full: cannot write the result file: No space left on device\n");
 
   FILE* file = openResultFile("log.xls", "wt");

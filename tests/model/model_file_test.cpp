@@ -10,6 +10,7 @@
 
 #include "model/model_test_support.h"
 #include "model/model_writer.h"
+#include "support/captured_output.h"
 #include "support/test_files.h"
 
 namespace {
@@ -48,12 +49,13 @@ TEST_F(ModelFile, WritesExactlyTheModelText) {
 }
 
 TEST_F(ModelFile, WritesToTheWorkingDirectoryByDefault) {
-  char previous[4096];
-  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(::chdir(folder.c_str()), 0);
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  const bool written = writePeriodModel(texts, plan, x, 2);
-  ASSERT_EQ(::chdir(previous), 0);
+  bool written = false;
+  {
+    const ScopedWorkingFolder inFolder(folder);
+    ASSERT_TRUE(inFolder.entered());
+    written = writePeriodModel(texts, plan, x, 2);
+  }
   ASSERT_TRUE(written);
   EXPECT_EQ(readFile(path), periodModelText(texts, plan, x, 2));
 }
@@ -68,11 +70,11 @@ TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
   };
   for (const Case& c : {Case{"period model", false}, Case{"three-period model", true}}) {
     SCOPED_TRACE(c.name);
-    ::testing::internal::CaptureStderr();
+    CapturedOutput captured(Streams::err);
     const bool written =
         c.threePeriod ? writeThreePeriodModel(texts, plan, x, path.c_str())
                       : writePeriodModel(texts, plan, x, 0, path.c_str());
-    const std::string message = ::testing::internal::GetCapturedStderr();
+    const std::string message = captured.err();
     EXPECT_FALSE(written);
     EXPECT_EQ(message, path + ": cannot create the model file: " + std::strerror(EISDIR) + "\n");
     struct stat status {};
@@ -88,22 +90,21 @@ TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
   ASSERT_TRUE(exists(path));
 
   // A file size limit makes the kernel refuse the write part way through the file.
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit small = before;
-  small.rlim_cur = 4096;
-  void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  ::testing::internal::CaptureStderr();
-  const bool periodWritten = writePeriodModel(texts, plan, x, 1, path.c_str());
-  const std::string periodMessage = ::testing::internal::GetCapturedStderr();
-  const bool periodLeft = exists(path);
-  ::testing::internal::CaptureStderr();
-  const bool threeWritten = writeThreePeriodModel(texts, plan, x, path.c_str());
-  const std::string threeMessage = ::testing::internal::GetCapturedStderr();
-  const bool threeLeft = exists(path);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previousHandler);
+  bool periodWritten = true, periodLeft = true, threeWritten = true, threeLeft = true;
+  std::string periodMessage, threeMessage;
+  {
+    const ScopedSignalDisposition quietLimit(SIGXFSZ, SIG_IGN);
+    const ScopedResourceLimit small(RLIMIT_FSIZE, 4096);
+    ASSERT_TRUE(small.set());
+    CapturedOutput periodCaptured(Streams::err);
+    periodWritten = writePeriodModel(texts, plan, x, 1, path.c_str());
+    periodMessage = periodCaptured.err();
+    periodLeft = exists(path);
+    CapturedOutput threeCaptured(Streams::err);
+    threeWritten = writeThreePeriodModel(texts, plan, x, path.c_str());
+    threeMessage = threeCaptured.err();
+    threeLeft = exists(path);
+  }
 
   const std::string expected =
       path + ": cannot write the model file: " + std::strerror(EFBIG) + " (file removed)\n";
@@ -121,9 +122,9 @@ TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
 
 TEST_F(ModelFile, PeriodOutsideTheRangeWritesNothing) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  ::testing::internal::CaptureStderr();
+  CapturedOutput captured(Streams::err);
   EXPECT_FALSE(writePeriodModel(texts, plan, x, 3, path.c_str()));
-  const std::string message = ::testing::internal::GetCapturedStderr();
+  const std::string message = captured.err();
   EXPECT_EQ(message, path + ": no model written: period 3 is not 0 to 2\n");
   EXPECT_FALSE(exists(path));
 }

@@ -51,8 +51,8 @@ class PeriodTableTest : public ::testing::Test {
     ASSERT_FALSE(root_.empty());
     fs::create_directory(root_ / "tmp");
     fs::create_directory(root_ / "work");
-    oldWorkingFolder_ = fs::current_path();
-    fs::current_path(root_ / "work");
+    inWork_ = std::make_unique<ScopedWorkingFolder>(root_ / "work");
+    ASSERT_TRUE(inWork_->entered());
     tmpdir_ = std::make_unique<ScopedEnvironmentVariable>("TMPDIR", (root_ / "tmp").string());
     resetFakeSolver();
     fakeSolver.answer.hashed = true;
@@ -62,7 +62,7 @@ class PeriodTableTest : public ::testing::Test {
   void TearDown() override {
     resetFakeSolver();
     tmpdir_.reset();
-    fs::current_path(oldWorkingFolder_);
+    inWork_.reset();
     removeScratchFolder(root_);
   }
 
@@ -101,7 +101,7 @@ class PeriodTableTest : public ::testing::Test {
   static Instance example_;
   static std::vector<PlanRow> rows_;  // permutationRows of the example's machines
   fs::path root_;
-  fs::path oldWorkingFolder_;
+  std::unique_ptr<ScopedWorkingFolder> inWork_;
   std::unique_ptr<ScopedEnvironmentVariable> tmpdir_;
 };
 

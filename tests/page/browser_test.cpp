@@ -10,6 +10,7 @@
 #include "browser.h"
 #include "page/page.h"
 #include "run_folder.h"
+#include "support/captured_output.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,9 @@ class BrowserTest : public RunFolderTest {
     ASSERT_FALSE(chromium_.empty())
         << "chromium is not installed: the report page test renders the page in Debian's "
            "chromium (scripts/quickstart.sh test installs it)";
-    testing::internal::CaptureStderr();
+    CapturedOutput captured(Streams::err);
     const int status = writePage(kRunPageFileName);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = captured.err();
     ASSERT_EQ(status, 0) << errors;
     const std::string page = measuredPage(readFile(run_ / kRunPageFileName), kMeasured);
     ASSERT_FALSE(page.empty());

@@ -11,6 +11,7 @@
 #include "page/page.h"
 #include "page_markup.h"
 #include "run_folder.h"
+#include "support/captured_output.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,9 @@ class ReportPageTest : public RunFolderTest {
  public:
   // Builds the page; returns its status and keeps the page text and the messages.
   int build(const std::string& out = kRunPageFileName) {
-    testing::internal::CaptureStderr();
+    CapturedOutput captured(Streams::err);
     const int status = writePage(out);
-    errors_ = testing::internal::GetCapturedStderr();
+    errors_ = captured.err();
     page_ = readFile(run_ / out);
     return status;
   }
@@ -42,7 +43,8 @@ class ReportPageTest : public RunFolderTest {
   std::string errors_;
 };
 
-TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergence) {
+// The page of the run folder as it stands, one part of it per test.
+TEST_F(ReportPageTest, ShowsTheBestCostItsPartsAndTheOptimum) {
   ASSERT_EQ(build(), 0) << errors_;
   EXPECT_EQ(errors_, "");
 
@@ -62,6 +64,11 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
                        "optimum</td><td>12.15 %</td>"),
             std::string::npos);
   EXPECT_EQ(countOf(page_, "class=\"note\""), 0);
+}
+
+TEST_F(ReportPageTest, DrawsEachPeriodsLayoutWithItsMachinesProductsAndFlows) {
+  ASSERT_EQ(build(), 0) << errors_;
+  EXPECT_EQ(errors_, "");
 
   // Three drawings, each location holding the plan's machine and the product it serves.
   EXPECT_EQ(countOf(page_, "<svg class=\"layout\""), 3);
@@ -84,6 +91,11 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
   EXPECT_EQ(flowsOf(layoutOf(page_, 0)), (Flows{{0, 1, 5}, {1, 0, 2}, {2, 5, 4}, {3, 4, 3}}));
   EXPECT_EQ(flowsOf(layoutOf(page_, 1)), (Flows{{0, 2, 7}, {4, 1, 1}}));
   EXPECT_EQ(flowsOf(layoutOf(page_, 2)), (Flows{{0, 4, 1}, {3, 5, 6}, {5, 0, 2}}));
+}
+
+TEST_F(ReportPageTest, MarksTheLocationsWhoseMachineChangesWithWhatTheyPay) {
+  ASSERT_EQ(build(), 0) << errors_;
+  EXPECT_EQ(errors_, "");
 
   // Machines 0 and 1 swap in period 1 (locations 0 and 1 pay 5 and 6), 4 and 5 in period 2
   // (9 and 10).
@@ -96,6 +108,11 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
             (std::vector<std::vector<std::string>>{{"4", "9"}, {"5", "10"}}));
   EXPECT_NE(page_.find("2 locations changed, rearrangement 11"), std::string::npos);
   EXPECT_NE(page_.find("2 locations changed, rearrangement 19"), std::string::npos);
+}
+
+TEST_F(ReportPageTest, ListsTheReplicationsWithTheEarliestOfTheBestMarked) {
+  ASSERT_EQ(build(), 0) << errors_;
+  EXPECT_EQ(errors_, "");
 
   // Ten replications; of the two at 360 the earlier one is the best.
   const auto rows = matches(page_,
@@ -110,6 +127,11 @@ TEST_F(ReportPageTest, DrawsTheBestPlanWithItsCostFlowsReplicationsAndConvergenc
   EXPECT_EQ(rows[6][2], "360");
   EXPECT_NE(page_.find("<td>All</td><td></td><td></td><td>15.82</td><td>1911</td>"),
             std::string::npos);
+}
+
+TEST_F(ReportPageTest, DrawsTheConvergenceOfEveryReplicationAndTheOptimum) {
+  ASSERT_EQ(build(), 0) << errors_;
+  EXPECT_EQ(errors_, "");
 
   // One current-cost line and one level line per replication, the optimum across.
   EXPECT_EQ(countOf(page_, "<svg class=\"convergence\""), 1);

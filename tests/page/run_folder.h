@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "data/instance.h"
@@ -15,15 +16,15 @@
 class RunFolderTest : public ::testing::Test {
  public:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
     root_ = makeScratchFolder("mlayout-page");
     ASSERT_FALSE(root_.empty());
     run_ = root_ / "seed-1";
     std::filesystem::copy(std::filesystem::path(MLAYOUT_FIXTURES) / "report_run", run_);
-    std::filesystem::current_path(run_);
+    inRun_ = std::make_unique<ScopedWorkingFolder>(run_);
+    ASSERT_TRUE(inRun_->entered());
   }
   void TearDown() override {
-    std::filesystem::current_path(previous_);
+    inRun_.reset();
     removeScratchFolder(root_);
   }
 
@@ -45,7 +46,7 @@ class RunFolderTest : public ::testing::Test {
     writeFile(run_ / name, text);
   }
 
-  std::filesystem::path previous_;
   std::filesystem::path root_;
   std::filesystem::path run_;
+  std::unique_ptr<ScopedWorkingFolder> inRun_;
 };

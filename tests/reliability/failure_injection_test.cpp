@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reliability/fault_runs.h"
+#include "support/scoped_state.h"
 
 // The program under faults of its working folder, its result files, its data file and its
 // model file: each gives its message and status, and nothing already written is lost.
@@ -368,7 +369,7 @@ TEST(ModelFileFaults, ModelFileThatCannotBeWrittenInFullIsNeverSolvedNorLeftStal
 // for period 1 only, a text the solver stand-in cannot read. That period reports the reader's
 // line and "CPXreadprob failed.", the other two are solved from the models as written.
 TEST(ModelFileFaults, UnreadableModelIsReportedWithItsLineAndCostsTheMaximum) {
-  signal(SIGPIPE, SIG_IGN);
+  const ScopedSignalDisposition noPipeSignal(SIGPIPE, SIG_IGN);
   const std::string expected = plainCostConsole();
   ASSERT_FALSE(expected.empty());
   const std::vector<std::string> plainLines = splitLines(expected);
@@ -438,7 +439,7 @@ TEST(RunFaults, BestResultsLinkIsRefusedAtTheEndOfTheRun) {
 // holder, and writes nothing; `optimum`, which writes nothing there, runs. The first one then
 // has its models taken and handed back as written, and gives what it gives alone.
 TEST(BusyFolder, ASecondCommandIsRefusedAndTheFirstGoesOnUnharmed) {
-  signal(SIGPIPE, SIG_IGN);
+  const ScopedSignalDisposition noPipeSignal(SIGPIPE, SIG_IGN);
   const std::string expected = plainCostConsole();
   ASSERT_FALSE(expected.empty());
 

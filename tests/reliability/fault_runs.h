@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_start.h"
+
 namespace fault_runs {
 
 namespace fs = std::filesystem;
@@ -87,39 +89,25 @@ class Scratch {
 
   // Starts the program with standard input at its end; returns its process id, or -1.
   pid_t start(const Launch& launch) const {
-    const std::string binary = MLAYOUT_BINARY;
+    ProgramStart start;
+    start.words = {MLAYOUT_BINARY};
+    start.words.insert(start.words.end(), launch.arguments.begin(), launch.arguments.end());
+    start.folder = work();
+    start.outFile = root_ / (launch.streams + "stdout");
+    start.errFile = root_ / (launch.streams + "stderr");
+    start.environment = launch.environment;
     const std::string workPath = work().string();
-    const std::string outPath = (root_ / (launch.streams + "stdout")).string();
-    const std::string errPath = (root_ / (launch.streams + "stderr")).string();
-    std::vector<std::string> words{binary};
-    words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    // The child: only calls that are safe after fork, then the program.
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-      _exit(120);
-    close(in);
-    close(out);
-    close(err);
-    if (chdir(workPath.c_str()) != 0) _exit(121);
-    if (launch.workFolderGone && rmdir(workPath.c_str()) != 0) _exit(122);
-    for (const std::string& setting : launch.environment)
-      putenv(const_cast<char*>(setting.c_str()));
-    if (launch.fileSizeLimit != 0) {
-      // A write past the limit then fails with EFBIG instead of ending the process.
-      signal(SIGXFSZ, launch.fileSizeSignal ? SIG_DFL : SIG_IGN);
-      const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
-    }
-    execv(binary.c_str(), argv.data());
-    _exit(124);
+    start.lastStep = [&launch, &workPath] {
+      if (launch.workFolderGone && rmdir(workPath.c_str()) != 0) return false;
+      if (launch.fileSizeLimit != 0) {
+        // A write past the limit then fails with EFBIG instead of ending the process.
+        signal(SIGXFSZ, launch.fileSizeSignal ? SIG_DFL : SIG_IGN);
+        const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+      }
+      return true;
+    };
+    return startProgram(start);
   }
 
   // Whether the started program has ended (it is not reaped here).

@@ -8,6 +8,7 @@
 #include "model/model_writer.h"
 #include "report/report.h"
 #include "report/report_test_support.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -66,10 +67,9 @@ TEST_F(ReportTest, SolvedReportRowsConsoleLinesAndObjective) {
   fakeSolver.missingNames = {"F(0,0,0)"};
   state().evaluationCount = 5;
 
-  testing::internal::CaptureStdout();
+  CapturedOutput captured(Streams::out);
   const ReportResult result = reportBestPlan(evaluation(), samplePlan());
-  std::fflush(stdout);
-  const std::string console = testing::internal::GetCapturedStdout();
+  const std::string console = captured.out();
 
   EXPECT_EQ(result.status, ReportStatus::solved);
   EXPECT_EQ(result.cost, 1234);
@@ -108,9 +108,10 @@ TEST_F(ReportTest, SolverCallsInOrderOnTheThreePeriodModel) {
   fakeSolver.hook = [&](const std::string& call) {
     if (call == "CPXopenCPLEX") modelBeforeOpen = fs::exists("model.lp");
   };
-  testing::internal::CaptureStdout();
-  reportBestPlan(evaluation(), samplePlan());
-  testing::internal::GetCapturedStdout();
+  {
+    const CapturedOutput quiet(Streams::out);
+    reportBestPlan(evaluation(), samplePlan());
+  }
 
   std::vector<std::string> expected = {"CPXopenCPLEX",
                                        "CPXsetintparam 1035 0",
@@ -149,10 +150,9 @@ TEST_F(ReportTest, EveryMemberOfAnInstanceOfOtherSizesIsLookedUpOnce) {
   fakeSolver.values = {{"Z(1,0,2,1,1)", 1.0}, {"W(0,1,0,2,0)", 4.0}, {"ZZ(1,2,0)", 2.0}};
   const LayoutPlan plan = {{0, 1}, {1, 0}};
 
-  testing::internal::CaptureStdout();
+  CapturedOutput captured(Streams::out);
   const ReportResult result = reportBestPlan(smallEvaluation, plan);
-  std::fflush(stdout);
-  const std::string console = testing::internal::GetCapturedStdout();
+  const std::string console = captured.out();
 
   EXPECT_EQ(result.status, ReportStatus::solved);
   EXPECT_EQ(result.cost, 12);
@@ -234,12 +234,10 @@ TEST_F(ReportTest, WithoutATrustworthySolutionNoVariableIsReported) {
     fakeSolver.answer = c.answer;
     fakeSolver.values = {{"Y(2,3,0)", 1.0}, {"W(0,1,2,3,1)", 7.0}};
 
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput captured;
     const ReportResult result = reportBestPlan(evaluation(), samplePlan());
-    std::fflush(stdout);
-    const std::string console = testing::internal::GetCapturedStdout();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string console = captured.out();
+    const std::string errors = captured.err();
 
     EXPECT_EQ(result.status, ReportStatus::noSolution);
     EXPECT_EQ(console, "");
@@ -311,12 +309,9 @@ TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
     }
     state().evaluationCount = 10;
 
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput captured;
     const ReportResult result = reportBestPlan(evaluation(), samplePlan());
-    std::fflush(stdout);
-    testing::internal::GetCapturedStdout();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = captured.err();
 
     EXPECT_EQ(result.status, ReportStatus::fileError);
     EXPECT_EQ(errors, (c.blockAtCall == nullptr ? created : appended) + c.expectedError);

@@ -9,6 +9,7 @@
 
 #include "report/report.h"
 #include "report/report_test_support.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -45,14 +46,12 @@ TEST_F(ReportTest, EndOfRunLinesFinalCostAndExitStatus) {
     fakeSolver.answer.mipoptStatus = c.mipoptStatus;
     fakeSolver.values = {{"Y(2,3,0)", 1.0}};
     writeFile("input.txt", c.input);
-    ASSERT_NE(std::freopen("input.txt", "r", stdin), nullptr);
+    const ScopedStandardInput input("input.txt");
+    ASSERT_TRUE(input.opened());
 
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput captured;
     const int status = finishRun(evaluation(), c.searchCost, samplePlan());
-    std::fflush(stdout);
-    const std::string console = testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    const std::string console = captured.out();
 
     char head[64];
     std::snprintf(head, sizeof head, "\nBest Cost= %4d\nBest Sequence =\n", c.searchCost);
@@ -64,7 +63,6 @@ TEST_F(ReportTest, EndOfRunLinesFinalCostAndExitStatus) {
     }
     EXPECT_EQ(std::getchar(), EOF);
   }
-  std::freopen("/dev/null", "r", stdin);
 }
 
 // Standard output on a full device: the end of the run says so on standard error while it waits

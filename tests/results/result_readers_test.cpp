@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "results/results.h"
 #include "search/driver.h"
+#include "support/captured_output.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -243,19 +244,16 @@ TEST(BestResults, ReadsWhatTheFinalReportWrites) {
   Instance instance;
   ASSERT_TRUE(parseInstance(fixtureText("DATA32_1.txt"), "DATA32_1.txt", instance, error)) << error;
   Evaluation evaluation(instance);
-  const fs::path folder = makeScratchFolder("mlayout-results-report");
-  ASSERT_FALSE(folder.empty());
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder);
-  testing::internal::CaptureStdout();
+  const ScratchWorkingFolder folder("mlayout-results-report");
+  ASSERT_FALSE(folder.path().empty());
+  CapturedOutput captured(Streams::out);
   const ReportResult report = reportBestPlan(evaluation, kBestPlan);
-  testing::internal::GetCapturedStdout();
-  fs::current_path(previous);
+  captured.stop();
   ASSERT_EQ(report.status, ReportStatus::solved);
 
   BestResults best;
-  const ResultStatus status = readBestResults((folder / "Best_results.xls").string(), best, error);
-  removeScratchFolder(folder);
+  const ResultStatus status =
+      readBestResults((folder.path() / "Best_results.xls").string(), best, error);
   ASSERT_EQ(status, ResultStatus::ok) << error;
   EXPECT_EQ(best.plan, kBestPlan);
   EXPECT_TRUE(best.solved);

@@ -4,7 +4,6 @@
 // processes of the program it runs, and a batch run as from a terminal.
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_start.h"
 #include "support/test_files.h"
 
 const std::filesystem::path kBatchFixtures = std::filesystem::path(MLAYOUT_FIXTURES) / "batch";
@@ -83,21 +83,13 @@ class CommandInGroup {
  public:
   CommandInGroup(const std::filesystem::path& folder, const std::string& command,
                  const std::filesystem::path& outFile, const std::filesystem::path& errFile) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    // A terminal's command hears Ctrl-C even where this process was started deaf to it.
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (setpgid(0, 0) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
-        dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0)
-      _exit(127);
-    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    ProgramStart start;
+    start.words = {"/bin/sh", "-c", "exec " + command};
+    start.folder = folder;
+    start.outFile = outFile;
+    start.errFile = errFile;
+    start.ownGroup = true;
+    pid_ = startProgram(start);
   }
   ~CommandInGroup() {
     if (pid_ > 0 && !ended_) {

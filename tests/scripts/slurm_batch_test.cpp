@@ -94,14 +94,16 @@ std::string submittedJob(const std::string& out, const std::string& runs, std::s
   return match[1];
 }
 
+// The batch of every test here: two seeds of the two instances SetUp copies.
+const std::string kRunList = " --seeds 1-2 instances/even.txt instances/uneven.txt";
+
 TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocalBatchDoes) {
-  const std::string list = " --seeds 1-2 instances/even.txt instances/uneven.txt";
   // The same batch on GNU parallel, for comparison.
-  const ProgramRun local = batch("--out local" + list, "local-out.txt", "local-err.txt");
+  const ProgramRun local = batch("--out local" + kRunList, "local-out.txt", "local-err.txt");
   ASSERT_EQ(local.status, 0) << local.err;
 
   // The job's script, printed: nothing is made, nothing submitted.
-  ProgramRun dry = batch("--slurm --dry-run --out runs" + list, "dry-out.txt", "dry-err.txt");
+  ProgramRun dry = batch("--slurm --dry-run --out runs" + kRunList, "dry-out.txt", "dry-err.txt");
   ASSERT_EQ(dry.status, 0) << dry.err;
   EXPECT_NE(dry.out.find("#SBATCH --array=0-3\n"), std::string::npos) << dry.out;
   EXPECT_FALSE(fs::exists(root_ / "runs"));
@@ -109,8 +111,8 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
   // The batch, one of whose runs is killed while it works, as a lost node or a time limit would
   // leave it.
   const fs::path killed = root_ / "runs" / "uneven" / "seed-2";
-  auto submission = std::async(std::launch::async, [this, &list] {
-    return batch("--slurm --wait --out runs" + list, "first-out.txt", "first-err.txt");
+  auto submission = std::async(std::launch::async, [this] {
+    return batch("--slurm --wait --out runs" + kRunList, "first-out.txt", "first-err.txt");
   });
   bool wasKilled = false;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(100);
@@ -139,11 +141,11 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
   }
 
   // The same call again submits the killed run alone.
-  dry = batch("--slurm --dry-run --out runs" + list, "dry-out.txt", "dry-err.txt");
+  dry = batch("--slurm --dry-run --out runs" + kRunList, "dry-out.txt", "dry-err.txt");
   ASSERT_EQ(dry.status, 0) << dry.err;
   EXPECT_NE(dry.out.find("#SBATCH --array=0-0\n"), std::string::npos) << dry.out;
   EXPECT_NE(dry.out.find("\n  0) run uneven 2 "), std::string::npos) << dry.out;
-  const ProgramRun resumed = batch("--slurm --wait --out runs" + list);
+  const ProgramRun resumed = batch("--slurm --wait --out runs" + kRunList);
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(resumed.err, "");
   const std::string resumedJob = submittedJob(resumed.out, "1 run", table);
@@ -165,48 +167,52 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
   EXPECT_EQ(maskDurations(slurmSummary.out), maskDurations(localSummary.out));
 
   // Once more: every run is complete, nothing is submitted, the same table comes out.
-  const ProgramRun again = batch("--slurm --wait --out runs" + list);
+  const ProgramRun again = batch("--slurm --wait --out runs" + kRunList);
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, table);
   EXPECT_EQ(again.err,
             "batch.sh: every run in " + (root_ / "runs").string() + " is complete: nothing to submit\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "runs" / "slurm"), fs::directory_iterator()),
             4);  // the two scripts and Slurm's two (empty) message files
+}
 
-  // Ctrl-C ends the wait and leaves the job to Slurm (held here until a minute from now).
+// Ctrl-C ends the wait and leaves the job to Slurm (held here until a minute from now); the
+// same call then knows its job is still queued.
+TEST_F(SlurmBatchTest, CtrlCLeavesTheJobInSlurmsQueueAndTheBatchKnowsIt) {
   const std::string cluster = "SLURM_CONF=" + shellQuoted((cluster_ / "slurm.conf").string());
-  {
-    CommandInGroup waiting(root_,
-                           "env " + cluster + " MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash " +
-                               shellQuoted(MLAYOUT_BATCH_SCRIPT) +
-                               " --slurm --wait --sbatch --begin=now+60 --out held" + list,
-                           root_ / "held-out.txt", root_ / "held-err.txt");
-    ASSERT_TRUE(waiting.started());
-    std::string heldJob;
-    for (int wait = 0; wait < 3000 && heldJob.empty(); ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      heldJob = submittedJob(readFile(root_ / "held-out.txt"), "4 runs", table);
-    }
-    ASSERT_FALSE(heldJob.empty()) << readFile(root_ / "held-err.txt");
-    waiting.interrupt();
-    EXPECT_EQ(waiting.waitForExit(30), 130);
-    EXPECT_EQ(readFile(root_ / "held-err.txt"),
-              "batch.sh: job " + heldJob + " goes on in Slurm's queue: scancel " + heldJob +
-                  " stops it; the same call afterwards reports and resumes\n");
-    const ProgramRun queue = runInFolder(root_, cluster + " squeue -h -j " + heldJob + " -o %i",
-                                         "queue-out.txt", "queue-err.txt");
-    EXPECT_NE(queue.out, "") << queue.err;
-    // The batch knows its job is still queued.
-    const ProgramRun second = batch("--slurm --wait --out held" + list);
-    EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.err, "batch.sh: job " + heldJob + " of this batch is still in Slurm's queue "
-                          "(squeue -j " + heldJob + "); call again when it has ended, or scancel " +
-                          heldJob + " first\n");
-    runInFolder(root_, cluster + " scancel " + heldJob, "queue-out.txt", "queue-err.txt");
+  std::string rest;  // of the submission's output
+  CommandInGroup waiting(root_,
+                         "env " + cluster + " MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash " +
+                             shellQuoted(MLAYOUT_BATCH_SCRIPT) +
+                             " --slurm --wait --sbatch --begin=now+60 --out held" + kRunList,
+                         root_ / "held-out.txt", root_ / "held-err.txt");
+  ASSERT_TRUE(waiting.started());
+  std::string heldJob;
+  for (int wait = 0; wait < 3000 && heldJob.empty(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    heldJob = submittedJob(readFile(root_ / "held-out.txt"), "4 runs", rest);
   }
+  ASSERT_FALSE(heldJob.empty()) << readFile(root_ / "held-err.txt");
+  waiting.interrupt();
+  EXPECT_EQ(waiting.waitForExit(30), 130);
+  EXPECT_EQ(readFile(root_ / "held-err.txt"),
+            "batch.sh: job " + heldJob + " goes on in Slurm's queue: scancel " + heldJob +
+                " stops it; the same call afterwards reports and resumes\n");
+  const ProgramRun queue = runInFolder(root_, cluster + " squeue -h -j " + heldJob + " -o %i",
+                                       "queue-out.txt", "queue-err.txt");
+  EXPECT_NE(queue.out, "") << queue.err;
+  // The batch knows its job is still queued.
+  const ProgramRun second = batch("--slurm --wait --out held" + kRunList);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "batch.sh: job " + heldJob + " of this batch is still in Slurm's queue "
+                        "(squeue -j " + heldJob + "); call again when it has ended, or scancel " +
+                        heldJob + " first\n");
+  runInFolder(root_, cluster + " scancel " + heldJob, "queue-out.txt", "queue-err.txt");
+}
 
-  // A submission that Slurm refuses is shown, and leaves no batch in its folder.
-  const ProgramRun refused = batch("--slurm --wait --partition nosuch --out refused" + list);
+// A submission that Slurm refuses is shown, and leaves no batch in its folder.
+TEST_F(SlurmBatchTest, ASubmissionSlurmRefusesIsShownAndLeavesNoBatch) {
+  const ProgramRun refused = batch("--slurm --wait --partition nosuch --out refused" + kRunList);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err.rfind("batch.sh: sbatch refused the job (status 1):\nsbatch: error: ", 0), 0u)

@@ -18,6 +18,7 @@
 #include "search/scripted_draws.h"
 #include "search/scripted_evaluation.h"
 #include "search/search_context.h"
+#include "support/captured_output.h"
 
 // Independent form of a reinsertion: take the entry at `from` out, insert it at index `to` of
 // the remaining five.
@@ -47,10 +48,10 @@ class MoveTest : public ::testing::Test {
       return 10;
     });
     draws_.install(random_, draws);
-    ::testing::internal::CaptureStdout();
+    CapturedOutput captured(Streams::out);
     LayoutPlan plan = mixedPlan();
     move(context_, plan);
-    return ::testing::internal::GetCapturedStdout();
+    return captured.out();
   }
 
   Instance instance_ = makeDesignInstance();

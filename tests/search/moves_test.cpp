@@ -11,6 +11,7 @@
 #include "plan/random.h"
 #include "search/move_test_support.h"
 #include "search/moves.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -257,10 +258,10 @@ TEST_F(MoveTest, EveryMoveStopsAtTheEvaluationThatCannotWriteItsModel) {
       });
       evaluation_.failModelFileAt(failing);
       draws_.install(random_, c.draws);
-      ::testing::internal::CaptureStdout();
+      CapturedOutput captured(Streams::out);
       LayoutPlan plan = mixedPlan();
       const int cost = c.move(context_, plan);
-      const std::string console = ::testing::internal::GetCapturedStdout();
+      const std::string console = captured.out();
       EXPECT_EQ(cost, kMaxCost);
       EXPECT_EQ(static_cast<int>(evaluation_.evaluatedPlans().size()), failing);
       EXPECT_EQ(evaluation_.callsAfterModelFileFailed(), 0);

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <utility>
 
+#include "support/scoped_state.h"
+
 // The whole content of a file, byte for byte; empty when it cannot be opened.
 inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -46,13 +48,11 @@ inline void removeScratchFolder(const std::filesystem::path& folder) {
 // nothing entered, when it could not be made.
 class ScratchWorkingFolder {
  public:
-  explicit ScratchWorkingFolder(const std::string& prefix)
-      : previous_(std::filesystem::current_path()), path_(makeScratchFolder(prefix)) {
-    if (!path_.empty()) std::filesystem::current_path(path_);
+  explicit ScratchWorkingFolder(const std::string& prefix) : path_(makeScratchFolder(prefix)) {
+    if (!path_.empty()) inside_ = std::make_unique<ScopedWorkingFolder>(path_);
   }
   ~ScratchWorkingFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
+    inside_.reset();
     removeScratchFolder(path_);
   }
   ScratchWorkingFolder(const ScratchWorkingFolder&) = delete;
@@ -60,33 +60,8 @@ class ScratchWorkingFolder {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::filesystem::path previous_;
   std::filesystem::path path_;
-};
-
-// Sets the environment variable `name` to `value` while it lives, then restores what was there.
-class ScopedEnvironmentVariable {
- public:
-  ScopedEnvironmentVariable(std::string name, const std::string& value) : name_(std::move(name)) {
-    const char* old = std::getenv(name_.c_str());
-    hadValue_ = old != nullptr;
-    if (hadValue_) oldValue_ = old;
-    setenv(name_.c_str(), value.c_str(), 1);
-  }
-  ~ScopedEnvironmentVariable() {
-    if (hadValue_) {
-      setenv(name_.c_str(), oldValue_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-
- private:
-  std::string name_;
-  bool hadValue_ = false;
-  std::string oldValue_;
+  std::unique_ptr<ScopedWorkingFolder> inside_;
 };
 
 // A word for the shell, in single quotes, so that it reaches the program unchanged.

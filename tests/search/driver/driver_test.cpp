@@ -18,6 +18,7 @@
 #include "search/scripted_draws.h"
 #include "search/scripted_evaluation.h"
 #include "search/search_context.h"
+#include "support/captured_output.h"
 #include "support/test_files.h"
 
 namespace {
@@ -81,10 +82,9 @@ class DriverTest : public ::testing::Test {
                      int ticksPerMove, int& status, RunState& run) {
     evaluation_.reset(costSequence({initialCost}, kMaxCost));
     moves_.setScript(std::move(steps), costAfterScript, ticksPerMove);
-    testing::internal::CaptureStdout();
+    CapturedOutput captured(Streams::out);
     status = runReplication(context_, run);
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+    return captured.out();
   }
 
   Instance instance_ = makeDesignInstance();
@@ -310,10 +310,9 @@ TEST_F(DriverTest, ReplicationConsoleAndRecordFormats) {
   moves_.setScript({{900, 850}}, 1000, 400000);
   RunState run;
   run.replicationNumber = 4;
-  testing::internal::CaptureStdout();
+  CapturedOutput captured(Streams::out);
   const int status = runReplication(context_, run);
-  std::fflush(stdout);
-  const std::string console = testing::internal::GetCapturedStdout();
+  const std::string console = captured.out();
   EXPECT_EQ(status, 0);
 
   // Two moves: the second finds 800 seconds passed. The best plan is marker 1.
@@ -352,12 +351,10 @@ TEST_F(DriverTest, RecordThatCannotBeAppendedStopsTheReplication) {
   RunState run;
   evaluation_.reset(costSequence({1000}, kMaxCost));
   moves_.setScript({}, 2000, 0);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  CapturedOutput captured;
   const int status = runReplication(context_, run);
-  std::fflush(stdout);
-  const std::string console = testing::internal::GetCapturedStdout();
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string console = captured.out();
+  const std::string errors = captured.err();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors,
             "Yazma Hatasi\nReplication_Seq_Cost.xls: cannot append to the result file: Is a "
@@ -393,10 +390,9 @@ TEST_F(DriverTest, AModelFileThatCannotBeWrittenEndsTheReplicationThere) {
       if (n == failingMove) evaluation_.state.modelFileFailed = true;
     });
     RunState run;
-    testing::internal::CaptureStdout();
+    CapturedOutput captured(Streams::out);
     const int status = runReplication(context_, run);
-    std::fflush(stdout);
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = captured.out();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(moves_.calls().size(), c.moves);
     const std::string end = c.consoleEnd;
@@ -436,10 +432,9 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
   RunState run;
   RunOptions options = seededRun(7u);
   options.jobs = 4;
-  testing::internal::CaptureStdout();
+  CapturedOutput captured(Streams::out);
   const int status = runGreatDeluge(options, context_, run);
-  std::fflush(stdout);
-  const std::string console = testing::internal::GetCapturedStdout();
+  const std::string console = captured.out();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fitnessLogEmptied);
   // The workers solve ahead for the search, and only for it; each initial plan is announced
@@ -485,12 +480,10 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
     fs::create_directory("Replication_Seq_Cost.xls");
   });
   RunState run;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  CapturedOutput captured;
   const int status = runGreatDeluge(seededRun(7u), context_, run);
-  std::fflush(stdout);
-  const std::string console = testing::internal::GetCapturedStdout();
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string console = captured.out();
+  const std::string errors = captured.err();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors,
             "Yazma Hatasi\nReplication_Seq_Cost.xls: cannot append to the result file: Is a "
@@ -516,10 +509,9 @@ TEST_F(DriverRunTest, ATracedRunStartsItsTraceWithTheHeaderAndTracesEveryReplica
   for (int cost : found) steps.push_back(MoveStep{cost, cost});
   moves_.setScript(steps, 2000, 700000);
   RunState run;
-  testing::internal::CaptureStdout();
+  CapturedOutput captured(Streams::out);
   const int status = runGreatDeluge(tracedRun(), context_, run);
-  std::fflush(stdout);
-  testing::internal::GetCapturedStdout();
+  captured.stop();
   EXPECT_EQ(status, 0);
   std::string expected = std::string(kSearchTraceHeader) + "\n";
   for (int r = 1; r <= kReplications; ++r) {
@@ -564,12 +556,10 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
         if (n == 2) c.block();
       });
     RunState run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput captured;
     const int status = runGreatDeluge(tracedRun(), context_, run);
-    std::fflush(stdout);
-    const std::string console = testing::internal::GetCapturedStdout();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string console = captured.out();
+    const std::string errors = captured.err();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(errors, std::string(c.atStartUp ? "Okuma Hatasi\n" : "Yazma Hatasi\n") +
                           "Search_trace.tsv: cannot " +
@@ -649,12 +639,10 @@ TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
     }
     moves_.setScript({}, 1000, 0);
     RunState run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput captured;
     const int status = runFromDataFile(seededRun(1u), run);
-    std::fflush(stdout);
-    const std::string console = testing::internal::GetCapturedStdout();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string console = captured.out();
+    const std::string errors = captured.err();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(console, c.console);
     EXPECT_EQ(errors, c.errors);
