@@ -32,9 +32,9 @@
 
 namespace {
 
-// The pools' folders, "mlayout-workers-XXXXXX" under TMPDIR, each with a file naming the process
-// that made it, so that a later pool can remove those of processes that were killed before they
-// could remove their own.
+// The pools' folders under TMPDIR begin with this; their names name the process that made them,
+// so that a later pool can remove those of processes that were killed before they could remove
+// their own.
 constexpr const char* kPoolFolderPrefix = "mlayout-workers-";
 
 // The start time of process `pid` in clock ticks since boot (field 22 of /proc/PID/stat), or ""

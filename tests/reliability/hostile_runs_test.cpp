@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -35,12 +35,16 @@ bool waitFor(Done done, int seconds = 60) {
 }
 
 // Whether no process holds the lock of the working folder `work` (none was ever taken, too).
+// The lock is a record lock on the whole file: asking who holds it takes nothing.
 bool folderLockIsFree(const fs::path& work) {
   const int fd = open((work / ".mlayout.lock").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;
-  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  close(fd);  // and with it the lock just taken
-  return free;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  const bool asked = fcntl(fd, F_GETLK, &whole) == 0;
+  close(fd);
+  return asked && whole.l_type == F_UNLCK;
 }
 
 size_t workerFolders(const fs::path& folder) {
@@ -48,18 +52,6 @@ size_t workerFolders(const fs::path& folder) {
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(folder, ignored))
     if (entry.path().filename().string().rfind("mlayout-workers-", 0) == 0) ++count;
-  return count;
-}
-
-// The worker folders whose owner file (pid and start time, one line) is written whole.
-size_t ownedWorkerFolders(const fs::path& folder) {
-  size_t count = 0;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-    if (entry.path().filename().string().rfind("mlayout-workers-", 0) != 0) continue;
-    const std::string owner = readFile(entry.path() / "owner");
-    if (!owner.empty() && owner.back() == '\n') ++count;
-  }
   return count;
 }
 
@@ -115,13 +107,12 @@ TEST(RoundTwo, TheNextStartRemovesTheWorkerFoldersOfAKilledRun) {
   run.arguments = {"--seed", "1", "--jobs", "4", "--quiet"};
   run.environment = {"TMPDIR=" + tmp.string()};
   const pid_t pid = scratch.start(run);
-  // Killed once its pool folder names its owner: a folder without one is never taken for
-  // abandoned.
-  ASSERT_TRUE(waitFor([&] { return ownedWorkerFolders(tmp) > 0; })) << "no worker folder appeared";
+  // Killed once its pool folder is there: its name names its owner from the start.
+  ASSERT_TRUE(waitFor([&] { return workerFolders(tmp) > 0; })) << "no worker folder appeared";
   kill(pid, SIGKILL);
   scratch.finish(pid);
-  // The workers are killed once the run is gone, but hold the folder's lock, which they have from
-  // it, for as long as they take to end; a command started meanwhile is refused the folder.
+  // The folder's lock is the run's own and goes with it; its workers, which end once the run is
+  // gone, never hold it.
   ASSERT_TRUE(waitFor([&] { return folderLockIsFree(scratch.work()); }))
       << "the killed run's workers still hold the folder";
   ASSERT_EQ(workerFolders(tmp), 1u);
