@@ -14,8 +14,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "solver/lp_reader.h"
-#include "solver/milp_solve.h"
+#include "solver/lp/lp_reader.h"
+#include "solver/lp/model_key.h"
+#include "solver/milp/milp_solve.h"
 #include "solver/result_cache.h"
 
 struct SolverEnvironment {

@@ -17,8 +17,8 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "plan/random.h"
-#include "solver/lp_reader.h"
-#include "solver/milp_solve.h"
+#include "solver/lp/lp_reader.h"
+#include "solver/milp/milp_solve.h"
 #include "support/test_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "solver/presolve.h"
+#include "solver/presolve/presolve.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "solver/glpk_run.h"
-#include "solver/lp_reader.h"
-#include "solver/result_cache.h"
+#include "solver/glpk/glpk_run.h"
+#include "solver/lp/lp_reader.h"
+#include "solver/lp/model_key.h"
+#include "solver/milp/solve_result.h"
 
 // Solves `model` with GLPK's branch and cut (MIR cuts on; GLPK's own output only when
 // `screenOutput`). With `presolve` the stand-in's own presolve reduces the model first (GLPK's

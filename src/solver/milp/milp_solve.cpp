@@ -1,4 +1,4 @@
-#include "solver/milp_solve.h"
+#include "solver/milp/milp_solve.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <list>
 #include <unordered_set>
 
-#include "solver/presolve.h"
+#include "solver/presolve/presolve.h"
 
 namespace {
 

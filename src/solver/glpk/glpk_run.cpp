@@ -1,4 +1,4 @@
-#include "solver/glpk_run.h"
+#include "solver/glpk/glpk_run.h"
 
 #include <algorithm>
 #include <csetjmp>
