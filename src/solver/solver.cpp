@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "solver/lp/letter_case.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/lp/model_key.h"
 #include "solver/milp/milp_solve.h"
@@ -120,15 +121,6 @@ std::string readWholeFile(const char* path, std::string& bytes) {
   ::close(fd);
   bytes.resize(size);
   return "";
-}
-
-bool equalsIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 void clearModel(CPXLPptr lp) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/lp/lp_reader.h"
+#include "solver/lp/lp_model.h"
 
 // GLPK underneath the stand-in: one branch-and-cut run on a model built afresh, or on a
 // problem kept between runs with its last LP basis. GLPK never aborts the process: any error

@@ -1,64 +1,28 @@
 #include "solver/lp/lp_reader.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
+#include "solver/lp/letter_case.h"
+#include "solver/lp/lp_tokenizer.h"
+
+using lp_detail::isDigit;
+using lp_detail::Keyword;
+using lp_detail::LpTokenizer;
+using lp_detail::Tok;
+
 namespace {
 
 // Limits that keep every model within what the MILP solver accepts.
-constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxRows = 100000000;
 constexpr size_t kMaxColumns = 100000000;
 constexpr size_t kMaxTerms = 500000000;
 // Coefficients and right-hand sides beyond this are refused; bounds beyond it mean infinity.
 constexpr double kLargestNumber = 1e30;
 
-enum class Tok { end, name, number, plus, minus, colon, lessEqual, greaterEqual, equal };
-
-enum class Keyword {
-  none,
-  minimize,
-  maximize,
-  subjectTo,
-  bounds,
-  generals,
-  binaries,
-  end,
-  unsupported
-};
-
 enum class Section { objective, constraints, bounds, generals, binaries };
-
-// Characters that may stand in a name; a name may not begin with a digit or a period.
-struct NameCharTable {
-  bool inName[256] = {};
-  bool startsName[256] = {};
-  NameCharTable() {
-    for (int c = 'a'; c <= 'z'; ++c) inName[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) inName[c] = true;
-    for (int c = '0'; c <= '9'; ++c) inName[c] = true;
-    for (const char* s = "!\"#$%&()/,.;?@_`'{}|~"; *s; ++s) inName[static_cast<unsigned char>(*s)] = true;
-    for (int c = 0; c < 256; ++c) startsName[c] = inName[c];
-    for (int c = '0'; c <= '9'; ++c) startsName[c] = false;
-    startsName[static_cast<unsigned char>('.')] = false;
-  }
-};
-const NameCharTable nameChars;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view text, const char* word) {
-  size_t i = 0;
-  for (; word[i]; ++i) {
-    if (i >= text.size() || lower(text[i]) != word[i]) return false;
-  }
-  return i == text.size();
-}
 
 uint64_t hashName(std::string_view name) {
   uint64_t h = 1469598103934665603ull;
@@ -85,25 +49,11 @@ void indexColumn(LpModel& model, int index) {
   model.nameSlots[slot] = index;
 }
 
+// The section parsers over the tokens: each reads its section into the model up to the next
+// section keyword.
 struct Parser {
-  const char* begin;
-  const char* p;
-  const char* end;
-  const char* fileName;
-  int line = 1;
+  LpTokenizer lex;
   LpModel& model;
-  std::string& error;
-  bool failed = false;
-
-  // The current token.
-  Tok tok = Tok::end;
-  const char* tokStart = nullptr;
-  size_t tokLength = 0;
-  double number = 0.0;
-  int tokLine = 1;
-  bool atLineStart = true;     // the token is the first of its line
-  bool followedByColon = false;  // a name followed, on its line, by ':'
-  Keyword tokKeyword = Keyword::none;  // the section keyword the token starts, if any
   bool afterObjective = false;  // the objective section has been read
 
   // Per column: the last row that mentions it and where its term stands in that row.
@@ -113,260 +63,11 @@ struct Parser {
   std::unordered_map<std::string, int> rowNameIndex;
 
   Parser(const char* text, size_t size, const char* name, LpModel& out, std::string& err)
-      : begin(text), p(text), end(text + size), fileName(name), model(out), error(err) {}
-
-  char peek(size_t ahead = 0) const {
-    return static_cast<size_t>(end - p) > ahead ? p[ahead] : '\0';
-  }
-
-  void fail(int atLine, const std::string& what) {
-    if (failed) return;
-    failed = true;
-    error = std::string(fileName) + ":" + std::to_string(atLine) + ": " + what;
-    tok = Tok::end;
-  }
-
-  // The current token as a message shows it: printable, at most 40 characters.
-  std::string describe() const {
-    switch (tok) {
-      case Tok::end: return "the end of the file";
-      case Tok::plus: return "'+'";
-      case Tok::minus: return "'-'";
-      case Tok::colon: return "':'";
-      case Tok::lessEqual: return "'<='";
-      case Tok::greaterEqual: return "'>='";
-      case Tok::equal: return "'='";
-      case Tok::name:
-      case Tok::number: break;
-    }
-    return "'" + printable(tokStart, tokLength) + "'";
-  }
-
-  static std::string printable(const char* s, size_t length) {
-    std::string out;
-    size_t shown = length > 40 ? 40 : length;
-    for (size_t i = 0; i < shown; ++i) {
-      unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c < 0x7f) {
-        out += static_cast<char>(c);
-      } else {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
-        out += buffer;
-      }
-    }
-    if (shown < length) out += "...";
-    return out;
-  }
-
-  std::string_view tokText() const { return std::string_view(tokStart, tokLength); }
-
-  // Reads the next token into tok; on a lexical fault fails and leaves Tok::end.
-  void advance() {
-    if (failed) return;
-    atLineStart = (p == begin);
-    for (;;) {
-      if (p == end) break;
-      char c = *p;
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-        ++p;
-      } else if (c == '\n') {
-        ++line;
-        ++p;
-        atLineStart = true;
-      } else if (c == '\\') {
-        while (p != end && *p != '\n') ++p;
-      } else {
-        break;
-      }
-    }
-    tokLine = line;
-    tokStart = p;
-    followedByColon = false;
-    tokKeyword = Keyword::none;
-    if (p == end) {
-      tok = Tok::end;
-      tokLength = 0;
-      return;
-    }
-    char c = *p;
-    switch (c) {
-      case '+': tok = Tok::plus; ++p; break;
-      case '-': tok = Tok::minus; ++p; break;
-      case ':': tok = Tok::colon; ++p; break;
-      case '<':
-        ++p;
-        if (peek() == '=') ++p;
-        tok = Tok::lessEqual;
-        break;
-      case '>':
-        ++p;
-        if (peek() == '=') ++p;
-        tok = Tok::greaterEqual;
-        break;
-      case '=':
-        ++p;
-        if (peek() == '<') {
-          ++p;
-          tok = Tok::lessEqual;
-        } else if (peek() == '>') {
-          ++p;
-          tok = Tok::greaterEqual;
-        } else {
-          tok = Tok::equal;
-        }
-        break;
-      default:
-        if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
-          lexNumber();
-          return;
-        }
-        if (nameChars.startsName[static_cast<unsigned char>(c)]) {
-          lexName();
-          return;
-        }
-        tokLength = 1;
-        fail(line, "unexpected character '" + printable(p, 1) + "'");
-        return;
-    }
-    tokLength = static_cast<size_t>(p - tokStart);
-  }
-
-  void lexNumber() {
-    const char* start = p;
-    uint64_t value = 0;
-    int digits = 0;
-    while (p != end && isDigit(*p)) {
-      if (digits < 18) value = value * 10 + static_cast<uint64_t>(*p - '0');
-      ++digits;
-      ++p;
-    }
-    bool simple = digits <= 18;
-    if (peek() == '.') {
-      simple = false;
-      ++p;
-      while (p != end && isDigit(*p)) ++p;
-    }
-    if ((peek() == 'e' || peek() == 'E') &&
-        (isDigit(peek(1)) || ((peek(1) == '+' || peek(1) == '-') && isDigit(peek(2))))) {
-      simple = false;
-      p += 2;
-      while (p != end && isDigit(*p)) ++p;
-    }
-    tok = Tok::number;
-    tokStart = start;
-    tokLength = static_cast<size_t>(p - start);
-    if (simple) {
-      number = static_cast<double>(value);
-      return;
-    }
-    auto result = std::from_chars(start, p, number);
-    if (result.ec != std::errc() || result.ptr != p || !std::isfinite(number)) {
-      fail(tokLine, "number " + describe() + " is out of range");
-    }
-  }
-
-  void lexName() {
-    const char* start = p;
-    while (p != end && nameChars.inName[static_cast<unsigned char>(*p)]) ++p;
-    tok = Tok::name;
-    tokStart = start;
-    tokLength = static_cast<size_t>(p - start);
-    if (tokLength > kMaxNameLength) {
-      fail(tokLine, "name " + describe() + " is longer than 255 characters");
-      return;
-    }
-    const char* q = p;
-    while (q != end && (*q == ' ' || *q == '\t')) ++q;
-    followedByColon = (q != end && *q == ':');
-    if (atLineStart && !followedByColon && tokLength <= 15) tokKeyword = classifyKeyword();
-  }
-
-  Keyword keyword() const { return tok == Tok::name ? tokKeyword : Keyword::none; }
-
-  // The section keyword a name token starts. Keywords count only as the first token of a line
-  // and not as a "name:" label.
-  Keyword classifyKeyword() {
-    std::string_view word = tokText();
-    switch (lower(word[0])) {
-      case 'm':
-        if (equalsIgnoringCase(word, "minimize") || equalsIgnoringCase(word, "minimise") ||
-            equalsIgnoringCase(word, "minimum") || equalsIgnoringCase(word, "min"))
-          return Keyword::minimize;
-        if (equalsIgnoringCase(word, "maximize") || equalsIgnoringCase(word, "maximise") ||
-            equalsIgnoringCase(word, "maximum") || equalsIgnoringCase(word, "max"))
-          return Keyword::maximize;
-        return Keyword::none;
-      case 's':
-        if (equalsIgnoringCase(word, "st") || equalsIgnoringCase(word, "s.t.") ||
-            equalsIgnoringCase(word, "st."))
-          return Keyword::subjectTo;
-        if (equalsIgnoringCase(word, "subject")) return secondWord("to");
-        if (equalsIgnoringCase(word, "such")) return secondWord("that");
-        if (equalsIgnoringCase(word, "sos") || equalsIgnoringCase(word, "semi") ||
-            equalsIgnoringCase(word, "semis") || equalsIgnoringCase(word, "semi-continuous"))
-          return Keyword::unsupported;
-        return Keyword::none;
-      case 'b':
-        if (equalsIgnoringCase(word, "bounds") || equalsIgnoringCase(word, "bound"))
-          return Keyword::bounds;
-        if (equalsIgnoringCase(word, "binaries") || equalsIgnoringCase(word, "binary") ||
-            equalsIgnoringCase(word, "bin"))
-          return Keyword::binaries;
-        return Keyword::none;
-      case 'g':
-        if (equalsIgnoringCase(word, "generals") || equalsIgnoringCase(word, "general") ||
-            equalsIgnoringCase(word, "gen"))
-          return Keyword::generals;
-        return Keyword::none;
-      case 'e':
-        return equalsIgnoringCase(word, "end") ? Keyword::end : Keyword::none;
-      case 'p':
-        return equalsIgnoringCase(word, "pwl") ? Keyword::unsupported : Keyword::none;
-      default:
-        return Keyword::none;
-    }
-  }
-
-  // "SUBJECT TO" and "SUCH THAT": the first word is a keyword only with its second word on
-  // the same line; the second word is consumed.
-  Keyword secondWord(const char* second) {
-    const char* firstStart = tokStart;
-    const char* q = p;
-    while (q != end && (*q == ' ' || *q == '\t')) ++q;
-    const char* wordStart = q;
-    while (q != end && nameChars.inName[static_cast<unsigned char>(*q)]) ++q;
-    if (equalsIgnoringCase(std::string_view(wordStart, static_cast<size_t>(q - wordStart)),
-                           second)) {
-      const char* r = q;
-      while (r != end && (*r == ' ' || *r == '\t')) ++r;
-      if (r == end || *r != ':') {
-        p = q;
-        tokLength = static_cast<size_t>(q - firstStart);
-        return Keyword::subjectTo;
-      }
-    }
-    return Keyword::none;
-  }
-
-  static const char* keywordName(Keyword keyword) {
-    switch (keyword) {
-      case Keyword::minimize: return "MINIMIZE";
-      case Keyword::maximize: return "MAXIMIZE";
-      case Keyword::subjectTo: return "SUBJECT TO";
-      case Keyword::bounds: return "BOUNDS";
-      case Keyword::generals: return "GENERALS";
-      case Keyword::binaries: return "BINARIES";
-      case Keyword::end: return "END";
-      case Keyword::none:
-      case Keyword::unsupported: break;
-    }
-    return "";
-  }
+      : lex(text, size, name, err), model(out) {}
 
   // The column of the current name token, added when it is new.
   int column() {
-    std::string_view name = tokText();
+    std::string_view name = lex.tokText();
     size_t mask = model.nameSlots.size() - 1;
     size_t slot = hashName(name) & mask;
     for (;;) {
@@ -381,7 +82,7 @@ struct Parser {
       slot = (slot + 1) & mask;
     }
     if (model.columnNames.size() >= kMaxColumns) {
-      fail(tokLine, "too many variables (more than 100000000)");
+      lex.fail(lex.tokLine, "too many variables (more than 100000000)");
       return -1;
     }
     int index = static_cast<int>(model.columnNames.size());
@@ -404,7 +105,7 @@ struct Parser {
 
   bool checkCoefficient(double value, int atLine) {
     if (std::fabs(value) > kLargestNumber) {
-      fail(atLine, "number " + describe() + " is too large (at most 1e30)");
+      lex.fail(atLine, "number " + lex.describe() + " is too large (at most 1e30)");
       return false;
     }
     return true;
@@ -420,7 +121,7 @@ struct Parser {
       return;
     }
     if (model.termColumn.size() >= kMaxTerms) {
-      fail(tokLine, "too many terms in the constraints (more than 500000000)");
+      lex.fail(lex.tokLine, "too many terms in the constraints (more than 500000000)");
       return;
     }
     rowMark[col] = row;
@@ -435,62 +136,62 @@ struct Parser {
     int terms = 0;
     bool first = true;
     for (;;) {
-      if (failed || tok == Tok::end) return terms;
-      if (tok == Tok::name && keyword() != Keyword::none) return terms;
+      if (lex.failed || lex.tok == Tok::end) return terms;
+      if (lex.tok == Tok::name && lex.keyword() != Keyword::none) return terms;
       double sign = 1.0;
       const char* signText = nullptr;
-      if (tok == Tok::plus || tok == Tok::minus) {
-        sign = tok == Tok::minus ? -1.0 : 1.0;
-        signText = tok == Tok::minus ? "'-'" : "'+'";
-        advance();
+      if (lex.tok == Tok::plus || lex.tok == Tok::minus) {
+        sign = lex.tok == Tok::minus ? -1.0 : 1.0;
+        signText = lex.tok == Tok::minus ? "'-'" : "'+'";
+        lex.advance();
         // A negative coefficient is written with its own sign after the operator:
         // "+-10F(0,1)", "H(0) --5US(0)". A sign that stands against a number belongs to it.
-        if ((tok == Tok::plus || tok == Tok::minus) &&
-            (isDigit(peek()) || (peek() == '.' && isDigit(peek(1))))) {
-          if (tok == Tok::minus) sign = -sign;
-          advance();
+        if ((lex.tok == Tok::plus || lex.tok == Tok::minus) &&
+            (isDigit(lex.peek()) || (lex.peek() == '.' && isDigit(lex.peek(1))))) {
+          if (lex.tok == Tok::minus) sign = -sign;
+          lex.advance();
         }
-      } else if (tok == Tok::lessEqual || tok == Tok::greaterEqual || tok == Tok::equal) {
+      } else if (lex.tok == Tok::lessEqual || lex.tok == Tok::greaterEqual || lex.tok == Tok::equal) {
         return terms;
       } else if (!first) {
-        fail(tokLine, "expected '+' or '-' before " + describe());
+        lex.fail(lex.tokLine, "expected '+' or '-' before " + lex.describe());
         return terms;
       }
       double coefficient = 1.0;
       bool hadNumber = false;
-      int numberLine = tokLine;
-      if (tok == Tok::number) {
-        coefficient = number;
-        if (!checkCoefficient(coefficient, tokLine)) return terms;
+      int numberLine = lex.tokLine;
+      if (lex.tok == Tok::number) {
+        coefficient = lex.number;
+        if (!checkCoefficient(coefficient, lex.tokLine)) return terms;
         hadNumber = true;
-        advance();
+        lex.advance();
       }
-      if (tok == Tok::name && keyword() == Keyword::none) {
-        if (followedByColon) {
-          fail(tokLine, "label " + describe() + " inside an expression");
+      if (lex.tok == Tok::name && lex.keyword() == Keyword::none) {
+        if (lex.followedByColon) {
+          lex.fail(lex.tokLine, "label " + lex.describe() + " inside an expression");
           return terms;
         }
         int col = column();
         if (col < 0) return terms;
         addTerm(section, row, col, sign * coefficient);
         ++terms;
-        advance();
+        lex.advance();
       } else if (hadNumber) {
         if (section != Section::objective) {
-          fail(numberLine,
+          lex.fail(numberLine,
                "constant term on the left-hand side of a constraint (write it on the right)");
           return terms;
         }
         model.objectiveConstant += sign * coefficient;
-      } else if (tok == Tok::plus || tok == Tok::minus) {
-        fail(tokLine, "two signs in a row");
+      } else if (lex.tok == Tok::plus || lex.tok == Tok::minus) {
+        lex.fail(lex.tokLine, "two signs in a row");
         return terms;
       } else if (signText) {
-        fail(tokLine, std::string("expected a number or a variable name after ") + signText +
-                          ", found " + describe());
+        lex.fail(lex.tokLine, std::string("expected a number or a variable name after ") + signText +
+                          ", found " + lex.describe());
         return terms;
       } else {
-        fail(tokLine, "expected a number or a variable name, found " + describe());
+        lex.fail(lex.tokLine, "expected a number or a variable name, found " + lex.describe());
         return terms;
       }
       first = false;
@@ -498,77 +199,77 @@ struct Parser {
   }
 
   void parseObjective() {
-    if (tok == Tok::name && followedByColon && keyword() == Keyword::none) {
-      advance();  // the objective's label
-      advance();  // ':'
+    if (lex.tok == Tok::name && lex.followedByColon && lex.keyword() == Keyword::none) {
+      lex.advance();  // the objective's label
+      lex.advance();  // ':'
     }
     parseTerms(Section::objective, -1);
-    if (failed) return;
-    if (tok == Tok::lessEqual || tok == Tok::greaterEqual || tok == Tok::equal) {
-      fail(tokLine, "unexpected " + describe() +
+    if (lex.failed) return;
+    if (lex.tok == Tok::lessEqual || lex.tok == Tok::greaterEqual || lex.tok == Tok::equal) {
+      lex.fail(lex.tokLine, "unexpected " + lex.describe() +
                         " in the objective (is the SUBJECT TO line missing?)");
     }
   }
 
   void parseConstraints() {
     for (;;) {
-      if (failed || tok == Tok::end) return;
-      if (tok == Tok::name && keyword() != Keyword::none) return;
-      int startLine = tokLine;
+      if (lex.failed || lex.tok == Tok::end) return;
+      if (lex.tok == Tok::name && lex.keyword() != Keyword::none) return;
+      int startLine = lex.tokLine;
       std::string label;
-      if (tok == Tok::name && followedByColon) {
-        label.assign(tokStart, tokLength);
-        advance();
-        advance();  // ':'
-        if (failed) return;
+      if (lex.tok == Tok::name && lex.followedByColon) {
+        label.assign(lex.tokStart, lex.tokLength);
+        lex.advance();
+        lex.advance();  // ':'
+        if (lex.failed) return;
       }
       int row = static_cast<int>(model.rowSense.size());
       if (static_cast<size_t>(row) >= kMaxRows) {
-        fail(startLine, "too many constraints (more than 100000000)");
+        lex.fail(startLine, "too many constraints (more than 100000000)");
         return;
       }
       int terms = parseTerms(Section::constraints, row);
-      if (failed) return;
+      if (lex.failed) return;
       char sense;
-      if (tok == Tok::lessEqual) {
+      if (lex.tok == Tok::lessEqual) {
         sense = 'L';
-      } else if (tok == Tok::greaterEqual) {
+      } else if (lex.tok == Tok::greaterEqual) {
         sense = 'G';
-      } else if (tok == Tok::equal) {
+      } else if (lex.tok == Tok::equal) {
         sense = 'E';
       } else {
         std::string where = label.empty() ? "constraint" : "constraint '" + label + "'";
-        if (tok == Tok::end) {
-          fail(tokLine, where + " ends at the end of the file without a sense and right-hand side");
+        if (lex.tok == Tok::end) {
+          lex.fail(lex.tokLine, where + " ends at the end of the file without a sense and right-hand side");
         } else {
-          fail(tokLine, where + " has no sense and right-hand side before " + describe());
+          lex.fail(lex.tokLine, where + " has no sense and right-hand side before " + lex.describe());
         }
         return;
       }
       if (terms == 0) {
-        fail(tokLine, "constraint without variables before " + describe());
+        lex.fail(lex.tokLine, "constraint without variables before " + lex.describe());
         return;
       }
-      advance();
+      lex.advance();
       double sign = 1.0;
-      if (tok == Tok::plus || tok == Tok::minus) {
-        sign = tok == Tok::minus ? -1.0 : 1.0;
-        advance();
+      if (lex.tok == Tok::plus || lex.tok == Tok::minus) {
+        sign = lex.tok == Tok::minus ? -1.0 : 1.0;
+        lex.advance();
       }
-      if (tok != Tok::number) {
-        fail(tokLine, "expected a number as right-hand side, found " + describe());
+      if (lex.tok != Tok::number) {
+        lex.fail(lex.tokLine, "expected a number as right-hand side, found " + lex.describe());
         return;
       }
-      if (!checkCoefficient(number, tokLine)) return;
-      double value = sign * number;
-      advance();
-      if (tok == Tok::lessEqual || tok == Tok::greaterEqual || tok == Tok::equal) {
-        fail(tokLine, "second sense " + describe() + " in one constraint (ranges are not read)");
+      if (!checkCoefficient(lex.number, lex.tokLine)) return;
+      double value = sign * lex.number;
+      lex.advance();
+      if (lex.tok == Tok::lessEqual || lex.tok == Tok::greaterEqual || lex.tok == Tok::equal) {
+        lex.fail(lex.tokLine, "second sense " + lex.describe() + " in one constraint (ranges are not read)");
         return;
       }
       if (!label.empty()) {
         if (!rowNameIndex.emplace(label, row).second) {
-          fail(startLine, "constraint name '" + printable(label.data(), label.size()) +
+          lex.fail(startLine, "constraint name '" + lex.printable(label.data(), label.size()) +
                               "' used twice");
           return;
         }
@@ -581,27 +282,27 @@ struct Parser {
   }
 
   bool isInfinityWord() const {
-    return tok == Tok::name &&
-           (equalsIgnoringCase(tokText(), "inf") || equalsIgnoringCase(tokText(), "infinity"));
+    return lex.tok == Tok::name &&
+           (equalsIgnoringCase(lex.tokText(), "inf") || equalsIgnoringCase(lex.tokText(), "infinity"));
   }
 
   // Reads a bound value: a signed number or infinity. Returns false after a fault.
   bool boundValue(double& value) {
     double sign = 1.0;
-    if (tok == Tok::plus || tok == Tok::minus) {
-      sign = tok == Tok::minus ? -1.0 : 1.0;
-      advance();
+    if (lex.tok == Tok::plus || lex.tok == Tok::minus) {
+      sign = lex.tok == Tok::minus ? -1.0 : 1.0;
+      lex.advance();
     }
-    if (tok == Tok::number) {
-      value = number >= kLargestNumber ? HUGE_VAL : number;
+    if (lex.tok == Tok::number) {
+      value = lex.number >= kLargestNumber ? HUGE_VAL : lex.number;
     } else if (isInfinityWord()) {
       value = HUGE_VAL;
     } else {
-      fail(tokLine, "expected a number or infinity as bound, found " + describe());
+      lex.fail(lex.tokLine, "expected a number or infinity as bound, found " + lex.describe());
       return false;
     }
     value *= sign;
-    advance();
+    lex.advance();
     return true;
   }
 
@@ -609,19 +310,19 @@ struct Parser {
     const std::string& name = model.columnNames[col];
     if (sense == Tok::lessEqual) {
       if (value == -HUGE_VAL) {
-        fail(atLine, "upper bound of '" + printable(name.data(), name.size()) + "' is -infinity");
+        lex.fail(atLine, "upper bound of '" + lex.printable(name.data(), name.size()) + "' is -infinity");
         return;
       }
       model.upper[col] = value;
     } else if (sense == Tok::greaterEqual) {
       if (value == HUGE_VAL) {
-        fail(atLine, "lower bound of '" + printable(name.data(), name.size()) + "' is +infinity");
+        lex.fail(atLine, "lower bound of '" + lex.printable(name.data(), name.size()) + "' is +infinity");
         return;
       }
       model.lower[col] = value;
     } else {
       if (std::isinf(value)) {
-        fail(atLine, "'" + printable(name.data(), name.size()) + "' is fixed at infinity");
+        lex.fail(atLine, "'" + lex.printable(name.data(), name.size()) + "' is fixed at infinity");
         return;
       }
       model.lower[col] = value;
@@ -642,78 +343,78 @@ struct Parser {
 
   void parseBounds() {
     for (;;) {
-      if (failed || tok == Tok::end) break;
-      if (tok == Tok::name && keyword() != Keyword::none) break;
-      int startLine = tokLine;
-      if (tok == Tok::name && !isInfinityWord()) {
+      if (lex.failed || lex.tok == Tok::end) break;
+      if (lex.tok == Tok::name && lex.keyword() != Keyword::none) break;
+      int startLine = lex.tokLine;
+      if (lex.tok == Tok::name && !isInfinityWord()) {
         // x free | x <= v | x >= v | x = v
-        if (followedByColon) {
-          fail(tokLine, "bounds have no labels: " + describe());
+        if (lex.followedByColon) {
+          lex.fail(lex.tokLine, "bounds have no labels: " + lex.describe());
           return;
         }
         int col = column();
         if (col < 0) return;
-        advance();
-        if (tok == Tok::name && equalsIgnoringCase(tokText(), "free")) {
+        lex.advance();
+        if (lex.tok == Tok::name && equalsIgnoringCase(lex.tokText(), "free")) {
           model.lower[col] = -HUGE_VAL;
           model.upper[col] = HUGE_VAL;
           boundLine[col] = startLine;
-          advance();
-        } else if (isSense(tok)) {
-          Tok sense = tok;
-          advance();
+          lex.advance();
+        } else if (isSense(lex.tok)) {
+          Tok sense = lex.tok;
+          lex.advance();
           double value;
           if (!boundValue(value)) return;
           applyBound(col, sense, value, startLine);
         } else {
-          fail(tokLine, "expected a sense or 'free' after the variable, found " + describe());
+          lex.fail(lex.tokLine, "expected a sense or 'free' after the variable, found " + lex.describe());
           return;
         }
       } else {
         // v <= x [<= w] | v >= x [>= w] | v = x
         double first;
         if (!boundValue(first)) return;
-        if (!isSense(tok)) {
-          fail(tokLine, "expected a sense after the bound, found " + describe());
+        if (!isSense(lex.tok)) {
+          lex.fail(lex.tokLine, "expected a sense after the bound, found " + lex.describe());
           return;
         }
-        Tok sense = tok;
-        advance();
-        if (tok != Tok::name || keyword() != Keyword::none || isInfinityWord()) {
-          fail(tokLine, "expected a variable name, found " + describe());
+        Tok sense = lex.tok;
+        lex.advance();
+        if (lex.tok != Tok::name || lex.keyword() != Keyword::none || isInfinityWord()) {
+          lex.fail(lex.tokLine, "expected a variable name, found " + lex.describe());
           return;
         }
         int col = column();
         if (col < 0) return;
-        advance();
+        lex.advance();
         applyBound(col, flipped(sense), first, startLine);
-        if (failed) return;
-        if (isSense(tok)) {
-          if (tok != sense || sense == Tok::equal) {
-            fail(tokLine, "the two senses of a double bound must both be <= or both be >=");
+        if (lex.failed) return;
+        if (isSense(lex.tok)) {
+          if (lex.tok != sense || sense == Tok::equal) {
+            lex.fail(lex.tokLine, "the two senses of a double bound must both be <= or both be >=");
             return;
           }
-          advance();
+          lex.advance();
           double second;
           if (!boundValue(second)) return;
           applyBound(col, sense, second, startLine);
         }
       }
-      if (failed) return;
-      if (isSense(tok)) {
-        fail(tokLine, "unexpected " + describe() + " after a complete bound");
+      if (lex.failed) return;
+      if (isSense(lex.tok)) {
+        lex.fail(lex.tokLine, "unexpected " + lex.describe() + " after a complete bound");
         return;
       }
     }
-    if (failed) return;
+    if (lex.failed) return;
     for (size_t col = 0; col < model.columnNames.size(); ++col) {
       if (boundLine[col] != 0 && model.lower[col] > model.upper[col]) {
         const std::string& name = model.columnNames[col];
         char buffer[96];
         std::snprintf(buffer, sizeof buffer, "%.17g is above its upper bound %.17g",
                       model.lower[col], model.upper[col]);
-        fail(boundLine[col],
-             "lower bound of '" + printable(name.data(), name.size()) + "' " + buffer);
+        lex.fail(boundLine[col],
+             "lower bound of '" + lex.printable(name.data(), name.size()) + "' " + buffer);
         return;
       }
     }
@@ -721,85 +422,85 @@ struct Parser {
 
   void parseIntegers(char kind) {
     for (;;) {
-      if (failed || tok == Tok::end) return;
-      if (tok != Tok::name) {
-        fail(tokLine, std::string("expected a variable name in ") +
-                          (kind == 'B' ? "BINARIES" : "GENERALS") + ", found " + describe());
+      if (lex.failed || lex.tok == Tok::end) return;
+      if (lex.tok != Tok::name) {
+        lex.fail(lex.tokLine, std::string("expected a variable name in ") +
+                          (kind == 'B' ? "BINARIES" : "GENERALS") + ", found " + lex.describe());
         return;
       }
-      if (keyword() != Keyword::none) return;
+      if (lex.keyword() != Keyword::none) return;
       int col = column();
       if (col < 0) return;
       // A variable declared binary stays binary whatever else declares it.
       if (kind == 'B' || model.kind[col] != 'B') model.kind[col] = kind;
-      advance();
+      lex.advance();
     }
   }
 
   bool run() {
     model = LpModel();
     growNameIndex(model);
-    advance();
-    if (failed) return false;
-    Keyword first = keyword();
+    lex.advance();
+    if (lex.failed) return false;
+    Keyword first = lex.keyword();
     if (first != Keyword::minimize && first != Keyword::maximize) {
-      fail(tokLine, "expected MINIMIZE or MAXIMIZE at the start of the model, found " + describe());
+      lex.fail(lex.tokLine, "expected MINIMIZE or MAXIMIZE at the start of the model, found " + lex.describe());
       return false;
     }
     model.maximize = (first == Keyword::maximize);
-    advance();
+    lex.advance();
     parseObjective();
     afterObjective = true;
-    model.objectiveEnd = static_cast<size_t>((tok == Tok::end ? p : tokStart) - begin);
+    model.objectiveEnd = static_cast<size_t>((lex.tok == Tok::end ? lex.p : lex.tokStart) - lex.begin);
     Section last = Section::objective;
     for (;;) {
-      if (failed) return false;
-      if (tok == Tok::end) {
-        fail(tokLine, "the file ends without END");
+      if (lex.failed) return false;
+      if (lex.tok == Tok::end) {
+        lex.fail(lex.tokLine, "the file ends without END");
         return false;
       }
-      Keyword section = keyword();
-      int sectionLine = tokLine;
+      Keyword section = lex.keyword();
+      int sectionLine = lex.tokLine;
       switch (section) {
         case Keyword::subjectTo:
           if (last != Section::objective) {
-            fail(sectionLine, "SUBJECT TO after another section");
+            lex.fail(sectionLine, "SUBJECT TO after another section");
             return false;
           }
           last = Section::constraints;
-          advance();
+          lex.advance();
           parseConstraints();
           break;
         case Keyword::bounds:
           last = Section::bounds;
-          advance();
+          lex.advance();
           parseBounds();
           break;
         case Keyword::generals:
           last = Section::generals;
-          advance();
+          lex.advance();
           parseIntegers('I');
           break;
         case Keyword::binaries:
           last = Section::binaries;
-          advance();
+          lex.advance();
           parseIntegers('B');
           break;
         case Keyword::end:
-          advance();
-          if (!failed && tok != Tok::end) {
-            fail(tokLine, "unexpected " + describe() + " after END");
+          lex.advance();
+          if (!lex.failed && lex.tok != Tok::end) {
+            lex.fail(lex.tokLine, "unexpected " + lex.describe() + " after END");
           }
-          return !failed;
+          return !lex.failed;
         case Keyword::minimize:
         case Keyword::maximize:
-          fail(sectionLine, std::string("second objective section ") + keywordName(section));
+          lex.fail(sectionLine, std::string("second objective section ") + lex.keywordName(section));
           return false;
         case Keyword::unsupported:
-          fail(sectionLine, "section " + describe() + " is not supported");
+          lex.fail(sectionLine, "section " + lex.describe() + " is not supported");
           return false;
         case Keyword::none:
-          fail(tokLine, "unexpected " + describe());
+          lex.fail(lex.tokLine, "unexpected " + lex.describe());
           return false;
       }
     }

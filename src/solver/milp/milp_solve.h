@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "solver/glpk/glpk_run.h"
-#include "solver/lp/lp_reader.h"
+#include "solver/lp/lp_model.h"
 #include "solver/lp/model_key.h"
 #include "solver/milp/solve_result.h"
 
