@@ -1,19 +1,15 @@
 #include "solver/solver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "io/io.h"
 #include "solver/lp/letter_case.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/lp/model_key.h"
@@ -47,7 +43,7 @@ struct SolverProblem {
 namespace {
 
 // Files above this size are refused rather than read into memory.
-constexpr off_t kMaxModelFileSize = off_t(1) << 30;
+constexpr size_t kMaxModelFileSize = size_t(1) << 30;
 
 bool cacheEnabled = true;
 SolverStats stats{0, 0, 0, 0, 0};
@@ -72,55 +68,23 @@ void setStatus(int* status, int value) {
   if (status) *status = value;
 }
 
-// Reads the whole file into `bytes`. Returns "" or what went wrong.
-std::string readWholeFile(const char* path, std::string& bytes) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::string("cannot open the file (") + std::strerror(errno) + ")";
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    std::string why = std::string("cannot read the file (") + std::strerror(errno) + ")";
-    ::close(fd);
-    return why;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return "is a directory, not a model file";
-  }
-  // Read straight into the string, which grows as the file does: a regular file's size is known,
-  // so it normally takes one read and one more that finds its end.
-  size_t capacity = 1 << 16;
-  if (S_ISREG(info.st_mode)) {
-    if (info.st_size > kMaxModelFileSize) {
-      ::close(fd);
+// Reads the whole model file into `bytes`. Returns "" or what went wrong, in the solver's words.
+std::string readModelFile(const char* path, std::string& bytes) {
+  std::string reason;
+  switch (readFileBounded(path, kMaxModelFileSize, bytes, reason)) {
+    case FileReadStatus::ok:
+      return "";
+    case FileReadStatus::missing:
+    case FileReadStatus::cannotOpen:
+      return "cannot open the file (" + reason + ")";
+    case FileReadStatus::folder:
+      return "is a directory, not a model file";
+    case FileReadStatus::tooLarge:
       return "the file is larger than 1 GiB";
-    }
-    capacity = static_cast<size_t>(info.st_size) + 1;
+    case FileReadStatus::readFailed:
+      break;
   }
-  size_t size = 0;
-  bytes.resize(capacity);
-  for (;;) {
-    if (size == bytes.size()) {
-      if (size > static_cast<size_t>(kMaxModelFileSize)) {
-        ::close(fd);
-        bytes.clear();
-        return "the file is larger than 1 GiB";
-      }
-      bytes.resize(std::min(size * 2, static_cast<size_t>(kMaxModelFileSize) + 1));
-    }
-    const ssize_t got = ::read(fd, &bytes[size], bytes.size() - size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      std::string why = std::string("cannot read the file (") + std::strerror(errno) + ")";
-      ::close(fd);
-      bytes.clear();
-      return why;
-    }
-    if (got == 0) break;
-    size += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(size);
-  return "";
+  return "cannot read the file (" + reason + ")";
 }
 
 void clearModel(CPXLPptr lp) {
@@ -224,7 +188,7 @@ int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char
     return 1;
   }
   std::string bytes;
-  std::string why = readWholeFile(filename, bytes);
+  std::string why = readModelFile(filename, bytes);
   if (!why.empty()) {
     std::fprintf(stderr, "%s: %s\n", filename, why.c_str());
     return 1;
