@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -104,7 +103,7 @@ void clearModel(CPXLPptr lp) {
 bool parseInto(CPXLPptr lp, const char* bytes, size_t size) {
   std::string error;
   if (!parseLpText(bytes, size, lp->fileName.c_str(), lp->model, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    reportError("%s", error.c_str());
     return false;
   }
   size_t end = lp->model.objectiveEnd;
@@ -175,22 +174,22 @@ CPXLPptr CPXcreateprob(CPXENVptr env, int* status, const char* name) {
 int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char* filetype) {
   const char* shownName = (filename && *filename) ? filename : "(no file name)";
   if (!validProblem(env, lp)) {
-    std::fprintf(stderr, "%s: no valid solver environment and problem to read into\n", shownName);
+    reportError("%s: no valid solver environment and problem to read into", shownName);
     return 1;
   }
   clearModel(lp);
   if (!filename || !*filename) {
-    std::fprintf(stderr, "%s: no model file named\n", shownName);
+    reportError("%s: no model file named", shownName);
     return 1;
   }
   if (filetype && !equalsIgnoringCase(filetype, "LP")) {
-    std::fprintf(stderr, "%s: file type '%s' is not read, only LP\n", filename, filetype);
+    reportError("%s: file type '%s' is not read, only LP", filename, filetype);
     return 1;
   }
   std::string bytes;
   std::string why = readModelFile(filename, bytes);
   if (!why.empty()) {
-    std::fprintf(stderr, "%s: %s\n", filename, why.c_str());
+    reportError("%s: %s", filename, why.c_str());
     return 1;
   }
   lp->fileName = filename;
@@ -245,7 +244,7 @@ int CPXmipopt(CPXENVptr env, CPXLPptr lp) {
     ++stats.cached;
   }
   if (!result->warning.empty()) {
-    std::fprintf(stderr, "%s: %s\n", lp->fileName.c_str(), result->warning.c_str());
+    reportError("%s: %s", lp->fileName.c_str(), result->warning.c_str());
   }
   lp->result = result;
   return result->mipoptStatus;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,6 +241,56 @@ TEST(Solver, TheFileTypeIsLpInAnyCase) {
     CPXfreeprob(env, &lp);
     CPXcloseCPLEX(&env);
   }
+}
+
+// Runs `body` in a child whose standard output and standard error share one pipe (standard
+// output fully buffered, as when both go to one file) and returns what the pipe received.
+std::string sharedPipeOutput(void (*body)()) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    ::close(fds[1]);
+    static char buffer[4096];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    body();
+    std::fflush(stdout);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char chunk[256];
+  ssize_t got;
+  while ((got = ::read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
+}
+
+// The solver's messages go through the program's one funnel: what was written to standard
+// output before a message comes out before it.
+TEST(Solver, MessagesComeAfterTheOutputWrittenBeforeThem) {
+  const std::string missing = tempPath("not_there.lp");
+  const std::string bad = writeTemp("funnel.lp", "MIN\nx\nST\nx >=\nEND");
+  const std::string text = sharedPipeOutput([] {
+    int status;
+    CPXENVptr env = CPXopenCPLEX(&status);
+    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    std::printf("before\n");
+    CPXreadcopyprob(env, lp, tempPath("not_there.lp").c_str(), nullptr);
+    std::printf("between\n");
+    CPXreadcopyprob(env, lp, tempPath("funnel.lp").c_str(), nullptr);
+    std::printf("after\n");
+    CPXfreeprob(env, &lp);
+    CPXcloseCPLEX(&env);
+  });
+  EXPECT_EQ(text, "before\n" + missing + ": cannot open the file (" + std::strerror(ENOENT) +
+                      ")\nbetween\n" + bad +
+                      ":5: expected a number as right-hand side, found 'END'\nafter\n");
 }
 
 TEST(Solver, AFailedReadDropsTheModelReadBefore) {
