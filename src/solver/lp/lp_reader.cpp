@@ -151,7 +151,8 @@ struct Parser {
           if (lex.tok == Tok::minus) sign = -sign;
           lex.advance();
         }
-      } else if (lex.tok == Tok::lessEqual || lex.tok == Tok::greaterEqual || lex.tok == Tok::equal) {
+      } else if (lex.tok == Tok::lessEqual || lex.tok == Tok::greaterEqual ||
+                 lex.tok == Tok::equal) {
         return terms;
       } else if (!first) {
         lex.fail(lex.tokLine, "expected '+' or '-' before " + lex.describe());
@@ -179,7 +180,7 @@ struct Parser {
       } else if (hadNumber) {
         if (section != Section::objective) {
           lex.fail(numberLine,
-               "constant term on the left-hand side of a constraint (write it on the right)");
+                   "constant term on the left-hand side of a constraint (write it on the right)");
           return terms;
         }
         model.objectiveConstant += sign * coefficient;
@@ -187,8 +188,8 @@ struct Parser {
         lex.fail(lex.tokLine, "two signs in a row");
         return terms;
       } else if (signText) {
-        lex.fail(lex.tokLine, std::string("expected a number or a variable name after ") + signText +
-                          ", found " + lex.describe());
+        lex.fail(lex.tokLine, std::string("expected a number or a variable name after ") +
+                                  signText + ", found " + lex.describe());
         return terms;
       } else {
         lex.fail(lex.tokLine, "expected a number or a variable name, found " + lex.describe());
@@ -207,7 +208,7 @@ struct Parser {
     if (lex.failed) return;
     if (lex.tok == Tok::lessEqual || lex.tok == Tok::greaterEqual || lex.tok == Tok::equal) {
       lex.fail(lex.tokLine, "unexpected " + lex.describe() +
-                        " in the objective (is the SUBJECT TO line missing?)");
+                                " in the objective (is the SUBJECT TO line missing?)");
     }
   }
 
@@ -240,9 +241,11 @@ struct Parser {
       } else {
         std::string where = label.empty() ? "constraint" : "constraint '" + label + "'";
         if (lex.tok == Tok::end) {
-          lex.fail(lex.tokLine, where + " ends at the end of the file without a sense and right-hand side");
+          lex.fail(lex.tokLine,
+                   where + " ends at the end of the file without a sense and right-hand side");
         } else {
-          lex.fail(lex.tokLine, where + " has no sense and right-hand side before " + lex.describe());
+          lex.fail(lex.tokLine,
+                   where + " has no sense and right-hand side before " + lex.describe());
         }
         return;
       }
@@ -264,13 +267,14 @@ struct Parser {
       double value = sign * lex.number;
       lex.advance();
       if (lex.tok == Tok::lessEqual || lex.tok == Tok::greaterEqual || lex.tok == Tok::equal) {
-        lex.fail(lex.tokLine, "second sense " + lex.describe() + " in one constraint (ranges are not read)");
+        lex.fail(lex.tokLine,
+                 "second sense " + lex.describe() + " in one constraint (ranges are not read)");
         return;
       }
       if (!label.empty()) {
         if (!rowNameIndex.emplace(label, row).second) {
           lex.fail(startLine, "constraint name '" + lex.printable(label.data(), label.size()) +
-                              "' used twice");
+                                  "' used twice");
           return;
         }
       }
@@ -282,8 +286,8 @@ struct Parser {
   }
 
   bool isInfinityWord() const {
-    return lex.tok == Tok::name &&
-           (equalsIgnoringCase(lex.tokText(), "inf") || equalsIgnoringCase(lex.tokText(), "infinity"));
+    return lex.tok == Tok::name && (equalsIgnoringCase(lex.tokText(), "inf") ||
+                                    equalsIgnoringCase(lex.tokText(), "infinity"));
   }
 
   // Reads a bound value: a signed number or infinity. Returns false after a fault.
@@ -310,13 +314,15 @@ struct Parser {
     const std::string& name = model.columnNames[col];
     if (sense == Tok::lessEqual) {
       if (value == -HUGE_VAL) {
-        lex.fail(atLine, "upper bound of '" + lex.printable(name.data(), name.size()) + "' is -infinity");
+        lex.fail(atLine,
+                 "upper bound of '" + lex.printable(name.data(), name.size()) + "' is -infinity");
         return;
       }
       model.upper[col] = value;
     } else if (sense == Tok::greaterEqual) {
       if (value == HUGE_VAL) {
-        lex.fail(atLine, "lower bound of '" + lex.printable(name.data(), name.size()) + "' is +infinity");
+        lex.fail(atLine,
+                 "lower bound of '" + lex.printable(name.data(), name.size()) + "' is +infinity");
         return;
       }
       model.lower[col] = value;
@@ -367,7 +373,8 @@ struct Parser {
           if (!boundValue(value)) return;
           applyBound(col, sense, value, startLine);
         } else {
-          lex.fail(lex.tokLine, "expected a sense or 'free' after the variable, found " + lex.describe());
+          lex.fail(lex.tokLine,
+                   "expected a sense or 'free' after the variable, found " + lex.describe());
           return;
         }
       } else {
@@ -414,7 +421,7 @@ struct Parser {
         std::snprintf(buffer, sizeof buffer, "%.17g is above its upper bound %.17g",
                       model.lower[col], model.upper[col]);
         lex.fail(boundLine[col],
-             "lower bound of '" + lex.printable(name.data(), name.size()) + "' " + buffer);
+                 "lower bound of '" + lex.printable(name.data(), name.size()) + "' " + buffer);
         return;
       }
     }
@@ -425,7 +432,8 @@ struct Parser {
       if (lex.failed || lex.tok == Tok::end) return;
       if (lex.tok != Tok::name) {
         lex.fail(lex.tokLine, std::string("expected a variable name in ") +
-                          (kind == 'B' ? "BINARIES" : "GENERALS") + ", found " + lex.describe());
+                                  (kind == 'B' ? "BINARIES" : "GENERALS") + ", found " +
+                                  lex.describe());
         return;
       }
       if (lex.keyword() != Keyword::none) return;
@@ -444,14 +452,16 @@ struct Parser {
     if (lex.failed) return false;
     Keyword first = lex.keyword();
     if (first != Keyword::minimize && first != Keyword::maximize) {
-      lex.fail(lex.tokLine, "expected MINIMIZE or MAXIMIZE at the start of the model, found " + lex.describe());
+      lex.fail(lex.tokLine,
+               "expected MINIMIZE or MAXIMIZE at the start of the model, found " + lex.describe());
       return false;
     }
     model.maximize = (first == Keyword::maximize);
     lex.advance();
     parseObjective();
     afterObjective = true;
-    model.objectiveEnd = static_cast<size_t>((lex.tok == Tok::end ? lex.p : lex.tokStart) - lex.begin);
+    model.objectiveEnd =
+        static_cast<size_t>((lex.tok == Tok::end ? lex.p : lex.tokStart) - lex.begin);
     Section last = Section::objective;
     for (;;) {
       if (lex.failed) return false;
@@ -494,7 +504,8 @@ struct Parser {
           return !lex.failed;
         case Keyword::minimize:
         case Keyword::maximize:
-          lex.fail(sectionLine, std::string("second objective section ") + lex.keywordName(section));
+          lex.fail(sectionLine,
+                   std::string("second objective section ") + lex.keywordName(section));
           return false;
         case Keyword::unsupported:
           lex.fail(sectionLine, "section " + lex.describe() + " is not supported");
