@@ -19,6 +19,7 @@
 #include "io/io.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/milp/milp_solve.h"
+#include "solver/milp/solution_check.h"
 
 namespace reader_checks {
 

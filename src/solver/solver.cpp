@@ -13,6 +13,7 @@
 #include "solver/lp/lp_reader.h"
 #include "solver/lp/model_key.h"
 #include "solver/milp/milp_solve.h"
+#include "solver/milp/solution_check.h"
 #include "solver/result_cache.h"
 
 struct SolverEnvironment {

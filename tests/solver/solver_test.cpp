@@ -21,8 +21,10 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "plan/random.h"
+#include "solver/glpk/glpk_run.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/milp/milp_solve.h"
+#include "solver/milp/solution_check.h"
 #include "support/test_files.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <glpk.h>
 
+#include "solver/glpk/kept_problem.h"
+
 namespace {
 
 // The simplex gets this many iterations per row and column of the problem, and at least
