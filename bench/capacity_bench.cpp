@@ -23,7 +23,7 @@
 #include "data/instance.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "solver/milp_solve.h"
+#include "solver/milp/milp_solve.h"
 #include "solver/solver.h"
 
 namespace {

@@ -37,8 +37,8 @@
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "solver/lp_reader.h"
-#include "solver/milp_solve.h"
+#include "solver/lp/lp_reader.h"
+#include "solver/milp/milp_solve.h"
 #include "solver/solver.h"
 
 namespace {

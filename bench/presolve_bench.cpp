@@ -30,8 +30,8 @@
 #include "plan/plan.h"
 #include "solver/solver.h"
 
-#if __has_include("solver/presolve.h")
-#include "solver/milp_solve.h"
+#if __has_include("solver/presolve/presolve.h")
+#include "solver/milp/milp_solve.h"
 #define MLAYOUT_HAS_OWN_PRESOLVE 1
 #endif
 

@@ -14,7 +14,7 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "plan/random.h"
-#include "solver/lp_reader.h"
+#include "solver/lp/lp_reader.h"
 #include "solver/solver.h"
 
 namespace {

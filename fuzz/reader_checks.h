@@ -17,8 +17,9 @@
 
 #include "data/instance.h"
 #include "io/io.h"
-#include "solver/lp_reader.h"
-#include "solver/milp_solve.h"
+#include "solver/lp/lp_reader.h"
+#include "solver/milp/milp_solve.h"
+#include "solver/milp/solution_check.h"
 
 namespace reader_checks {
 

@@ -4,8 +4,6 @@
 #include <deque>
 #include <unordered_map>
 
-#include <xxhash.h>
-
 namespace {
 
 struct StoredKey {
@@ -71,19 +69,6 @@ class Reader {
 };
 
 }  // namespace
-
-bool operator==(const ModelKey& a, const ModelKey& b) {
-  return a.hashHigh == b.hashHigh && a.hashLow == b.hashLow && a.length == b.length;
-}
-
-ModelKey modelKey(const void* bytes, size_t length) {
-  XXH128_hash_t hash = XXH3_128bits(bytes, length);
-  ModelKey key;
-  key.hashHigh = hash.high64;
-  key.hashLow = hash.low64;
-  key.length = length;
-  return key;
-}
 
 std::shared_ptr<const SolveResult> findResult(const ModelKey& key, int presolve) {
   auto found = results().find(StoredKey{key, presolve});

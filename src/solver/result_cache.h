@@ -1,33 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-// What one solve of a model gave: everything CPXmipopt, CPXgetobjval and CPXgetx hand out.
-struct SolveResult {
-  int mipoptStatus = 0;      // the return value of CPXmipopt
-  bool hasSolution = false;  // a checked solution is available
-  double objective = 0.0;    // objective value of that solution
-  int columnCount = 0;
-  // The nonzero values of the solution, by ascending column.
-  std::vector<int> nonzeroColumns;
-  std::vector<double> nonzeroValues;
-  // The line the solve wrote on standard error after "FILE: " (empty when none).
-  std::string warning;
-};
+#include "solver/lp/model_key.h"
+#include "solver/milp/solve_result.h"
 
-// Identity of a model file: a 128-bit hash of its exact bytes and their length.
-struct ModelKey {
-  uint64_t hashHigh = 0;
-  uint64_t hashLow = 0;
-  uint64_t length = 0;
-};
-
-// Returns the key of `length` bytes.
-ModelKey modelKey(const void* bytes, size_t length);
+// The answers of earlier solves, by the key of the model file and the presolve setting, kept for
+// the rest of the process; and the one-use answers solved in other processes.
 
 // Returns the stored result of a model solved with the given presolve setting, or nullptr.
 std::shared_ptr<const SolveResult> findResult(const ModelKey& key, int presolve);
@@ -52,5 +33,3 @@ std::string encodeResult(const ModelKey& key, int presolve, const SolveResult& r
 // Reads bytes of encodeResult. Returns false, the outputs unspecified, when they are not such
 // bytes (cut short, lengths or columns out of order).
 bool decodeResult(const std::string& bytes, ModelKey& key, int& presolve, SolveResult& result);
-
-bool operator==(const ModelKey& a, const ModelKey& b);

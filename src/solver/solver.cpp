@@ -1,21 +1,19 @@
 #include "solver/solver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "solver/lp_reader.h"
-#include "solver/milp_solve.h"
+#include "io/io.h"
+#include "solver/lp/letter_case.h"
+#include "solver/lp/lp_reader.h"
+#include "solver/lp/model_key.h"
+#include "solver/milp/milp_solve.h"
+#include "solver/milp/solution_check.h"
 #include "solver/result_cache.h"
 
 struct SolverEnvironment {
@@ -45,7 +43,7 @@ struct SolverProblem {
 namespace {
 
 // Files above this size are refused rather than read into memory.
-constexpr off_t kMaxModelFileSize = off_t(1) << 30;
+constexpr size_t kMaxModelFileSize = size_t(1) << 30;
 
 bool cacheEnabled = true;
 SolverStats stats{0, 0, 0, 0, 0};
@@ -70,64 +68,23 @@ void setStatus(int* status, int value) {
   if (status) *status = value;
 }
 
-// Reads the whole file into `bytes`. Returns "" or what went wrong.
-std::string readWholeFile(const char* path, std::string& bytes) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::string("cannot open the file (") + std::strerror(errno) + ")";
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    std::string why = std::string("cannot read the file (") + std::strerror(errno) + ")";
-    ::close(fd);
-    return why;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return "is a directory, not a model file";
-  }
-  // Read straight into the string, which grows as the file does: a regular file's size is known,
-  // so it normally takes one read and one more that finds its end.
-  size_t capacity = 1 << 16;
-  if (S_ISREG(info.st_mode)) {
-    if (info.st_size > kMaxModelFileSize) {
-      ::close(fd);
+// Reads the whole model file into `bytes`. Returns "" or what went wrong, in the solver's words.
+std::string readModelFile(const char* path, std::string& bytes) {
+  std::string reason;
+  switch (readFileBounded(path, kMaxModelFileSize, bytes, reason)) {
+    case FileReadStatus::ok:
+      return "";
+    case FileReadStatus::missing:
+    case FileReadStatus::cannotOpen:
+      return "cannot open the file (" + reason + ")";
+    case FileReadStatus::folder:
+      return "is a directory, not a model file";
+    case FileReadStatus::tooLarge:
       return "the file is larger than 1 GiB";
-    }
-    capacity = static_cast<size_t>(info.st_size) + 1;
+    case FileReadStatus::readFailed:
+      break;
   }
-  size_t size = 0;
-  bytes.resize(capacity);
-  for (;;) {
-    if (size == bytes.size()) {
-      if (size > static_cast<size_t>(kMaxModelFileSize)) {
-        ::close(fd);
-        bytes.clear();
-        return "the file is larger than 1 GiB";
-      }
-      bytes.resize(std::min(size * 2, static_cast<size_t>(kMaxModelFileSize) + 1));
-    }
-    const ssize_t got = ::read(fd, &bytes[size], bytes.size() - size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      std::string why = std::string("cannot read the file (") + std::strerror(errno) + ")";
-      ::close(fd);
-      bytes.clear();
-      return why;
-    }
-    if (got == 0) break;
-    size += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(size);
-  return "";
-}
-
-bool equalsIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
+  return "cannot read the file (" + reason + ")";
 }
 
 void clearModel(CPXLPptr lp) {
@@ -147,7 +104,7 @@ void clearModel(CPXLPptr lp) {
 bool parseInto(CPXLPptr lp, const char* bytes, size_t size) {
   std::string error;
   if (!parseLpText(bytes, size, lp->fileName.c_str(), lp->model, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    reportError("%s", error.c_str());
     return false;
   }
   size_t end = lp->model.objectiveEnd;
@@ -218,22 +175,22 @@ CPXLPptr CPXcreateprob(CPXENVptr env, int* status, const char* name) {
 int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char* filetype) {
   const char* shownName = (filename && *filename) ? filename : "(no file name)";
   if (!validProblem(env, lp)) {
-    std::fprintf(stderr, "%s: no valid solver environment and problem to read into\n", shownName);
+    reportError("%s: no valid solver environment and problem to read into", shownName);
     return 1;
   }
   clearModel(lp);
   if (!filename || !*filename) {
-    std::fprintf(stderr, "%s: no model file named\n", shownName);
+    reportError("%s: no model file named", shownName);
     return 1;
   }
   if (filetype && !equalsIgnoringCase(filetype, "LP")) {
-    std::fprintf(stderr, "%s: file type '%s' is not read, only LP\n", filename, filetype);
+    reportError("%s: file type '%s' is not read, only LP", filename, filetype);
     return 1;
   }
   std::string bytes;
-  std::string why = readWholeFile(filename, bytes);
+  std::string why = readModelFile(filename, bytes);
   if (!why.empty()) {
-    std::fprintf(stderr, "%s: %s\n", filename, why.c_str());
+    reportError("%s: %s", filename, why.c_str());
     return 1;
   }
   lp->fileName = filename;
@@ -288,7 +245,7 @@ int CPXmipopt(CPXENVptr env, CPXLPptr lp) {
     ++stats.cached;
   }
   if (!result->warning.empty()) {
-    std::fprintf(stderr, "%s: %s\n", lp->fileName.c_str(), result->warning.c_str());
+    reportError("%s: %s", lp->fileName.c_str(), result->warning.c_str());
   }
   lp->result = result;
   return result->mipoptStatus;

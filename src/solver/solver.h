@@ -26,7 +26,8 @@ int CPXsetintparam(CPXENVptr env, int param, int value);
 CPXLPptr CPXcreateprob(CPXENVptr env, int* status, const char* name);
 
 // Reads an LP-format file into the problem (filetype may be null). Returns 0 when read;
-// nonzero otherwise, with one line "FILE:LINE: what is wrong" on standard error.
+// nonzero otherwise, with one line "FILE:LINE: what is wrong" on standard error (through the
+// program's message funnel, after the pending standard output).
 int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char* filetype);
 
 // Solves the problem as a MILP. Returns 0 when the solve ran (also when the model turns out

@@ -16,8 +16,8 @@
 #include "direct/direct_solve.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "solver/lp_reader.h"
-#include "solver/milp_solve.h"
+#include "solver/lp/lp_reader.h"
+#include "solver/milp/milp_solve.h"
 
 // The text of the period-`period` model of `row` for the instance of `texts`: the model of a
 // plan with `row` in every period.

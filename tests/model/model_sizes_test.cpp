@@ -20,7 +20,7 @@
 #include "data/instance_generator.h"
 #include "model/model_test_support.h"
 #include "model/model_writer.h"
-#include "solver/lp_reader.h"
+#include "solver/lp/lp_reader.h"
 
 namespace {
 

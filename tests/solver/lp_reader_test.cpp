@@ -1,4 +1,4 @@
-#include "solver/lp_reader.h"
+#include "solver/lp/lp_reader.h"
 
 #include <gtest/gtest.h>
 

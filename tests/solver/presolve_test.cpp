@@ -1,4 +1,4 @@
-#include "solver/presolve.h"
+#include "solver/presolve/presolve.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "data/instance.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "solver/lp_reader.h"
+#include "solver/lp/lp_reader.h"
 #include "solver/solver.h"
 #include "support/test_files.h"
 

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,8 +21,10 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "plan/random.h"
-#include "solver/lp_reader.h"
-#include "solver/milp_solve.h"
+#include "solver/glpk/glpk_run.h"
+#include "solver/lp/lp_reader.h"
+#include "solver/milp/milp_solve.h"
+#include "solver/milp/solution_check.h"
 #include "support/test_files.h"
 
 namespace {
@@ -164,16 +170,26 @@ TEST(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
     std::string path;
     const char* filetype;
     std::string start;  // how the one line starts
+    std::string line;   // the whole line
   };
   std::string bad = writeTemp("bad.lp", "MINIMIZE\n+F(0,1)\nSUBJECT TO\nF(0,1) >=> 1\nEND");
   std::string missing = tempPath("does_not_exist.lp");
   std::string folder = tempPath("folder.lp");
   ::mkdir(folder.c_str(), 0755);
+  // Sparse: above the limit without taking the room.
+  std::string large = writeTemp("large.lp", "");
+  ASSERT_EQ(::truncate(large.c_str(), (off_t(1) << 30) + 1), 0);
   const Case cases[] = {
-      {"syntax", bad, nullptr, bad + ":4: "},
-      {"missing file", missing, nullptr, missing + ": cannot open"},
-      {"directory", folder, nullptr, folder + ": is a directory"},
-      {"other file type", bad, "MPS", bad + ": file type 'MPS'"},
+      {"syntax", bad, nullptr, bad + ":4: ",
+       bad + ":4: expected a number as right-hand side, found '>='\n"},
+      {"missing file", missing, nullptr, missing + ": cannot open",
+       missing + ": cannot open the file (" + std::strerror(ENOENT) + ")\n"},
+      {"directory", folder, nullptr, folder + ": is a directory",
+       folder + ": is a directory, not a model file\n"},
+      {"larger than 1 GiB", large, nullptr, large + ": the file is larger",
+       large + ": the file is larger than 1 GiB\n"},
+      {"other file type", bad, "MPS", bad + ": file type 'MPS'",
+       bad + ": file type 'MPS' is not read, only LP\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,9 +209,90 @@ TEST(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
     EXPECT_EQ(errors.compare(0, c.start.size(), c.start), 0) << errors;
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    EXPECT_EQ(errors, c.line);
     CPXfreeprob(env, &lp);
     CPXcloseCPLEX(&env);
   }
+  std::remove(large.c_str());
+}
+
+// The file type is LP, in any case; every other is refused with its line.
+TEST(Solver, TheFileTypeIsLpInAnyCase) {
+  const std::string path = writeTemp("typed.lp", "MIN\nx\nST\nx >= 1\nEND");
+  struct Case {
+    const char* filetype;
+    bool read;
+  };
+  const Case cases[] = {{"LP", true}, {"lp", true}, {"lP", true}, {"LPX", false},
+                        {"L", false}, {"", false},  {"MPS", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.filetype + "'");
+    int status;
+    CPXENVptr env = CPXopenCPLEX(&status);
+    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    ::testing::internal::CaptureStderr();
+    int read = CPXreadcopyprob(env, lp, path.c_str(), c.filetype);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    if (c.read) {
+      EXPECT_EQ(read, 0);
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_NE(read, 0);
+      EXPECT_EQ(errors, path + ": file type '" + c.filetype + "' is not read, only LP\n");
+    }
+    CPXfreeprob(env, &lp);
+    CPXcloseCPLEX(&env);
+  }
+}
+
+// Runs `body` in a child whose standard output and standard error share one pipe (standard
+// output fully buffered, as when both go to one file) and returns what the pipe received.
+std::string sharedPipeOutput(void (*body)()) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    ::close(fds[1]);
+    static char buffer[4096];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    body();
+    std::fflush(stdout);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char chunk[256];
+  ssize_t got;
+  while ((got = ::read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
+}
+
+// The solver's messages go through the program's one funnel: what was written to standard
+// output before a message comes out before it.
+TEST(Solver, MessagesComeAfterTheOutputWrittenBeforeThem) {
+  const std::string missing = tempPath("not_there.lp");
+  const std::string bad = writeTemp("funnel.lp", "MIN\nx\nST\nx >=\nEND");
+  const std::string text = sharedPipeOutput([] {
+    int status;
+    CPXENVptr env = CPXopenCPLEX(&status);
+    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    std::printf("before\n");
+    CPXreadcopyprob(env, lp, tempPath("not_there.lp").c_str(), nullptr);
+    std::printf("between\n");
+    CPXreadcopyprob(env, lp, tempPath("funnel.lp").c_str(), nullptr);
+    std::printf("after\n");
+    CPXfreeprob(env, &lp);
+    CPXcloseCPLEX(&env);
+  });
+  EXPECT_EQ(text, "before\n" + missing + ": cannot open the file (" + std::strerror(ENOENT) +
+                      ")\nbetween\n" + bad +
+                      ":5: expected a number as right-hand side, found 'END'\nafter\n");
 }
 
 TEST(Solver, AFailedReadDropsTheModelReadBefore) {
@@ -234,7 +331,11 @@ TEST(Solver, ScreenOutputOnlyWhenAskedFor) {
   }
 }
 
-TEST(Solver, ParametersAndArgumentsAreChecked) {
+// The calls on environments, problems, parameters, reads and solution queries refuse what
+// they cannot take: a missing or released handle, a value out of range, a query with nothing
+// to answer; none of them follows a pointer it was not given.
+
+TEST(Solver, EnvironmentsOpenAndCloseOnce) {
   int status = 5;
   CPXENVptr env = CPXopenCPLEX(&status);
   ASSERT_NE(env, nullptr);
@@ -242,40 +343,154 @@ TEST(Solver, ParametersAndArgumentsAreChecked) {
   CPXENVptr unseen = CPXopenCPLEX(nullptr);  // the status may be left out
   EXPECT_NE(unseen, nullptr);
   EXPECT_EQ(CPXcloseCPLEX(&unseen), 0);
-  EXPECT_NE(CPXsetintparam(env, 9999, 0), 0);
-  EXPECT_NE(CPXsetintparam(env, CPX_PARAM_SCRIND, 2), 0);
-  EXPECT_NE(CPXsetintparam(env, CPX_PARAM_PREIND, -1), 0);
-  EXPECT_NE(CPXsetintparam(env, CPX_PARAM_THREADS, -1), 0);
-  EXPECT_EQ(CPXsetintparam(env, CPX_PARAM_THREADS, 8), 0);
-  EXPECT_NE(CPXsetintparam(nullptr, CPX_PARAM_SCRIND, 0), 0);
 
-  CPXLPptr lp = CPXcreateprob(env, &status, nullptr);
+  // Closing an environment releases the problems still in it.
+  CPXENVptr other = CPXopenCPLEX(&status);
+  CPXLPptr open = CPXcreateprob(other, &status, "open");
+  CPXENVptr closed = other;
+  EXPECT_EQ(CPXcloseCPLEX(&other), 0);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_NE(CPXcloseCPLEX(&other), 0);
+  EXPECT_NE(CPXcloseCPLEX(&closed), 0);
+  EXPECT_NE(CPXcloseCPLEX(nullptr), 0);
+  EXPECT_NE(CPXmipopt(closed, open), 0);
+  EXPECT_NE(CPXsetintparam(closed, CPX_PARAM_SCRIND, 0), 0);
+  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+}
+
+TEST(Solver, ParametersOutsideTheirRangeAreRefused) {
+  struct Case {
+    const char* what;
+    int param;
+    int value;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"unknown parameter", 9999, 0, false},
+      {"screen output 2", CPX_PARAM_SCRIND, 2, false},
+      {"presolve -1", CPX_PARAM_PREIND, -1, false},
+      {"threads -1", CPX_PARAM_THREADS, -1, false},
+      {"threads 8", CPX_PARAM_THREADS, 8, true},
+  };
+  int status = 1;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  ASSERT_NE(env, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.accepted) {
+      EXPECT_EQ(CPXsetintparam(env, c.param, c.value), 0);
+    } else {
+      EXPECT_NE(CPXsetintparam(env, c.param, c.value), 0);
+    }
+  }
+  EXPECT_NE(CPXsetintparam(nullptr, CPX_PARAM_SCRIND, 0), 0);
+  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+}
+
+TEST(Solver, AProblemBelongsToTheEnvironmentItWasCreatedIn) {
+  int status = 1;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, nullptr);  // a problem needs no name
   ASSERT_NE(lp, nullptr);
   EXPECT_EQ(CPXcreateprob(nullptr, &status, "x"), nullptr);
   EXPECT_NE(status, 0);
+  ASSERT_EQ(CPXreadcopyprob(env, lp, writeTemp("owned.lp", "MIN\nx\nST\nx >= 1\nEND").c_str(),
+                            nullptr),
+            0);
 
-  // Nothing read yet, nothing solved.
+  CPXENVptr other = CPXopenCPLEX(&status);
+  EXPECT_NE(CPXmipopt(other, lp), 0);
+  EXPECT_NE(CPXfreeprob(other, &lp), 0);
+  EXPECT_NE(lp, nullptr);
+
+  // Released handles are refused, not followed.
+  double objective = 3.0;
+  CPXLPptr released = lp;
+  EXPECT_EQ(CPXfreeprob(env, &lp), 0);
+  EXPECT_EQ(lp, nullptr);
+  EXPECT_NE(CPXfreeprob(env, &lp), 0);
+  EXPECT_NE(CPXfreeprob(env, &released), 0);
+  EXPECT_NE(CPXfreeprob(env, nullptr), 0);
+  EXPECT_NE(CPXmipopt(env, released), 0);
+  EXPECT_NE(CPXgetobjval(env, released, &objective), 0);
+  EXPECT_EQ(objective, 3.0);
+  EXPECT_EQ(CPXcloseCPLEX(&other), 0);
+  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+}
+
+TEST(Solver, NothingIsAnsweredBeforeASolve) {
+  int status = 1;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  ASSERT_NE(lp, nullptr);
   double objective = 3.0;
   double x[2] = {7.0, 7.0};
   int index = 11;
+  // Nothing read yet, nothing solved.
   EXPECT_NE(CPXmipopt(env, lp), 0);
   EXPECT_NE(CPXgetobjval(env, lp, &objective), 0);
   EXPECT_NE(CPXgetx(env, lp, x, 0, 0), 0);
   EXPECT_NE(CPXgetcolindex(env, lp, "x", &index), 0);
-
-  std::string path = writeTemp("args.lp", "MIN\nx + y\nST\nx + y >= 1\nx - y = 0\nEND");
-  ::testing::internal::CaptureStderr();
-  EXPECT_NE(CPXreadcopyprob(env, lp, nullptr, nullptr), 0);
-  EXPECT_NE(CPXreadcopyprob(env, lp, "", nullptr), 0);
-  EXPECT_NE(CPXreadcopyprob(nullptr, lp, path.c_str(), nullptr), 0);
-  EXPECT_NE(CPXreadcopyprob(env, nullptr, path.c_str(), nullptr), 0);
-  ::testing::internal::GetCapturedStderr();
-  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  ASSERT_EQ(CPXreadcopyprob(env, lp, writeTemp("unsolved.lp", "MIN\nx\nST\nx >= 1\nEND").c_str(),
+                            nullptr),
+            0);
   EXPECT_NE(CPXgetobjval(env, lp, &objective), 0);  // read but not solved
+  EXPECT_EQ(objective, 3.0);
+  EXPECT_EQ(x[0], 7.0);
+  EXPECT_EQ(index, 11);
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+}
+
+TEST(Solver, AReadWithoutAFileOrAProblemIsRefusedWithOneLine) {
+  int status = 1;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  ASSERT_NE(lp, nullptr);
+  const std::string path = writeTemp("args.lp", "MIN\nx + y\nST\nx + y >= 1\nx - y = 0\nEND");
+  struct Case {
+    const char* what;
+    CPXENVptr env;
+    CPXLPptr lp;
+    const char* filename;
+    std::string line;  // the whole message
+  };
+  const Case cases[] = {
+      {"no file name", env, lp, nullptr, "(no file name): no model file named\n"},
+      {"empty file name", env, lp, "", "(no file name): no model file named\n"},
+      {"no environment", nullptr, lp, path.c_str(),
+       path + ": no valid solver environment and problem to read into\n"},
+      {"no problem", env, nullptr, path.c_str(),
+       path + ": no valid solver environment and problem to read into\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(CPXreadcopyprob(c.env, c.lp, c.filename, nullptr), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+}
+
+TEST(Solver, SolutionQueriesCheckTheirArguments) {
+  int status = 1;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  ASSERT_NE(lp, nullptr);
+  std::string path = writeTemp("args.lp", "MIN\nx + y\nST\nx + y >= 1\nx - y = 0\nEND");
+  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
   ASSERT_EQ(CPXmipopt(env, lp), 0);
 
+  double objective = 3.0;
+  double x[2] = {7.0, 7.0};
+  int index = 11;
   EXPECT_NE(CPXgetobjval(env, lp, nullptr), 0);
   EXPECT_NE(CPXgetobjval(nullptr, lp, &objective), 0);
+  EXPECT_EQ(objective, 3.0);
   EXPECT_NE(CPXgetx(env, lp, nullptr, 0, 1), 0);
   EXPECT_NE(CPXgetx(env, lp, x, -1, 0), 0);
   EXPECT_NE(CPXgetx(env, lp, x, 1, 0), 0);
@@ -291,34 +506,8 @@ TEST(Solver, ParametersAndArgumentsAreChecked) {
   EXPECT_EQ(index, 11);
   EXPECT_EQ(CPXgetcolindex(env, lp, "y", &index), 0);
   EXPECT_EQ(index, 1);
-
-  // A problem belongs to the environment it was created in.
-  CPXENVptr other = CPXopenCPLEX(&status);
-  EXPECT_NE(CPXmipopt(other, lp), 0);
-  EXPECT_NE(CPXfreeprob(other, &lp), 0);
-  EXPECT_NE(lp, nullptr);
-
-  // Released handles are refused, not followed.
-  CPXLPptr released = lp;
-  EXPECT_EQ(CPXfreeprob(env, &lp), 0);
-  EXPECT_EQ(lp, nullptr);
-  EXPECT_NE(CPXfreeprob(env, &lp), 0);
-  EXPECT_NE(CPXfreeprob(env, &released), 0);
-  EXPECT_NE(CPXfreeprob(env, nullptr), 0);
-  EXPECT_NE(CPXmipopt(env, released), 0);
-  EXPECT_NE(CPXgetobjval(env, released, &objective), 0);
-
-  // Closing an environment releases the problems still in it.
-  CPXLPptr open = CPXcreateprob(other, &status, "open");
-  CPXENVptr closed = other;
-  EXPECT_EQ(CPXcloseCPLEX(&other), 0);
-  EXPECT_EQ(other, nullptr);
-  EXPECT_NE(CPXcloseCPLEX(&other), 0);
-  EXPECT_NE(CPXcloseCPLEX(&closed), 0);
-  EXPECT_NE(CPXcloseCPLEX(nullptr), 0);
-  EXPECT_NE(CPXmipopt(closed, open), 0);
-  EXPECT_NE(CPXsetintparam(closed, CPX_PARAM_SCRIND, 0), 0);
-  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+  CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
 }
 
 // The checked objective is that of the rounded solution: a whole number with integer data, so

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "solver/glpk_run.h"
-#include "solver/lp_reader.h"
-#include "solver/result_cache.h"
+#include "solver/lp/lp_model.h"
+#include "solver/lp/model_key.h"
+#include "solver/milp/solve_result.h"
+#include "solver/milp/solve_settings.h"
 
 // Solves `model` with GLPK's branch and cut (MIR cuts on; GLPK's own output only when
 // `screenOutput`). With `presolve` the stand-in's own presolve reduces the model first (GLPK's
@@ -36,36 +35,10 @@
 std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput,
                                           const ModelKey* blockKey = nullptr);
 
-// Checks `values` (one per column) against `model`: every integer column within 1e-5 of an
-// integer, to which it is rounded in `values`; then the bounds and every row. Returns "" when
-// all hold, else one line naming the first that fails; sets `objective` to the objective value
-// of the rounded values when all hold.
-std::string checkLpSolution(const LpModel& model, std::vector<double>& values, double& objective);
-
-// How presolved models are solved; each step can be switched off (for measurements).
-struct SolveSettings {
-  bool warm = true;        // keep blocks and solve their models warm
-  bool incumbents = true;  // hand earlier solutions to branch and cut
-  int nodeCap = 200;       // warm searches past this many nodes go cold (0: no cap)
-  // Cold solves without GLPK's presolve, the LP with the dual simplex, and branching on the
-  // first fractional column (false: GLPK's presolve and its default branching).
-  bool tunedCold = true;
-};
+// Sets how presolved models are solved; turning warm solves off forgets every kept block.
 void setSolveSettings(const SolveSettings& settings);
 SolveSettings solveSettings();
 
-struct MilpCounters {
-  long long repaired = 0;       // solutions refused by the check and repaired
-  long long retried = 0;        // refused by the check, not repaired, and solved the other way
-  long long warm = 0;           // models solved warm to the end
-  long long provenByBound = 0;  // of them: the earlier solution was optimal by the LP bound
-  long long coldFallbacks = 0;  // warm solves dropped (node cap, or no trusted answer)
-  // Of models with large numbers: answers above the LP bound replaced by a repaired rounding
-  // of the LP solution that reaches it, and answers solved once more with GLPK's presolve.
-  long long lpRounded = 0;
-  long long secondOpinions = 0;
-  long long cold = 0;           // models solved cold with the stand-in's presolve
-};
 // Counts since program start.
 MilpCounters milpCounters();
 

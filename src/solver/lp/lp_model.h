@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // A linear or mixed-integer programme as read from an LP-format text. Columns are numbered in
@@ -32,15 +31,6 @@ struct LpModel {
   std::vector<int> blockColumn;
   int blockColumnCount = 0;
 };
-
-// Parses an LP-format text of `size` bytes (it need not end in a NUL) into `out`. Returns true
-// when the whole text was read; otherwise false, with `error` set to one line
-// "FILE:LINE: what is wrong" for the first fault found, FILE being `fileName`.
-bool parseLpText(const char* text, size_t size, const char* fileName, LpModel& out,
-                 std::string& error);
-
-// Returns the index of the named column of `model`, or -1 when it has no such column.
-int lpColumnIndex(const LpModel& model, std::string_view name);
 
 // Number of rows and columns of a model.
 inline int lpRowCount(const LpModel& model) { return static_cast<int>(model.rowSense.size()); }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/lp_reader.h"
+#include "solver/lp/lp_model.h"
 
 // GLPK underneath the stand-in: one branch-and-cut run on a model built afresh, or on a
 // problem kept between runs with its last LP basis. GLPK never aborts the process: any error
@@ -57,26 +57,6 @@ struct GlpkSettings {
 // GlpkEnd::optimal `values` holds one value per column.
 GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double constant,
                           bool maximize, const GlpkSettings& settings, std::vector<double>& values);
-
-// A GLPK problem kept between runs: its rows, bounds and kinds stay, the objective changes.
-struct KeptProblem;
-
-// Builds a kept problem of `model` (minimised; objective set per run). Returns nullptr when
-// GLPK could not build it.
-KeptProblem* keepGlpkProblem(const LpModel& model);
-
-// Minimises the kept problem under `objective`: the LP relaxation from the last basis (the
-// first time with the dual simplex), then branch and cut without GLPK's presolve, from the
-// incumbent when one is given, up to the node cap, branching on the first fractional column.
-// A problem lost to a GLPK error gives GlpkEnd::failed and is released by the caller as usual.
-GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
-                             const GlpkSettings& settings, std::vector<double>& values);
-
-// Whether the kept problem still exists (a GLPK error releases every kept problem).
-bool keptProblemAlive(const KeptProblem* problem);
-
-// Releases a kept problem (nullptr is ignored).
-void releaseKeptProblem(KeptProblem* problem);
 
 // Limits the memory one GLPK run may take beyond what GLPK holds already (0: no limit); a run
 // that needs more fails instead of ending the process.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "solver/lp_reader.h"
+#include "solver/lp/lp_model.h"
 
 // The stand-in's own MIP presolve: it reduces the rows, bounds and kinds of a model before GLPK
 // sees it, and maps a solution of the reduced model back to every column of the original. It

@@ -1,4 +1,4 @@
-#include "solver/glpk_run.h"
+#include "solver/glpk/glpk_run.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include <glpk.h>
+
+#include "solver/glpk/kept_problem.h"
 
 namespace {
 
