@@ -4,7 +4,7 @@
 
 #include "app/commands.h"
 #include "optimum/optimum.h"
-#include "plan/clock.h"
+#include "clock/clock.h"
 
 ProgressDisplay::ProgressDisplay()
     : terminal(isatty(STDERR_FILENO) == 1), startTicks(clockTicks()), lastShownTicks(startTicks) {}

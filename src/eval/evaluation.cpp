@@ -13,7 +13,7 @@
 #include "direct/direct_solve.h"
 #include "eval/solve_ahead.h"
 #include "io/io.h"
-#include "plan/clock.h"
+#include "clock/clock.h"
 #include "solver/solver.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "data/instance.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "solver/lp_reader.h"
 #include "solver/milp_solve.h"
 #include "support/test_files.h"
