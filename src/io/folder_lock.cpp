@@ -1,5 +1,5 @@
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +12,32 @@
 
 namespace {
 
-// The descriptor stays open for the life of the process: the kernel drops the lock when the
-// process ends, however it ends, so a crash never leaves a stale lock behind.
+// The lock is a POSIX record lock over the whole file (fcntl), which belongs to this process
+// alone: the worker processes it forks do not hold it, so a run that is killed frees its folder
+// at once, even while its workers are still ending. (A flock lock would be shared with every
+// child that has a copy of the descriptor.) The kernel drops it when the process ends, however
+// it ends, so a crash never leaves a stale lock behind. The process must keep this descriptor
+// open and close no other descriptor of the file: closing any of them drops the lock.
 int heldLock = -1;
+
+// Tries to take the whole file for this process without waiting. Returns 0 or the errno.
+int tryLock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+  return ::fcntl(fd, F_SETLK, &whole) == 0 ? 0 : errno;
+}
+
+// Whether the lock file of the working folder is the one this process holds already. It is not
+// opened again then: closing that second descriptor would drop the lock.
+bool holdsThisFolder() {
+  struct stat held {}, here {};
+  return heldLock >= 0 && ::fstat(heldLock, &held) == 0 &&
+         ::lstat(kFolderLockFileName, &here) == 0 && held.st_dev == here.st_dev &&
+         held.st_ino == here.st_ino;
+}
 
 std::string workingFolderName() {
   char path[PATH_MAX];
@@ -37,6 +60,7 @@ std::string holderPid(int fd) {
 }  // namespace
 
 bool lockWorkingFolder(std::string& error) {
+  if (holdsThisFolder()) return true;
   const int fd = ::open(kFolderLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     const int openError = errno;
@@ -45,9 +69,8 @@ bool lockWorkingFolder(std::string& error) {
             ")";
     return false;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int lockError = errno;
-    if (lockError == EWOULDBLOCK) {
+  if (const int lockError = tryLock(fd); lockError != 0) {
+    if (lockError == EAGAIN || lockError == EACCES) {
       const std::string pid = holderPid(fd);
       error = workingFolderName() + ": another mlayout" + (pid.empty() ? "" : " (pid " + pid + ")") +
               " is using this folder; wait for it to end or work in another folder";

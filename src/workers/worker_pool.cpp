@@ -36,7 +36,6 @@ namespace {
 // that made it, so that a later pool can remove those of processes that were killed before they
 // could remove their own.
 constexpr const char* kPoolFolderPrefix = "mlayout-workers-";
-constexpr const char* kOwnerFileName = "owner";
 
 // The start time of process `pid` in clock ticks since boot (field 22 of /proc/PID/stat), or ""
 // when it cannot be read: with the pid it names one process, whatever pid is reused later.
@@ -54,12 +53,16 @@ std::string processStartTime(pid_t pid) {
   return "";
 }
 
-void writeOwner(const std::string& folder) {
-  std::ofstream owner(folder + "/" + kOwnerFileName);
-  owner << getpid() << " " << processStartTime(getpid()) << "\n";
+// The name of a pool folder names its owner, "mlayout-workers-PID-START-XXXXXX" (START the
+// owner's start time), so that a process killed at any moment after making it leaves a folder
+// whose owner can be told. The start time tells a later process of the same pid apart.
+std::string poolFolderTemplate() {
+  return std::string(kPoolFolderPrefix) + std::to_string(getpid()) + "-" +
+         processStartTime(getpid()) + "-XXXXXX";
 }
 
-// Removes the pool folders of this user under `root` whose owner process is gone.
+// Removes the pool folders of this user under `root` whose owner process is gone. A folder
+// whose name names no owner is left alone.
 void removeAbandonedFolders(const std::filesystem::path& root) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(root, error), end; !error && entry != end;
@@ -70,12 +73,15 @@ void removeAbandonedFolders(const std::filesystem::path& root) {
     if (lstat(entry->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_uid != geteuid())
       continue;
-    std::ifstream owner(entry->path() / kOwnerFileName);
     long pid = 0;
-    std::string started;
-    if (!(owner >> pid >> started) || pid <= 0) continue;
+    unsigned long long started = 0;
+    int used = 0;
+    const std::string owner = name.substr(std::strlen(kPoolFolderPrefix));
+    if (std::sscanf(owner.c_str(), "%ld-%llu-%n", &pid, &started, &used) != 2 || used == 0 ||
+        pid <= 0)
+      continue;
     const bool alive = kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-    if (alive && processStartTime(static_cast<pid_t>(pid)) == started) continue;
+    if (alive && processStartTime(static_cast<pid_t>(pid)) == std::to_string(started)) continue;
     std::error_code ignored;
     std::filesystem::remove_all(entry->path(), ignored);
   }
@@ -290,7 +296,7 @@ void WorkerPool::endProcessOnSignal(int signalNumber) {
     }
     for (Worker& worker : pool->workers_)
       if (!worker.folder.empty()) removeFolderFromSignal(worker.folder.c_str());
-    // The pool's own folder holds the worker folders, gone now, and its owner file.
+    // The pool's own folder held the worker folders, gone now.
     removeFolderFromSignal(pool->folder_.c_str());
   }
   // Ended by the signal itself once the handler returns, as without a pool.
@@ -365,13 +371,12 @@ PoolStatus WorkerPool::start(int jobs, TaskSolver solve, PoolFailure& failure,
   fs::path tempRoot = fs::temp_directory_path(error);
   if (error) tempRoot = "/tmp";
   removeAbandonedFolders(tempRoot);
-  std::string folder = (tempRoot / (std::string(kPoolFolderPrefix) + "XXXXXX")).string();
+  std::string folder = (tempRoot / poolFolderTemplate()).string();
   if (mkdtemp(&folder[0]) == nullptr) {
     failure.message = "cannot create a working folder " + folder + ": " + std::strerror(errno);
     return PoolStatus::systemError;
   }
   folder_ = folder;
-  writeOwner(folder_);
 
   // Sized once: a signal handler may walk the workers at any time after this.
   workers_.reserve(static_cast<size_t>(jobs));

@@ -511,7 +511,10 @@ TEST_F(CommandLine, ReportInAFolderInUseIsRefused) {
   fs::copy(fs::path(MLAYOUT_FIXTURES) / "report_run", work(), fs::copy_options::recursive);
   const int holder = ::open((work() / ".mlayout.lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(holder, F_SETLK, &whole), 0);
   const std::vector<std::string> before = filesIn(work());
   const ProgramRun elsewhere = run("report --out ../page.html");
   EXPECT_EQ(elsewhere.status, 0) << elsewhere.err;

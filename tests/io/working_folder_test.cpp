@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +157,42 @@ TEST_F(FolderLock, ASecondProcessIsRefusedWithThePidUntilTheFirstEnds) {
   waitpid(child, &status, 0);
   error.clear();
   EXPECT_TRUE(lockWorkingFolder(error)) << error;
+}
+
+// The holder's children (the worker processes of a run) do not hold its folder: once the holder
+// is gone, killed or not, the folder is free although a child of it still runs.
+TEST_F(FolderLock, TheHoldersChildrenDoNotKeepTheFolder) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    std::string error;
+    if (!lockWorkingFolder(error)) _exit(1);
+    // The child keeps every descriptor it was born with.
+    const pid_t child = fork();
+    if (child == 0) {
+      pause();
+      _exit(0);
+    }
+    if (write(ready[1], &child, sizeof child) != sizeof child) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  pid_t child = -1;
+  ASSERT_EQ(read(ready[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  close(ready[0]);
+  std::string error;
+  EXPECT_FALSE(lockWorkingFolder(error));
+
+  kill(holder, SIGKILL);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_EQ(kill(child, 0), 0) << "the holder's child is gone already";
+  error.clear();
+  EXPECT_TRUE(lockWorkingFolder(error)) << error;
+  kill(child, SIGKILL);
 }
 
 TEST_F(FolderLock, ALinkInPlaceOfTheLockFileIsRefused) {

@@ -97,27 +97,26 @@ TEST(RoundTwo, TheNextStartRemovesTheWorkerFoldersOfAKilledRun) {
   kill(pid, SIGKILL);
   scratch.finish(pid);
   ASSERT_EQ(workerFolders(tmp), 1u);
-  // A folder of a process that lives (this test) stays.
-  fs::create_directory(tmp / "mlayout-workers-alive");
-  writeFile(tmp / "mlayout-workers-alive" / "owner", std::to_string(getpid()) + " " +
-                                                         [] {
-                                                           std::ifstream stat("/proc/self/stat");
-                                                           std::string text;
-                                                           std::getline(stat, text);
-                                                           std::istringstream fields(
-                                                               text.substr(text.rfind(')') + 1));
-                                                           std::string field;
-                                                           for (int n = 3; n <= 22; ++n)
-                                                             fields >> field;
-                                                           return field;
-                                                         }() + "\n");
+  // A folder of a process that lives (this test) stays, and so does one that names no owner.
+  const std::string alive = "mlayout-workers-" + std::to_string(getpid()) + "-" + [] {
+    std::ifstream stat("/proc/self/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    for (int n = 3; n <= 22; ++n) fields >> field;
+    return field;
+  }() + "-alive";
+  fs::create_directory(tmp / alive);
+  fs::create_directory(tmp / "mlayout-workers-of-nobody");
   Launch cost;
   cost.arguments = {"cost", "--jobs", "2", "0 1 2 3 4 5/0 1 2 3 4 5/0 1 2 3 4 5"};
   cost.environment = run.environment;
   const Outcome costed = scratch.run(cost, 120);
   EXPECT_EQ(costed.status, 0) << costed.errors;
-  EXPECT_EQ(workerFolders(tmp), 1u);
-  EXPECT_TRUE(fs::exists(tmp / "mlayout-workers-alive"));
+  EXPECT_EQ(workerFolders(tmp), 2u);
+  EXPECT_TRUE(fs::exists(tmp / alive));
+  EXPECT_TRUE(fs::exists(tmp / "mlayout-workers-of-nobody"));
 }
 
 // A run killed before its end leaves no best plan: the one of an earlier run in the folder goes
