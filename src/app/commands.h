@@ -8,6 +8,7 @@
 #include "data/instance.h"
 #include "data/instance_generator.h"
 #include "eval/evaluation.h"
+#include "formats/result_formats.h"
 #include "page/page.h"
 #include "plan/plan.h"
 #include "search/driver.h"

@@ -12,6 +12,7 @@
 
 #include "direct/direct_solve.h"
 #include "eval/solve_ahead.h"
+#include "formats/result_formats.h"
 #include "io/io.h"
 #include "clock/clock.h"
 #include "solver/solver.h"
