@@ -98,7 +98,7 @@ struct ProgressDisplay {
   bool terminal;
   int32_t startTicks;
   int32_t lastShownTicks;
-  bool barShown = false;
+  bool shownOnce = false;
 };
 
 // Parses the N x T machine numbers of a plan of `instance` (period 0 first) given as separate
