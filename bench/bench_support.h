@@ -11,7 +11,7 @@
 
 #include "data/instance.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 
 constexpr int kBenchPlans = 20;
 

@@ -13,7 +13,7 @@
 #include "data/instance.h"
 #include "eval/evaluation.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "solver/solver.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/solver.h"
 

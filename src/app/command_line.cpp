@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "data/instance.h"
+#include "formats/result_formats.h"
 #include "io/io.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "data/instance.h"
 #include "data/instance_generator.h"
 #include "eval/evaluation.h"
+#include "formats/result_formats.h"
 #include "page/page.h"
 #include "plan/plan.h"
 #include "search/driver.h"
@@ -97,7 +98,7 @@ struct ProgressDisplay {
   bool terminal;
   int32_t startTicks;
   int32_t lastShownTicks;
-  bool barShown = false;
+  bool shownOnce = false;
 };
 
 // Parses the N x T machine numbers of a plan of `instance` (period 0 first) given as separate

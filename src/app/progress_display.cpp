@@ -3,29 +3,27 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "clock/clock.h"
+#include "io/io.h"
 #include "optimum/optimum.h"
-#include "plan/clock.h"
 
 ProgressDisplay::ProgressDisplay()
     : terminal(isatty(STDERR_FILENO) == 1), startTicks(clockTicks()), lastShownTicks(startTicks) {}
 
 void ProgressDisplay::show(int done, int total) {
   const int32_t now = clockTicks();
-  const double elapsed = (now - startTicks) / kTicksPerSecond;
+  const double elapsed = secondsBetween(startTicks, now);
+  const double sinceShown = secondsBetween(lastShownTicks, now);
   const bool finished = done >= total;
   if (terminal) {
-    if (!finished && barShown && now - lastShownTicks < 200) return;
-    std::fprintf(stderr, "\r%s\033[K", progressText(done, total, elapsed, true).c_str());
-    std::fflush(stderr);
-    barShown = true;
+    if (!finished && shownOnce && sinceShown < 0.2) return;
+    drawProgressLine(progressText(done, total, elapsed, true));
   } else {
-    if (!finished && now - lastShownTicks < 5000) return;
+    if (!finished && sinceShown < 5.0) return;
     std::fputs(progressText(done, total, elapsed, false).c_str(), stderr);
   }
+  shownOnce = true;
   lastShownTicks = now;
 }
 
-void ProgressDisplay::close() {
-  if (barShown) std::fputs("\n", stderr);
-  barShown = false;
-}
+void ProgressDisplay::close() { keepProgressLine(); }

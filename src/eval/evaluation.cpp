@@ -12,8 +12,9 @@
 
 #include "direct/direct_solve.h"
 #include "eval/solve_ahead.h"
+#include "formats/result_formats.h"
 #include "io/io.h"
-#include "plan/clock.h"
+#include "clock/clock.h"
 #include "solver/solver.h"
 
 namespace {

@@ -25,7 +25,10 @@ bool consoleShowsDetail() { return detail == ConsoleDetail::full; }
 bool progressLineWanted() { return progressWanted; }
 
 void showProgressLine(const std::string& text) {
-  if (!progressWanted) return;
+  if (progressWanted) drawProgressLine(text);
+}
+
+void drawProgressLine(const std::string& text) {
   // A line of standard output still in its buffer goes out before the progress line is drawn.
   std::fflush(stdout);
   std::fprintf(stderr, "\r%s\033[K", text.c_str());
@@ -36,6 +39,13 @@ void showProgressLine(const std::string& text) {
 void clearProgressLine() {
   if (!progressShown) return;
   std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progressShown = false;
+}
+
+void keepProgressLine() {
+  if (!progressShown) return;
+  std::fputs("\n", stderr);
   std::fflush(stderr);
   progressShown = false;
 }

@@ -31,9 +31,17 @@ bool progressLineWanted();
 // unless progressLineWanted().
 void showProgressLine(const std::string& text);
 
+// Draws `text` as the progress line whatever the console detail (the caller knows standard
+// error is a terminal): the progress bar of a command that is not a run.
+void drawProgressLine(const std::string& text);
+
 // Erases the progress line, so that what follows starts at the beginning of an empty line; does
 // nothing when none is shown.
 void clearProgressLine();
+
+// Ends the progress line where it stands, so that it stays on the terminal and what follows
+// starts on a line of its own; does nothing when none is shown.
+void keepProgressLine();
 
 // Opens `name` for writing ("w"/"wt": created or emptied; "a"/"at": created or appended to)
 // without ever following a symbolic link in its place. Returns the stream, or nullptr with

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/result_formats.h"
 #include "io/io.h"
 #include "page/page.h"
 

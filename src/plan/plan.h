@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "plan/random.h"
+#include "random/random.h"
 
 // One period row: row[location] = machine number (0 to N - 1), N entries.
 using PlanRow = std::vector<int>;

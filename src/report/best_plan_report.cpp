@@ -11,6 +11,7 @@
 #include "data/constants.h"
 #include "direct/direct_solve.h"
 #include "eval/evaluation.h"
+#include "formats/result_formats.h"
 #include "io/io.h"
 #include "model/model_writer.h"
 #include "report/report.h"

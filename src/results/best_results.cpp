@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "report/report.h"
+#include "formats/result_formats.h"
 #include "results/result_lines.h"
 #include "results/results.h"
 

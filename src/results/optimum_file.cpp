@@ -1,5 +1,6 @@
 #include "data/instance_text.h"
 #include "eval/evaluation.h"
+#include "formats/result_formats.h"
 #include "results/result_lines.h"
 #include "results/results.h"
 
@@ -9,7 +10,7 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, Opti
                       std::string& error) {
   const std::vector<TextLine> lines = splitLines(text);
   const std::string first = lines.empty() ? std::string() : lines[0].text;
-  const std::string prefix = "optimum ";
+  const std::string prefix = std::string(kOptimumWord) + " ";
   double value = 0.0;
   // Plan costs are sums of 32-bit costs, well inside what a double holds exactly.
   if (first.compare(0, prefix.size(), prefix) != 0 ||
@@ -24,8 +25,10 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, Opti
   // The plan listing follows the "rearrangement" and "period" lines, up to its empty line; a
   // file that does not hold it, or the data's digest, proves nothing beyond its first line.
   size_t at = 1;
-  while (at < lines.size() && (lines[at].text.rfind("rearrangement ", 0) == 0 ||
-                               lines[at].text.rfind("period ", 0) == 0))
+  const std::string rearrangement = std::string(kOptimumRearrangementWord) + " ";
+  const std::string period = std::string(kOptimumPeriodWord) + " ";
+  while (at < lines.size() && (lines[at].text.rfind(rearrangement, 0) == 0 ||
+                               lines[at].text.rfind(period, 0) == 0))
     ++at;
   LayoutPlan plan;
   std::string what;
@@ -39,8 +42,9 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, Opti
     plan.push_back(row);
   }
   parsed.plan = plan;
+  const std::string data = std::string(kOptimumDataWord) + " ";
   for (const TextLine& line : lines)
-    if (line.text.rfind("data ", 0) == 0) parsed.dataDigest = line.text.substr(5);
+    if (line.text.rfind(data, 0) == 0) parsed.dataDigest = line.text.substr(data.size());
   file = parsed;
   return true;
 }

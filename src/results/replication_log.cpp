@@ -1,6 +1,5 @@
 #include "results/result_lines.h"
 #include "results/results.h"
-#include "search/search_context.h"
 
 using namespace results_detail;
 

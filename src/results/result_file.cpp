@@ -1,5 +1,6 @@
 #include <string>
 
+#include "formats/result_formats.h"
 #include "io/io.h"
 #include "results/result_lines.h"
 #include "results/results.h"
@@ -37,8 +38,9 @@ std::string runEvaluator(const std::string& folder) {
   if (readResultFile(folder + "/" + kRunSettingsFileName, text, error) != ResultStatus::ok)
     return "milp";
   for (const results_detail::TextLine& line : results_detail::splitLines(text)) {
-    if (line.text.rfind("evaluator ", 0) != 0) continue;
-    const std::string name = line.text.substr(10);
+    const std::string key = std::string(kRunSettingsEvaluator) + " ";
+    if (line.text.rfind(key, 0) != 0) continue;
+    const std::string name = line.text.substr(key.size());
     if (name == "milp" || name == "direct") return name;
   }
   return "milp";

@@ -5,12 +5,10 @@
 
 #include "data/instance.h"
 #include "plan/plan.h"
-#include "search/driver.h"
+#include "formats/result_formats.h"
 
 // Readers of the result files a run leaves in its folder. Every reader names the file as it was
 // given and the line in its one message: "Replication_Seq_Cost.xls:14: ...".
-
-constexpr const char* kOptimumFileName = "optimum.txt";
 
 // A result file longer than this is refused without being read further; a complete run's
 // largest file, "Best_results.xls", stays far below it.

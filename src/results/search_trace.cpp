@@ -1,6 +1,6 @@
+#include "formats/result_formats.h"
 #include "results/result_lines.h"
 #include "results/results.h"
-#include "search/driver.h"
 
 using namespace results_detail;
 

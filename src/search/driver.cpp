@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/instance.h"
+#include "formats/result_formats.h"
 #include "io/io.h"
 
 namespace {
@@ -33,10 +34,7 @@ bool appendReplicationRecord(const LayoutPlan& plan, int cost, double seconds, i
   FILE* file = openResultFile(kReplicationFileName, "at");
   if (file == nullptr) return false;
   printPlanListing(file, plan);
-  std::fprintf(file, "%d\t ", cost);
-  std::fprintf(file, "%.2f\t ", seconds);
-  std::fprintf(file, "%d\t ", evaluations);
-  std::fputs("\n\n", file);
+  std::fprintf(file, kRecordTotalsFormat, cost, seconds, evaluations);
   return closeResultFile(file, kReplicationFileName);
 }
 
@@ -105,7 +103,7 @@ std::string runSettingsText(const RunOptions& options, uint32_t seed) {
   char timeLimit[64];
   std::snprintf(timeLimit, sizeof timeLimit, "%g", settings.timeLimitSeconds);
   std::string text;
-  text += std::string("evaluator ") + evaluatorName(options.evaluator) + "\n";
+  text += std::string(kRunSettingsEvaluator) + " " + evaluatorName(options.evaluator) + "\n";
   text += "seed " + std::to_string(seed) + "\n";
   text += "replications " + std::to_string(settings.replications) + "\n";
   text += "iterations " + std::to_string(settings.iterations) + "\n";

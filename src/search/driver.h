@@ -5,20 +5,9 @@
 #include <string>
 
 #include "data/constants.h"
+#include "formats/result_formats.h"
 #include "plan/plan.h"
 #include "search/search_context.h"
-
-// The search trace, "Search_trace.tsv" (kSearchTraceFileName), of a run with --trace: this
-// header line, then one line per iteration of every replication, written as the iteration ends:
-// the replication (from 1), the iteration (0 for the initial plan, then 1 up to the iteration
-// limit, the iteration that ends a replication by stagnation or time included), the water level
-// the neighbour was judged against (before that iteration lowers it), the current cost after the
-// decision, the neighbour's cost, 1 when it was accepted or 0, and the replication's best cost
-// after the decision. Line 0 holds the initial cost in every column but the replication, the
-// iteration and accepted (1). The last line of a replication holds the cost of its record as
-// best.
-constexpr const char* kSearchTraceHeader =
-    "replication\titeration\tlevel\tcurrent\tneighbour\taccepted\tbest";
 
 // What the search carries from one replication to the next.
 struct RunState {

@@ -5,9 +5,9 @@
 
 #include "data/instance.h"
 #include "eval/evaluation.h"
-#include "plan/clock.h"
+#include "clock/clock.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 
 // Limits of the great deluge search, the defaults of SearchSettings.
 constexpr int kReplications = 10;

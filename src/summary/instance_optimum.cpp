@@ -8,6 +8,7 @@
 
 #include "data/instance.h"
 #include "data/instance_text.h"
+#include "formats/result_formats.h"
 #include "io/io.h"
 #include "results/results.h"
 #include "summary/summary.h"

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "data/constants.h"
+#include "formats/result_formats.h"
 #include "io/io.h"
 #include "results/results.h"
 #include "summary/summary.h"

@@ -8,7 +8,7 @@
 
 #include "data/instance.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "data/instance.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "search/move_test_support.h"
 #include "search/moves.h"
 #include "search/scripted_evaluation.h"

@@ -14,7 +14,7 @@
 
 #include "data/instance.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "search/scripted_draws.h"
 #include "search/scripted_evaluation.h"
 #include "search/search_context.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/constants.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "search/move_test_support.h"
 #include "search/moves.h"
 

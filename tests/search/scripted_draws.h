@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "plan/random.h"
+#include "random/random.h"
 
 // Draws that a test scripts for a generator, handed in as its source (RandomGenerator::setSource).
 class ScriptedDraws {

@@ -20,7 +20,7 @@
 #include "data/instance.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "solver/glpk/glpk_run.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/milp/milp_solve.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "search/driver.h"
 #include "search/driver/scripted_moves.h"
 #include "search/scripted_draws.h"

@@ -1,4 +1,4 @@
-#include "plan/clock.h"
+#include "clock/clock.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plan/clock.h"
+#include "clock/clock.h"
 
 namespace {
 

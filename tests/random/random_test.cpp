@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "plan/random.h"
+#include "random/random.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plan/random.h"
+#include "random/random.h"
 
 int nextRandomFrom(uint32_t& from) {
   from = from * 214013u + 2531011u;
