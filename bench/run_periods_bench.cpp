@@ -31,7 +31,7 @@
 #include "eval/evaluation.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "plan/random.h"
+#include "random/random.h"
 #include "search/driver.h"
 #include "search/search_context.h"
 
