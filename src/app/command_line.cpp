@@ -229,7 +229,7 @@ int runCommandLine(int argc, const char* const* argv) {
   ModelOptions model;
   std::vector<std::string> modelPlan;
   CLI::App* const modelApp = app.add_subcommand(
-      "model", "write model.lp for a plan: the period-S or the three-period model");
+      "model", "write model.lp for a plan: the period-S model or the model of all its periods");
   addData(*modelApp, model.dataPath);
   // Checked once the data file gives the number of periods.
   std::string modelPeriod;
