@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,9 @@ struct Answer {
 };
 
 Answer solveText(const std::string& text, const std::vector<std::string>& names, int presolve) {
-  std::string path = ::testing::TempDir() + "presolve_case.lp";
+  // Named by the pid: the suite's tests run as processes of their own side by side.
+  const std::string path =
+      ::testing::TempDir() + "presolve_case_" + std::to_string(getpid()) + ".lp";
   writeFile(path, text);
   Answer answer;
   int status = 0;
@@ -50,6 +55,7 @@ Answer solveText(const std::string& text, const std::vector<std::string>& names,
   }
   CPXfreeprob(env, &lp);
   CPXcloseCPLEX(&env);
+  std::remove(path.c_str());
   return answer;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,15 @@
 
 namespace {
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "solver_" + name; }
+// The suite's tests run as processes of their own side by side: each writes its files in a
+// folder of its own, removed when the process ends.
+std::string tempPath(const std::string& name) {
+  static const struct Folder {
+    std::filesystem::path path = makeScratchFolder("solver");
+    ~Folder() { removeScratchFolder(path); }
+  } folder;
+  return (folder.path / name).string();
+}
 
 // Writes `text` to the temporary file `name`; returns the file's path.
 std::string writeTemp(const std::string& name, const std::string& text) {
