@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -5,7 +6,35 @@
 
 #include "app/commands.h"
 #include "data/instance_text.h"
+#include "direct/direct_solve.h"
+#include "direct/period_problem.h"
 #include "io/io.h"
+
+namespace {
+
+// The first period of `data` whose model has no solution (-1: none), with the rows that cannot
+// hold in `reason`. Whether a period has a solution does not depend on the layout (distances
+// only price the flows), so each period is solved once, with every flow free: the first
+// assignment of products to machines that fits their capacities ends the search. A period the
+// search cannot decide within its node limit counts as one with a solution.
+int periodWithoutSolution(const Instance& data, std::string& reason) {
+  PlanRow row(static_cast<size_t>(data.machines));
+  for (int u = 0; u < data.machines; ++u) row[static_cast<size_t>(u)] = u;
+  DirectSettings settings;
+  settings.maxNodes = 100000;
+  for (int s = 0; s < data.periods; ++s) {
+    PeriodProblem problem = periodProblem(data, s, row);
+    std::fill(problem.pairPrice.begin(), problem.pairPrice.end(), 0);
+    const DirectResult result = solvePeriodDirect(problem, settings);
+    if (result.status == DirectStatus::infeasible) {
+      reason = result.reason;
+      return s;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
 
 int generateCommand(const GenerateOptions& options) {
   const Instance data = generateInstance(options.settings);
@@ -15,6 +44,16 @@ int generateCommand(const GenerateOptions& options) {
   std::string error;
   if (!parseInstance(text, "(generated)", readBack, error) || !(readBack == data)) {
     reportError("mlayout generate: the generated data does not read back: %s", error.c_str());
+    return 1;
+  }
+  // Data on which every plan is without solution is of no use to a run: it is not written.
+  std::string rows;
+  const int unsolvable = periodWithoutSolution(data, rows);
+  if (unsolvable >= 0) {
+    reportError(
+        "mlayout generate: the data drawn has no solution in period %d (%s); try another --seed "
+        "or a looser --tightness",
+        unsolvable, rows.c_str());
     return 1;
   }
   if (options.outPath.empty()) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "data/instance_generator.h"
+#include "data/instance_text.h"
 #include "plan/plan.h"
 #include "support/test_files.h"
 
@@ -315,5 +317,71 @@ INSTANTIATE_TEST_SUITE_P(Generated, RunAtOtherSizes,
                          [](const ::testing::TestParamInfo<RunSizes>& info) {
                            return "Of" + sizesName(info.param);
                          });
+
+// Data drawn without any solution (here a period whose demands the machines able to serve them
+// cannot hold) is refused by generate and no file is written; the MILP finds no solution in that
+// period either. Data with a solution is written as drawn.
+TEST(GenerateCommand, RefusesDataWithoutSolutionAndWritesTheRest) {
+  const fs::path root = makeScratchFolder("mlayout-generate");
+  ASSERT_FALSE(root.empty());
+  struct Case {
+    GeneratorSettings settings;
+    int periodWithoutSolution;  // -1: the data has a solution
+  };
+  const Case cases[] = {
+      {{4, 5, 2, 2, Tightness::tight}, 1},
+      {{5, 6, 2, 4, Tightness::tight}, 0},
+      {{4, 5, 2, 1, Tightness::tight}, -1},
+      {{4, 5, 2, 3, Tightness::medium}, -1},
+  };
+  for (const Case& c : cases) {
+    const GeneratorSettings& g = c.settings;
+    const std::string name = std::to_string(g.machines) + "x" + std::to_string(g.products) +
+                             "x" + std::to_string(g.periods) + "-" +
+                             tightnessName(g.tightness) + "-" + std::to_string(g.seed);
+    SCOPED_TRACE(name);
+    const ProgramRun generated = runInFolder(
+        root,
+        shellQuoted(MLAYOUT_BINARY) + " generate --machines " + std::to_string(g.machines) +
+            " --products " + std::to_string(g.products) + " --periods " +
+            std::to_string(g.periods) + " --seed " + std::to_string(g.seed) + " --tightness " +
+            tightnessName(g.tightness) + " --out " + name + ".txt",
+        name + ".out", name + ".err");
+    const std::string drawn = instanceText(generateInstance(g));
+    if (c.periodWithoutSolution < 0) {
+      EXPECT_EQ(generated.status, 0) << generated.err;
+      EXPECT_EQ(generated.err, "");
+      EXPECT_EQ(readFile(root / (name + ".txt")), drawn);
+      continue;
+    }
+    EXPECT_EQ(generated.status, 1);
+    EXPECT_EQ(generated.err.rfind("mlayout generate: the data drawn has no solution in period " +
+                                      std::to_string(c.periodWithoutSolution) + " (",
+                                  0),
+              0u)
+        << generated.err;
+    EXPECT_NE(generated.err.find("); try another --seed or a looser --tightness\n"),
+              std::string::npos)
+        << generated.err;
+    EXPECT_FALSE(fs::exists(root / (name + ".txt")));
+    // The MILP on the same data, written here, agrees.
+    writeFile(root / (name + "-drawn.txt"), drawn);
+    std::string plan;
+    for (int s = 0; s < g.periods; ++s) {
+      if (s > 0) plan += "/";
+      for (int u = 0; u < g.machines; ++u) plan += (u > 0 ? " " : "") + std::to_string(u);
+    }
+    const ProgramRun milp = runInFolder(root,
+                                        shellQuoted(MLAYOUT_BINARY) + " cost --evaluator milp " +
+                                            "--jobs 1 --data " + name + "-drawn.txt '" + plan +
+                                            "'",
+                                        name + "-cost.out", name + "-cost.err");
+    EXPECT_EQ(milp.status, 1);
+    EXPECT_NE(milp.out.find("period " + std::to_string(c.periodWithoutSolution) + " none\n"),
+              std::string::npos)
+        << milp.out;
+  }
+  removeScratchFolder(root);
+}
 
 }  // namespace
