@@ -7,104 +7,8 @@ using namespace page_detail;
 
 namespace {
 
-const char* const kStyle = R"css(
-:root{color-scheme:light;--ink:#1b1b1b;--muted:#545454;--line:#d3d7dc;--block:#eef3f8;
---block-edge:#3a3a3a;--flow:#0072b2;--moved:#a34400;--moved-fill:#fdebdd;--best:#f4efe1}
-*{box-sizing:border-box}
-body{margin:0;background:#fff;color:var(--ink);
-font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans","Liberation Sans",Arial,
-sans-serif}
-main{max-width:1240px;margin:0 auto;padding:20px 24px 40px}
-h1{font-size:1.75rem;margin:0 0 .25rem}
-h2{font-size:1.25rem;margin:2rem 0 .7rem;padding-bottom:.2rem;border-bottom:1px solid var(--line)}
-p{margin:.4rem 0}
-code{font-family:"DejaVu Sans Mono","Liberation Mono",Menlo,Consolas,monospace;font-size:.92em}
-.lede,.legend,footer{color:var(--muted)}
-.legend{font-size:.92rem;max-width:70rem}
-.cost-grid{display:flex;flex-wrap:wrap;gap:18px 40px;align-items:flex-start}
-.best-cost{min-width:12rem;max-width:100%}
-.best-cost .label{display:block;color:var(--muted)}
-.best-cost .value{display:block;font-size:2.7rem;font-weight:700;line-height:1.1}
-.best-plan{margin-top:.6rem;overflow-x:auto}
-.best-plan code{display:block;white-space:pre}
-table{border-collapse:collapse;font-variant-numeric:tabular-nums}
-th,td{padding:4px 10px;text-align:right;border-bottom:1px solid var(--line);vertical-align:top}
-th{font-weight:600}
-th:first-child,td:first-child{text-align:left}
-tr.total td{font-weight:700;border-top:2px solid var(--ink)}
-.checks-table td:last-child{white-space:nowrap}
-.swatch{display:inline-block;width:.9em;height:.9em;margin-right:.45em;vertical-align:-.1em;
-border:1px solid #333}
-svg.breakdown-bar{display:block;width:100%;height:auto;margin-top:.8rem}
-.breakdown-bar text{font-size:12px;font-weight:700}
-.notes{margin:1rem 0 0;padding:.5rem 1rem .5rem 2rem;border-left:4px solid var(--moved);
-background:#fdf3ea}
-.notes li{margin:.2rem 0}
-.periods{display:grid;grid-template-columns:repeat(auto-fit,minmax(300px,1fr));gap:18px}
-.periods.large{grid-template-columns:repeat(auto-fit,minmax(min(100%,var(--drawing-width)),1fr))}
-.periods.large figure{min-width:0;overflow-x:auto}
-.periods.large svg.layout{min-width:var(--drawing-width)}
-figure{margin:0;break-inside:avoid;display:flex;flex-direction:column}
-figcaption{margin-bottom:.3rem;flex:1}
-figcaption .facts{display:block;color:var(--muted);font-size:.92rem}
-svg.layout{display:block;width:100%;height:auto}
-.layout text{text-anchor:middle;fill:var(--ink)}
-.block rect{fill:var(--block);stroke:var(--block-edge);stroke-width:1.5}
-.block.changed rect{fill:var(--moved-fill);stroke:var(--moved);stroke-width:3.5;
-stroke-dasharray:8 4}
-.block .machine{font-size:25px;font-weight:700}
-.block .location{font-size:12.5px;text-anchor:start;fill:var(--muted)}
-.block .products{font-size:13.5px}
-.flow path{fill:none;stroke:var(--flow);stroke-opacity:.82}
-.flow polygon{fill:var(--flow)}
-.layout .flow text,.layout .flow-labels text{font-size:13.5px;font-weight:700;fill:#0a2a44;
-paint-order:stroke;stroke:#fff;stroke-width:4px;stroke-linejoin:round}
-.block .change-tag rect{fill:var(--moved);stroke:none}
-.layout .change-tag text{fill:#fff;font-size:12px;font-weight:700}
-.scroll,.plot{overflow-x:auto}
-.replications-table td.plan{text-align:left}
-.replications-table td.plan code{display:block;white-space:pre;line-height:1.3}
-.replications-table td.plan summary{color:var(--muted);cursor:pointer}
-.replications-table tr.best td{background:var(--best);font-weight:700}
-.replications-table th{white-space:nowrap}
-.brief{display:none}
-.mark{display:inline-block;margin-left:.4em;padding:0 .45em;border:1.5px solid var(--ink);
-border-radius:.6em;font-size:.8rem;font-weight:700}
-svg.convergence{display:block;width:100%;min-width:760px;height:auto}
-.convergence text{font-size:13px;fill:var(--ink)}
-.convergence .grid{stroke:#e4e7ea}
-.convergence .tick{stroke:#777}
-.convergence .frame{fill:none;stroke:#8a8a8a}
-.y-axis text{text-anchor:end}
-.x-axis text,.axis-title{text-anchor:middle}
-.convergence .axis-title{font-size:14px;fill:var(--muted)}
-.current{fill:none;stroke-width:2;stroke-linejoin:round}
-.current.best{stroke-width:4.5}
-.level{fill:none;stroke-width:1.1;stroke-dasharray:5 4}
-.optimum line{stroke:#000;stroke-width:1.6;stroke-dasharray:12 5}
-.convergence .optimum text{text-anchor:end;font-weight:700}
-.convergence .end-labels text{font-size:12px}
-.convergence .end-labels .best{font-weight:700}
-.series-legend{list-style:none;margin:.6rem 0 0;padding:0;display:flex;flex-wrap:wrap;gap:4px 18px;
-font-size:.92rem}
-.key{display:inline-block;width:28px;margin-right:6px;vertical-align:middle;
-border-top:2px solid #333}
-.key-level{border-top:1.5px dashed #333}
-.key-optimum{border-top:2px dashed #000}
-.key-replication{border-top-width:4px}
-.key-replication.best{border-top-width:7px}
-footer{margin-top:2.5rem;font-size:.85rem;border-top:1px solid var(--line);padding-top:.6rem}
-@media (max-width:640px){main{padding:12px 12px 28px}h1{font-size:1.4rem}
-.best-cost .value{font-size:2.1rem}th,td{padding:4px 6px}
-.replications-table .full{display:none}.replications-table .brief{display:inline}}
-@media print{main{max-width:none;padding:0}h2{break-after:avoid}section{break-inside:avoid-page}
-.plot,.scroll{overflow:visible}svg.convergence{min-width:0}
-.periods.large{grid-template-columns:1fr}.periods.large svg.layout{min-width:0}
-.replications-table tr.best td{background:none}}
-)css";
-
-// The narrowest column of the drawings (the style sheet's) and the least scale of a drawing:
-// the one a drawing of about 500 units has in that column.
+// The narrowest column of the drawings (.periods in report_page.css) and the least scale of a
+// drawing: the one a drawing of about 500 units has in that column.
 constexpr int kNarrowestColumn = 300;
 constexpr double kLeastPixelsPerUnit = 0.6;
 
@@ -457,7 +361,7 @@ std::string buildReportPage(const ReportInputs& inputs) {
   html += "<title>Best layout plan" +
           (cost.complete ? ", cost " + costText(cost.total) : std::string()) +
           " \xc2\xb7 mlayout report</title>";
-  html += std::string("<style>") + kStyle + "</style></head><body><main>";
+  html += std::string("<style>\n") + kReportPageStyle + "</style></head><body><main>";
   html += "<header><h1>Best layout plan</h1><p class=\"lede\">Run on " + data + ": " +
           std::to_string(inputs.records.size()) + " replications of the great deluge search, " +
           "then the best plan solved as one " + periodsAdjective(inputs.data.periods) +
