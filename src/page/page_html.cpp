@@ -112,7 +112,8 @@ RunTotals runTotals(const std::vector<ReplicationRecord>& records) {
   return totals;
 }
 
-// What the reader should know about the files before trusting the drawing, but for the trace.
+// What the reader should know about the files before trusting the drawing (the trace aside:
+// traceNote).
 std::vector<std::string> fileNotes(const ReportInputs& inputs, int bestIndex,
                                    const LocationPlacement& placement) {
   std::vector<std::string> notes;
