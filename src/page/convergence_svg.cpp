@@ -31,14 +31,32 @@ std::string replicationColour(int r, int n) {
   return sequentialColour(n > 1 ? 0.82 * (r - 1) / (n - 1) : 0.0);
 }
 
-}  // namespace
+constexpr double kPlotWidth = kWidth - kLeft - kRight;
+constexpr double kPlotHeight = kHeight - kTop - kBottom;
 
-std::string convergenceFigure(const ReportInputs& inputs, int bestReplication) {
-  std::map<int, std::vector<const TraceLine*>> byReplication;
+// The trace's lines of each replication, in replication order.
+using TraceSeries = std::map<int, std::vector<const TraceLine*>>;
+
+TraceSeries traceSeries(const std::vector<TraceLine>& trace) {
+  TraceSeries series;
+  for (const TraceLine& line : trace) series[line.replication].push_back(&line);
+  return series;
+}
+
+// The axes' ranges and steps, and where a value stands in the drawing.
+struct PlotScale {
+  double yLow = 0.0, yHigh = 1.0, yStep = 1.0;
+  double xHigh = 1.0, xStep = 1.0;
+  double x(double iteration) const { return kLeft + kPlotWidth * iteration / xHigh; }
+  double y(double cost) const { return kTop + kPlotHeight * (yHigh - cost) / (yHigh - yLow); }
+};
+
+// Iterations from 0 to the last; costs over every current cost, best cost, water level and the
+// optimum, widened when they are all one value. Both end on a step.
+PlotScale plotScale(const ReportInputs& inputs) {
   int lastIteration = 1;
   double low = inputs.trace.front().current, high = low;
   for (const TraceLine& line : inputs.trace) {
-    byReplication[line.replication].push_back(&line);
     lastIteration = std::max(lastIteration, line.iteration);
     low = std::min({low, double(line.current), double(line.best)});
     high = std::max({high, double(line.current), double(line.level)});
@@ -51,92 +69,95 @@ std::string convergenceFigure(const ReportInputs& inputs, int bestReplication) {
     high += 1.0;
     low -= 1.0;
   }
-  const double yStep = niceStep(high - low, 6);
-  const double yLow = std::floor(low / yStep) * yStep;
-  const double yHigh = std::ceil(high / yStep) * yStep;
-  const double xStep = std::max(1.0, niceStep(lastIteration, 10));
-  const double xHigh = std::ceil(lastIteration / xStep) * xStep;
+  PlotScale scale;
+  scale.yStep = niceStep(high - low, 6);
+  scale.yLow = std::floor(low / scale.yStep) * scale.yStep;
+  scale.yHigh = std::ceil(high / scale.yStep) * scale.yStep;
+  scale.xStep = std::max(1.0, niceStep(lastIteration, 10));
+  scale.xHigh = std::ceil(lastIteration / scale.xStep) * scale.xStep;
+  return scale;
+}
 
-  const double plotWidth = kWidth - kLeft - kRight;
-  const double plotHeight = kHeight - kTop - kBottom;
-  auto xAt = [&](double iteration) { return kLeft + plotWidth * iteration / xHigh; };
-  auto yAt = [&](double cost) { return kTop + plotHeight * (yHigh - cost) / (yHigh - yLow); };
-
-  std::string svg = format(
-      "<svg class=\"convergence\" viewBox=\"0 0 %s %s\" role=\"img\" aria-label=\"Cost against "
-      "iteration, one line per replication\">",
-      coordinate(kWidth).c_str(), coordinate(kHeight).c_str());
-  svg += "<defs><clipPath id=\"convergence-area\"><rect x=\"" + coordinate(kLeft) + "\" y=\"" +
-         coordinate(kTop) + "\" width=\"" + coordinate(plotWidth) + "\" height=\"" +
-         coordinate(plotHeight) + "\"/></clipPath></defs>";
-
-  // Grid and axes.
-  svg += "<g class=\"axis y-axis\">";
-  for (double value = yLow; value <= yHigh + yStep / 2; value += yStep) {
-    const std::string y = coordinate(yAt(value));
+// The cost axis with its grid lines, the iteration axis with its ticks, and the frame.
+std::string plotAxes(const PlotScale& scale) {
+  std::string svg = "<g class=\"axis y-axis\">";
+  for (double value = scale.yLow; value <= scale.yHigh + scale.yStep / 2; value += scale.yStep) {
+    const std::string y = coordinate(scale.y(value));
     svg += "<line class=\"grid\" x1=\"" + coordinate(kLeft) + "\" x2=\"" +
-           coordinate(kLeft + plotWidth) + "\" y1=\"" + y + "\" y2=\"" + y + "\"/>";
-    svg += "<text x=\"" + coordinate(kLeft - 8) + "\" y=\"" + coordinate(yAt(value) + 4) + "\">" +
-           format("%.0f", value) + "</text>";
+           coordinate(kLeft + kPlotWidth) + "\" y1=\"" + y + "\" y2=\"" + y + "\"/>";
+    svg += "<text x=\"" + coordinate(kLeft - 8) + "\" y=\"" + coordinate(scale.y(value) + 4) +
+           "\">" + format("%.0f", value) + "</text>";
   }
   svg += "<text class=\"axis-title\" transform=\"translate(16 " +
-         coordinate(kTop + plotHeight / 2) + ") rotate(-90)\">cost</text></g>";
+         coordinate(kTop + kPlotHeight / 2) + ") rotate(-90)\">cost</text></g>";
   svg += "<g class=\"axis x-axis\">";
-  for (double value = 0; value <= xHigh + xStep / 2; value += xStep) {
-    const std::string x = coordinate(xAt(value));
+  for (double value = 0; value <= scale.xHigh + scale.xStep / 2; value += scale.xStep) {
+    const std::string x = coordinate(scale.x(value));
     svg += "<line class=\"tick\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" +
-           coordinate(kTop + plotHeight) + "\" y2=\"" + coordinate(kTop + plotHeight + 5) + "\"/>";
-    svg += "<text x=\"" + x + "\" y=\"" + coordinate(kTop + plotHeight + 20) + "\">" +
+           coordinate(kTop + kPlotHeight) + "\" y2=\"" + coordinate(kTop + kPlotHeight + 5) +
+           "\"/>";
+    svg += "<text x=\"" + x + "\" y=\"" + coordinate(kTop + kPlotHeight + 20) + "\">" +
            format("%.0f", value) + "</text>";
   }
-  svg += "<text class=\"axis-title\" x=\"" + coordinate(kLeft + plotWidth / 2) + "\" y=\"" +
+  svg += "<text class=\"axis-title\" x=\"" + coordinate(kLeft + kPlotWidth / 2) + "\" y=\"" +
          coordinate(kHeight - 8) + "\">iteration</text></g>";
-  svg += "<rect class=\"frame\" x=\"" + coordinate(kLeft) + "\" y=\"" + coordinate(kTop) +
-         "\" width=\"" + coordinate(plotWidth) + "\" height=\"" + coordinate(plotHeight) + "\"/>";
+  return svg + "<rect class=\"frame\" x=\"" + coordinate(kLeft) + "\" y=\"" + coordinate(kTop) +
+         "\" width=\"" + coordinate(kPlotWidth) + "\" height=\"" + coordinate(kPlotHeight) + "\"/>";
+}
 
-  // The lines: the water level thin and dashed under the current cost.
-  const int count = static_cast<int>(byReplication.size());
+// The points of a polyline: each line's iteration against its `cost` (level or current).
+std::string polylinePoints(const std::vector<const TraceLine*>& lines, const PlotScale& scale,
+                           int TraceLine::*cost) {
+  std::string points;
+  for (const TraceLine* line : lines)
+    points += (points.empty() ? "" : " ") + coordinate(scale.x(line->iteration)) + "," +
+              coordinate(scale.y(line->*cost));
+  return points;
+}
+
+// Each replication's water level, thin and dashed, under all the current costs, the best
+// replication's thicker; both clipped to the plot.
+std::string seriesLines(const TraceSeries& series, const PlotScale& scale, int bestReplication) {
+  const int count = static_cast<int>(series.size());
+  std::string levels = "<g class=\"levels\" clip-path=\"url(#convergence-area)\">";
+  std::string currents = "<g class=\"currents\" clip-path=\"url(#convergence-area)\">";
+  for (const auto& [replication, lines] : series) {
+    const std::string colour = replicationColour(replication, count);
+    const bool best = replication == bestReplication;
+    levels += format("<polyline class=\"level\" data-replication=\"%d\" stroke=\"%s\" points=\"",
+                     replication, colour.c_str()) +
+              polylinePoints(lines, scale, &TraceLine::level) + "\"/>";
+    currents +=
+        format("<polyline class=\"current%s\" data-replication=\"%d\" stroke=\"%s\" points=\"",
+               best ? " best" : "", replication, colour.c_str()) +
+        polylinePoints(lines, scale, &TraceLine::current) + "\"><title>" +
+        format("Replication %d%s: current cost", replication, best ? " (best)" : "") +
+        "</title></polyline>";
+  }
+  return levels + "</g>" + currents + "</g>";
+}
+
+// The proven optimum across the plot, labelled at its right end.
+std::string optimumLine(long long optimum, const PlotScale& scale) {
+  const std::string y = coordinate(scale.y(double(optimum)));
+  return "<g class=\"optimum\" data-optimum=\"" + std::to_string(optimum) + "\"><line x1=\"" +
+         coordinate(kLeft) + "\" x2=\"" + coordinate(kLeft + kPlotWidth) + "\" y1=\"" + y +
+         "\" y2=\"" + y + "\"/><text x=\"" + coordinate(kLeft + kPlotWidth - 6) + "\" y=\"" +
+         coordinate(scale.y(double(optimum)) - 6) + "\">proven optimum " + std::to_string(optimum) +
+         "</text></g>";
+}
+
+// Replication labels at the ends of their current-cost lines, moved down apart where they
+// would overlap.
+std::string endLabels(const TraceSeries& series, const PlotScale& scale, int bestReplication) {
   struct EndLabel {
     int replication;
     double x, y;
   };
   std::vector<EndLabel> labels;
-  std::string levels = "<g class=\"levels\" clip-path=\"url(#convergence-area)\">";
-  std::string currents = "<g class=\"currents\" clip-path=\"url(#convergence-area)\">";
-  for (const auto& [replication, lines] : byReplication) {
-    const std::string colour = replicationColour(replication, count);
-    std::string levelPoints, currentPoints;
-    for (const TraceLine* line : lines) {
-      const std::string x = coordinate(xAt(line->iteration));
-      levelPoints += (levelPoints.empty() ? "" : " ") + x + "," + coordinate(yAt(line->level));
-      currentPoints +=
-          (currentPoints.empty() ? "" : " ") + x + "," + coordinate(yAt(line->current));
-    }
-    const bool best = replication == bestReplication;
-    levels += format("<polyline class=\"level\" data-replication=\"%d\" stroke=\"%s\" points=\"",
-                     replication, colour.c_str()) +
-              levelPoints + "\"/>";
-    currents +=
-        format("<polyline class=\"current%s\" data-replication=\"%d\" stroke=\"%s\" points=\"",
-               best ? " best" : "", replication, colour.c_str()) +
-        currentPoints + "\"><title>" +
-        format("Replication %d%s: current cost", replication, best ? " (best)" : "") +
-        "</title></polyline>";
+  for (const auto& [replication, lines] : series)
     labels.push_back(
-        {replication, xAt(lines.back()->iteration) + 5, yAt(lines.back()->current) + 4});
-  }
-  svg += levels + "</g>" + currents + "</g>";
-
-  if (inputs.optimum) {
-    const std::string y = coordinate(yAt(double(*inputs.optimum)));
-    svg += "<g class=\"optimum\" data-optimum=\"" + std::to_string(*inputs.optimum) +
-           "\"><line x1=\"" + coordinate(kLeft) + "\" x2=\"" + coordinate(kLeft + plotWidth) +
-           "\" y1=\"" + y + "\" y2=\"" + y + "\"/><text x=\"" + coordinate(kLeft + plotWidth - 6) +
-           "\" y=\"" + coordinate(yAt(double(*inputs.optimum)) - 6) + "\">proven optimum " +
-           std::to_string(*inputs.optimum) + "</text></g>";
-  }
-
-  // Replication labels at the ends of their lines, moved apart where they would overlap.
+        {replication, scale.x(lines.back()->iteration) + 5, scale.y(lines.back()->current) + 4});
   std::sort(labels.begin(), labels.end(),
             [](const EndLabel& a, const EndLabel& b) { return a.y < b.y; });
   for (size_t n = 0; n < labels.size(); ++n) {
@@ -145,19 +166,24 @@ std::string convergenceFigure(const ReportInputs& inputs, int bestReplication) {
         labels[n].y = labels[m].y + 13;
     }
   }
-  svg += "<g class=\"end-labels\">";
+  std::string svg = "<g class=\"end-labels\">";
   for (const EndLabel& label : labels) {
     svg += format("<text x=\"%s\" y=\"%s\"%s>R%d</text>", coordinate(label.x).c_str(),
                   coordinate(label.y).c_str(),
                   label.replication == bestReplication ? " class=\"best\"" : "", label.replication);
   }
-  svg += "</g></svg>";
+  return svg + "</g>";
+}
 
+// The keys of the line kinds, then one per replication in its colour.
+std::string seriesLegend(const ReportInputs& inputs, const TraceSeries& series,
+                         int bestReplication) {
+  const int count = static_cast<int>(series.size());
   std::string legend = "<ul class=\"series-legend\">";
   legend += "<li><span class=\"key key-current\"></span>current cost</li>";
   legend += "<li><span class=\"key key-level\"></span>water level</li>";
   if (inputs.optimum) legend += "<li><span class=\"key key-optimum\"></span>proven optimum</li>";
-  for (const auto& entry : byReplication) {
+  for (const auto& entry : series) {
     const int replication = entry.first;
     legend += format(
         "<li><span class=\"key key-replication%s\" style=\"border-color:%s\"></span>R%d%s</li>",
@@ -165,8 +191,25 @@ std::string convergenceFigure(const ReportInputs& inputs, int bestReplication) {
         replicationColour(replication, count).c_str(), replication,
         replication == bestReplication ? " (best)" : "");
   }
-  legend += "</ul>";
-  return "<div class=\"plot\">" + svg + "</div>" + legend;
+  return legend + "</ul>";
+}
+
+}  // namespace
+
+std::string convergenceFigure(const ReportInputs& inputs, int bestReplication) {
+  const TraceSeries series = traceSeries(inputs.trace);
+  const PlotScale scale = plotScale(inputs);
+  std::string svg = format(
+      "<svg class=\"convergence\" viewBox=\"0 0 %s %s\" role=\"img\" aria-label=\"Cost against "
+      "iteration, one line per replication\">",
+      coordinate(kWidth).c_str(), coordinate(kHeight).c_str());
+  svg += "<defs><clipPath id=\"convergence-area\"><rect x=\"" + coordinate(kLeft) + "\" y=\"" +
+         coordinate(kTop) + "\" width=\"" + coordinate(kPlotWidth) + "\" height=\"" +
+         coordinate(kPlotHeight) + "\"/></clipPath></defs>";
+  svg += plotAxes(scale) + seriesLines(series, scale, bestReplication);
+  if (inputs.optimum) svg += optimumLine(*inputs.optimum, scale);
+  svg += endLabels(series, scale, bestReplication) + "</svg>";
+  return "<div class=\"plot\">" + svg + "</div>" + seriesLegend(inputs, series, bestReplication);
 }
 
 }  // namespace page_detail

@@ -7,104 +7,8 @@ using namespace page_detail;
 
 namespace {
 
-const char* const kStyle = R"css(
-:root{color-scheme:light;--ink:#1b1b1b;--muted:#545454;--line:#d3d7dc;--block:#eef3f8;
---block-edge:#3a3a3a;--flow:#0072b2;--moved:#a34400;--moved-fill:#fdebdd;--best:#f4efe1}
-*{box-sizing:border-box}
-body{margin:0;background:#fff;color:var(--ink);
-font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans","Liberation Sans",Arial,
-sans-serif}
-main{max-width:1240px;margin:0 auto;padding:20px 24px 40px}
-h1{font-size:1.75rem;margin:0 0 .25rem}
-h2{font-size:1.25rem;margin:2rem 0 .7rem;padding-bottom:.2rem;border-bottom:1px solid var(--line)}
-p{margin:.4rem 0}
-code{font-family:"DejaVu Sans Mono","Liberation Mono",Menlo,Consolas,monospace;font-size:.92em}
-.lede,.legend,footer{color:var(--muted)}
-.legend{font-size:.92rem;max-width:70rem}
-.cost-grid{display:flex;flex-wrap:wrap;gap:18px 40px;align-items:flex-start}
-.best-cost{min-width:12rem;max-width:100%}
-.best-cost .label{display:block;color:var(--muted)}
-.best-cost .value{display:block;font-size:2.7rem;font-weight:700;line-height:1.1}
-.best-plan{margin-top:.6rem;overflow-x:auto}
-.best-plan code{display:block;white-space:pre}
-table{border-collapse:collapse;font-variant-numeric:tabular-nums}
-th,td{padding:4px 10px;text-align:right;border-bottom:1px solid var(--line);vertical-align:top}
-th{font-weight:600}
-th:first-child,td:first-child{text-align:left}
-tr.total td{font-weight:700;border-top:2px solid var(--ink)}
-.checks-table td:last-child{white-space:nowrap}
-.swatch{display:inline-block;width:.9em;height:.9em;margin-right:.45em;vertical-align:-.1em;
-border:1px solid #333}
-svg.breakdown-bar{display:block;width:100%;height:auto;margin-top:.8rem}
-.breakdown-bar text{font-size:12px;font-weight:700}
-.notes{margin:1rem 0 0;padding:.5rem 1rem .5rem 2rem;border-left:4px solid var(--moved);
-background:#fdf3ea}
-.notes li{margin:.2rem 0}
-.periods{display:grid;grid-template-columns:repeat(auto-fit,minmax(300px,1fr));gap:18px}
-.periods.large{grid-template-columns:repeat(auto-fit,minmax(min(100%,var(--drawing-width)),1fr))}
-.periods.large figure{min-width:0;overflow-x:auto}
-.periods.large svg.layout{min-width:var(--drawing-width)}
-figure{margin:0;break-inside:avoid;display:flex;flex-direction:column}
-figcaption{margin-bottom:.3rem;flex:1}
-figcaption .facts{display:block;color:var(--muted);font-size:.92rem}
-svg.layout{display:block;width:100%;height:auto}
-.layout text{text-anchor:middle;fill:var(--ink)}
-.block rect{fill:var(--block);stroke:var(--block-edge);stroke-width:1.5}
-.block.changed rect{fill:var(--moved-fill);stroke:var(--moved);stroke-width:3.5;
-stroke-dasharray:8 4}
-.block .machine{font-size:25px;font-weight:700}
-.block .location{font-size:12.5px;text-anchor:start;fill:var(--muted)}
-.block .products{font-size:13.5px}
-.flow path{fill:none;stroke:var(--flow);stroke-opacity:.82}
-.flow polygon{fill:var(--flow)}
-.layout .flow text,.layout .flow-labels text{font-size:13.5px;font-weight:700;fill:#0a2a44;
-paint-order:stroke;stroke:#fff;stroke-width:4px;stroke-linejoin:round}
-.block .change-tag rect{fill:var(--moved);stroke:none}
-.layout .change-tag text{fill:#fff;font-size:12px;font-weight:700}
-.scroll,.plot{overflow-x:auto}
-.replications-table td.plan{text-align:left}
-.replications-table td.plan code{display:block;white-space:pre;line-height:1.3}
-.replications-table td.plan summary{color:var(--muted);cursor:pointer}
-.replications-table tr.best td{background:var(--best);font-weight:700}
-.replications-table th{white-space:nowrap}
-.brief{display:none}
-.mark{display:inline-block;margin-left:.4em;padding:0 .45em;border:1.5px solid var(--ink);
-border-radius:.6em;font-size:.8rem;font-weight:700}
-svg.convergence{display:block;width:100%;min-width:760px;height:auto}
-.convergence text{font-size:13px;fill:var(--ink)}
-.convergence .grid{stroke:#e4e7ea}
-.convergence .tick{stroke:#777}
-.convergence .frame{fill:none;stroke:#8a8a8a}
-.y-axis text{text-anchor:end}
-.x-axis text,.axis-title{text-anchor:middle}
-.convergence .axis-title{font-size:14px;fill:var(--muted)}
-.current{fill:none;stroke-width:2;stroke-linejoin:round}
-.current.best{stroke-width:4.5}
-.level{fill:none;stroke-width:1.1;stroke-dasharray:5 4}
-.optimum line{stroke:#000;stroke-width:1.6;stroke-dasharray:12 5}
-.convergence .optimum text{text-anchor:end;font-weight:700}
-.convergence .end-labels text{font-size:12px}
-.convergence .end-labels .best{font-weight:700}
-.series-legend{list-style:none;margin:.6rem 0 0;padding:0;display:flex;flex-wrap:wrap;gap:4px 18px;
-font-size:.92rem}
-.key{display:inline-block;width:28px;margin-right:6px;vertical-align:middle;
-border-top:2px solid #333}
-.key-level{border-top:1.5px dashed #333}
-.key-optimum{border-top:2px dashed #000}
-.key-replication{border-top-width:4px}
-.key-replication.best{border-top-width:7px}
-footer{margin-top:2.5rem;font-size:.85rem;border-top:1px solid var(--line);padding-top:.6rem}
-@media (max-width:640px){main{padding:12px 12px 28px}h1{font-size:1.4rem}
-.best-cost .value{font-size:2.1rem}th,td{padding:4px 6px}
-.replications-table .full{display:none}.replications-table .brief{display:inline}}
-@media print{main{max-width:none;padding:0}h2{break-after:avoid}section{break-inside:avoid-page}
-.plot,.scroll{overflow:visible}svg.convergence{min-width:0}
-.periods.large{grid-template-columns:1fr}.periods.large svg.layout{min-width:0}
-.replications-table tr.best td{background:none}}
-)css";
-
-// The narrowest column of the drawings (the style sheet's) and the least scale of a drawing:
-// the one a drawing of about 500 units has in that column.
+// The narrowest column of the drawings (.periods in report_page.css) and the least scale of a
+// drawing: the one a drawing of about 500 units has in that column.
 constexpr int kNarrowestColumn = 300;
 constexpr double kLeastPixelsPerUnit = 0.6;
 
@@ -189,201 +93,36 @@ std::string breakdownBar(const ReportInputs& inputs) {
   return svg + "</svg>";
 }
 
-std::string summarySection(const ReportInputs& inputs, const std::vector<std::string>& notes) {
-  const PlanCost& cost = inputs.cost;
-  std::string html =
-      "<section class=\"summary\" id=\"cost\"><h2>Cost</h2><div class=\"cost-grid\">";
-  html += "<div class=\"best-cost\"><span class=\"label\">Best cost</span>";
-  if (cost.complete) {
-    html += "<span class=\"value\" data-cost=\"" + costText(cost.total) + "\">" +
-            costText(cost.total) + "</span>";
-  } else {
-    html += "<span class=\"value\">none</span>";
-  }
-  html +=
-      "<div class=\"best-plan\"><span class=\"label\">Best plan (machine per location "
-      "L0 to L" + std::to_string(inputs.data.machines - 1) + ")</span>";
-  const int periods = inputs.data.periods;
-  for (int s = 0; s < periods; ++s)
-    html += "<code>period " + padded(s, std::to_string(periods - 1).size()) + ": " +
-            planLine(inputs.best.plan[s]) + "</code>";
-  html += "</div></div>";
+// The data file's name as the page shows it.
+std::string dataFileCode(const ReportInputs& inputs) {
+  return "<code>" + escapeHtml(inputs.dataFileName) + "</code>";
+}
 
-  html +=
-      "<div class=\"breakdown\"><table class=\"breakdown-table\"><thead><tr><th>Part</th>"
-      "<th>Cost</th><th>Share</th></tr></thead><tbody>";
-  double total = cost.rearrangement;
-  for (int s = 0; s < periods; ++s) total += cost.period[s];
-  auto partRow = [&](int n, const std::string& name, bool known, long long value) {
-    html += "<tr class=\"part\"><td><span class=\"swatch\" style=\"background:" +
-            sequentialColour(partShade(n, periods)) + "\"></span>" + name + "</td><td>" +
-            (known ? costText(value) : std::string("no solution")) + "</td><td>";
-    if (known && cost.complete && total > 0 && value >= 0)
-      html += format("%.1f %%", 100.0 * double(value) / total);
-    html += "</td></tr>";
-  };
-  partRow(0, "Rearrangement", true, cost.rearrangement);
-  for (int s = 0; s < periods; ++s)
-    partRow(1 + s, "Period " + std::to_string(s), cost.solved[s], cost.period[s]);
-  html += "<tr class=\"total\"><td>Total</td><td>" +
-          (cost.complete ? costText(cost.total) : std::string("none")) + "</td><td></td></tr>";
-  html += "</tbody></table>" + breakdownBar(inputs) + "</div>";
-
-  html += "<div class=\"checks\"><table class=\"checks-table\"><tbody>";
-  html += "<tr><td>Final " + periodsAdjective(periods) + " solve</td><td>";
-  if (!inputs.best.solved) {
-    html += "no solution";
-  } else {
-    html += format("%.0f", inputs.best.objective);
-    if (cost.complete)
-      html +=
-          double(cost.total) == inputs.best.objective ? " (agrees)" : " (differs, see the note)";
-  }
-  html += "</td></tr>";
-  if (inputs.optimum) {
-    html += "<tr><td>Proven optimum</td><td>" + costText(*inputs.optimum) + "</td></tr>";
-    // A best cost below a proven optimum is no gap: the note says what is wrong.
-    if (cost.complete && *inputs.optimum > 0 && cost.total >= *inputs.optimum)
-      html += format("<tr><td>Gap to the optimum</td><td>%.2f %%</td></tr>",
-                     100.0 * double(cost.total - *inputs.optimum) / double(*inputs.optimum));
-  }
+// The evaluations and search seconds of all replications.
+struct RunTotals {
   long long evaluations = 0;
   double seconds = 0.0;
-  for (const ReplicationRecord& record : inputs.records) {
-    evaluations += record.evaluations;
-    seconds += record.seconds;
+};
+RunTotals runTotals(const std::vector<ReplicationRecord>& records) {
+  RunTotals totals;
+  for (const ReplicationRecord& record : records) {
+    totals.evaluations += record.evaluations;
+    totals.seconds += record.seconds;
   }
-  html += "<tr><td>Replications</td><td>" + std::to_string(inputs.records.size()) + "</td></tr>";
-  html += "<tr><td>Evaluations</td><td>" + std::to_string(evaluations) + "</td></tr>";
-  html += "<tr><td>Search time</td><td>" + format("%.2f s", seconds) + "</td></tr>";
-  html += "</tbody></table></div></div>";
-
-  if (!notes.empty()) {
-    html += "<ul class=\"notes\">";
-    for (const std::string& note : notes) html += "<li class=\"note\">" + note + "</li>";
-    html += "</ul>";
-  }
-  return html + "</section>";
+  return totals;
 }
 
-std::string layoutsSection(const ReportInputs& inputs, const LayoutFrame& frame) {
-  double widestFlow = 0.0;
-  bool someNotDrawn = false;
-  const int periods = inputs.data.periods;
-  for (int s = 0; s < periods; ++s) {
-    const std::vector<Flow> flows = periodFlows(inputs.best, s);
-    for (const Flow& flow : flows) widestFlow = std::max(widestFlow, flow.amount);
-    someNotDrawn = someNotDrawn || flows.size() > kMostDrawnFlows;
-  }
-  std::string html = "<section class=\"layouts\" id=\"layouts\"><h2>Layouts by period</h2>";
-  html += "<p class=\"legend\">Each block is a location (L0 to L" +
-          std::to_string(inputs.data.machines - 1) + "), " +
-          (frame.onGrid ? "set on a grid in the arrangement the data's distance matrix gives "
-                          "the locations (those near each other in the data stand near each "
-                          "other)"
-                        : "placed so that the drawn distances follow the data's distance "
-                          "matrix") +
-          "; it shows the machine standing there (M) "
-          "and the products it serves (P). Arrows are the flows between machines, wider for "
-          "more flow, labelled with the amount" +
-          (someNotDrawn ? "; of a period with more than " + std::to_string(kMostDrawnFlows) +
-                              " flows the " + std::to_string(kMostDrawnFlows) + " largest are drawn"
-                        : std::string()) +
-          ". A dashed outline and a dark band mark a location whose "
-          "machine changed since the period before: the band gives the rearrangement cost paid "
-          "and the machine that stood there before.</p>";
-  // A drawing is never shown smaller than kLeastPixelsPerUnit: a wider one gets columns wide
-  // enough for it, and scrolls in a window narrower than that.
-  const int leastWidth = static_cast<int>(std::floor(frame.width * kLeastPixelsPerUnit));
-  if (leastWidth > kNarrowestColumn)
-    html += format("<div class=\"periods large\" style=\"--drawing-width:%dpx\">", leastWidth);
-  else
-    html += "<div class=\"periods\">";
-  for (int s = 0; s < periods; ++s) {
-    int changed = 0;
-    long long paid = 0;
-    if (s > 0) {
-      for (int u = 0; u < inputs.data.machines; ++u) {
-        if (inputs.best.plan[s][u] != inputs.best.plan[s - 1][u]) {
-          ++changed;
-          paid += inputs.data.rearrangementCost[u];
-        }
-      }
-    }
-    const size_t flows = periodFlows(inputs.best, s).size();
-    html += "<figure class=\"period\"><figcaption><strong>Period " + std::to_string(s) +
-            "</strong> <span class=\"facts\">cost " +
-            (inputs.cost.solved[s] ? costText(inputs.cost.period[s]) : std::string("none")) +
-            " \xc2\xb7 " + std::to_string(flows) + (flows == 1 ? " flow" : " flows");
-    if (flows > kMostDrawnFlows)
-      html += ", the " + std::to_string(kMostDrawnFlows) + " largest drawn";
-    html += " \xc2\xb7 ";
-    if (s == 0)
-      html += "first period";
-    else if (changed == 0)
-      html += "no machine moved";
-    else
-      html += std::to_string(changed) + (changed == 1 ? " location" : " locations") +
-              " changed, rearrangement " + costText(paid);
-    html += "</span></figcaption>" + layoutSvg(inputs, frame, s, widestFlow) + "</figure>";
-  }
-  return html + "</div></section>";
-}
-
-std::string replicationsSection(const ReportInputs& inputs, int bestIndex) {
-  std::string html =
-      "<section class=\"replications\" id=\"replications\"><h2>Replications</h2><div "
-      "class=\"scroll\">";
-  // Headings have a short form for narrow windows.
-  auto heading = [](const char* full, const char* brief) {
-    return std::string("<th><span class=\"full\">") + full + "</span><span class=\"brief\">" +
-           brief + "</span></th>";
-  };
-  html += "<table class=\"replications-table\"><thead><tr>" + heading("Replication", "Rep.") +
-          heading(("Best plan (periods " + periodList(inputs.data.periods) + ")").c_str(),
-                  "Best plan") + heading("Cost", "Cost") +
-          heading("Seconds", "Sec.") + heading("Evaluations", "Evals.") + "</tr></thead><tbody>";
-  long long evaluations = 0;
-  double seconds = 0.0;
-  for (size_t n = 0; n < inputs.records.size(); ++n) {
-    const ReplicationRecord& record = inputs.records[n];
-    const bool best = static_cast<int>(n) == bestIndex;
-    html += std::string("<tr") + (best ? " class=\"best\"" : "") + " data-replication=\"" +
-            std::to_string(n + 1) + "\"><td>" + std::to_string(n + 1) +
-            (best ? "<span class=\"mark\">best</span>" : "") + "</td><td class=\"plan\">";
-    // A plan of many periods is folded away; the best one stands in full under Cost.
-    const bool folded = record.plan.size() > kMostPlanRowsShown;
-    if (folded)
-      html += "<details><summary>" + std::to_string(record.plan.size()) + " periods</summary>";
-    for (const PlanRow& row : record.plan) html += "<code>" + planLine(row) + "</code>";
-    if (folded) html += "</details>";
-    html += "</td><td>" + costText(record.cost) + "</td><td>" + format("%.2f", record.seconds) +
-            "</td><td>" + std::to_string(record.evaluations) + "</td></tr>";
-    evaluations += record.evaluations;
-    seconds += record.seconds;
-  }
-  html += "</tbody><tfoot><tr class=\"total\"><td>All</td><td></td><td></td><td>" +
-          format("%.2f", seconds) + "</td><td>" + std::to_string(evaluations) +
-          "</td></tr></tfoot></table></div></section>";
-  return html;
-}
-
-}  // namespace
-
-std::string buildReportPage(const ReportInputs& inputs) {
-  const int bestIndex = bestRecordIndex(inputs.records);
-  const LocationPlacement placement = placeLocations(inputs.data.distance);
-  const LayoutFrame frame = layoutFrame(placement);
-  const std::string data = "<code>" + escapeHtml(inputs.dataFileName) + "</code>";
-
-  // What the reader should know about the files before trusting the drawing.
+// What the reader should know about the files before trusting the drawing (the trace aside:
+// traceNote).
+std::vector<std::string> fileNotes(const ReportInputs& inputs, int bestIndex,
+                                   const LocationPlacement& placement) {
   std::vector<std::string> notes;
   const PlanCost& cost = inputs.cost;
+  const std::string data = dataFileCode(inputs);
   if (!inputs.best.solved)
-    notes.push_back(
-        "The final " + periodsAdjective(inputs.data.periods) +
-        " solve of the best plan gave no solution, so "
-        "Best_results.xls names no products and no flows.");
+    notes.push_back("The final " + periodsAdjective(inputs.data.periods) +
+                    " solve of the best plan gave no solution, so "
+                    "Best_results.xls names no products and no flows.");
   if (inputs.best.solved && cost.complete && double(cost.total) != inputs.best.objective)
     notes.push_back(
         format("The final %s solve gave %.0f, the period models of the "
@@ -406,9 +145,8 @@ std::string buildReportPage(const ReportInputs& inputs) {
                     ") differs from the cost of its plan on " + data + " (" +
                     std::to_string(cost.total) + "): the data file may not be the run's.");
   if (!inputs.optimumRefused.empty())
-    notes.push_back(escapeHtml(inputs.optimumFileName) +
-                    " does not prove an optimum of " + data + ": " +
-                    escapeHtml(inputs.optimumRefused) + ". No gap is given.");
+    notes.push_back(escapeHtml(inputs.optimumFileName) + " does not prove an optimum of " + data +
+                    ": " + escapeHtml(inputs.optimumRefused) + ". No gap is given.");
   if (inputs.optimum && cost.complete && *inputs.optimum > cost.total)
     notes.push_back("The proven optimum in " + escapeHtml(inputs.optimumFileName) + " (" +
                     std::to_string(*inputs.optimum) +
@@ -417,56 +155,264 @@ std::string buildReportPage(const ReportInputs& inputs) {
     notes.push_back(
         "The distances do not set the locations apart in the plane, so the "
         "locations are drawn on a circle in their order.");
+  return notes;
+}
 
-  // The trace is plotted only when it is this run's: one replication per record, each ending
-  // at its record's cost.
-  bool traceFits = inputs.haveTrace && !inputs.trace.empty();
-  if (traceFits) {
-    int replications = 0;
-    for (size_t n = 0; n < inputs.trace.size() && traceFits; ++n) {
-      const TraceLine& line = inputs.trace[n];
-      replications = line.replication;
-      const bool lastOfReplication =
-          n + 1 == inputs.trace.size() || inputs.trace[n + 1].replication != line.replication;
-      if (!lastOfReplication) continue;
-      const size_t index = static_cast<size_t>(line.replication - 1);
-      if (index >= inputs.records.size() || inputs.records[index].cost != line.best) {
-        traceFits = false;
-        notes.push_back(format("Search_trace.tsv does not belong to this run: its replication %d "
-                               "ends with best cost %d, ",
-                               line.replication, line.best) +
-                        (index < inputs.records.size()
-                             ? "the record says " + std::to_string(inputs.records[index].cost)
-                             : std::string("which has no record")) +
-                        ". The convergence is not drawn.");
-      }
-    }
-    if (traceFits && replications != static_cast<int>(inputs.records.size())) {
-      traceFits = false;
-      notes.push_back("Search_trace.tsv holds " + std::to_string(replications) +
-                      " replications, Replication_Seq_Cost.xls " +
-                      std::to_string(inputs.records.size()) + ". The convergence is not drawn.");
-    }
-  } else if (inputs.haveTrace) {
-    notes.push_back("Search_trace.tsv holds no iterations.");
+// Why the trace is not this run's, or empty when it is (or there is none). It is this run's
+// with one replication per record, each ending at its record's cost.
+std::string traceNote(const ReportInputs& inputs) {
+  if (!inputs.haveTrace) return std::string();
+  if (inputs.trace.empty()) return "Search_trace.tsv holds no iterations.";
+  int replications = 0;
+  for (size_t n = 0; n < inputs.trace.size(); ++n) {
+    const TraceLine& line = inputs.trace[n];
+    replications = line.replication;
+    const bool lastOfReplication =
+        n + 1 == inputs.trace.size() || inputs.trace[n + 1].replication != line.replication;
+    if (!lastOfReplication) continue;
+    const size_t index = static_cast<size_t>(line.replication - 1);
+    if (index >= inputs.records.size() || inputs.records[index].cost != line.best)
+      return format(
+                 "Search_trace.tsv does not belong to this run: its replication %d "
+                 "ends with best cost %d, ",
+                 line.replication, line.best) +
+             (index < inputs.records.size()
+                  ? "the record says " + std::to_string(inputs.records[index].cost)
+                  : std::string("which has no record")) +
+             ". The convergence is not drawn.";
   }
+  if (replications != static_cast<int>(inputs.records.size()))
+    return "Search_trace.tsv holds " + std::to_string(replications) +
+           " replications, Replication_Seq_Cost.xls " + std::to_string(inputs.records.size()) +
+           ". The convergence is not drawn.";
+  return std::string();
+}
 
+// From the doctype to the end of <head>: the title and the style sheet.
+std::string pageHead(const ReportInputs& inputs) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
   html += "<title>Best layout plan" +
-          (cost.complete ? ", cost " + costText(cost.total) : std::string()) +
+          (inputs.cost.complete ? ", cost " + costText(inputs.cost.total) : std::string()) +
           " \xc2\xb7 mlayout report</title>";
-  html += std::string("<style>") + kStyle + "</style></head><body><main>";
-  html += "<header><h1>Best layout plan</h1><p class=\"lede\">Run on " + data + ": " +
-          std::to_string(inputs.records.size()) + " replications of the great deluge search, " +
-          "then the best plan solved as one " + periodsAdjective(inputs.data.periods) +
-          " model.</p></header>";
-  html += summarySection(inputs, notes);
-  html += layoutsSection(inputs, frame);
-  html += replicationsSection(inputs, bestIndex);
-  html += "<section class=\"convergence-section\" id=\"convergence\"><h2>Convergence</h2>";
-  if (traceFits) {
+  return html + "<style>\n" + kReportPageStyle + "</style></head>";
+}
+
+std::string pageHeader(const ReportInputs& inputs) {
+  return "<header><h1>Best layout plan</h1><p class=\"lede\">Run on " + dataFileCode(inputs) +
+         ": " + std::to_string(inputs.records.size()) +
+         " replications of the great deluge search, then the best plan solved as one " +
+         periodsAdjective(inputs.data.periods) + " model.</p></header>";
+}
+
+// The best cost in large and the best plan under it, one line per period.
+std::string bestCostPanel(const ReportInputs& inputs) {
+  const PlanCost& cost = inputs.cost;
+  std::string html = "<div class=\"best-cost\"><span class=\"label\">Best cost</span>";
+  if (cost.complete) {
+    html += "<span class=\"value\" data-cost=\"" + costText(cost.total) + "\">" +
+            costText(cost.total) + "</span>";
+  } else {
+    html += "<span class=\"value\">none</span>";
+  }
+  html +=
+      "<div class=\"best-plan\"><span class=\"label\">Best plan (machine per location "
+      "L0 to L" +
+      std::to_string(inputs.data.machines - 1) + ")</span>";
+  const int periods = inputs.data.periods;
+  for (int s = 0; s < periods; ++s)
+    html += "<code>period " + padded(s, std::to_string(periods - 1).size()) + ": " +
+            planLine(inputs.best.plan[s]) + "</code>";
+  return html + "</div></div>";
+}
+
+// The cost parts as a table with their shares, and as a bar.
+std::string breakdownPanel(const ReportInputs& inputs) {
+  const PlanCost& cost = inputs.cost;
+  const int periods = inputs.data.periods;
+  std::string html =
+      "<div class=\"breakdown\"><table class=\"breakdown-table\"><thead><tr><th>Part</th>"
+      "<th>Cost</th><th>Share</th></tr></thead><tbody>";
+  double total = cost.rearrangement;
+  for (int s = 0; s < periods; ++s) total += cost.period[s];
+  auto partRow = [&](int n, const std::string& name, bool known, long long value) {
+    html += "<tr class=\"part\"><td><span class=\"swatch\" style=\"background:" +
+            sequentialColour(partShade(n, periods)) + "\"></span>" + name + "</td><td>" +
+            (known ? costText(value) : std::string("no solution")) + "</td><td>";
+    if (known && cost.complete && total > 0 && value >= 0)
+      html += format("%.1f %%", 100.0 * double(value) / total);
+    html += "</td></tr>";
+  };
+  partRow(0, "Rearrangement", true, cost.rearrangement);
+  for (int s = 0; s < periods; ++s)
+    partRow(1 + s, "Period " + std::to_string(s), cost.solved[s], cost.period[s]);
+  html += "<tr class=\"total\"><td>Total</td><td>" +
+          (cost.complete ? costText(cost.total) : std::string("none")) + "</td><td></td></tr>";
+  return html + "</tbody></table>" + breakdownBar(inputs) + "</div>";
+}
+
+// The final solve against the cost, the optimum and its gap, and the search's totals.
+std::string checksPanel(const ReportInputs& inputs) {
+  const PlanCost& cost = inputs.cost;
+  std::string html = "<div class=\"checks\"><table class=\"checks-table\"><tbody>";
+  html += "<tr><td>Final " + periodsAdjective(inputs.data.periods) + " solve</td><td>";
+  if (!inputs.best.solved) {
+    html += "no solution";
+  } else {
+    html += format("%.0f", inputs.best.objective);
+    if (cost.complete)
+      html +=
+          double(cost.total) == inputs.best.objective ? " (agrees)" : " (differs, see the note)";
+  }
+  html += "</td></tr>";
+  if (inputs.optimum) {
+    html += "<tr><td>Proven optimum</td><td>" + costText(*inputs.optimum) + "</td></tr>";
+    // A best cost below a proven optimum is no gap: the note says what is wrong.
+    if (cost.complete && *inputs.optimum > 0 && cost.total >= *inputs.optimum)
+      html += format("<tr><td>Gap to the optimum</td><td>%.2f %%</td></tr>",
+                     100.0 * double(cost.total - *inputs.optimum) / double(*inputs.optimum));
+  }
+  const RunTotals totals = runTotals(inputs.records);
+  html += "<tr><td>Replications</td><td>" + std::to_string(inputs.records.size()) + "</td></tr>";
+  html += "<tr><td>Evaluations</td><td>" + std::to_string(totals.evaluations) + "</td></tr>";
+  html += "<tr><td>Search time</td><td>" + format("%.2f s", totals.seconds) + "</td></tr>";
+  return html + "</tbody></table></div>";
+}
+
+std::string notesList(const std::vector<std::string>& notes) {
+  if (notes.empty()) return std::string();
+  std::string html = "<ul class=\"notes\">";
+  for (const std::string& note : notes) html += "<li class=\"note\">" + note + "</li>";
+  return html + "</ul>";
+}
+
+std::string summarySection(const ReportInputs& inputs, const std::vector<std::string>& notes) {
+  return "<section class=\"summary\" id=\"cost\"><h2>Cost</h2><div class=\"cost-grid\">" +
+         bestCostPanel(inputs) + breakdownPanel(inputs) + checksPanel(inputs) + "</div>" +
+         notesList(notes) + "</section>";
+}
+
+// What the drawings show; `someNotDrawn`: a period has more flows than are drawn.
+std::string layoutsLegend(const ReportInputs& inputs, const LayoutFrame& frame, bool someNotDrawn) {
+  return "<p class=\"legend\">Each block is a location (L0 to L" +
+         std::to_string(inputs.data.machines - 1) + "), " +
+         (frame.onGrid ? "set on a grid in the arrangement the data's distance matrix gives "
+                         "the locations (those near each other in the data stand near each "
+                         "other)"
+                       : "placed so that the drawn distances follow the data's distance "
+                         "matrix") +
+         "; it shows the machine standing there (M) "
+         "and the products it serves (P). Arrows are the flows between machines, wider for "
+         "more flow, labelled with the amount" +
+         (someNotDrawn ? "; of a period with more than " + std::to_string(kMostDrawnFlows) +
+                             " flows the " + std::to_string(kMostDrawnFlows) + " largest are drawn"
+                       : std::string()) +
+         ". A dashed outline and a dark band mark a location whose "
+         "machine changed since the period before: the band gives the rearrangement cost paid "
+         "and the machine that stood there before.</p>";
+}
+
+// One period's drawing under its caption: its cost, its flows and what changed since the
+// period before.
+std::string periodFigure(const ReportInputs& inputs, const LayoutFrame& frame, int period,
+                         double widestFlow) {
+  int changed = 0;
+  long long paid = 0;
+  if (period > 0) {
+    for (int u = 0; u < inputs.data.machines; ++u) {
+      if (inputs.best.plan[period][u] != inputs.best.plan[period - 1][u]) {
+        ++changed;
+        paid += inputs.data.rearrangementCost[u];
+      }
+    }
+  }
+  const size_t flows = periodFlows(inputs.best, period).size();
+  std::string html =
+      "<figure class=\"period\"><figcaption><strong>Period " + std::to_string(period) +
+      "</strong> <span class=\"facts\">cost " +
+      (inputs.cost.solved[period] ? costText(inputs.cost.period[period]) : std::string("none")) +
+      " \xc2\xb7 " + std::to_string(flows) + (flows == 1 ? " flow" : " flows");
+  if (flows > kMostDrawnFlows)
+    html += ", the " + std::to_string(kMostDrawnFlows) + " largest drawn";
+  html += " \xc2\xb7 ";
+  if (period == 0)
+    html += "first period";
+  else if (changed == 0)
+    html += "no machine moved";
+  else
+    html += std::to_string(changed) + (changed == 1 ? " location" : " locations") +
+            " changed, rearrangement " + costText(paid);
+  return html + "</span></figcaption>" + layoutSvg(inputs, frame, period, widestFlow) + "</figure>";
+}
+
+std::string layoutsSection(const ReportInputs& inputs, const LayoutFrame& frame) {
+  // The arrows of all periods share one width scale.
+  double widestFlow = 0.0;
+  bool someNotDrawn = false;
+  const int periods = inputs.data.periods;
+  for (int s = 0; s < periods; ++s) {
+    const std::vector<Flow> flows = periodFlows(inputs.best, s);
+    for (const Flow& flow : flows) widestFlow = std::max(widestFlow, flow.amount);
+    someNotDrawn = someNotDrawn || flows.size() > kMostDrawnFlows;
+  }
+  std::string html = "<section class=\"layouts\" id=\"layouts\"><h2>Layouts by period</h2>" +
+                     layoutsLegend(inputs, frame, someNotDrawn);
+  // A drawing is never shown smaller than kLeastPixelsPerUnit: a wider one gets columns wide
+  // enough for it, and scrolls in a window narrower than that.
+  const int leastWidth = static_cast<int>(std::floor(frame.width * kLeastPixelsPerUnit));
+  if (leastWidth > kNarrowestColumn)
+    html += format("<div class=\"periods large\" style=\"--drawing-width:%dpx\">", leastWidth);
+  else
+    html += "<div class=\"periods\">";
+  for (int s = 0; s < periods; ++s) html += periodFigure(inputs, frame, s, widestFlow);
+  return html + "</div></section>";
+}
+
+// A heading with a short form for narrow windows.
+std::string replicationHeading(const std::string& full, const char* brief) {
+  return "<th><span class=\"full\">" + full + "</span><span class=\"brief\">" + brief +
+         "</span></th>";
+}
+
+// Replication `n` (from 0) of the table: its plan, cost, seconds and evaluations.
+std::string replicationRow(const ReplicationRecord& record, size_t n, bool best) {
+  std::string html = std::string("<tr") + (best ? " class=\"best\"" : "") + " data-replication=\"" +
+                     std::to_string(n + 1) + "\"><td>" + std::to_string(n + 1) +
+                     (best ? "<span class=\"mark\">best</span>" : "") + "</td><td class=\"plan\">";
+  // A plan of many periods is folded away; the best one stands in full under Cost.
+  const bool folded = record.plan.size() > kMostPlanRowsShown;
+  if (folded)
+    html += "<details><summary>" + std::to_string(record.plan.size()) + " periods</summary>";
+  for (const PlanRow& row : record.plan) html += "<code>" + planLine(row) + "</code>";
+  if (folded) html += "</details>";
+  return html + "</td><td>" + costText(record.cost) + "</td><td>" + format("%.2f", record.seconds) +
+         "</td><td>" + std::to_string(record.evaluations) + "</td></tr>";
+}
+
+std::string replicationsSection(const ReportInputs& inputs, int bestIndex) {
+  std::string html =
+      "<section class=\"replications\" id=\"replications\"><h2>Replications</h2><div "
+      "class=\"scroll\">";
+  html += "<table class=\"replications-table\"><thead><tr>" +
+          replicationHeading("Replication", "Rep.") +
+          replicationHeading("Best plan (periods " + periodList(inputs.data.periods) + ")",
+                             "Best plan") +
+          replicationHeading("Cost", "Cost") + replicationHeading("Seconds", "Sec.") +
+          replicationHeading("Evaluations", "Evals.") + "</tr></thead><tbody>";
+  for (size_t n = 0; n < inputs.records.size(); ++n)
+    html += replicationRow(inputs.records[n], n, static_cast<int>(n) == bestIndex);
+  const RunTotals totals = runTotals(inputs.records);
+  return html + "</tbody><tfoot><tr class=\"total\"><td>All</td><td></td><td></td><td>" +
+         format("%.2f", totals.seconds) + "</td><td>" + std::to_string(totals.evaluations) +
+         "</td></tr></tfoot></table></div></section>";
+}
+
+// The plot of the trace when `drawn`, otherwise why there is none.
+std::string convergenceSection(const ReportInputs& inputs, int bestIndex, bool drawn) {
+  std::string html =
+      "<section class=\"convergence-section\" id=\"convergence\"><h2>Convergence</h2>";
+  if (drawn) {
     html +=
         "<p class=\"legend\">Current cost against iteration, one line per replication (the "
         "best replication thicker), with its water level as a thin dashed line of the same "
@@ -481,16 +427,34 @@ std::string buildReportPage(const ReportInputs& inputs) {
   } else {
     html += "<p class=\"legend\">Not drawn: see the note under Cost.</p>";
   }
-  html += "</section>";
-  html += "<footer>Made by mlayout report from " + data +
-          ", Best_results.xls, Replication_Seq_Cost.xls" +
-          (inputs.haveTrace ? std::string(", Search_trace.tsv") : std::string()) +
-          (inputs.optimum ? ", " + escapeHtml(inputs.optimumFileName) : std::string()) +
-          ". Costs are recomputed from the data and the best plan as mlayout cost does. "
-          "Locations are placed by classical multidimensional scaling of the distance "
-          "matrix" +
-          std::string(frame.onGrid ? ", then set on the nearest cells of a grid" : "") +
-          ".</footer>";
-  html += "</main></body></html>\n";
-  return html;
+  return html + "</section>";
+}
+
+// The files the page was made from and how.
+std::string pageFooter(const ReportInputs& inputs, const LayoutFrame& frame) {
+  return "<footer>Made by mlayout report from " + dataFileCode(inputs) +
+         ", Best_results.xls, Replication_Seq_Cost.xls" +
+         (inputs.haveTrace ? std::string(", Search_trace.tsv") : std::string()) +
+         (inputs.optimum ? ", " + escapeHtml(inputs.optimumFileName) : std::string()) +
+         ". Costs are recomputed from the data and the best plan as mlayout cost does. "
+         "Locations are placed by classical multidimensional scaling of the distance "
+         "matrix" +
+         std::string(frame.onGrid ? ", then set on the nearest cells of a grid" : "") +
+         ".</footer>";
+}
+
+}  // namespace
+
+std::string buildReportPage(const ReportInputs& inputs) {
+  const int bestIndex = bestRecordIndex(inputs.records);
+  const LocationPlacement placement = placeLocations(inputs.data.distance);
+  const LayoutFrame frame = layoutFrame(placement);
+  std::vector<std::string> notes = fileNotes(inputs, bestIndex, placement);
+  const std::string traceFault = traceNote(inputs);
+  if (!traceFault.empty()) notes.push_back(traceFault);
+  const bool convergenceDrawn = inputs.haveTrace && traceFault.empty();
+  return pageHead(inputs) + "<body><main>" + pageHeader(inputs) + summarySection(inputs, notes) +
+         layoutsSection(inputs, frame) + replicationsSection(inputs, bestIndex) +
+         convergenceSection(inputs, bestIndex, convergenceDrawn) + pageFooter(inputs, frame) +
+         "</main></body></html>\n";
 }

@@ -9,6 +9,9 @@
 
 namespace page_detail {
 
+// The page's style sheet: the text of report_page.css, built into the program.
+extern const char kReportPageStyle[];
+
 // Text made safe for HTML content and attribute values.
 std::string escapeHtml(const std::string& text);
 

@@ -154,6 +154,10 @@ TEST_F(ReportPageTest, ThePageStandsAlone) {
   for (const auto& m : matches(page_, "url\\(([^)]*)\\)")) EXPECT_EQ(m[0], "#convergence-area");
   EXPECT_NE(page_.find("<meta name=\"viewport\""), std::string::npos);
   EXPECT_NE(page_.find("@media print"), std::string::npos);
+  // Its one style sheet is report_page.css, whole and unchanged.
+  EXPECT_EQ(matches(page_, "<style>").size(), 1u);
+  EXPECT_NE(page_.find("<style>\n" + readFile(MLAYOUT_PAGE_STYLE) + "</style></head>"),
+            std::string::npos);
   // The page went to its place through a temporary file that is gone; its costs were computed
   // without a file in the run folder.
   std::set<std::string> names;
