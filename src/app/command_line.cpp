@@ -1,11 +1,10 @@
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/argument_checks.h"
 #include "app/commands.h"
 #include "data/instance.h"
 #include "formats/result_formats.h"
@@ -19,31 +18,6 @@ const char* const kPlanHelp =
     "machines in three periods), as separate arguments or one string; '/' or ',' may separate\n"
     "them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n";
 
-// True when `text` is a whole number from `least` to `most` in plain decimal digits; `value`
-// is then the number it shows.
-bool parseWholeNumber(const std::string& text, long long least, long long most, long long& value) {
-  bool valid = !text.empty() && text.size() <= 18;
-  for (char c : text) valid = valid && c >= '0' && c <= '9';
-  if (!valid) return false;
-  value = std::stoll(text);
-  return value >= least && value <= most;
-}
-
-// A whole number from `least` to `most` in plain decimal digits. CLI11 alone would read "010"
-// as octal 8 and take "0x10" or a leading blank; the digits are left without leading zeros, so
-// that CLI11's own conversion then reads the number they show.
-CLI::Validator wholeNumber(long long least, long long most, const std::string& range) {
-  return CLI::Validator(
-      [least, most, range](std::string& text) -> std::string {
-        long long value = 0;
-        const bool valid = parseWholeNumber(text, least, most, value);
-        if (valid) text = std::to_string(value);
-        return valid ? std::string()
-                     : "expected a whole number " + range + ", found '" + text + "'";
-      },
-      "");
-}
-
 // Limits of the search settings: far beyond any use, low enough that no count overflows.
 constexpr long long kMostReplications = 100000;
 constexpr long long kMostIterations = 10000000;
@@ -52,66 +26,22 @@ constexpr long long kMostMoveFailures = 100000;
 // The longest time limit: elapsed time is measured in 32-bit milliseconds, good for 24 days.
 constexpr double kMostSeconds = 1000000.0;
 
-// A number of seconds above 0 and at most `most`, in plain decimal digits with an optional
-// fraction ("600", "0.5", "2.25").
-CLI::Validator positiveSeconds(double most) {
-  return CLI::Validator(
-      [most](std::string& text) -> std::string {
-        size_t digits = 0, point = 0;
-        bool valid = !text.empty() && text.size() <= 24;
-        for (char c : text) {
-          if (c >= '0' && c <= '9') {
-            ++digits;
-          } else if (c == '.' && point == 0) {
-            point = 1;
-          } else {
-            valid = false;
-          }
-        }
-        valid = valid && digits > 0 && text.front() != '.' && text.back() != '.';
-        const double value = valid ? std::strtod(text.c_str(), nullptr) : 0.0;
-        valid = valid && value > 0.0 && value <= most;
-        char mostText[32];
-        std::snprintf(mostText, sizeof mostText, "%.0f", most);
-        return valid ? std::string()
-                     : "expected seconds above 0 and at most " + std::string(mostText) +
-                           ", found '" + text + "'";
-      },
-      "");
-}
-
-const CLI::Validator kFileName(
-    [](std::string& text) {
-      return text.empty() ? std::string("needs a file name") : std::string();
-    },
-    "");
-
-// The range of a seed: any 32-bit number.
-CLI::Validator seedNumber() { return wholeNumber(0, 4294967295LL, "0 to 4294967295"); }
-
+// --data FILE, the data file of a command that reads one.
 CLI::Option* addData(CLI::App& command, std::string& path) {
   return command
       .add_option("--data", path, "the data file (default: " + std::string(kDataFileName) + ")")
       ->type_name("FILE")
-      ->check(kFileName);
+      ->check(fileName());
 }
 
+// --jobs N, `what` telling what the jobs are; the default is one per core.
 CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
   jobs = defaultJobs();
-  // Past the most jobs any command takes, the number is the most: one cap for every command.
   return command
       .add_option("--jobs", jobs,
                   std::string(what) + " (default: one per core; at most four per core)")
       ->type_name("N")
-      ->transform(CLI::Validator(
-          [](std::string& text) -> std::string {
-            long long value = 0;
-            if (!parseWholeNumber(text, 1, 1LL << 30, value))
-              return "expected a whole number of at least 1, found '" + text + "'";
-            text = std::to_string(std::min<long long>(value, mostJobs()));
-            return std::string();
-          },
-          ""));
+      ->transform(jobsNumber());
 }
 
 // --evaluator milp|direct, checked by the command line's own check.
@@ -125,6 +55,7 @@ CLI::Option* addEvaluator(CLI::App& command, std::string& name) {
       ->check(CLI::IsMember({"milp", "direct"}));
 }
 
+// The PLAN words, checked once the data file gives the plan's sizes.
 CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
   return command.add_option("PLAN", words, "the plan's machine numbers, N per period")
       ->type_name("");
@@ -296,7 +227,7 @@ void declareReport(CLI::App& app, ReportArguments& report) {
       ->add_option("--out", report.options.outPath,
                    "the page to write (default: " + std::string(kRunPageFileName) + ")")
       ->type_name("FILE")
-      ->check(kFileName);
+      ->check(fileName());
   report.command->footer(kExitHelp);
 }
 
@@ -310,7 +241,7 @@ void declareSummary(CLI::App& app, SummaryArguments& summary) {
       ->add_option("DIR", summary.options.folder, "the folder that holds the run folders")
       ->type_name("")
       ->required()
-      ->check(kFileName);
+      ->check(fileName());
   summary.command->footer(kExitHelp);
 }
 
@@ -338,7 +269,7 @@ void declareGenerate(CLI::App& app, GenerateArguments& generate) {
   command
       .add_option("--out", generate.options.outPath, "the file to write (default: standard output)")
       ->type_name("FILE")
-      ->check(kFileName);
+      ->check(fileName());
   command.footer(kExitHelp);
 }
 
