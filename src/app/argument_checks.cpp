@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/commands.h"
+#include "app/default_jobs.h"
 
 bool parseWholeNumber(const std::string& text, long long least, long long most, long long& value) {
   bool valid = !text.empty() && text.size() <= 18;

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "app/argument_checks.h"
+#include "app/command_line.h"
 #include "app/commands.h"
+#include "app/default_jobs.h"
+#include "app/plan_arguments.h"
 #include "data/instance.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
