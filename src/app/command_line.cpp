@@ -1,12 +1,14 @@
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/argument_checks.h"
+#include "app/command_line.h"
 #include "app/commands.h"
+#include "app/default_jobs.h"
+#include "app/plan_arguments.h"
 #include "data/instance.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
@@ -19,31 +21,6 @@ const char* const kPlanHelp =
     "machines in three periods), as separate arguments or one string; '/' or ',' may separate\n"
     "them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n";
 
-// True when `text` is a whole number from `least` to `most` in plain decimal digits; `value`
-// is then the number it shows.
-bool parseWholeNumber(const std::string& text, long long least, long long most, long long& value) {
-  bool valid = !text.empty() && text.size() <= 18;
-  for (char c : text) valid = valid && c >= '0' && c <= '9';
-  if (!valid) return false;
-  value = std::stoll(text);
-  return value >= least && value <= most;
-}
-
-// A whole number from `least` to `most` in plain decimal digits. CLI11 alone would read "010"
-// as octal 8 and take "0x10" or a leading blank; the digits are left without leading zeros, so
-// that CLI11's own conversion then reads the number they show.
-CLI::Validator wholeNumber(long long least, long long most, const std::string& range) {
-  return CLI::Validator(
-      [least, most, range](std::string& text) -> std::string {
-        long long value = 0;
-        const bool valid = parseWholeNumber(text, least, most, value);
-        if (valid) text = std::to_string(value);
-        return valid ? std::string()
-                     : "expected a whole number " + range + ", found '" + text + "'";
-      },
-      "");
-}
-
 // Limits of the search settings: far beyond any use, low enough that no count overflows.
 constexpr long long kMostReplications = 100000;
 constexpr long long kMostIterations = 10000000;
@@ -52,63 +29,22 @@ constexpr long long kMostMoveFailures = 100000;
 // The longest time limit: elapsed time is measured in 32-bit milliseconds, good for 24 days.
 constexpr double kMostSeconds = 1000000.0;
 
-// A number of seconds above 0 and at most `most`, in plain decimal digits with an optional
-// fraction ("600", "0.5", "2.25").
-CLI::Validator positiveSeconds(double most) {
-  return CLI::Validator(
-      [most](std::string& text) -> std::string {
-        size_t digits = 0, point = 0;
-        bool valid = !text.empty() && text.size() <= 24;
-        for (char c : text) {
-          if (c >= '0' && c <= '9') {
-            ++digits;
-          } else if (c == '.' && point == 0) {
-            point = 1;
-          } else {
-            valid = false;
-          }
-        }
-        valid = valid && digits > 0 && text.front() != '.' && text.back() != '.';
-        const double value = valid ? std::strtod(text.c_str(), nullptr) : 0.0;
-        valid = valid && value > 0.0 && value <= most;
-        char mostText[32];
-        std::snprintf(mostText, sizeof mostText, "%.0f", most);
-        return valid ? std::string()
-                     : "expected seconds above 0 and at most " + std::string(mostText) +
-                           ", found '" + text + "'";
-      },
-      "");
-}
-
-const CLI::Validator kFileName(
-    [](std::string& text) {
-      return text.empty() ? std::string("needs a file name") : std::string();
-    },
-    "");
-
+// --data FILE, the data file of a command that reads one.
 CLI::Option* addData(CLI::App& command, std::string& path) {
   return command
       .add_option("--data", path, "the data file (default: " + std::string(kDataFileName) + ")")
       ->type_name("FILE")
-      ->check(kFileName);
+      ->check(fileName());
 }
 
+// --jobs N, `what` telling what the jobs are; the default is one per core.
 CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
   jobs = defaultJobs();
-  // Past the most jobs any command takes, the number is the most: one cap for every command.
   return command
       .add_option("--jobs", jobs,
                   std::string(what) + " (default: one per core; at most four per core)")
       ->type_name("N")
-      ->transform(CLI::Validator(
-          [](std::string& text) -> std::string {
-            long long value = 0;
-            if (!parseWholeNumber(text, 1, 1LL << 30, value))
-              return "expected a whole number of at least 1, found '" + text + "'";
-            text = std::to_string(std::min<long long>(value, mostJobs()));
-            return std::string();
-          },
-          ""));
+      ->transform(jobsNumber());
 }
 
 // --evaluator milp|direct, checked by the command line's own check.
@@ -122,16 +58,231 @@ CLI::Option* addEvaluator(CLI::App& command, std::string& name) {
       ->check(CLI::IsMember({"milp", "direct"}));
 }
 
+// The PLAN words, checked once the data file gives the plan's sizes.
 CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
-  return command.add_option("PLAN", words, "the plan's machine numbers, N per period")->type_name("");
+  return command.add_option("PLAN", words, "the plan's machine numbers, N per period")
+      ->type_name("");
 }
 
-// Takes the working folder for a command that writes there, for the rest of the process's life.
-// False, with one line on standard error, when another mlayout holds it.
-bool holdWorkingFolder(const std::string& command) {
+// A whole-number setting of the search from 1 to `most`, its default shown in its help.
+CLI::Option* addSearchCount(CLI::App& app, const std::string& name, int& value,
+                            const std::string& what, long long most) {
+  return app.add_option(name, value, what + " (default: " + std::to_string(value) + ")")
+      ->type_name("N")
+      ->transform(wholeNumber(1, most, "1 to " + std::to_string(most)));
+}
+
+// The search's settings, each also added to `runOnly`.
+void addSearchSettings(CLI::App& app, SearchSettings& settings,
+                       std::vector<CLI::Option*>& runOnly) {
+  runOnly.push_back(addSearchCount(app, "--replications", settings.replications,
+                                   "replications of the search", kMostReplications));
+  runOnly.push_back(addSearchCount(app, "--iterations", settings.iterations,
+                                   "iterations of a replication at most", kMostIterations));
+  runOnly.push_back(addSearchCount(app, "--rejections", settings.rejections,
+                                   "consecutive rejections that end a replication",
+                                   kMostIterations));
+  runOnly.push_back(app.add_option("--time-limit", settings.timeLimitSeconds,
+                                   "seconds of a replication at most, a fraction allowed "
+                                   "(default: " +
+                                       std::to_string(static_cast<int>(kTimeLimitSeconds)) + ")")
+                        ->type_name("SECONDS")
+                        ->transform(positiveSeconds(kMostSeconds)));
+  runOnly.push_back(addSearchCount(app, "--level-divisor", settings.levelDivisor,
+                                   "the water level falls by the initial cost / N per iteration",
+                                   kMostLevelDivisor));
+  runOnly.push_back(addSearchCount(app, "--move-failures", settings.moveFailures,
+                                   "failed trials that end an insertion move", kMostMoveFailures));
+}
+
+// A required size of the generated data, from `least` to `most`, its range shown in its help.
+CLI::Option* addSize(CLI::App& command, const std::string& name, const std::string& typeName,
+                     int& value, const std::string& what, int least, int most) {
+  const std::string range = std::to_string(least) + " to " + std::to_string(most);
+  return command.add_option(name, value, what + " (" + range + ")")
+      ->type_name(typeName)
+      ->required()
+      ->transform(wholeNumber(least, most, range));
+}
+
+std::string planFooter() { return std::string(kPlanHelp) + kExitHelp; }
+
+// What the command line gathers for each command: the command's options, and the texts that are
+// checked once the data file is read or turned into the options' values after parsing.
+
+// The run (no command name).
+struct RunArguments {
+  RunCommandOptions options;
+  std::string evaluator = "milp";
+  uint32_t seed = 0;
+  CLI::Option* seedOption = nullptr;  // given: the run takes `seed`
+  bool noCache = false;
+  // The run's options, which no command takes, in the order a misplaced one is named.
+  std::vector<CLI::Option*> runOnly;
+};
+
+struct ModelArguments {
+  CLI::App* command = nullptr;
+  ModelOptions options;
+  std::vector<std::string> plan;
+  std::string period;  // checked once the data file gives the number of periods
+  CLI::Option* periodOption = nullptr;
+};
+
+struct CostArguments {
+  CLI::App* command = nullptr;
+  CostOptions options;
+  std::vector<std::string> plan;
+  std::string evaluator = "milp";
+  bool noCache = false;
+};
+
+struct OptimumArguments {
+  CLI::App* command = nullptr;
+  OptimumOptions options;
+  std::string evaluator = "milp";
+};
+
+struct ReportArguments {
+  CLI::App* command = nullptr;
+  ReportOptions options;
+};
+
+struct SummaryArguments {
+  CLI::App* command = nullptr;
+  SummaryCommandOptions options;
+};
+
+struct GenerateArguments {
+  CLI::App* command = nullptr;
+  GenerateOptions options;
+  std::string tightness = tightnessName(options.settings.tightness);
+};
+
+// The program's own options: the run's, on `app` itself.
+void declareRun(CLI::App& app, RunArguments& run) {
+  RunOptions& search = run.options.search;
+  run.seedOption =
+      app.add_option("--seed", run.seed, "seed of the random generator (default: the time)")
+          ->type_name("N")
+          ->transform(seedNumber());
+  // Flags take no value: CLI11 would read one as an override, and even "--trace=false" counts
+  // as given.
+  CLI::Option* const noCache =
+      app.add_flag("--no-cache", run.noCache, "solve every model, none taken from the results kept")
+          ->disable_flag_override();
+  CLI::Option* const trace =
+      app.add_flag("--trace", search.trace, "also write Search_trace.tsv: one line per iteration")
+          ->disable_flag_override();
+  CLI::Option* const quiet =
+      app.add_flag("--quiet", run.options.quiet,
+                   "per replication only its start, initial cost and closing lines; the end of "
+                   "the run without the variable values; a progress line on a terminal")
+          ->disable_flag_override();
+  CLI::Option* const evaluator = addEvaluator(app, run.evaluator);
+  CLI::Option* const data = addData(app, search.dataPath);
+  CLI::Option* const jobs =
+      addJobs(app, search.jobs, "worker processes solving models ahead, 1 for none");
+  run.runOnly = {run.seedOption, evaluator, noCache, data, jobs, trace, quiet};
+  addSearchSettings(app, search.settings, run.runOnly);
+}
+
+void declareModel(CLI::App& app, ModelArguments& model) {
+  model.command = app.add_subcommand(
+      "model", "write model.lp for a plan: the period-S model or the model of all its periods");
+  addData(*model.command, model.options.dataPath);
+  model.periodOption =
+      model.command->add_option("--period", model.period, "the period to write, from 0")
+          ->type_name("S");
+  addPlan(*model.command, model.plan);
+  model.command->footer(planFooter());
+}
+
+void declareCost(CLI::App& app, CostArguments& cost) {
+  cost.command = app.add_subcommand(
+      "cost", "print a plan's cost, its rearrangement cost and each period's optimum");
+  addData(*cost.command, cost.options.dataPath);
+  cost.command
+      ->add_flag("--no-cache", cost.noCache, "solve every model, none taken from the results kept")
+      ->disable_flag_override();
+  addJobs(*cost.command, cost.options.jobs,
+          "worker processes solving the period models, 1 for none");
+  addEvaluator(*cost.command, cost.evaluator);
+  addPlan(*cost.command, cost.plan);
+  cost.command->footer(planFooter());
+}
+
+void declareOptimum(CLI::App& app, OptimumArguments& optimum) {
+  optimum.command =
+      app.add_subcommand("optimum", "compute the best plan over all permutation plans");
+  addData(*optimum.command, optimum.options.dataPath);
+  addJobs(*optimum.command, optimum.options.jobs, "processes solving the period models at once");
+  addEvaluator(*optimum.command, optimum.evaluator);
+  optimum.command->footer(kExitHelp);
+}
+
+void declareReport(CLI::App& app, ReportArguments& report) {
+  report.command =
+      app.add_subcommand("report", "draw the run's best plan, replications and convergence in " +
+                                       std::string(kRunPageFileName));
+  addData(*report.command, report.options.dataPath);
+  report.command
+      ->add_option("--out", report.options.outPath,
+                   "the page to write (default: " + std::string(kRunPageFileName) + ")")
+      ->type_name("FILE")
+      ->check(fileName());
+  report.command->footer(kExitHelp);
+}
+
+void declareSummary(CLI::App& app, SummaryArguments& summary) {
+  summary.command = app.add_subcommand(
+      "summary", "a table of the runs under DIR, one row per instance (the runs' parent folder)");
+  summary.command->add_flag("--optimum", summary.options.optimum,
+                            "add the proven optimum and the gaps to it (kept in optimum.txt)");
+  addJobs(*summary.command, summary.options.jobs, "processes computing an optimum");
+  summary.command
+      ->add_option("DIR", summary.options.folder, "the folder that holds the run folders")
+      ->type_name("")
+      ->required()
+      ->check(fileName());
+  summary.command->footer(kExitHelp);
+}
+
+void declareGenerate(CLI::App& app, GenerateArguments& generate) {
+  generate.command =
+      app.add_subcommand("generate",
+                         "write a random data file of the given sizes (the same file for the same "
+                         "arguments)");
+  CLI::App& command = *generate.command;
+  GeneratorSettings& settings = generate.options.settings;
+  addSize(command, "--machines", "N", settings.machines, "machines, also the number of locations",
+          kMinMachines, kMaxMachines);
+  addSize(command, "--products", "P", settings.products, "products", kMinProducts, kMaxProducts);
+  addSize(command, "--periods", "T", settings.periods, "periods", kMinPeriods, kMaxPeriods);
+  command.add_option("--seed", settings.seed, "seed of the instance")
+      ->type_name("S")
+      ->required()
+      ->transform(seedNumber());
+  command
+      .add_option("--tightness", generate.tightness,
+                  "how many products a machine's capacity covers: tight, medium or loose "
+                  "(default: medium)")
+      ->type_name("T")
+      ->check(CLI::IsMember({"tight", "medium", "loose"}));
+  command
+      .add_option("--out", generate.options.outPath, "the file to write (default: standard output)")
+      ->type_name("FILE")
+      ->check(fileName());
+  command.footer(kExitHelp);
+}
+
+// The run or every command that writes in the working folder (results, "model.lp") takes the
+// folder for the rest of the process's life: one at a time per folder. False, with one line on
+// standard error naming `who`, when another mlayout holds it.
+bool holdWorkingFolder(const std::string& who) {
   std::string error;
   if (lockWorkingFolder(error)) return true;
-  reportError("%s: %s", command.c_str(), error.c_str());
+  reportError("%s: %s", who.c_str(), error.c_str());
   return false;
 }
 
@@ -145,6 +296,85 @@ int usageError(const CLI::App& app, const std::string& message) {
   return 2;
 }
 
+// The first of the run's options given before a command's name (nullptr: none, or no command).
+const CLI::Option* misplacedRunOption(const CLI::App& app, const RunArguments& run) {
+  if (app.get_subcommands().empty()) return nullptr;
+  for (const CLI::Option* option : run.runOnly)
+    if (option->count() > 0) return option;
+  return nullptr;
+}
+
+// Reads the data file into `instance`. False when it cannot be used, its message printed.
+bool readData(const std::string& path, Instance& instance) {
+  if (readInstanceFile(path, instance) == ReadStatus::ok) return true;
+  std::fflush(stdout);
+  return false;
+}
+
+// Each command from here on has every argument checked that does not need its data file; nothing
+// has been read or written yet. The data file comes first: its sizes tell what a plan is.
+
+int startRun(RunArguments& run) {
+  Instance instance;
+  if (!readData(run.options.search.dataPath, instance)) return 1;
+  if (!holdWorkingFolder("mlayout")) return 1;
+  parseEvaluator(run.evaluator, run.options.search.evaluator);
+  if (run.seedOption->count() > 0) run.options.search.seed = run.seed;
+  run.options.cache = !run.noCache;
+  return runCommand(run.options, instance);
+}
+
+int startModel(const CLI::App& app, ModelArguments& model) {
+  Instance instance;
+  if (!readData(model.options.dataPath, instance)) return 1;
+  std::string planError;
+  if (!parsePlanArguments(model.plan, instance, model.options.plan, planError))
+    return usageError(app, planError);
+  if (model.periodOption->count() > 0) {
+    long long period = 0;
+    if (!parseWholeNumber(model.period, 0, instance.periods - 1, period))
+      return usageError(app, "--period: expected a whole number 0 to " +
+                                 std::to_string(instance.periods - 1) + ", found '" + model.period +
+                                 "'");
+    model.options.period = static_cast<int>(period);
+  }
+  if (!holdWorkingFolder("mlayout model")) return 1;
+  return modelCommand(model.options, instance);
+}
+
+int startCost(const CLI::App& app, CostArguments& cost) {
+  Instance instance;
+  if (!readData(cost.options.dataPath, instance)) return 1;
+  std::string planError;
+  if (!parsePlanArguments(cost.plan, instance, cost.options.plan, planError))
+    return usageError(app, planError);
+  if (!holdWorkingFolder("mlayout cost")) return 1;
+  parseEvaluator(cost.evaluator, cost.options.evaluator);
+  cost.options.cache = !cost.noCache;
+  return costCommand(cost.options, instance);
+}
+
+// The optimum writes nothing in the working folder: its workers solve in folders of their own.
+int startOptimum(OptimumArguments& optimum) {
+  Instance instance;
+  if (!readData(optimum.options.dataPath, instance)) return 1;
+  parseEvaluator(optimum.evaluator, optimum.options.evaluator);
+  return optimumCommand(optimum.options, instance);
+}
+
+// The report holds the folder only when it writes there.
+int startReport(const ReportArguments& report) {
+  Instance instance;
+  if (!readData(report.options.dataPath, instance)) return 1;
+  if (reportWritesInWorkingFolder(report.options) && !holdWorkingFolder("mlayout report")) return 1;
+  return reportCommand(report.options, instance);
+}
+
+int startGenerate(GenerateArguments& generate) {
+  parseTightness(generate.tightness, generate.options.settings.tightness);
+  return generateCommand(generate.options);
+}
+
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv) {
@@ -155,181 +385,22 @@ int runCommandLine(int argc, const char* const* argv) {
       "mlayout");
   app.set_version_flag("--version", "mlayout " MLAYOUT_VERSION, "print the version and exit");
   app.set_help_flag("-h,--help", "print this help and exit");
-  const std::string planFooter = std::string(kPlanHelp) + kExitHelp;
-  app.footer(planFooter);
+  app.footer(planFooter());
   app.require_subcommand(0, 1);
-  // The run and every command that writes in the working folder (results, "model.lp") hold the
-  // folder for their whole life: one at a time per folder.
-  std::vector<const CLI::App*> writesInFolder{&app};
-
-  RunCommandOptions run;
-  uint32_t seed = 0;
-  SearchSettings& settings = run.search.settings;
-  CLI::Option* const seedOption =
-      app.add_option("--seed", seed, "seed of the random generator (default: the time)")
-          ->type_name("N")
-          ->transform(wholeNumber(0, 4294967295LL, "0 to 4294967295"));
-  // Flags take no value: CLI11 would read one as an override, and even "--trace=false" counts
-  // as given.
-  CLI::Option* const noCacheFlag =
-      app.add_flag("--no-cache", "solve every model, none taken from the results kept")
-          ->disable_flag_override();
-  CLI::Option* const traceFlag =
-      app.add_flag("--trace", "also write Search_trace.tsv: one line per iteration")
-          ->disable_flag_override();
-  CLI::Option* const quietFlag =
-      app.add_flag("--quiet",
-                   "per replication only its start, initial cost and closing lines; the end of "
-                   "the run without the variable values; a progress line on a terminal")
-          ->disable_flag_override();
-  std::string runEvaluator = "milp", costEvaluator = "milp", optimumEvaluator = "milp";
-  const std::vector<CLI::Option*> runOptions = {
-      seedOption,
-      addEvaluator(app, runEvaluator),
-      noCacheFlag,
-      addData(app, run.search.dataPath),
-      addJobs(app, run.search.jobs, "worker processes solving models ahead, 1 for none"),
-      traceFlag,
-      quietFlag,
-      app.add_option("--replications", settings.replications,
-                     "replications of the search (default: " + std::to_string(kReplications) +
-                         ")")
-          ->type_name("N")
-          ->transform(wholeNumber(1, kMostReplications,
-                                  "1 to " + std::to_string(kMostReplications))),
-      app.add_option("--iterations", settings.iterations,
-                     "iterations of a replication at most (default: " +
-                         std::to_string(kMaxIterations) + ")")
-          ->type_name("N")
-          ->transform(wholeNumber(1, kMostIterations, "1 to " + std::to_string(kMostIterations))),
-      app.add_option("--rejections", settings.rejections,
-                     "consecutive rejections that end a replication (default: " +
-                         std::to_string(kStagnationLimit) + ")")
-          ->type_name("N")
-          ->transform(wholeNumber(1, kMostIterations, "1 to " + std::to_string(kMostIterations))),
-      app.add_option("--time-limit", settings.timeLimitSeconds,
-                     "seconds of a replication at most, a fraction allowed (default: " +
-                         std::to_string(static_cast<int>(kTimeLimitSeconds)) + ")")
-          ->type_name("SECONDS")
-          ->transform(positiveSeconds(kMostSeconds)),
-      app.add_option("--level-divisor", settings.levelDivisor,
-                     "the water level falls by the initial cost / N per iteration (default: " +
-                         std::to_string(kLevelDivisor) + ")")
-          ->type_name("N")
-          ->transform(wholeNumber(1, kMostLevelDivisor,
-                                  "1 to " + std::to_string(kMostLevelDivisor))),
-      app.add_option("--move-failures", settings.moveFailures,
-                     "failed trials that end an insertion move (default: " +
-                         std::to_string(kFailuresPerCall) + ")")
-          ->type_name("N")
-          ->transform(wholeNumber(1, kMostMoveFailures,
-                                  "1 to " + std::to_string(kMostMoveFailures))),
-  };
-
-  ModelOptions model;
-  std::vector<std::string> modelPlan;
-  CLI::App* const modelApp = app.add_subcommand(
-      "model", "write model.lp for a plan: the period-S model or the model of all its periods");
-  addData(*modelApp, model.dataPath);
-  // Checked once the data file gives the number of periods.
-  std::string modelPeriod;
-  CLI::Option* const modelPeriodOption =
-      modelApp->add_option("--period", modelPeriod, "the period to write, from 0")->type_name("S");
-  addPlan(*modelApp, modelPlan);
-  modelApp->footer(planFooter);
-  writesInFolder.push_back(modelApp);
-
-  CostOptions cost;
-  std::vector<std::string> costPlan;
-  CLI::App* const costApp = app.add_subcommand(
-      "cost", "print a plan's cost, its rearrangement cost and each period's optimum");
-  addData(*costApp, cost.dataPath);
-  CLI::Option* const costNoCache =
-      costApp->add_flag("--no-cache", "solve every model, none taken from the results kept")
-          ->disable_flag_override();
-  addJobs(*costApp, cost.jobs, "worker processes solving the period models, 1 for none");
-  addEvaluator(*costApp, costEvaluator);
-  addPlan(*costApp, costPlan);
-  costApp->footer(planFooter);
-  writesInFolder.push_back(costApp);
-
-  // The optimum writes nothing in the working folder: its workers solve in folders of their own.
-  OptimumOptions optimum;
-  CLI::App* const optimumApp =
-      app.add_subcommand("optimum", "compute the best plan over all permutation plans");
-  addData(*optimumApp, optimum.dataPath);
-  addJobs(*optimumApp, optimum.jobs, "processes solving the period models at once");
-  addEvaluator(*optimumApp, optimumEvaluator);
-  optimumApp->footer(kExitHelp);
-
-  ReportOptions report;
-  CLI::App* const reportApp =
-      app.add_subcommand("report", "draw the run's best plan, replications and convergence in " +
-                                       std::string(kRunPageFileName));
-  addData(*reportApp, report.dataPath);
-  reportApp
-      ->add_option("--out", report.outPath,
-                   "the page to write (default: " + std::string(kRunPageFileName) + ")")
-      ->type_name("FILE")
-      ->check(kFileName);
-  reportApp->footer(kExitHelp);
-
-  SummaryCommandOptions summary;
-  CLI::App* const summaryApp = app.add_subcommand(
-      "summary", "a table of the runs under DIR, one row per instance (the runs' parent folder)");
-  summaryApp->add_flag("--optimum", summary.optimum,
-                       "add the proven optimum and the gaps to it (kept in optimum.txt)");
-  addJobs(*summaryApp, summary.jobs, "processes computing an optimum");
-  summaryApp->add_option("DIR", summary.folder, "the folder that holds the run folders")
-      ->type_name("")
-      ->required()
-      ->check(kFileName);
-  summaryApp->footer(kExitHelp);
-
-  GenerateOptions generate;
-  std::string tightness = tightnessName(generate.settings.tightness);
-  CLI::App* const generateApp = app.add_subcommand(
-      "generate", "write a random data file of the given sizes (the same file for the same "
-                  "arguments)");
-  generateApp
-      ->add_option("--machines", generate.settings.machines,
-                   "machines, also the number of locations (" + std::to_string(kMinMachines) +
-                       " to " + std::to_string(kMaxMachines) + ")")
-      ->type_name("N")
-      ->required()
-      ->transform(wholeNumber(kMinMachines, kMaxMachines,
-                              std::to_string(kMinMachines) + " to " + std::to_string(kMaxMachines)));
-  generateApp
-      ->add_option("--products", generate.settings.products,
-                   "products (" + std::to_string(kMinProducts) + " to " +
-                       std::to_string(kMaxProducts) + ")")
-      ->type_name("P")
-      ->required()
-      ->transform(wholeNumber(kMinProducts, kMaxProducts,
-                              std::to_string(kMinProducts) + " to " + std::to_string(kMaxProducts)));
-  generateApp
-      ->add_option("--periods", generate.settings.periods,
-                   "periods (" + std::to_string(kMinPeriods) + " to " +
-                       std::to_string(kMaxPeriods) + ")")
-      ->type_name("T")
-      ->required()
-      ->transform(wholeNumber(kMinPeriods, kMaxPeriods,
-                              std::to_string(kMinPeriods) + " to " + std::to_string(kMaxPeriods)));
-  generateApp->add_option("--seed", generate.settings.seed, "seed of the instance")
-      ->type_name("S")
-      ->required()
-      ->transform(wholeNumber(0, 4294967295LL, "0 to 4294967295"));
-  generateApp
-      ->add_option("--tightness", tightness,
-                   "how many products a machine's capacity covers: tight, medium or loose "
-                   "(default: medium)")
-      ->type_name("T")
-      ->check(CLI::IsMember({"tight", "medium", "loose"}));
-  generateApp
-      ->add_option("--out", generate.outPath, "the file to write (default: standard output)")
-      ->type_name("FILE")
-      ->check(kFileName);
-  generateApp->footer(kExitHelp);
+  RunArguments run;
+  ModelArguments model;
+  CostArguments cost;
+  OptimumArguments optimum;
+  ReportArguments report;
+  SummaryArguments summary;
+  GenerateArguments generate;
+  declareRun(app, run);
+  declareModel(app, model);
+  declareCost(app, cost);
+  declareOptimum(app, optimum);
+  declareReport(app, report);
+  declareSummary(app, summary);
+  declareGenerate(app, generate);
 
   try {
     app.parse(argc, argv);
@@ -342,69 +413,16 @@ int runCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     return usageError(app, error.what());
   }
+  if (const CLI::Option* const misplaced = misplacedRunOption(app, run))
+    return usageError(app, misplaced->get_name() +
+                               " before the command name is the run's; a command's options come "
+                               "after its name");
 
-  // Options before a command name are the run's, which no command takes.
-  const bool command = !app.get_subcommands().empty();
-  for (const CLI::Option* option : runOptions)
-    if (command && option->count() > 0)
-      return usageError(app, option->get_name() +
-                                 " before the command name is the run's; a command's options come "
-                                 "after its name");
-
-  // Every argument is checked; nothing has been read or written yet. The data file comes
-  // first: its sizes tell what a plan is.
-  const CLI::App* const chosen = command ? app.get_subcommands().front() : &app;
-  std::string dataPath = run.search.dataPath;
-  if (modelApp->parsed()) dataPath = model.dataPath;
-  if (costApp->parsed()) dataPath = cost.dataPath;
-  if (optimumApp->parsed()) dataPath = optimum.dataPath;
-  if (reportApp->parsed()) dataPath = report.dataPath;
-  Instance instance;
-  if (generateApp->parsed()) {
-    parseTightness(tightness, generate.settings.tightness);
-    return generateCommand(generate);
-  }
-  if (!summaryApp->parsed() && readInstanceFile(dataPath, instance) != ReadStatus::ok) {
-    std::fflush(stdout);
-    return 1;
-  }
-
-  std::string planError;
-  if (modelApp->parsed() && !parsePlanArguments(modelPlan, instance, model.plan, planError))
-    return usageError(app, planError);
-  if (costApp->parsed() && !parsePlanArguments(costPlan, instance, cost.plan, planError))
-    return usageError(app, planError);
-  long long period = 0;
-  if (modelPeriodOption->count() > 0) {
-    if (!parseWholeNumber(modelPeriod, 0, instance.periods - 1, period))
-      return usageError(app, "--period: expected a whole number 0 to " +
-                                 std::to_string(instance.periods - 1) + ", found '" + modelPeriod +
-                                 "'");
-    model.period = static_cast<int>(period);
-  }
-
-  // The report holds the folder only when it writes there.
-  const bool holdsFolder =
-      reportApp->parsed()
-          ? reportWritesInWorkingFolder(report)
-          : std::find(writesInFolder.begin(), writesInFolder.end(), chosen) != writesInFolder.end();
-  if (holdsFolder && !holdWorkingFolder(command ? "mlayout " + chosen->get_name() : "mlayout"))
-    return 1;
-
-  parseEvaluator(runEvaluator, run.search.evaluator);
-  parseEvaluator(costEvaluator, cost.evaluator);
-  parseEvaluator(optimumEvaluator, optimum.evaluator);
-  if (modelApp->parsed()) return modelCommand(model, instance);
-  if (costApp->parsed()) {
-    cost.cache = costNoCache->count() == 0;
-    return costCommand(cost, instance);
-  }
-  if (optimumApp->parsed()) return optimumCommand(optimum, instance);
-  if (reportApp->parsed()) return reportCommand(report, instance);
-  if (summaryApp->parsed()) return summaryCommand(summary);
-  if (seedOption->count() > 0) run.search.seed = seed;
-  run.cache = noCacheFlag->count() == 0;
-  run.search.trace = traceFlag->count() > 0;
-  run.quiet = quietFlag->count() > 0;
-  return runCommand(run, instance);
+  if (generate.command->parsed()) return startGenerate(generate);
+  if (model.command->parsed()) return startModel(app, model);
+  if (cost.command->parsed()) return startCost(app, cost);
+  if (optimum.command->parsed()) return startOptimum(optimum);
+  if (report.command->parsed()) return startReport(report);
+  if (summary.command->parsed()) return summaryCommand(summary.options);
+  return startRun(run);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/solver_stats.h"
 #include "eval/evaluation.h"
 #include "io/io.h"
 

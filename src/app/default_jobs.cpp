@@ -1,7 +1,7 @@
 #include <climits>
 #include <thread>
 
-#include "app/commands.h"
+#include "app/default_jobs.h"
 
 int defaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();

@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "app/commands.h"
+#include "app/command_line.h"
 #include "io/io.h"
 
 int main(int argc, char** argv) {

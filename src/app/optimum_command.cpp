@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/progress_display.h"
 #include "data/instance_text.h"
 #include "io/io.h"
 #include "optimum/optimum.h"

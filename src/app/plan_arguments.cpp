@@ -1,7 +1,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/commands.h"
+#include "app/plan_arguments.h"
 
 bool parsePlanArguments(const std::vector<std::string>& words, const Instance& instance,
                         LayoutPlan& plan, std::string& error) {

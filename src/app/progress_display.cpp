@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/commands.h"
+#include "app/progress_display.h"
 #include "clock/clock.h"
 #include "io/io.h"
 #include "optimum/optimum.h"

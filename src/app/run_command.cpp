@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/solver_stats.h"
 #include "eval/evaluation.h"
 #include "io/io.h"
 #include "report/report.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/commands.h"
-#include "io/io.h"
+#include "app/solver_stats.h"
 #include "eval/evaluation.h"
+#include "io/io.h"
 #include "solver/solver.h"
 
 void reportSolverStats(const Evaluation& evaluation) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/progress_display.h"
 #include "io/io.h"
 #include "summary/summary.h"
 
