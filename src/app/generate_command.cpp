@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,34 +6,7 @@
 #include "app/commands.h"
 #include "data/instance_text.h"
 #include "direct/direct_solve.h"
-#include "direct/period_problem.h"
 #include "io/io.h"
-
-namespace {
-
-// The first period of `data` whose model has no solution (-1: none), with the rows that cannot
-// hold in `reason`. Whether a period has a solution does not depend on the layout (distances
-// only price the flows), so each period is solved once, with every flow free: the first
-// assignment of products to machines that fits their capacities ends the search. A period the
-// search cannot decide within its node limit counts as one with a solution.
-int periodWithoutSolution(const Instance& data, std::string& reason) {
-  PlanRow row(static_cast<size_t>(data.machines));
-  for (int u = 0; u < data.machines; ++u) row[static_cast<size_t>(u)] = u;
-  DirectSettings settings;
-  settings.maxNodes = 100000;
-  for (int s = 0; s < data.periods; ++s) {
-    PeriodProblem problem = periodProblem(data, s, row);
-    std::fill(problem.pairPrice.begin(), problem.pairPrice.end(), 0);
-    const DirectResult result = solvePeriodDirect(problem, settings);
-    if (result.status == DirectStatus::infeasible) {
-      reason = result.reason;
-      return s;
-    }
-  }
-  return -1;
-}
-
-}  // namespace
 
 int generateCommand(const GenerateOptions& options) {
   const Instance data = generateInstance(options.settings);

@@ -262,3 +262,20 @@ DirectResult solvePeriodDirect(const PeriodProblem& problem, const DirectSetting
   }
   return result;
 }
+
+int periodWithoutSolution(const Instance& data, std::string& reason) {
+  PlanRow row(static_cast<size_t>(data.machines));
+  for (int u = 0; u < data.machines; ++u) row[static_cast<size_t>(u)] = u;
+  DirectSettings settings;
+  settings.maxNodes = 100000;
+  for (int s = 0; s < data.periods; ++s) {
+    PeriodProblem problem = periodProblem(data, s, row);
+    std::fill(problem.pairPrice.begin(), problem.pairPrice.end(), 0);
+    const DirectResult result = solvePeriodDirect(problem, settings);
+    if (result.status == DirectStatus::infeasible) {
+      reason = result.reason;
+      return s;
+    }
+  }
+  return -1;
+}

@@ -98,3 +98,10 @@ struct DirectResult {
 // bound, so that the search only looks for cheaper choices.
 DirectResult solvePeriodDirect(const PeriodProblem& problem, const DirectSettings& settings = {},
                                const DirectChoice* incumbent = nullptr);
+
+// The first period of `data` whose model has no solution (-1: none), with the rows that cannot
+// hold in `reason`. Whether a period has a solution does not depend on the layout (distances
+// only price the flows), so each period is solved once, with every flow free: the first
+// assignment of products to machines that fits their capacities ends the search. A period the
+// search cannot decide within a node limit counts as one with a solution.
+int periodWithoutSolution(const Instance& data, std::string& reason);
