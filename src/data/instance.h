@@ -60,9 +60,9 @@ enum class ReadStatus { ok, cannotOpen, malformed };
 
 // Parses the text of a data file into `out`. The sizes come from the file: a file whose first
 // rows give the classic sizes is read token by token, rows split over lines included; any
-// other is read row by row, N from the first distance row, P from the first capability row, T
-// from the first demand row, each of them a row on one line, and every row of every section
-// checked against them. On a refused file returns false, leaves `out` unchanged and sets
+// other is read row by row, N from the first distance row and P from the first capability row,
+// each a row on one line, T from the number of transfer rows (P per period), and every row of
+// every section checked against them. On a refused file returns false, leaves `out` unchanged and sets
 // `error` to one line "FILE:LINE: section, row N: what is wrong" (FILE being `fileName`, LINE
 // the line of the token at fault or of the end of the file, N the data row from 1), or
 // "FILE: a plan's cost could exceed 2147483647: ..." with the bound and its parts when the data

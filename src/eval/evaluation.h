@@ -100,7 +100,7 @@ struct EvaluationSettings {
 };
 
 // The largest machines x products whose period models the MILP solves in reasonable time (8 x 8
-// takes it seconds a period, 10 x 12 far longer).
+// takes it a quarter of a second to a second a period, 10 x 12 far longer).
 constexpr long long kMilpReach = 64;
 
 // What the direct evaluator did in an evaluation's periods.
