@@ -279,8 +279,7 @@ TableStatus computePeriodCostTable(const Instance& data, int jobs, const TablePr
   }
 
   table.rows = models.rows;
-  table.cost.assign(static_cast<size_t>(data.periods),
-                    std::vector<int32_t>(models.rows.size(), 0));
+  table.cost.assign(static_cast<size_t>(data.periods), std::vector<int32_t>(models.rows.size(), 0));
   for (int task = 0; task < models.total; ++task)
     table.cost[models.tasks.period(task)][models.tasks.row(task)] =
         results.values[models.sameModelAs[task]];

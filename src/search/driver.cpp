@@ -100,11 +100,9 @@ bool traceIteration(const RunState& run, const Replication& replication, int ite
 // Draws and evaluates the initial plan, which starts the replication as its current and best
 // plan and sets the level, and shows and traces it as iteration 0. Returns false when the
 // evaluation stopped the run or the trace line could not be written.
-bool startFromInitialPlan(SearchContext& context, const RunState& run,
-                          Replication& replication) {
+bool startFromInitialPlan(SearchContext& context, const RunState& run, Replication& replication) {
   const Instance& instance = context.instance;
-  replication.currentPlan =
-      makeInitialPlan(context.random, instance.machines, instance.periods);
+  replication.currentPlan = makeInitialPlan(context.random, instance.machines, instance.periods);
   context.evaluation.solvePlansAhead({replication.currentPlan}, {});
   const int initialCost = context.evaluation.evaluatePlan(replication.currentPlan);
   // Without a model file no evaluation can give a cost: the run ends at the evaluation that
@@ -175,8 +173,7 @@ bool runIterations(SearchContext& context, RunState& run, Replication& replicati
     int cost = 0;
     if (!makeNeighbour(context, replication, neighbourPlan, cost)) return false;
     const bool accepted = judgeNeighbour(replication, neighbourPlan, cost);
-    if (!traceIteration(run, replication, replication.iteration + 1, cost, accepted))
-      return false;
+    if (!traceIteration(run, replication, replication.iteration + 1, cost, accepted)) return false;
     // The last of a row of rejections ends the replication before the level update and the
     // progress line.
     if (replication.stagnationCount == settings.rejections) break;

@@ -626,9 +626,7 @@ void WorkerPool::holdOverSpareTasks(const Batch& batch) {
   }
 }
 
-bool WorkerPool::stopCaught() const {
-  return caughtSignal != 0 && !settings_.endProcessOnSignal;
-}
+bool WorkerPool::stopCaught() const { return caughtSignal != 0 && !settings_.endProcessOnSignal; }
 
 void WorkerPool::killAll() {
   for (Worker& worker : workers_)

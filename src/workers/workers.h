@@ -161,10 +161,10 @@ class WorkerPool {
     const std::vector<std::string>& tasks;
     const ResultHandler& onResult;
     const BatchSettings& settings;
-    size_t needed;               // the tasks before this index are needed
-    size_t nextTask = 0;         // the first task not handed out yet
-    bool handingOut = true;      // false once onResult asked for no further task
-    std::string result;          // the last result read, its buffer kept from read to read
+    size_t needed;           // the tasks before this index are needed
+    size_t nextTask = 0;     // the first task not handed out yet
+    bool handingOut = true;  // false once onResult asked for no further task
+    std::string result;      // the last result read, its buffer kept from read to read
   };
   // The loop of runBatch: hands out the batch's tasks and takes in results until the batch's
   // needed tasks are done, and those held over from earlier batches that it awaits.
