@@ -71,8 +71,8 @@ struct PoolSettings {
   // SIGPIPE is ignored. One pool at a time may end the process. Either way a worker is ended when the pool's process
   // ends, however that ends.
   bool endProcessOnSignal = false;
-  // Takes the results of spare tasks held over from earlier batches (see BatchSettings::needed); unset, they
-  // are dropped.
+  // Takes the results of spare tasks held over from earlier batches (see
+  // BatchSettings::needed); unset, they are dropped.
   HeldOverHandler onHeldOver;
 };
 
