@@ -455,6 +455,26 @@ std::string decimal(__int128 value) {
   return digits;
 }
 
+// The total transfer of a period: what its products send to other products, summed row by
+// row, and the first row after which the running total leaves the range of a 32-bit int (-1
+// when none does).
+struct PeriodTransfer {
+  long long total = 0;
+  int rowOutOfRange = -1;
+};
+
+PeriodTransfer periodTransfer(const Instance& read, int period) {
+  PeriodTransfer transfer;
+  const int p = read.products;
+  for (int q = 0; q < p; ++q) {
+    for (int r = 0; r < p; ++r)
+      if (q != r) transfer.total += read.transfer[period][q][r];
+    if (transfer.rowOutOfRange < 0 && (transfer.total > INT32_MAX || transfer.total < INT32_MIN))
+      transfer.rowOutOfRange = q;
+  }
+  return transfer;
+}
+
 // The sums the models write as one number must fit, and no plan may cost more than kMaxCost
 // nor less than -kMaxCost. Returns false with the message otherwise.
 bool checkTotals(const Instance& read, const Instance& lines, const Reader& reader,
@@ -463,16 +483,12 @@ bool checkTotals(const Instance& read, const Instance& lines, const Reader& read
   // The models write the total transfer and the total demand of a period as one number. A
   // message names the row whose last value took the running total out of the range.
   for (int s = 0; s < t; ++s) {
-    long long total = 0;
-    for (int q = 0; q < p; ++q) {
-      for (int r = 0; r < p; ++r) {
-        if (q != r) total += read.transfer[s][q][r];
-      }
-      if (total > INT32_MAX || total < INT32_MIN) {
-        error = reader.where(lines.transfer[s][q][p - 1], "transfers", s * p + q + 1) +
-                "the total transfer of period " + std::to_string(s) + " does not fit a 32-bit int";
-        return false;
-      }
+    const PeriodTransfer transfer = periodTransfer(read, s);
+    if (transfer.rowOutOfRange >= 0) {
+      const int q = transfer.rowOutOfRange;
+      error = reader.where(lines.transfer[s][q][p - 1], "transfers", s * p + q + 1) +
+              "the total transfer of period " + std::to_string(s) + " does not fit a 32-bit int";
+      return false;
     }
   }
   for (int s = 0; s < t; ++s) {
@@ -492,13 +508,7 @@ bool checkTotals(const Instance& read, const Instance& lines, const Reader& read
   // absolute value; a period with a negative total or transfer has no solution and adds
   // nothing. Each location pays its rearrangement cost at most once per change of period.
   long long totalTransfer = 0;
-  for (int s = 0; s < t; ++s) {
-    long long periodTotal = 0;
-    for (int q = 0; q < p; ++q)
-      for (int r = 0; r < p; ++r)
-        if (q != r) periodTotal += read.transfer[s][q][r];
-    totalTransfer += std::max(periodTotal, 0LL);
-  }
+  for (int s = 0; s < t; ++s) totalTransfer += std::max(periodTransfer(read, s).total, 0LL);
   long long rearrangement = 0;
   for (int u = 0; u < n; ++u)
     rearrangement += std::llabs(static_cast<long long>(read.rearrangementCost[u]));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "eval/solve_ahead.h"
@@ -311,6 +312,12 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
 
   PoolFailure failure;
   batchNeeded_ = needed;
+  BatchSettings batch;
+  batch.affinities = std::move(group.periods);
+  batch.needed = needed;
+  batch.awaitHeldOver = [&](const std::string& task) {
+    return group.awaited.count(modelKeyOf(instance_, task)) != 0;
+  };
   const PoolStatus status = pool_.runBatch(
       group.tasks,
       [&](size_t task, const std::string& answer) {
@@ -318,10 +325,7 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
         takeAnswer(model.key, model.text, answer);
         return true;
       },
-      failure, {}, group.periods, needed,
-      [&](const std::string& task) {
-        return group.awaited.count(modelKeyOf(instance_, task)) != 0;
-      });
+      failure, batch);
   // The spare models still in hand are held over; the pool hands their answers on when they
   // come.
   if (status != PoolStatus::ok) stopWorkers("the worker processes stopped: " + failure.message);

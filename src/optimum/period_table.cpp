@@ -89,6 +89,167 @@ bool readResult(const std::string& bytes, SolveOutcome& solve) {
   return true;
 }
 
+// The models of the table: every permutation row in every period, each distinct model solved
+// once.
+struct TableModels {
+  std::vector<PlanRow> rows;
+  Tasks tasks;
+  int total = 0;                      // rows x periods
+  std::vector<int> sameModelAs;       // of every task, firstTaskWithSameModel
+  std::vector<int> copies;            // how many tasks share the task's model
+  std::vector<int> modelTasks;        // the tasks that are solved, in task order
+  std::vector<std::string> taskList;  // their bytes, one pool task each
+
+  // "period P, row M M M", for messages.
+  std::string modelText(int task) const {
+    return "period " + std::to_string(tasks.period(task)) + ", row " +
+           rowText(rows[tasks.row(task)]);
+  }
+};
+
+TableModels tableModels(const Instance& data) {
+  TableModels models{permutationRows(data.machines), Tasks{data.periods}, 0, {}, {}, {}, {}};
+  models.total = static_cast<int>(models.rows.size()) * data.periods;
+  models.sameModelAs = firstTaskWithSameModel(data, models.rows, models.tasks, models.total);
+  models.copies.assign(static_cast<size_t>(models.total), 0);
+  for (int task = 0; task < models.total; ++task) {
+    ++models.copies[models.sameModelAs[task]];
+    if (models.sameModelAs[task] != task) continue;
+    models.modelTasks.push_back(task);
+    models.taskList.push_back(taskBytes(task));
+  }
+  return models;
+}
+
+// The outcomes of the solved models as they come, and the progress they make.
+struct TableResults {
+  TableResults(const TableModels& tableModels, const TableProgress& tableProgress)
+      : models(tableModels),
+        progress(tableProgress),
+        values(static_cast<size_t>(tableModels.total), 0) {}
+
+  // Takes the result of solved model `index` (of models.modelTasks). Returns false once a
+  // model has no solution: no further model need be handed out.
+  bool take(size_t index, const std::string& bytes) {
+    const int task = models.modelTasks[index];
+    SolveOutcome solve;
+    if (!readResult(bytes, solve)) solve.message = "the worker's answer is cut short";
+    if (solve.found) {
+      values[task] = truncateObjective(solve.objective);
+    } else if (firstUnsolved < 0 || task < firstUnsolved) {
+      // Tasks go out in order and the ones in hand are still finished, so once the work stops
+      // every task before the first failure has been solved: the first failure found is the
+      // same for every number of workers. A task that shares a model comes after the task that
+      // solves it, so it cannot fail first.
+      firstUnsolved = task;
+      firstUnsolvedSolve = solve;
+    }
+    doneCount += models.copies[task];
+    showProgress();
+    return firstUnsolved < 0;
+  }
+
+  void showProgress() const {
+    if (progress) progress(doneCount, models.total);
+  }
+
+  const TableModels& models;
+  const TableProgress& progress;
+  std::vector<int32_t> values;  // of every solved task, its optimum
+  int doneCount = 0;            // tasks whose model is solved, copies included
+  int firstUnsolved = -1;       // the first task whose model has no solution
+  SolveOutcome firstUnsolvedSolve;
+};
+
+// The direct evaluator's solves in this process, in task order until one finds no solution;
+// the models it cannot settle then go to `jobs` workers all the same, whose MILP writes its
+// model file in a folder of its own. Returns what runTasks returned (ok when no worker was
+// needed), a lost task named by its index in models.modelTasks.
+PoolStatus solveDirectFirst(const Instance& data, const TableModels& models, int jobs,
+                            const TaskSolver& solveTask, TableResults& results,
+                            PoolFailure& poolFailure) {
+  std::vector<size_t> left;
+  std::vector<std::string> leftTasks;
+  bool goOn = true;
+  for (size_t index = 0; index < models.taskList.size() && goOn; ++index) {
+    const int task = models.modelTasks[index];
+    const PlanRow& row = models.rows[models.tasks.row(task)];
+    const DirectResult direct =
+        solvePeriodDirect(periodProblem(data, models.tasks.period(task), row));
+    if (direct.status == DirectStatus::unproven) {
+      left.push_back(index);
+      leftTasks.push_back(models.taskList[index]);
+      continue;
+    }
+    SolveOutcome outcome;
+    outcome.found = direct.status == DirectStatus::optimal;
+    outcome.objective = static_cast<double>(direct.objective);
+    if (!outcome.found) outcome.message = "the solve found no solution";
+    goOn = results.take(index, resultBytes(outcome));
+  }
+  PoolStatus status = PoolStatus::ok;
+  if (goOn && !leftTasks.empty())
+    status = runTasks(
+        jobs, leftTasks, solveTask,
+        [&](size_t index, const std::string& bytes) { return results.take(left[index], bytes); },
+        poolFailure, [&]() { results.showProgress(); });
+  if (status == PoolStatus::workerDied && poolFailure.task >= 0)
+    poolFailure.task = static_cast<long>(left[static_cast<size_t>(poolFailure.task)]);
+  return status;
+}
+
+// Solves every model of the table into `results`, with `jobs` workers. Returns what the pool
+// returned, a lost task named by its index in models.modelTasks.
+PoolStatus solveModels(const Instance& data, const TableModels& models, int jobs,
+                       Evaluator evaluator, TableResults& results, PoolFailure& poolFailure) {
+  // Runs in a worker, which has its own copy of the model texts.
+  ModelTexts texts(data);
+  const TaskSolver solveTask = [&](const std::string& bytes) {
+    int32_t task = -1;
+    if (bytes.size() == sizeof task) std::memcpy(&task, bytes.data(), sizeof task);
+    if (task < 0 || task >= models.total) {
+      SolveOutcome unknown;
+      unknown.message = "the worker was given no model";
+      return resultBytes(unknown);
+    }
+    return resultBytes(solvePeriodOptimum(texts, models.rows[models.tasks.row(task)],
+                                          models.tasks.period(task), evaluator));
+  };
+  // Direct solves of this many models take well under a second here: a pool would only add
+  // its messages.
+  constexpr size_t kModelsSolvedHere = 20000;
+  if (evaluator == Evaluator::direct && (jobs <= 1 || models.taskList.size() <= kModelsSolvedHere))
+    return solveDirectFirst(data, models, jobs, solveTask, results, poolFailure);
+  return runTasks(
+      jobs, models.taskList, solveTask,
+      [&](size_t index, const std::string& bytes) { return results.take(index, bytes); },
+      poolFailure, [&]() { results.showProgress(); });
+}
+
+// The table's failure for a pool that could not go on (`status` not ok).
+TableStatus poolTableStatus(PoolStatus status, const PoolFailure& poolFailure,
+                            const TableModels& models, TableFailure& failure) {
+  failure.message = poolFailure.message;
+  switch (status) {
+    case PoolStatus::workerDied: {
+      const int task = poolFailure.task >= 0 ? models.modelTasks[poolFailure.task] : -1;
+      if (task >= 0) {
+        failure.message += " while solving " + models.modelText(task);
+        failure.period = models.tasks.period(task);
+        failure.rowIndex = models.tasks.row(task);
+      }
+      return TableStatus::workerDied;
+    }
+    case PoolStatus::interrupted:
+      failure.signal = poolFailure.signal;
+      return TableStatus::interrupted;
+    case PoolStatus::ok:
+    case PoolStatus::systemError:
+      break;
+  }
+  return TableStatus::systemError;
+}
+
 }  // namespace
 
 void endBySignal(int signal) {
@@ -102,132 +263,25 @@ void endBySignal(int signal) {
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
                                    PeriodCostTable& table, TableFailure& failure,
                                    Evaluator evaluator) {
-  const std::vector<PlanRow> rows = permutationRows(data.machines);
-  const Tasks tasks{data.periods};
-  const int total = static_cast<int>(rows.size()) * data.periods;
-  const auto modelText = [&](int task) {
-    return "period " + std::to_string(tasks.period(task)) + ", row " +
-           rowText(rows[tasks.row(task)]);
-  };
   failure = TableFailure{};
-  const std::vector<int> sameModelAs = firstTaskWithSameModel(data, rows, tasks, total);
-  std::vector<int> copies(total, 0);  // how many tasks share the task's model
-  std::vector<int> modelTasks;        // the tasks that are solved, in task order
-  std::vector<std::string> taskList;
-  for (int task = 0; task < total; ++task) {
-    ++copies[sameModelAs[task]];
-    if (sameModelAs[task] != task) continue;
-    modelTasks.push_back(task);
-    taskList.push_back(taskBytes(task));
-  }
-
-  std::vector<int32_t> values(total, 0);
-  int doneCount = 0;
-  int firstUnsolved = -1;
-  SolveOutcome firstUnsolvedSolve;
-  const auto onResult = [&](size_t index, const std::string& bytes) {
-    const int task = modelTasks[index];
-    SolveOutcome solve;
-    if (!readResult(bytes, solve)) solve.message = "the worker's answer is cut short";
-    if (solve.found) {
-      values[task] = truncateObjective(solve.objective);
-    } else if (firstUnsolved < 0 || task < firstUnsolved) {
-      // Tasks go out in order and the ones in hand are still finished, so once the work stops
-      // every task before the first failure has been solved: the first failure found is the
-      // same for every number of workers. A task that shares a model comes after the task that
-      // solves it, so it cannot fail first.
-      firstUnsolved = task;
-      firstUnsolvedSolve = solve;
-    }
-    doneCount += copies[task];
-    if (progress) progress(doneCount, total);
-    return firstUnsolved < 0;
-  };
-  const auto onWait = [&]() {
-    if (progress) progress(doneCount, total);
-  };
-
-  // Runs in a worker, which has its own copy of the model texts.
-  ModelTexts texts(data);
-  const auto solveTask = [&](const std::string& bytes) {
-    int32_t task = -1;
-    if (bytes.size() == sizeof task) std::memcpy(&task, bytes.data(), sizeof task);
-    if (task < 0 || task >= total) {
-      SolveOutcome unknown;
-      unknown.message = "the worker was given no model";
-      return resultBytes(unknown);
-    }
-    return resultBytes(
-        solvePeriodOptimum(texts, rows[tasks.row(task)], tasks.period(task), evaluator));
-  };
-
+  const TableModels models = tableModels(data);
+  TableResults results(models, progress);
   PoolFailure poolFailure;
-  PoolStatus status = PoolStatus::ok;
-  // Direct solves of this many models take well under a second here: a pool would only add
-  // its messages. A model that the direct evaluator cannot settle goes to a worker all the
-  // same, whose MILP writes its model file in a folder of its own.
-  constexpr size_t kModelsSolvedHere = 20000;
-  if (evaluator == Evaluator::direct && (jobs <= 1 || taskList.size() <= kModelsSolvedHere)) {
-    std::vector<size_t> left;
-    std::vector<std::string> leftTasks;
-    bool goOn = true;
-    for (size_t index = 0; index < taskList.size() && goOn; ++index) {
-      const int task = modelTasks[index];
-      const PlanRow& row = rows[tasks.row(task)];
-      const DirectResult direct = solvePeriodDirect(periodProblem(data, tasks.period(task), row));
-      if (direct.status == DirectStatus::unproven) {
-        left.push_back(index);
-        leftTasks.push_back(taskList[index]);
-        continue;
-      }
-      SolveOutcome outcome;
-      outcome.found = direct.status == DirectStatus::optimal;
-      outcome.objective = static_cast<double>(direct.objective);
-      if (!outcome.found) outcome.message = "the solve found no solution";
-      goOn = onResult(index, resultBytes(outcome));
-    }
-    if (goOn && !leftTasks.empty())
-      status = runTasks(
-          jobs, leftTasks, solveTask,
-          [&](size_t index, const std::string& bytes) { return onResult(left[index], bytes); },
-          poolFailure, onWait);
-    if (status == PoolStatus::workerDied && poolFailure.task >= 0)
-      poolFailure.task = static_cast<long>(left[static_cast<size_t>(poolFailure.task)]);
-  } else {
-    status = runTasks(jobs, taskList, solveTask, onResult, poolFailure, onWait);
-  }
-  switch (status) {
-    case PoolStatus::ok:
-      break;
-    case PoolStatus::workerDied: {
-      const int task = poolFailure.task >= 0 ? modelTasks[poolFailure.task] : -1;
-      failure.message = poolFailure.message;
-      if (task >= 0) {
-        failure.message += " while solving " + modelText(task);
-        failure.period = tasks.period(task);
-        failure.rowIndex = tasks.row(task);
-      }
-      return TableStatus::workerDied;
-    }
-    case PoolStatus::systemError:
-      failure.message = poolFailure.message;
-      return TableStatus::systemError;
-    case PoolStatus::interrupted:
-      failure.message = poolFailure.message;
-      failure.signal = poolFailure.signal;
-      return TableStatus::interrupted;
-  }
-  if (firstUnsolved >= 0) {
-    failure.period = tasks.period(firstUnsolved);
-    failure.rowIndex = tasks.row(firstUnsolved);
-    failure.solve = firstUnsolvedSolve;
-    failure.message = modelText(firstUnsolved) + ": " + firstUnsolvedSolve.message;
+  const PoolStatus status = solveModels(data, models, jobs, evaluator, results, poolFailure);
+  if (status != PoolStatus::ok) return poolTableStatus(status, poolFailure, models, failure);
+  if (results.firstUnsolved >= 0) {
+    const int task = results.firstUnsolved;
+    failure.period = models.tasks.period(task);
+    failure.rowIndex = models.tasks.row(task);
+    failure.solve = results.firstUnsolvedSolve;
+    failure.message = models.modelText(task) + ": " + results.firstUnsolvedSolve.message;
     return TableStatus::unsolved;
   }
 
-  table.rows = rows;
-  table.cost.assign(static_cast<size_t>(data.periods), std::vector<int32_t>(rows.size(), 0));
-  for (int task = 0; task < total; ++task)
-    table.cost[tasks.period(task)][tasks.row(task)] = values[sameModelAs[task]];
+  table.rows = models.rows;
+  table.cost.assign(static_cast<size_t>(data.periods), std::vector<int32_t>(models.rows.size(), 0));
+  for (int task = 0; task < models.total; ++task)
+    table.cost[models.tasks.period(task)][models.tasks.row(task)] =
+        results.values[models.sameModelAs[task]];
   return TableStatus::ok;
 }

@@ -61,6 +61,165 @@ void showSearchProgress(const SearchContext& context, const RunState& run, int i
   showProgressLine(text);
 }
 
+// Where a running replication stands.
+struct Replication {
+  LayoutPlan currentPlan;
+  int currentCost = 0;
+  LayoutPlan bestPlan;  // the replication's best so far
+  int bestCost = 0;
+  int level = 0;      // a neighbour that costs no more than this is accepted
+  int levelStep = 0;  // how far the level falls after each iteration
+  int iteration = 0;
+  int stagnationCount = 0;  // neighbours rejected in a row
+};
+
+// Resets the evaluation counters, announces the replication and starts its clock.
+void beginReplication(SearchContext& context, RunState& run) {
+  EvaluationState& counters = context.evaluation.state;
+  counters.milpSeconds = 0.0;
+  counters.milpSolveCount = 0;
+  counters.evaluationCount = 0;
+  std::printf("REPLICATION %d IS COMMENCING\n", run.replicationNumber);
+  run.replicationStartTicks = context.ticks();
+}
+
+// A trace line is written once an iteration's decision is made, before any exit, so that the
+// iteration that ends the replication has one too. It shows the level the neighbour was judged
+// against (not yet lowered) and the current and best costs after the decision. Returns false
+// when the line could not be written.
+bool traceIteration(const RunState& run, const Replication& replication, int iterationNumber,
+                    int neighbourCost, bool accepted) {
+  if (!run.trace) return true;
+  char line[96];
+  std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", run.replicationNumber,
+                iterationNumber, replication.level, replication.currentCost, neighbourCost,
+                accepted ? 1 : 0, replication.bestCost);
+  return writeSearchTrace("at", line);
+}
+
+// Draws and evaluates the initial plan, which starts the replication as its current and best
+// plan and sets the level, and shows and traces it as iteration 0. Returns false when the
+// evaluation stopped the run or the trace line could not be written.
+bool startFromInitialPlan(SearchContext& context, const RunState& run, Replication& replication) {
+  const Instance& instance = context.instance;
+  replication.currentPlan = makeInitialPlan(context.random, instance.machines, instance.periods);
+  context.evaluation.solvePlansAhead({replication.currentPlan}, {});
+  const int initialCost = context.evaluation.evaluatePlan(replication.currentPlan);
+  // Without a model file no evaluation can give a cost: the run ends at the evaluation that
+  // found it, with the writer's message.
+  if (context.evaluation.state.stopped()) return false;
+  std::printf("INITCost= %d\n", initialCost);
+
+  replication.currentCost = initialCost;
+  replication.bestPlan = replication.currentPlan;
+  replication.bestCost = initialCost;
+  replication.level = initialCost;
+  replication.levelStep = initialCost / context.settings.levelDivisor;
+  showSearchProgress(context, run, replication.iteration, replication.currentCost,
+                     replication.bestCost);
+  return traceIteration(run, replication, 0, initialCost, true);
+}
+
+// Changes `neighbourPlan`, a copy of the current plan, by one move (drawn at random between
+// the two insertions) and, when that beats the current cost, by a resequencing. Returns false
+// when an evaluation stopped the run; otherwise `cost` is the neighbour's.
+bool makeNeighbour(SearchContext& context, const Replication& replication,
+                   LayoutPlan& neighbourPlan, int& cost) {
+  const EvaluationState& counters = context.evaluation.state;
+  cost = (context.random.next() % 2 == 1) ? context.moves.randomInsertion(context, neighbourPlan)
+                                          : context.moves.sweepInsertion(context, neighbourPlan);
+  if (counters.stopped()) return false;
+  if (cost < replication.currentCost) cost = context.moves.resequence(context, neighbourPlan);
+  return !counters.stopped();
+}
+
+// Accepts the neighbour as the current plan when it is a new replication best, whatever the
+// level, or costs no more than the level; counts a rejection otherwise. Returns whether it was
+// accepted.
+bool judgeNeighbour(Replication& replication, const LayoutPlan& neighbourPlan, int cost) {
+  const bool newReplicationBest = cost < replication.bestCost;
+  if (newReplicationBest) {
+    replication.bestCost = cost;
+    replication.bestPlan = neighbourPlan;
+  }
+  const bool accepted = newReplicationBest || cost <= replication.level;
+  if (accepted) {
+    replication.currentCost = cost;
+    replication.currentPlan = neighbourPlan;
+    replication.stagnationCount = 0;
+  } else {
+    ++replication.stagnationCount;
+  }
+  return accepted;
+}
+
+// The level stops at the lowest int instead of wrapping round: below every cost it accepts
+// nothing but a new best, however many iterations a replication is given.
+void lowerLevel(Replication& replication) {
+  const int lowest = std::numeric_limits<int>::min();
+  replication.level = replication.level < lowest + replication.levelStep
+                          ? lowest
+                          : replication.level - replication.levelStep;
+}
+
+// The iterations of the replication, until a row of rejections, the time limit or the number
+// of iterations ends it. Returns false when an evaluation stopped the run or a trace line could
+// not be written.
+bool runIterations(SearchContext& context, RunState& run, Replication& replication) {
+  const SearchSettings& settings = context.settings;
+  LayoutPlan neighbourPlan;
+  for (;;) {
+    neighbourPlan = replication.currentPlan;
+    int cost = 0;
+    if (!makeNeighbour(context, replication, neighbourPlan, cost)) return false;
+    const bool accepted = judgeNeighbour(replication, neighbourPlan, cost);
+    if (!traceIteration(run, replication, replication.iteration + 1, cost, accepted)) return false;
+    // The last of a row of rejections ends the replication before the level update and the
+    // progress line.
+    if (replication.stagnationCount == settings.rejections) break;
+
+    lowerLevel(replication);
+    ++replication.iteration;
+    showSearchProgress(context, run, replication.iteration, replication.currentCost,
+                       replication.bestCost);
+    run.elapsedSeconds = secondsSinceReplicationStart(context, run);
+    if (run.elapsedSeconds > settings.timeLimitSeconds) break;
+    if (consoleShowsDetail()) std::printf("RepBestCost= %d\n", replication.bestCost);
+    if (replication.iteration >= settings.iterations) break;
+  }
+  clearProgressLine();
+  return true;
+}
+
+// The end of the replication: its summary on the console, the run's best lowered when it found
+// a better plan, and its record in "Replication_Seq_Cost.xls". Returns false when the record
+// could not be written (nothing more is printed then).
+bool recordReplication(SearchContext& context, RunState& run, const Replication& replication) {
+  const EvaluationState& counters = context.evaluation.state;
+  std::printf("Replication Cost= %4d\n", replication.bestCost);
+  std::printf("Replication Best Sequence =\n");
+  for (const PlanRow& row : replication.bestPlan) {
+    for (int machine : row) std::printf("%4d", machine);
+    std::printf("\n");
+  }
+  std::printf("\n");
+  std::printf("Number of Fitness Evaluation =%d\n", counters.evaluationCount);
+  if (replication.bestCost < run.overallBestCost) {
+    run.overallBestCost = replication.bestCost;
+    run.overallBestPlan = replication.bestPlan;
+  }
+  run.elapsedSeconds = secondsSinceReplicationStart(context, run);
+  std::printf("Replication %d took %.3f seconds to execute\n", run.replicationNumber,
+              run.elapsedSeconds);
+  if (!appendReplicationRecord(replication.bestPlan, replication.bestCost, run.elapsedSeconds,
+                               counters.evaluationCount))
+    return false;
+  std::printf("\n");
+  std::printf("MILP TOOK %.3f seconds to execute with %d fitness evaluations\n",
+              counters.milpSeconds, counters.milpSolveCount);
+  return true;
+}
+
 }  // namespace
 
 int readRunData(const RunOptions& options, Instance& instance) {
@@ -115,109 +274,11 @@ std::string runSettingsText(const RunOptions& options, uint32_t seed) {
 }
 
 int runReplication(SearchContext& context, RunState& run) {
-  EvaluationState& counters = context.evaluation.state;
-  const SearchSettings& settings = context.settings;
-  counters.milpSeconds = 0.0;
-  counters.milpSolveCount = 0;
-  counters.evaluationCount = 0;
-  std::printf("REPLICATION %d IS COMMENCING\n", run.replicationNumber);
-  run.replicationStartTicks = context.ticks();
-
-  const Instance& instance = context.instance;
-  LayoutPlan currentPlan = makeInitialPlan(context.random, instance.machines, instance.periods);
-  context.evaluation.solvePlansAhead({currentPlan}, {});
-  const int initialCost = context.evaluation.evaluatePlan(currentPlan);
-  // Without a model file no evaluation can give a cost: the run ends at the evaluation that
-  // found it, with the writer's message.
-  if (counters.stopped()) return 1;
-  std::printf("INITCost= %d\n", initialCost);
-
-  LayoutPlan neighbourPlan = zeroPlan(instance.machines, instance.periods);
-  LayoutPlan replicationBestPlan = currentPlan;
-  int replicationBestCost = initialCost;
-  int currentCost = initialCost;
-  int level = initialCost;
-  const int levelStep = initialCost / settings.levelDivisor;
-  int iteration = 0;
-  int stagnationCount = 0;
-  showSearchProgress(context, run, iteration, currentCost, replicationBestCost);
-
-  // A trace line is written once an iteration's decision is made, before any exit, so that the
-  // iteration that ends the replication has one too. It shows the level the neighbour was
-  // judged against (not yet lowered) and the current and best costs after the decision.
-  const auto traced = [&](int iterationNumber, int neighbourCost, bool accepted) {
-    if (!run.trace) return true;
-    char line[96];
-    std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\n", run.replicationNumber,
-                  iterationNumber, level, currentCost, neighbourCost, accepted ? 1 : 0,
-                  replicationBestCost);
-    return writeSearchTrace("at", line);
-  };
-  if (!traced(0, initialCost, true)) return 1;
-
-  for (;;) {
-    neighbourPlan = currentPlan;
-    int cost = (context.random.next() % 2 == 1)
-                   ? context.moves.randomInsertion(context, neighbourPlan)
-                   : context.moves.sweepInsertion(context, neighbourPlan);
-    if (counters.stopped()) return 1;
-    if (cost < currentCost) cost = context.moves.resequence(context, neighbourPlan);
-    if (counters.stopped()) return 1;
-
-    // A new replication best is accepted whatever the level.
-    const bool newReplicationBest = cost < replicationBestCost;
-    if (newReplicationBest) {
-      replicationBestCost = cost;
-      replicationBestPlan = neighbourPlan;
-    }
-    const bool accepted = newReplicationBest || cost <= level;
-    if (accepted) {
-      currentCost = cost;
-      currentPlan = neighbourPlan;
-      stagnationCount = 0;
-    } else {
-      ++stagnationCount;
-    }
-    if (!traced(iteration + 1, cost, accepted)) return 1;
-    // The last of a row of rejections ends the replication before the level update and the
-    // progress line.
-    if (stagnationCount == settings.rejections) break;
-
-    // The level stops at the lowest int instead of wrapping round: below every cost it
-    // accepts nothing but a new best, however many iterations a replication is given.
-    level = level < std::numeric_limits<int>::min() + levelStep ? std::numeric_limits<int>::min()
-                                                                : level - levelStep;
-    ++iteration;
-    showSearchProgress(context, run, iteration, currentCost, replicationBestCost);
-    run.elapsedSeconds = secondsSinceReplicationStart(context, run);
-    if (run.elapsedSeconds > settings.timeLimitSeconds) break;
-    if (consoleShowsDetail()) std::printf("RepBestCost= %d\n", replicationBestCost);
-    if (iteration >= settings.iterations) break;
-  }
-  clearProgressLine();
-
-  std::printf("Replication Cost= %4d\n", replicationBestCost);
-  std::printf("Replication Best Sequence =\n");
-  for (const PlanRow& row : replicationBestPlan) {
-    for (int machine : row) std::printf("%4d", machine);
-    std::printf("\n");
-  }
-  std::printf("\n");
-  std::printf("Number of Fitness Evaluation =%d\n", counters.evaluationCount);
-  if (replicationBestCost < run.overallBestCost) {
-    run.overallBestCost = replicationBestCost;
-    run.overallBestPlan = replicationBestPlan;
-  }
-  run.elapsedSeconds = secondsSinceReplicationStart(context, run);
-  std::printf("Replication %d took %.3f seconds to execute\n", run.replicationNumber,
-              run.elapsedSeconds);
-  if (!appendReplicationRecord(replicationBestPlan, replicationBestCost, run.elapsedSeconds,
-                               counters.evaluationCount))
-    return 1;
-  std::printf("\n");
-  std::printf("MILP TOOK %.3f seconds to execute with %d fitness evaluations\n",
-              counters.milpSeconds, counters.milpSolveCount);
-  return 0;
+  beginReplication(context, run);
+  Replication replication;
+  if (!startFromInitialPlan(context, run, replication)) return 1;
+  if (!runIterations(context, run, replication)) return 1;
+  return recordReplication(context, run, replication) ? 0 : 1;
 }
 
 int runGreatDeluge(const RunOptions& options, SearchContext& context, RunState& run) {

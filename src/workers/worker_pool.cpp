@@ -244,6 +244,13 @@ std::string interruptedText() {
          ")";
 }
 
+// interrupted, `failure` naming the stop signal caught.
+PoolStatus interruption(PoolFailure& failure) {
+  failure.message = interruptedText();
+  failure.signal = caughtSignal;
+  return PoolStatus::interrupted;
+}
+
 [[noreturn]] void workerMain(int taskFd, int resultFd, const std::string& folder,
                              const TaskSolver& solve, pid_t parent) {
   // The pool decides what a stop signal does to its workers; they were forked with the
@@ -464,15 +471,14 @@ PoolStatus WorkerPool::loseWorker(size_t number, const std::string& why, PoolFai
 
 PoolStatus WorkerPool::runBatch(const std::vector<std::string>& tasks,
                                 const ResultHandler& onResult, PoolFailure& failure,
-                                const WaitHandler& onWait, const std::vector<int>& affinities,
-                                size_t needed, const HeldOverFilter& awaitHeldOver) {
+                                const BatchSettings& batch) {
   failure = PoolFailure{};
   if (workers_.empty()) {
     failure.message = "the worker pool is not running";
     return PoolStatus::systemError;
   }
-  return serve(tasks, std::min(needed, tasks.size()), onResult, awaitHeldOver, failure, onWait,
-               affinities);
+  Batch running(tasks, onResult, batch);
+  return serve(running, failure);
 }
 
 std::vector<std::string> WorkerPool::heldOverTasks() const {
@@ -482,124 +488,145 @@ std::vector<std::string> WorkerPool::heldOverTasks() const {
   return tasks;
 }
 
-PoolStatus WorkerPool::serve(const std::vector<std::string>& tasks, size_t needed,
-                             const ResultHandler& onResult,
-                             const HeldOverFilter& awaitHeldOver, PoolFailure& failure,
-                             const WaitHandler& onWait, const std::vector<int>& affinities) {
-  const bool withAffinities = affinities.size() == tasks.size();
-  size_t nextTask = 0;
-  bool handingOut = true;
+PoolStatus WorkerPool::serve(Batch& batch, PoolFailure& failure) {
   PoolStatus status = PoolStatus::ok;
   std::vector<pollfd> polled;
   std::vector<size_t> polledWorker;
-  std::string result;
   while (status == PoolStatus::ok) {
-    if (caughtSignal != 0 && !settings_.endProcessOnSignal) {
-      failure.message = interruptedText();
-      failure.signal = caughtSignal;
-      status = PoolStatus::interrupted;
+    if (stopCaught()) {
+      status = interruption(failure);
       break;
     }
-    // A worker that cannot take its task has died; its result pipe shows that.
-    while (handingOut && nextTask < tasks.size()) {
-      const long k = freeWorkerFor(withAffinities ? affinities[nextTask] : -1);
-      if (k < 0) break;
-      Worker& worker = workers_[static_cast<size_t>(k)];
-      worker.task = static_cast<long>(nextTask);
-      worker.taskStart = monotonicSeconds();
-      if (withAffinities && std::find(worker.affinities.begin(), worker.affinities.end(),
-                                      affinities[nextTask]) == worker.affinities.end())
-        worker.affinities.push_back(affinities[nextTask]);
-      writeTask(worker.taskFd, tasks[nextTask]);
-      ++nextTask;
-    }
-    // Done once no needed task is left to hand out or in hand (and, when asked, no task held
-    // over), the free workers having taken what spare tasks they could: the spare tasks in
-    // hand are held over.
-    bool waiting = handingOut && nextTask < needed;
-    for (const Worker& worker : workers_)
-      if ((worker.task >= 0 && static_cast<size_t>(worker.task) < needed) ||
-          (worker.heldOver && awaitHeldOver && awaitHeldOver(worker.heldTask)))
-        waiting = true;
-    if (!waiting) break;
-    polled.clear();
-    polledWorker.clear();
-    double earliestStart = -1.0;
-    for (size_t k = 0; k < workers_.size(); ++k) {
-      if (!busy(workers_[k])) continue;
-      polled.push_back(pollfd{workers_[k].resultFd, POLLIN, 0});
-      polledWorker.push_back(k);
-      if (earliestStart < 0.0 || workers_[k].taskStart < earliestStart)
-        earliestStart = workers_[k].taskStart;
-    }
+    handOutTasks(batch);
+    if (!batchWaiting(batch)) break;
+    listBusyWorkers(polled, polledWorker);
     if (polled.empty()) break;
-    int waitMilliseconds = 1000;
-    if (settings_.taskSeconds > 0.0) {
-      const double left = earliestStart + settings_.taskSeconds - monotonicSeconds();
-      waitMilliseconds = static_cast<int>(std::clamp(std::ceil(left * 1000.0), 0.0, 1000.0));
-    }
-    const int ready = poll(polled.data(), polled.size(), waitMilliseconds);
-    if (caughtSignal != 0 && !settings_.endProcessOnSignal) continue;
+    const int ready = poll(polled.data(), polled.size(), pollMilliseconds());
+    if (stopCaught()) continue;
     if (ready < 0 && errno != EINTR) {
       failure.message = std::string("cannot wait for the workers: ") + std::strerror(errno);
       status = PoolStatus::systemError;
       break;
     }
     for (size_t p = 0; p < polled.size() && status == PoolStatus::ok; ++p) {
-      const size_t k = polledWorker[p];
-      Worker& worker = workers_[k];
+      const size_t number = polledWorker[p];
       if (polled[p].revents != 0) {
-        if (readMessage(worker.resultFd, result)) {
-          if (worker.heldOver) {
-            worker.heldOver = false;
-            const std::string task = std::move(worker.heldTask);
-            worker.heldTask.clear();
-            if (settings_.onHeldOver) settings_.onHeldOver(task, result);
-            continue;
-          }
-          const size_t task = static_cast<size_t>(worker.task);
-          worker.task = -1;
-          if (onResult && !onResult(task, result)) handingOut = false;
-          continue;
-        }
-        // The pipe ends when the worker does; a worker still alive broke the message format
-        // and is ended here rather than waited for.
-        int waitStatus = 0;
-        {
-          StopSignalsHeld held;
-          kill(worker.pid, SIGKILL);
-          awaitProcess(worker.pid, waitStatus);
-          worker.pid = -1;
-        }
-        if (caughtSignal != 0 && !settings_.endProcessOnSignal) {
-          failure.message = interruptedText();
-          failure.signal = caughtSignal;
-          status = PoolStatus::interrupted;
-        } else {
-          status = loseWorker(k, endText(waitStatus), failure);
-        }
-      } else if (settings_.taskSeconds > 0.0 &&
-                 monotonicSeconds() - worker.taskStart >= settings_.taskSeconds) {
+        status = takeResult(batch, number, failure);
+      } else if (overran(number)) {
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g", settings_.taskSeconds);
-        status =
-            loseWorker(k, std::string("held one task longer than ") + limit + " seconds", failure);
+        status = loseWorker(number, std::string("held one task longer than ") + limit + " seconds",
+                            failure);
       }
     }
-    if (ready == 0 && status == PoolStatus::ok && onWait) onWait();
+    if (ready == 0 && status == PoolStatus::ok && batch.settings.onWait) batch.settings.onWait();
   }
   if (status != PoolStatus::ok) {
     killAll();
     return status;
   }
+  holdOverSpareTasks(batch);
+  return status;
+}
+
+void WorkerPool::handOutTasks(Batch& batch) {
+  const std::vector<int>& affinities = batch.settings.affinities;
+  const bool withAffinities = affinities.size() == batch.tasks.size();
+  // A worker that cannot take its task has died; its result pipe shows that.
+  while (batch.handingOut && batch.nextTask < batch.tasks.size()) {
+    const size_t next = batch.nextTask;
+    const long k = freeWorkerFor(withAffinities ? affinities[next] : -1);
+    if (k < 0) break;
+    Worker& worker = workers_[static_cast<size_t>(k)];
+    worker.task = static_cast<long>(next);
+    worker.taskStart = monotonicSeconds();
+    if (withAffinities && std::find(worker.affinities.begin(), worker.affinities.end(),
+                                    affinities[next]) == worker.affinities.end())
+      worker.affinities.push_back(affinities[next]);
+    writeTask(worker.taskFd, batch.tasks[next]);
+    ++batch.nextTask;
+  }
+}
+
+bool WorkerPool::batchWaiting(const Batch& batch) const {
+  // Called once the free workers have taken what spare tasks they could: the spare tasks in
+  // hand when nothing else is left are held over, not waited for.
+  if (batch.handingOut && batch.nextTask < batch.needed) return true;
+  const HeldOverFilter& awaitHeldOver = batch.settings.awaitHeldOver;
+  for (const Worker& worker : workers_)
+    if ((worker.task >= 0 && static_cast<size_t>(worker.task) < batch.needed) ||
+        (worker.heldOver && awaitHeldOver && awaitHeldOver(worker.heldTask)))
+      return true;
+  return false;
+}
+
+void WorkerPool::listBusyWorkers(std::vector<pollfd>& polled,
+                                 std::vector<size_t>& polledWorker) const {
+  polled.clear();
+  polledWorker.clear();
+  for (size_t k = 0; k < workers_.size(); ++k) {
+    if (!busy(workers_[k])) continue;
+    polled.push_back(pollfd{workers_[k].resultFd, POLLIN, 0});
+    polledWorker.push_back(k);
+  }
+}
+
+int WorkerPool::pollMilliseconds() const {
+  if (settings_.taskSeconds <= 0.0) return 1000;
+  double earliestStart = -1.0;
+  for (const Worker& worker : workers_)
+    if (busy(worker) && (earliestStart < 0.0 || worker.taskStart < earliestStart))
+      earliestStart = worker.taskStart;
+  const double left = earliestStart + settings_.taskSeconds - monotonicSeconds();
+  return static_cast<int>(std::clamp(std::ceil(left * 1000.0), 0.0, 1000.0));
+}
+
+PoolStatus WorkerPool::takeResult(Batch& batch, size_t number, PoolFailure& failure) {
+  Worker& worker = workers_[number];
+  if (!readMessage(worker.resultFd, batch.result)) return endBrokenWorker(number, failure);
+  if (worker.heldOver) {
+    worker.heldOver = false;
+    const std::string task = std::move(worker.heldTask);
+    worker.heldTask.clear();
+    if (settings_.onHeldOver) settings_.onHeldOver(task, batch.result);
+    return PoolStatus::ok;
+  }
+  const size_t task = static_cast<size_t>(worker.task);
+  worker.task = -1;
+  if (batch.onResult && !batch.onResult(task, batch.result)) batch.handingOut = false;
+  return PoolStatus::ok;
+}
+
+PoolStatus WorkerPool::endBrokenWorker(size_t number, PoolFailure& failure) {
+  // The pipe ends when the worker does; a worker still alive broke the message format and is
+  // ended here rather than waited for.
+  Worker& worker = workers_[number];
+  int waitStatus = 0;
+  {
+    StopSignalsHeld held;
+    kill(worker.pid, SIGKILL);
+    awaitProcess(worker.pid, waitStatus);
+    worker.pid = -1;
+  }
+  if (stopCaught()) return interruption(failure);
+  return loseWorker(number, endText(waitStatus), failure);
+}
+
+bool WorkerPool::overran(size_t number) const {
+  return settings_.taskSeconds > 0.0 &&
+         monotonicSeconds() - workers_[number].taskStart >= settings_.taskSeconds;
+}
+
+void WorkerPool::holdOverSpareTasks(const Batch& batch) {
   for (Worker& worker : workers_) {
     if (worker.task < 0) continue;
     worker.heldOver = true;
-    worker.heldTask = tasks[static_cast<size_t>(worker.task)];
+    worker.heldTask = batch.tasks[static_cast<size_t>(worker.task)];
     worker.task = -1;
   }
-  return status;
 }
+
+bool WorkerPool::stopCaught() const { return caughtSignal != 0 && !settings_.endProcessOnSignal; }
 
 void WorkerPool::killAll() {
   for (Worker& worker : workers_)
@@ -651,7 +678,9 @@ PoolStatus runTasks(int jobs, const std::vector<std::string>& tasks, const TaskS
   WorkerPool pool;
   PoolStatus status = pool.start(jobs, solve, failure);
   if (status != PoolStatus::ok) return status;
-  status = pool.runBatch(tasks, onResult, failure, onWait);
+  BatchSettings batch;
+  batch.onWait = onWait;
+  status = pool.runBatch(tasks, onResult, failure, batch);
   pool.stop();
   return status;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -30,6 +32,8 @@ using WaitHandler = std::function<void()>;
 // is kHeldOverTask for a spare task held over from an earlier batch.
 using LostHandler = std::function<void(size_t task, const std::string& why)>;
 constexpr size_t kHeldOverTask = static_cast<size_t>(-1);
+// BatchSettings::needed of a batch without spare tasks.
+constexpr size_t kAllTasksNeeded = static_cast<size_t>(-1);
 
 // Runs in the calling process for the result of a spare task held over from an earlier batch,
 // with the task's bytes.
@@ -67,9 +71,28 @@ struct PoolSettings {
   // SIGPIPE is ignored. One pool at a time may end the process. Either way a worker is ended when the pool's process
   // ends, however that ends.
   bool endProcessOnSignal = false;
-  // Takes the results of spare tasks held over from earlier batches (see runBatch); unset, they
-  // are dropped.
+  // Takes the results of spare tasks held over from earlier batches (see
+  // BatchSettings::needed); unset, they are dropped.
   HeldOverHandler onHeldOver;
+};
+
+// How one batch of WorkerPool::runBatch is run; every part may be left as it is.
+struct BatchSettings {
+  // Runs about once a second while no result arrives.
+  WaitHandler onWait;
+  // One per task, or none: a task goes to a free worker that was given a task of its affinity
+  // before, else to one that was given no task yet, else to the free one with the fewest
+  // affinities. A worker keeps what its solves leave, so like tasks go where that helps.
+  std::vector<int> affinities;
+  // The tasks from this index on are spare: they come after the others, only to workers that
+  // are free while the needed ones run, and the batch does not wait for them. It returns once
+  // every needed task is done; a spare task still held then is held over: its worker stays
+  // busy, and its result goes to PoolSettings::onHeldOver whenever it arrives, during a later
+  // batch (a lost one goes to PoolSettings::onLost as kHeldOverTask).
+  size_t needed = kAllTasksNeeded;
+  // Set: the batch also waits for the tasks held over from earlier batches for which it returns
+  // true (their results go to PoolSettings::onHeldOver as ever).
+  HeldOverFilter awaitHeldOver;
 };
 
 class WorkerPool {
@@ -86,26 +109,13 @@ class WorkerPool {
   PoolStatus start(int jobs, TaskSolver solve, PoolFailure& failure, PoolSettings settings = {});
 
   // Hands the tasks out one at a time in their order, each to a free worker, and calls
-  // `onResult` for every result as it arrives. With `affinities` (one per task), a task goes to
-  // a free worker that was given a task of its affinity before, else to one that was given no
-  // task yet, else to the free one with the fewest affinities: a worker keeps what its solves
-  // leave, so like tasks go where that helps. Returns ok once every task handed out has given
-  // its result or was lost (PoolSettings::onLost). Otherwise sets `failure`, kills the workers
-  // and stops the pool; a signal caught since the start, also between batches, makes the batch
-  // end as interrupted.
-  //
-  // The tasks from index `needed` on are spare: they come after the others, only to workers
-  // that are free while the needed ones run, and the batch does not wait for them. It returns
-  // once every needed task is done; a spare task still held then is held over: its worker stays
-  // busy, and its result goes to PoolSettings::onHeldOver whenever it arrives, during a later
-  // batch (a lost one goes to PoolSettings::onLost as kHeldOverTask).
-  // With `awaitHeldOver`, the batch also waits for the tasks held over from earlier batches
-  // for which it returns true (their results go to PoolSettings::onHeldOver as ever).
+  // `onResult` for every result as it arrives; `batch` says where tasks go, which are spare and
+  // what else the batch waits for. Returns ok once every task handed out has given its result
+  // or was lost (PoolSettings::onLost). Otherwise sets `failure`, kills the workers and stops
+  // the pool; a signal caught since the start, also between batches, makes the batch end as
+  // interrupted.
   PoolStatus runBatch(const std::vector<std::string>& tasks, const ResultHandler& onResult,
-                      PoolFailure& failure, const WaitHandler& onWait = {},
-                      const std::vector<int>& affinities = {},
-                      size_t needed = static_cast<size_t>(-1),
-                      const HeldOverFilter& awaitHeldOver = {});
+                      PoolFailure& failure, const BatchSettings& batch = {});
 
   // The bytes of the spare tasks held over from earlier batches.
   std::vector<std::string> heldOverTasks() const;
@@ -140,12 +150,47 @@ class WorkerPool {
   // replace it).
   PoolStatus loseWorker(size_t number, const std::string& why, PoolFailure& failure);
   bool busy(const Worker& worker) const { return worker.task >= 0 || worker.heldOver; }
+  // A batch in hand: its tasks, where it stands and the settings it was given.
+  struct Batch {
+    Batch(const std::vector<std::string>& batchTasks, const ResultHandler& resultHandler,
+          const BatchSettings& batchSettings)
+        : tasks(batchTasks),
+          onResult(resultHandler),
+          settings(batchSettings),
+          needed(std::min(batchSettings.needed, batchTasks.size())) {}
+    const std::vector<std::string>& tasks;
+    const ResultHandler& onResult;
+    const BatchSettings& settings;
+    size_t needed;           // the tasks before this index are needed
+    size_t nextTask = 0;     // the first task not handed out yet
+    bool handingOut = true;  // false once onResult asked for no further task
+    std::string result;      // the last result read, its buffer kept from read to read
+  };
   // The loop of runBatch: hands out the batch's tasks and takes in results until the batch's
-  // needed tasks are done, and those held over from earlier batches that `awaitHeldOver` picks.
-  PoolStatus serve(const std::vector<std::string>& tasks, size_t needed,
-                   const ResultHandler& onResult, const HeldOverFilter& awaitHeldOver,
-                   PoolFailure& failure, const WaitHandler& onWait,
-                   const std::vector<int>& affinities);
+  // needed tasks are done, and those held over from earlier batches that it awaits.
+  PoolStatus serve(Batch& batch, PoolFailure& failure);
+  // Gives free workers the batch's next tasks, as long as there are both.
+  void handOutTasks(Batch& batch);
+  // Whether a needed task is left to hand out or in hand, or a task the batch awaits is held
+  // over.
+  bool batchWaiting(const Batch& batch) const;
+  // The result pipes of the busy workers, and the worker of each, in `polled` and `polledWorker`.
+  void listBusyWorkers(std::vector<pollfd>& polled, std::vector<size_t>& polledWorker) const;
+  // How long to wait for a result: a second at most, less when the task held longest reaches
+  // the time limit sooner.
+  int pollMilliseconds() const;
+  // Reads what worker `number` sent and hands the result on (ok); a pipe that ended is a worker
+  // that died (endBrokenWorker).
+  PoolStatus takeResult(Batch& batch, size_t number, PoolFailure& failure);
+  // Ends worker `number`, whose result pipe ended or broke the message format, and replaces it
+  // (loseWorker); interrupted instead when a stop signal was caught meanwhile.
+  PoolStatus endBrokenWorker(size_t number, PoolFailure& failure);
+  // Whether worker `number` has held its task past PoolSettings::taskSeconds.
+  bool overran(size_t number) const;
+  // After the needed tasks are done: the spare tasks still in hand are held over.
+  void holdOverSpareTasks(const Batch& batch);
+  // Whether a pool that does not end the process has caught a stop signal.
+  bool stopCaught() const;
   // Kills every worker and stops the pool.
   void killAll();
   // The handler of the stop signals of a pool that ends the process.

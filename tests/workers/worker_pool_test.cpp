@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/test_files.h"
@@ -63,6 +64,12 @@ Solver solverOf(const std::string& result) {
   const size_t last = result.rfind(' ');
   return Solver{static_cast<pid_t>(std::stol(result.substr(0, first))),
                 result.substr(first + 1, last - first - 1), std::stoi(result.substr(last + 1))};
+}
+
+BatchSettings withAffinities(std::vector<int> affinities) {
+  BatchSettings batch;
+  batch.affinities = std::move(affinities);
+  return batch;
 }
 
 bool processIsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
@@ -259,7 +266,7 @@ TEST_F(WorkerPoolTest, ATaskGoesToTheWorkerThatHadItsAffinityBefore) {
                               solversOf[affinity].insert(solverOf(result).pid);
                               return true;
                             },
-                            failure, {}, {affinity}),
+                            failure, withAffinities({affinity})),
               PoolStatus::ok)
         << failure.message;
   }
@@ -278,7 +285,7 @@ TEST_F(WorkerPoolTest, ATaskGoesToTheWorkerThatHadItsAffinityBefore) {
                   busy.insert(solverOf(result).pid);
                   return true;
                 },
-                failure, {}, std::vector<int>(30, 1)),
+                failure, withAffinities(std::vector<int>(30, 1))),
             PoolStatus::ok);
   EXPECT_EQ(busy, all);
   pool.stop();
@@ -529,7 +536,14 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   PoolFailure failure;
   ASSERT_EQ(pool.start(3, spareSolve, failure, settings), PoolStatus::ok) << failure.message;
   const auto awaiting = [](std::string task) {
-    return [task](const std::string& held) { return held == task; };
+    return HeldOverFilter([task](const std::string& held) { return held == task; });
+  };
+  // A batch whose tasks from `needed` on are spare, which also awaits what `awaited` picks.
+  const auto spare = [](size_t needed, HeldOverFilter awaited = {}) {
+    BatchSettings batch;
+    batch.needed = needed;
+    batch.awaitHeldOver = std::move(awaited);
+    return batch;
   };
 
   // One needed task and three spare ones, on three workers: the spare tasks take the two free
@@ -541,7 +555,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   };
   const std::vector<std::string> first = {"needed", "wait a", "wait b", "wait c",
                                           "never handed out"};
-  ASSERT_EQ(pool.runBatch(first, onResult, failure, {}, {}, 1), PoolStatus::ok)
+  ASSERT_EQ(pool.runBatch(first, onResult, failure, spare(1)), PoolStatus::ok)
       << failure.message;
   EXPECT_EQ(answered, std::vector<size_t>{0});
   EXPECT_EQ(pool.heldOverTasks().size(), 3u);
@@ -551,7 +565,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
 
   // A batch without tasks that awaits "wait b" returns once it is done, the others still held.
   release("b");
-  ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait b")), PoolStatus::ok)
+  ASSERT_EQ(pool.runBatch({}, onResult, failure, spare(0, awaiting("wait b"))), PoolStatus::ok)
       << failure.message;
   EXPECT_EQ(heldResults, std::vector<std::string>{"wait b"});
   EXPECT_EQ(pool.heldOverTasks().size(), 2u);
@@ -560,22 +574,22 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   release("a");
   release("c");
   answered.clear();
-  ASSERT_EQ(pool.runBatch({"second"}, onResult, failure, {}, {}, 1, awaiting("wait c")),
+  ASSERT_EQ(pool.runBatch({"second"}, onResult, failure, spare(1, awaiting("wait c"))),
             PoolStatus::ok)
       << failure.message;
   EXPECT_EQ(answered, std::vector<size_t>{0});
   while (!pool.heldOverTasks().empty()) {
-    ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait a")), PoolStatus::ok);
+    ASSERT_EQ(pool.runBatch({}, onResult, failure, spare(0, awaiting("wait a"))), PoolStatus::ok);
   }
   std::sort(heldResults.begin(), heldResults.end());
   EXPECT_EQ(heldResults, held);
 
   // A held-over task whose worker dies.
-  ASSERT_EQ(pool.runBatch({"x", "wait d then die"}, onResult, failure, {}, {}, 1),
+  ASSERT_EQ(pool.runBatch({"x", "wait d then die"}, onResult, failure, spare(1)),
             PoolStatus::ok);
   EXPECT_EQ(pool.heldOverTasks().size(), 1u);
   release("d");
-  ASSERT_EQ(pool.runBatch({}, onResult, failure, {}, {}, 0, awaiting("wait d then die")),
+  ASSERT_EQ(pool.runBatch({}, onResult, failure, spare(0, awaiting("wait d then die"))),
             PoolStatus::ok)
       << failure.message;
   EXPECT_EQ(lost, std::vector<size_t>{kHeldOverTask});
@@ -583,7 +597,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   EXPECT_EQ(pool.size(), 3);
 
   // Stopped while workers hold spare tasks.
-  ASSERT_EQ(pool.runBatch({"x", "wait e", "wait f"}, onResult, failure, {}, {}, 1),
+  ASSERT_EQ(pool.runBatch({"x", "wait e", "wait f"}, onResult, failure, spare(1)),
             PoolStatus::ok);
   EXPECT_EQ(pool.heldOverTasks().size(), 2u);
   pool.stop();
