@@ -8,8 +8,8 @@
 #include "data/instance_generator.h"
 #include "eval/evaluation.h"
 #include "formats/result_formats.h"
-#include "page/page.h"
 #include "plan/plan.h"
+#include "report_page/report_page.h"
 #include "search/driver.h"
 
 // The program's commands. The command line (runCommandLine, app/command_line.h) parses and checks

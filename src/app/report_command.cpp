@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "app/commands.h"
-#include "page/page.h"
+#include "report_page/report_page.h"
 
 int reportCommand(const ReportOptions& options, const Instance& instance) {
   // The page names the file at fault and the reason itself, and writes nothing then.

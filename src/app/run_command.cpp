@@ -2,9 +2,9 @@
 
 #include "app/commands.h"
 #include "app/solver_stats.h"
+#include "end_of_run/end_of_run.h"
 #include "eval/evaluation.h"
 #include "io/io.h"
-#include "report/report.h"
 #include "search/driver.h"
 
 int runCommand(const RunCommandOptions& options, const Instance& instance) {

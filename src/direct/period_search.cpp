@@ -125,7 +125,6 @@ class Search {
   void branch(int depth, uint64_t undecided);
   void branchWithOwnMultipliers(const Node& at, int depth, uint64_t undecided);
 
-  const PeriodProblem& problem_;
   const DirectSettings& settings_;
   DirectStats& stats_;
   const int machines_, products_;
@@ -180,8 +179,7 @@ class Search {
 
 Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
                std::vector<std::vector<uint64_t>> sets, DirectStats& stats)
-    : problem_(problem),
-      settings_(settings),
+    : settings_(settings),
       stats_(stats),
       machines_(problem.machines),
       products_(problem.products),

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the files a run leaves in its folder hold: their names and layouts, for the writers (the
-// search, the evaluation, the end of the run, the optimum) and the readers (src/results, the
+// search, the evaluation, the end of the run, the optimum) and the readers (src/result_files, the
 // summary and the report page) alike. Header only; it depends on nothing.
 
 // The result files, in the working folder.

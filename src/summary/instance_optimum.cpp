@@ -10,7 +10,7 @@
 #include "data/instance_text.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
-#include "results/results.h"
+#include "result_files/result_files.h"
 #include "summary/summary.h"
 
 namespace {

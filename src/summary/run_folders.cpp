@@ -8,7 +8,7 @@
 #include "data/constants.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
-#include "results/results.h"
+#include "result_files/result_files.h"
 #include "summary/summary.h"
 
 namespace fs = std::filesystem;

@@ -100,7 +100,6 @@ void onStopSignal(int signalNumber) { caughtSignal = signalNumber; }
 // The signals whose default ends the process that a pool that ends the process handles: a stop
 // (SIGINT, SIGTERM), a closed terminal (SIGHUP) and a closed output (SIGPIPE).
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-constexpr size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 sigset_t endingSignals() {
   sigset_t set;

@@ -1,0 +1,358 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "data/constants.h"
+#include "direct/direct_solve.h"
+#include "end_of_run/end_of_run.h"
+#include "eval/evaluation.h"
+#include "formats/result_formats.h"
+#include "io/io.h"
+#include "model/model_writer.h"
+#include "solver/solver.h"
+
+namespace {
+
+void appendFormatted(std::string& out, const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (length < 0) return;
+  if (static_cast<size_t>(length) < sizeof buffer) {
+    out.append(buffer, static_cast<size_t>(length));
+    return;
+  }
+  std::string large(static_cast<size_t>(length) + 1, '\0');
+  va_start(args, format);
+  std::vsnprintf(&large[0], large.size(), format, args);
+  va_end(args);
+  large.resize(static_cast<size_t>(length));
+  out += large;
+}
+
+bool passesThreshold(double value, bool binary) {
+  if (std::isnan(value)) return false;
+  return binary ? value >= kBinaryReportThreshold : value > kIntegerReportThreshold;
+}
+
+// The report rows and console lines of one family, from the solved problem.
+struct FamilyReport {
+  std::string rows;
+  std::string consoleLines;
+};
+
+// The value of a family's member in a solution, by its name and its indices (the period last).
+using ValueOf = std::function<double(const std::string& name, const std::vector<int>& indices)>;
+
+// Calls `visit` with the name and the indices of every member of `family` in the order of the
+// report: the period outermost, then the indices of the name, the last one fastest.
+template <typename Visit>
+void forEachMember(const Instance& data, const ReportFamily& family, Visit visit) {
+  const int before = static_cast<int>(std::strlen(family.indexKinds));
+  const int indexCount = before + 1;
+  std::vector<int> ranges(static_cast<size_t>(before));
+  long long members = 1;
+  for (int j = 0; j < before; ++j) {
+    ranges[static_cast<size_t>(j)] = family.indexKinds[j] == 'm' ? data.machines : data.products;
+    members *= ranges[static_cast<size_t>(j)];
+  }
+  std::vector<int> indices(static_cast<size_t>(indexCount));
+  for (int s = 0; s < data.periods; ++s) {
+    for (long long member = 0; member < members; ++member) {
+      long long rest = member;
+      for (int j = before - 1; j >= 0; --j) {
+        const int range = ranges[static_cast<size_t>(j)];
+        indices[static_cast<size_t>(j)] = static_cast<int>(rest % range);
+        rest /= range;
+      }
+      indices[static_cast<size_t>(before)] = s;
+
+      std::string name = family.stem;
+      for (int j = 0; j < indexCount; ++j) appendFormatted(name, j == 0 ? "(%d" : ",%d", indices[j]);
+      name += ")";
+      visit(name, indices);
+    }
+  }
+}
+
+FamilyReport readFamily(const Instance& data, const ValueOf& valueOf, const ReportFamily& family,
+                        bool binary) {
+  FamilyReport report;
+  forEachMember(data, family, [&](const std::string& name, const std::vector<int>& indices) {
+    const double value = valueOf(name, indices);
+    if (!passesThreshold(value, binary)) return;
+    report.rows += family.label;
+    report.rows += "\t";
+    for (int index : indices) appendFormatted(report.rows, "%d\t", index);
+    report.rows += "=\t";
+    appendFormatted(report.rows, "%.f\t", value);
+    report.rows += "\n";
+    report.consoleLines += name;
+    appendFormatted(report.consoleLines, " = %.f\n", value);
+  });
+  return report;
+}
+
+// An objective that fits a 32-bit cost once truncated toward zero.
+bool isCostValue(double objective) {
+  return std::isfinite(objective) && objective > -2147483649.0 && objective < 2147483648.0;
+}
+
+// A final solve whose objective can be the plan's cost.
+bool isUsable(const SolveOutcome& solve) { return solve.found && isCostValue(solve.objective); }
+
+// One line on standard error for a final solve without a usable objective. A model that was not
+// read or not optimised has been reported by the solve itself.
+void explainUnusable(const SolveOutcome& solve) {
+  if (solve.run == SolveRun::notRead || solve.run == SolveRun::optimisationFailed) return;
+  if (!solve.found) {
+    reportError("the three-period model of the best plan has no objective value: %s",
+                solve.message.c_str());
+  } else if (!isCostValue(solve.objective)) {
+    reportError("the three-period model of the best plan gave objective %g, not a cost",
+                solve.objective);
+  }
+}
+
+enum class Sections { notWritten, written, cannotOpen, cannotClose };
+
+// Appends the binary and the integer variable sections to the report, echoing every reported
+// row on standard output. The rows come from `values` when they are a usable solution
+// (`usable` tells: for the solved problem `model`, once its objective is fetched); without
+// values the sections stay empty.
+Sections appendVariableSections(const Instance& data, const ValueOf* values, SolvedModel* model,
+                                bool& usable) {
+  usable = false;
+  FILE* file = openResultFile(kBestResultsFileName, "at");
+  if (file == nullptr) return Sections::cannotOpen;
+  FamilyReport binaryReports[kBinaryFamilyCount];
+  FamilyReport integerReports[kIntegerFamilyCount];
+  if (values != nullptr) {
+    for (int f = 0; f < kBinaryFamilyCount; ++f)
+      binaryReports[f] = readFamily(data, *values, kBinaryFamilies[f], true);
+    for (int f = 0; f < kIntegerFamilyCount; ++f)
+      integerReports[f] = readFamily(data, *values, kIntegerFamilies[f], false);
+    usable = true;
+    if (model != nullptr) {
+      const SolveOutcome& solve = model->result();
+      explainUnusable(solve);
+      usable = isUsable(solve);
+    }
+  }
+
+  // Without a trustworthy solution the sections stay empty.
+  std::fprintf(file, "%s\n", kReportBinaryHeading);
+  for (int f = 0; f < kBinaryFamilyCount; ++f) {
+    std::fprintf(file, "%s\n", kBinaryFamilies[f].heading);
+    if (!usable) continue;
+    std::fputs(binaryReports[f].rows.c_str(), file);
+    if (consoleShowsDetail()) std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
+  }
+  std::fputs("\n", file);
+  std::fprintf(file, "%s\n", kReportIntegerHeading);
+  for (int f = 0; f < kIntegerFamilyCount; ++f) {
+    std::fprintf(file, "%s\n", kIntegerFamilies[f].heading);
+    if (!usable) continue;
+    std::fputs(integerReports[f].rows.c_str(), file);
+    if (consoleShowsDetail()) std::fputs(integerReports[f].consoleLines.c_str(), stdout);
+  }
+  return closeResultFile(file, kBestResultsFileName) ? Sections::written : Sections::cannotClose;
+}
+
+// The optimal solutions of the plan's periods by the direct evaluator, with their objective
+// (the rearrangement cost and the period optima). False when a period is not settled as an
+// optimum: the model is then solved as a MILP.
+bool solvePeriodsDirectly(const Instance& data, const LayoutPlan& plan,
+                          std::vector<DirectSolution>& periods, long long& objective) {
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  objective = rearrangementConstant(data, x);
+  for (int s = 0; s < data.periods; ++s) {
+    const DirectResult result =
+        solvePeriodDirect(periodProblem(data, s, plan[static_cast<size_t>(s)]));
+    if (result.status != DirectStatus::optimal) return false;
+    objective += result.objective;
+    periods.push_back(result.solution);
+  }
+  return true;
+}
+
+// The value of a member of the model of a whole plan in the direct solutions of its periods,
+// by its family's stem and its indices (the period last).
+double directValue(const std::vector<DirectSolution>& periods, const std::string& stem,
+                   const std::vector<int>& at) {
+  const DirectSolution& period = periods[static_cast<size_t>(at.back())];
+  if (stem == "Y") return period.serves(at[0], at[1]) ? 1 : 0;
+  if (stem == "US") return period.inUse(at[0]) ? 1 : 0;
+  if (stem == "Z") return period.pairServes(at[0], at[1], at[2], at[3]) ? 1 : 0;
+  if (stem == "F") return static_cast<double>(period.flow(at[0], at[1]));
+  if (stem == "H") return static_cast<double>(period.workload(at[0]));
+  if (stem == "ZZ") return static_cast<double>(period.share(at[0], at[1]));
+  return static_cast<double>(period.routed(at[0], at[1], at[2], at[3]));
+}
+
+// Checks the direct solutions against every row of the model of the whole plan in "model.lp"
+// with the solver's own check of a solution. True, `objective` the check's objective value, when
+// they pass; false with `why` otherwise.
+bool checkDirectSolution(const Instance& data, const std::vector<DirectSolution>& periods,
+                         double& objective, std::string& why) {
+  int status = 0;
+  CPXENVptr env = CPXopenCPLEX(&status);
+  if (env == nullptr) {
+    why = "no solver environment";
+    return false;
+  }
+  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+  bool passed = false;
+  if (lp == nullptr) {
+    why = "no solver problem";
+  } else if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
+    why = std::string(kModelFileName) + " could not be read";
+  } else {
+    const int columns = CPXgetnumcols(env, lp);
+    std::vector<double> x(static_cast<size_t>(std::max(columns, 0)), 0.0);
+    bool named = true;
+    const auto place = [&](const ReportFamily& family) {
+      forEachMember(data, family, [&](const std::string& name, const std::vector<int>& indices) {
+        int column = -1;
+        if (!named || CPXgetcolindex(env, lp, name.c_str(), &column) != 0 || column < 0 ||
+            column >= columns) {
+          if (named) why = name + " is not a column of " + kModelFileName;
+          named = false;
+          return;
+        }
+        x[static_cast<size_t>(column)] = directValue(periods, family.stem, indices);
+      });
+    };
+    for (const ReportFamily& family : kBinaryFamilies) place(family);
+    for (const ReportFamily& family : kIntegerFamilies) place(family);
+    passed = named && solverCheckValues(env, lp, x.data(), columns, &objective, why) == 0;
+  }
+  if (lp != nullptr) CPXfreeprob(env, &lp);
+  CPXcloseCPLEX(&env);
+  return passed;
+}
+
+// The report of the plan from the direct solutions of its periods, when they are optimal and
+// pass the check against the written model: its sections and objective. `handled` is false when
+// the model is to be solved as a MILP instead (then nothing has been written after the plan).
+ReportResult reportDirectly(Evaluation& evaluation, const LayoutPlan& plan, bool& handled) {
+  handled = false;
+  const ReportResult fileError{ReportStatus::fileError, 0};
+  const Instance& data = evaluation.instance();
+  std::vector<DirectSolution> periods;
+  long long objective = 0;
+  if (!solvePeriodsDirectly(data, plan, periods, objective)) return fileError;
+  // The model of the whole plan is written as always; the values are checked against it. A
+  // model that cannot be written ends the report as it ends the MILP's: no values, no solution.
+  if (!writeThreePeriodModel(evaluation.modelTexts(), plan, buildPlacementMatrix(plan))) {
+    handled = true;
+    SolveOutcome notWritten;
+    notWritten.run = SolveRun::modelNotWritten;
+    notWritten.message = std::string(kModelFileName) + " could not be written";
+    explainUnusable(notWritten);
+    bool usable = false;
+    if (appendVariableSections(data, nullptr, nullptr, usable) != Sections::written)
+      return fileError;
+    FILE* file = openResultFile(kBestResultsFileName, "at");
+    if (file == nullptr) return fileError;
+    std::fputs("\n", file);
+    std::fprintf(file, "%s\n", kReportObjectiveHeading);
+    std::fputs(kReportNoSolution, file);
+    if (!closeResultFile(file, kBestResultsFileName)) return fileError;
+    return ReportResult{ReportStatus::noSolution, 0};
+  }
+  double checked = 0.0;
+  std::string why;
+  if (!checkDirectSolution(data, periods, checked, why) ||
+      checked != static_cast<double>(objective)) {
+    if (why.empty()) why = "its objective is not the sum of the period optima";
+    reportError("the direct solution of the best plan does not hold in %s: %s; the model is "
+                "solved as a MILP",
+                kModelFileName, why.c_str());
+    return fileError;
+  }
+  handled = true;
+  const ValueOf values = [&periods](const std::string& name, const std::vector<int>& indices) {
+    return directValue(periods, name.substr(0, name.find('(')), indices);
+  };
+  bool usable = false;
+  if (appendVariableSections(data, &values, nullptr, usable) != Sections::written) return fileError;
+  FILE* file = openResultFile(kBestResultsFileName, "at");
+  if (file == nullptr) return fileError;
+  std::fputs("\n", file);
+  std::fprintf(file, "%s\n", kReportObjectiveHeading);
+  std::fprintf(file, "%.f\t", checked);
+  if (!closeResultFile(file, kBestResultsFileName)) return fileError;
+  if (!isCostValue(checked)) return ReportResult{ReportStatus::noSolution, 0};
+  return ReportResult{ReportStatus::solved, static_cast<int>(checked)};
+}
+
+}  // namespace
+
+ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
+  const ReportResult fileError{ReportStatus::fileError, 0};
+
+  FILE* file = openResultFile(kBestResultsFileName, "wt");
+  if (file == nullptr) return fileError;
+  std::fclose(file);
+
+  file = openResultFile(kBestResultsFileName, "at");
+  if (file == nullptr) return fileError;
+  std::fprintf(file, "%s\n", kReportPlanHeading);
+  printPlanListing(file, plan);
+  if (!closeResultFile(file, kBestResultsFileName)) return fileError;
+  // The final solve counts as one more evaluation.
+  ++evaluation.state.evaluationCount;
+
+  // With the direct evaluator the periods' own solutions are the report's, checked against the
+  // written model first; anything they cannot settle is solved as a MILP.
+  if (evaluation.settings().evaluator == Evaluator::direct) {
+    bool handled = false;
+    const ReportResult direct = reportDirectly(evaluation, plan, handled);
+    if (handled) return direct;
+  }
+
+  const Instance& data = evaluation.instance();
+  ModelTexts& texts = evaluation.modelTexts();
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  Sections sections = Sections::notWritten;
+  bool usable = false;
+  // The sections are written while the problem is open, so that "CPXmipopt failed." follows
+  // them; after a report file that cannot be opened no objective is fetched.
+  const SolveOutcome solve = solveModelFile(
+      [&texts, &plan, &x] { return writeThreePeriodModel(texts, plan, x); },
+      [&data, &sections, &usable](SolvedModel& model) {
+        const ValueOf values = [&model](const std::string& name, const std::vector<int>&) {
+          return model.columnValue(name.c_str());
+        };
+        sections = appendVariableSections(data, &values, &model, usable);
+        return sections != Sections::cannotOpen;
+      });
+  if (sections == Sections::notWritten) {
+    // The solve ended before there was a problem to read.
+    explainUnusable(solve);
+    sections = appendVariableSections(data, nullptr, nullptr, usable);
+  }
+  if (sections != Sections::written) return fileError;
+
+  file = openResultFile(kBestResultsFileName, "at");
+  if (file == nullptr) return fileError;
+  std::fputs("\n", file);
+  std::fprintf(file, "%s\n", kReportObjectiveHeading);
+  if (usable)
+    std::fprintf(file, "%.f\t", solve.objective);
+  else
+    std::fputs(kReportNoSolution, file);
+  if (!closeResultFile(file, kBestResultsFileName)) return fileError;
+
+  if (!usable) return ReportResult{ReportStatus::noSolution, 0};
+  return ReportResult{ReportStatus::solved, static_cast<int>(solve.objective)};
+}

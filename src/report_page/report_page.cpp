@@ -1,0 +1,161 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/result_formats.h"
+#include "io/io.h"
+#include "report_page/report_page.h"
+
+namespace {
+
+// Writes `text` to a temporary file beside `path` and renames it into place, so that a reader
+// never sees half a page. On failure sets `error` and leaves nothing behind.
+bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = path + ": cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  // mkstemp makes the file private; the page gets the permissions of any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+
+  size_t written = 0;
+  int writeError = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      writeError = errno;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && writeError == 0) writeError = errno;
+  if (writeError == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) writeError = errno;
+  if (writeError != 0) {
+    ::unlink(temporary.c_str());
+    error = path + ": cannot be written: " + std::strerror(writeError);
+    return false;
+  }
+  return true;
+}
+
+// True when `path` names the file `kept`: the same file (through a link, a hard link or any
+// other path to it), or, when `kept` is not there, the same name in the same folder.
+bool namesFile(const std::filesystem::path& path, const std::filesystem::path& kept) {
+  std::error_code ignored;
+  if (std::filesystem::equivalent(path, kept, ignored)) return true;
+  if (path.filename() != kept.filename()) return false;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const std::filesystem::path keptFolder = kept.has_parent_path() ? kept.parent_path() : ".";
+  return std::filesystem::equivalent(folder, keptFolder, ignored);
+}
+
+// A file the page must never be written over, and what it is.
+struct KeptFile {
+  std::string path;
+  const char* what;
+};
+
+// The files of the run folder (the working folder) and the data file: the page's inputs, the
+// run's other results and scratch model, the console files of a run of a batch
+// (scripts/batch.sh), the optimum files the page looks for and the folder's lock.
+std::vector<KeptFile> keptFiles(const std::string& dataPath) {
+  const char* const input = "an input of the page";
+  const char* const result = "a file of the run";
+  return {{dataPath, input},
+          {kBestResultsFileName, input},
+          {kReplicationFileName, input},
+          {kSearchTraceFileName, input},
+          {kOptimumFileName, input},
+          {std::string("../") + kOptimumFileName, input},
+          {kFitnessTimeFileName, result},
+          {kModelFileName, result},
+          {"console.txt", result},
+          {"errors.txt", result},
+          {kFolderLockFileName, "the folder's lock file"}};
+}
+
+int fail(const std::string& message) {
+  reportError("%s", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int writeReportPage(const Instance& data, const std::string& dataPath,
+                    const std::string& outPath) {
+  if (outPath.empty()) return fail("no file name for the page");
+  ReportInputs inputs;
+  inputs.dataFileName = dataPath;
+  inputs.data = data;
+  std::string error;
+
+  if (readBestResults(kBestResultsFileName, inputs.best, error) != ResultStatus::ok)
+    return fail(error);
+  if (readReplicationLog(kReplicationFileName, inputs.records, error) != ResultStatus::ok)
+    return fail(error);
+
+  const ResultStatus traceStatus = readSearchTrace(kSearchTraceFileName, inputs.trace, error);
+  if (traceStatus != ResultStatus::ok && traceStatus != ResultStatus::absent) return fail(error);
+  inputs.haveTrace = traceStatus == ResultStatus::ok;
+
+  // The optimum of a batch of runs is kept beside the run folders, one level up.
+  for (const std::string& candidate :
+       {std::string(kOptimumFileName), "../" + std::string(kOptimumFileName)}) {
+    OptimumFile file;
+    const ResultStatus status = readOptimumFile(candidate, file, error);
+    if (status == ResultStatus::absent) continue;
+    if (status != ResultStatus::ok) return fail(error);
+    // An optimum of other data, or one that its own plan does not cost, proves nothing here:
+    // the page says so instead of giving a gap.
+    std::string why;
+    inputs.optimumFileName = candidate;
+    if (optimumFileHolds(file, inputs.data, why)) {
+      inputs.optimum = file.optimum;
+    } else {
+      inputs.optimumRefused = why;
+    }
+    break;
+  }
+
+  for (const KeptFile& kept : keptFiles(dataPath)) {
+    if (!namesFile(outPath, kept.path)) continue;
+    const std::string shown = printableText(outPath);
+    return fail(shown + ": is " + kept.what +
+                (shown == kept.path ? std::string() : " (" + printableText(kept.path) + ")") +
+                "; the page needs a file of its own");
+  }
+
+  if (!hasPlanShape(inputs.best.plan, data.machines, data.periods))
+    return fail(std::string(kBestResultsFileName) + ": its best plan is not one of " +
+                printableText(dataPath) + " (" + std::to_string(data.periods) +
+                (data.periods == 1 ? " period of " : " periods of ") +
+                std::to_string(data.machines) + " machines)");
+  if (!reportMatchesRecords(inputs.best, inputs.records, error)) return fail(error);
+  // The best plan is costed as `mlayout cost` costs it, by the direct evaluator, which writes
+  // no model; a period it cannot settle is solved as a MILP from a model file in a temporary
+  // folder: nothing is written in the run folder.
+  EvaluationSettings settings;
+  settings.evaluator = Evaluator::direct;
+  settings.answerByKey = false;
+  settings.scratchModels = true;
+  Evaluation evaluation(data, settings);
+  inputs.cost = evaluation.costPlan(inputs.best.plan);
+
+  if (!replaceFile(outPath, buildReportPage(inputs), error)) return fail(error);
+  return 0;
+}

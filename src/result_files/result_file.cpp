@@ -1,0 +1,47 @@
+#include <string>
+
+#include "formats/result_formats.h"
+#include "io/io.h"
+#include "result_files/result_files.h"
+#include "result_files/result_lines.h"
+
+ResultStatus readResultFile(const std::string& path, std::string& text, std::string& error) {
+  std::string why;
+  // A pipe that nobody writes to must not hold the reader up.
+  switch (readFileBounded(path, static_cast<size_t>(kResultFileSizeLimit), text, why,
+                          PipeOpen::noWait)) {
+    case FileReadStatus::ok:
+      return ResultStatus::ok;
+    case FileReadStatus::missing:
+      error = path + ": cannot be opened: " + why;
+      return ResultStatus::absent;
+    case FileReadStatus::cannotOpen:
+      error = path + ": cannot be opened: " + why;
+      return ResultStatus::unreadable;
+    case FileReadStatus::folder:
+      error = path + ": is a folder, not a result file";
+      return ResultStatus::unreadable;
+    case FileReadStatus::tooLarge:
+      // An endless file (a device, a growing log) stops here too.
+      error = path + ": larger than " + std::to_string(kResultFileSizeLimit) +
+              " bytes, not a result file of this program";
+      return ResultStatus::malformed;
+    case FileReadStatus::readFailed:
+      break;
+  }
+  error = path + ": cannot be read: " + why;
+  return ResultStatus::unreadable;
+}
+
+std::string runEvaluator(const std::string& folder) {
+  std::string text, error;
+  if (readResultFile(folder + "/" + kRunSettingsFileName, text, error) != ResultStatus::ok)
+    return "milp";
+  for (const results_detail::TextLine& line : results_detail::splitLines(text)) {
+    const std::string key = std::string(kRunSettingsEvaluator) + " ";
+    if (line.text.rfind(key, 0) != 0) continue;
+    const std::string name = line.text.substr(key.size());
+    if (name == "milp" || name == "direct") return name;
+  }
+  return "milp";
+}
