@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solver/solver.h"
+#include "support/run_output.h"
 #include "support/test_files.h"
 
 // The two evaluators and the period answers, through the program itself: the direct evaluator
@@ -43,11 +44,6 @@ class Runs : public ::testing::Test {
 
   fs::path root_;
 };
-
-std::string maskDurations(const std::string& text) {
-  static const std::regex duration(R"(\d+\.\d{2,3})");
-  return std::regex_replace(text, duration, "#");
-}
 
 // The console without the values of the final solution ("Y(0,1,2) = 1"): the direct
 // evaluator's final solution may be another optimal one than the MILP's.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/program_start.h"
+#include "support/run_output.h"
 #include "support/test_files.h"
 
 // The whole program, run as a user runs it: in a working folder holding the data file, with
@@ -25,14 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 const fs::path kSmallData = fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt";
 
@@ -54,12 +47,6 @@ class Scratch {
  private:
   fs::path root_;
 };
-
-// Durations are the one part of a run that differs between runs of one seed.
-std::string maskDurations(const std::string& text) {
-  static const std::regex duration(R"(\d+\.\d{2,3})");
-  return std::regex_replace(text, duration, "#");
-}
 
 // One record of "Replication_Seq_Cost.xls".
 struct ReplicationRecord {

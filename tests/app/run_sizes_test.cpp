@@ -18,25 +18,12 @@
 #include "data/instance_generator.h"
 #include "data/instance_text.h"
 #include "plan/plan.h"
+#include "support/run_output.h"
 #include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-// Durations are the one part of a run that differs between runs of one seed.
-std::string maskDurations(const std::string& text) {
-  static const std::regex duration(R"(\d+\.\d{2,3})");
-  return std::regex_replace(text, duration, "#");
-}
 
 std::vector<int> numbersOf(const std::string& line) {
   std::vector<int> numbers;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/program_start.h"
+#include "support/run_output.h"
 
 namespace fault_runs {
 
@@ -37,14 +38,6 @@ inline std::string readFile(const fs::path& path) {
 inline void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
-}
-
-inline std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 inline size_t countOf(const std::string& text, const std::string& part) {

@@ -19,15 +19,10 @@
 #include <vector>
 
 #include "support/program_start.h"
+#include "support/run_output.h"
 #include "support/test_files.h"
 
 const std::filesystem::path kBatchFixtures = std::filesystem::path(MLAYOUT_FIXTURES) / "batch";
-
-// The text with every duration (a number with two or three decimals) as '#'.
-inline std::string maskDurations(const std::string& text) {
-  static const std::regex duration(R"(\d+\.\d{2,3})");
-  return std::regex_replace(text, duration, "#");
-}
 
 // The numbers of the processes that run `program` (their executable file, as the system names
 // it) and for which `wanted(pid folder under /proc)` holds.
