@@ -151,6 +151,7 @@ struct ReportArguments {
 struct SummaryArguments {
   CLI::App* command = nullptr;
   SummaryCommandOptions options;
+  std::string evaluator = "milp";
 };
 
 struct GenerateArguments {
@@ -240,6 +241,7 @@ void declareSummary(CLI::App& app, SummaryArguments& summary) {
   summary.command->add_flag("--optimum", summary.options.optimum,
                             "add the proven optimum and the gaps to it (kept in optimum.txt)");
   addJobs(*summary.command, summary.options.jobs, "processes computing an optimum");
+  addEvaluator(*summary.command, summary.evaluator);
   summary.command
       ->add_option("DIR", summary.options.folder, "the folder that holds the run folders")
       ->type_name("")
@@ -423,6 +425,9 @@ int runCommandLine(int argc, const char* const* argv) {
   if (cost.command->parsed()) return startCost(app, cost);
   if (optimum.command->parsed()) return startOptimum(optimum);
   if (report.command->parsed()) return startReport(report);
-  if (summary.command->parsed()) return summaryCommand(summary.options);
+  if (summary.command->parsed()) {
+    parseEvaluator(summary.evaluator, summary.options.evaluator);
+    return summaryCommand(summary.options);
+  }
   return startRun(run);
 }

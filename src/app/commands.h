@@ -65,6 +65,7 @@ struct SummaryCommandOptions {
   std::string folder;    // the folder whose run folders are summarised
   bool optimum = false;  // add the optimum and the gaps to it
   int jobs = 1;          // worker processes computing an optimum
+  Evaluator evaluator = Evaluator::milp;  // what solves the period models of an optimum
 };
 
 int runCommand(const RunCommandOptions& options, const Instance& instance);

@@ -18,8 +18,8 @@ int summaryCommand(const SummaryCommandOptions& options) {
       ProgressDisplay display;
       bool clean = true;
       const bool found = instanceOptimum(
-          runs, options.jobs, [&display](int done, int total) { display.show(done, total); },
-          optimum, clean);
+          runs, options.jobs, options.evaluator,
+          [&display](int done, int total) { display.show(done, total); }, optimum, clean);
       display.close();
       complete = complete && found && clean;
       if (!found) continue;

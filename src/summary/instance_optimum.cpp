@@ -66,8 +66,8 @@ bool replaceFile(const std::string& path, const std::string& text, std::string& 
 
 }  // namespace
 
-bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress,
-                     long long& optimum, bool& clean) {
+bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
+                     const TableProgress& progress, long long& optimum, bool& clean) {
   clean = true;
   const std::string instanceLabel = "instance " + runs.name + " left out: ";
 
@@ -148,7 +148,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, const TableProgress& progress
       say(instanceLabel + "no optimum: " + why);
       return false;
     }
-    const TableStatus status = computePeriodCostTable(instance, jobs, progress, table, failure);
+    const TableStatus status = computePeriodCostTable(instance, jobs, progress, table, failure, evaluator);
     // Ctrl-C or SIGTERM ends the summary there, as it ends a run.
     if (status == TableStatus::interrupted) endBySignal(failure.signal);
     if (status != TableStatus::ok) {

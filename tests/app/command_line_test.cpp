@@ -98,7 +98,7 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
       {"cost -h " + plan, "Usage: mlayout cost", {}},
       {"optimum --help", "Usage: mlayout optimum [OPTIONS]", {"--data FILE", "--jobs N"}},
       {"report --help", "Usage: mlayout report [OPTIONS]", {"--data FILE", "--out FILE"}},
-      {"summary --help", "Usage: mlayout summary [OPTIONS] DIR", {"--optimum", "--jobs N"}},
+      {"summary --help", "Usage: mlayout summary [OPTIONS] DIR", {"--optimum", "--jobs N", "--evaluator E"}},
       // Help wins over arguments that would start the command.
       {"--seed 3 --help", "Usage: mlayout [OPTIONS]", {}},
       {"optimum --jobs 2 --help", "Usage: mlayout optimum", {}},

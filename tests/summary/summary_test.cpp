@@ -246,6 +246,22 @@ TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
   EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), printed.out);
 }
 
+// With the direct evaluator the optimum is the same, kept as the same text: the period costs
+// are the MILP's, so the table and the plan chosen from it are too.
+TEST_F(SummaryTest, OptimumComputedByTheDirectEvaluatorIsTheMilpsOptimum) {
+  const fs::path small = kFixtures / "optimum_small.txt";
+  const ProgramRun printed = program("optimum", "--data " + shellQuoted(small.string()));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  addRun("small/seed-1", 16, "1.00", 10, small);
+  const ProgramRun result = summary("--optimum --evaluator direct runs");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\toptimum\t"
+            "gap_best_pct\tgap_mean_pct\nsmall\t1\t16\t16.00\t16\t-\t10.00\t100.00\t14\t14.29\t"
+            "14.29\n");
+  EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), printed.out);
+}
+
 TEST(SummaryTable, AlignedForReadingNamesLeftNumbersRight) {
   InstanceSummary wide;
   wide.name = "instance-with-a-long-name";
