@@ -100,6 +100,18 @@ class TuningExample : public ::testing::Test {
         root_ / "out.txt", root_ / "err.txt");
   }
 
+  // `irace` on the scenario with the tiny budget and `options` (irace's own, shell words), run
+  // in `execution` ("irace runs" beside the tuning folder), which keeps irace's files.
+  ProgramRun runIrace(const std::string& irace, const fs::path& execution,
+                      const std::string& options = "") const {
+    fs::create_directory(execution);
+    return runInFolder(execution,
+                       environment() + shellQuoted(irace) + " --scenario " +
+                           shellQuoted((tuning_ / "scenario.txt").string()) + " --exec-dir " +
+                           shellQuoted(execution.string()) + " " + options + " " + kTinyBudget,
+                       root_ / "irace-out.txt", root_ / "irace-err.txt");
+  }
+
   // The calls recorded since the last time, read and forgotten.
   std::vector<std::string> takeCalls() {
     const std::vector<std::string> calls = linesOf(readFile(root_ / "calls.txt"));
@@ -258,13 +270,7 @@ TEST_F(TuningExample, IraceTunesOnTheScenarioAndItsBestConfigurationRuns) {
   const std::string irace = iraceProgram(root_, missing);
   if (irace.empty()) GTEST_SKIP() << missing;
   const fs::path execution = tuning_.parent_path() / "irace runs";
-  fs::create_directory(execution);
-  const ProgramRun tuned =
-      runInFolder(execution,
-                  environment() + shellQuoted(irace) + " --scenario " +
-                      shellQuoted((tuning_ / "scenario.txt").string()) + " --exec-dir " +
-                      shellQuoted(execution.string()) + " " + kTinyBudget,
-                  root_ / "irace-out.txt", root_ / "irace-err.txt");
+  const ProgramRun tuned = runIrace(irace, execution);
   ASSERT_EQ(tuned.status, 0) << tuned.out << tuned.err;
   EXPECT_TRUE(fs::exists(execution / "irace.Rdata"));
 
@@ -333,15 +339,10 @@ TEST_F(TuningExample, AFailedRunStopsIraceWithAnErrorNamingIt) {
   if (irace.empty()) GTEST_SKIP() << missing;
   writeFile(tuning_ / "instances" / "broken.txt", "Distance between locations\nLOC\n1\t0\tx\n");
   writeFile(tuning_ / "broken-instances.txt", "instances/broken.txt\n");
-  const fs::path execution = tuning_.parent_path() / "irace runs";
-  fs::create_directory(execution);
   const ProgramRun tuned =
-      runInFolder(execution,
-                  environment() + shellQuoted(irace) + " --scenario " +
-                      shellQuoted((tuning_ / "scenario.txt").string()) + " --exec-dir " +
-                      shellQuoted(execution.string()) + " --train-instances-file " +
-                      shellQuoted((tuning_ / "broken-instances.txt").string()) + " " + kTinyBudget,
-                  root_ / "irace-out.txt", root_ / "irace-err.txt");
+      runIrace(irace, tuning_.parent_path() / "irace runs",
+               "--train-instances-file " +
+                   shellQuoted((tuning_ / "broken-instances.txt").string()));
   EXPECT_NE(tuned.status, 0);
   const std::string broken = (tuning_ / "instances" / "broken.txt").string();
   EXPECT_NE(tuned.err.find("== irace =="), std::string::npos) << tuned.err;
