@@ -114,7 +114,7 @@ cappedRun() {
 peakKilobytes() { [ -f time.txt ] && awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt || echo -; }
 
 echo
-echo "1. mlayout --seed 1 --evaluator direct --quiet --trace ${jobOptions[*]} (medium tightness):"
+echo "1. mlayout --seed 1 --evaluator direct --quiet --trace${jobs:+ --jobs $jobs} (medium tightness):"
 sizes=("10 12 5" "15 15 5" "20 20 6")
 rows=()
 notes=()
@@ -138,16 +138,18 @@ for size in "${sizes[@]}"; do
   here=$(sed -n 's/^direct stats: solved \([0-9]*\) handed to the MILP \([0-9]*\) seconds \([0-9.]*\)$/\1 \2 \3/p' \
     "$folder/errors.txt")
   ahead=$(sed -n 's/^solver stats: ahead \([0-9]*\) .*/\1/p' "$folder/errors.txt")
+  solves="-" directShare="-"
   if [ -n "$over" ]; then
-    timeText="over $cap s"
-    solves="-"
-    directShare="-"
+    timeText="over ${cap}s"
+  elif [ -z "$here" ]; then
+    timeText="${wall}s"
+    notes+=("$name: the run ended without its statistics: $(tail -1 "$folder/errors.txt")")
   else
-    timeText="$wall s"
+    timeText="${wall}s"
     read -r settled unproven directSeconds <<<"$here"
     solves="$settled+$ahead"
-    [ "$unproven" = 0 ] || solves+=" ($unproven to the MILP)"
-    directShare=$(awk -v s="$directSeconds" -v w="$wall" 'BEGIN { printf "%.1f s %.0f%%", s, 100 * s / w }')
+    [ "$unproven" = 0 ] || notes+=("$name: $unproven periods handed to the MILP")
+    directShare=$(awk -v s="$directSeconds" -v w="$wall" 'BEGIN { printf "%.1fs=%.0f%%", s, 100 * s / w }')
   fi
   models="-" solveMedian="-" solveWorst="-" solveTotal="-"
   if [ -n "$recorder" ] && [ "$evaluations" -gt 0 ]; then
@@ -156,36 +158,38 @@ for size in "${sizes[@]}"; do
     cp "$folder/data.txt" "$folder/replay/"
     read -r recordWall recordOver < <(cd "$folder/replay" && cappedRun "$cap" "$recorder" record \
       data.txt records.txt --seed 1 --evaluations "$evaluations")
+    # The figures from the records themselves, also those of a replay stopped at the cap.
+    read -r models solveMedian solveWorst solveTotal < <(cut -d' ' -f3 "$folder/replay/records.txt" |
+      sort -g | awk '{ v[NR] = $1; t += $1 } END {
+        if (NR == 0) { print "0 - - -"; exit }
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%d %.0fus %.3fs %.1fs\n", NR, m, v[NR] / 1e6, t / 1e6 }')
     if [ -n "$recordOver" ]; then
-      models="over $cap s"
+      models+=" (replay over ${cap}s)"
+      solveTotal+=" (over ${cap}s)"
     else
-      models=$(sed -n 's/^\([0-9]*\) evaluations, \([0-9]*\) period models in .*/\2/p' \
-        "$folder/replay/console.txt")
       recorded=$(sed -n 's/^\([0-9]*\) evaluations, .*/\1/p' "$folder/replay/console.txt")
       [ "$recorded" = "$evaluations" ] ||
         notes+=("$name: the one-process replay made $recorded evaluations, the run $evaluations")
-      read -r solveMedian solveWorst solveTotal < <(sed -n \
-        's/^direct solves: median \([0-9]*\) us, worst \([0-9]*\) us, total \([0-9.]*\) s$/\1 \2 \3/p' \
-        "$folder/replay/console.txt")
-      solveMedian+=" us" solveWorst=$(awk -v u="$solveWorst" 'BEGIN { printf "%.3f s", u / 1e6 }')
-      solveTotal+=" s ($recordWall s)"
+      solveTotal+=" (${recordWall}s)"
     fi
   fi
-  rows+=("$(printf '%-9s %4s %-13s %8s %5s %10s %-16s %-14s %9s %8s %-13s %-10s %-20s' "$name" \
-    "$seed" "$timeText" "$evaluations" "$replications" "$best" "$solves" "$directShare" \
-    "$peak" "$models" "$solveMedian" "$solveWorst" "$solveTotal")")
+  rows+=("$(printf '%s\t' "$name" "$seed" "$timeText" "$evaluations" "$replications" "$best" \
+    "$solves" "$directShare" "$peak" "$models" "$solveMedian" "$solveWorst" "$solveTotal")")
 done
-printf '%-9s %4s %-13s %8s %5s %10s %-16s %-14s %9s %8s %-13s %-10s %-20s\n' size seed wall evals \
-  reps best "solves here+ahead" "direct here" "peak kB" models "solve median" worst \
-  "total (replay wall)"
-printf '%s\n' "${rows[@]}"
+{
+  printf '%s\t' size seed wall evaluations replications best "solves here+ahead" "direct here" \
+    "peak kB" models "solve median" worst "total (replay wall)"
+  echo
+  printf '%s\n' "${rows[@]}"
+} | column -t -s $'\t'
 [ ${#notes[@]} -eq 0 ] || printf '%s\n' "${notes[@]}"
 echo "(models, solve median, worst and total: run_periods_bench record DATA OUT --seed 1"
 echo " --evaluations E, the same search in one process, each distinct period model solved once)"
 echo "load: $(load)"
 
 echo
-echo "2. mlayout optimum --evaluator direct ${jobOptions[*]} on N x N x 3:"
+echo "2. mlayout optimum --evaluator direct${jobs:+ --jobs $jobs} on N x N x 3:"
 for machines in 6 7 8 9; do
   folder=$scratch/optimum-$machines
   mkdir -p "$folder"
@@ -205,7 +209,8 @@ done
 echo "load: $(load)"
 
 echo
-echo "3. mlayout cost --evaluator milp --jobs 1 DATA PLAN, seconds per period (rows turned 0, 1, s):"
+echo "3. mlayout cost --evaluator milp --jobs 1 --data DATA PLAN, wall seconds per period; the plans:"
+echo "   every row the identity, every row turned by one place, row s turned by s places:"
 for size in "8 8 3" "10 12 5"; do
   read -r machines products periods <<<"$size"
   name="${machines}x${products}x${periods}"
