@@ -127,7 +127,8 @@ for size in "${sizes[@]}"; do
     { rows+=("$name: no seed of 1 to 20 gives an instance with a solution"); continue; }
   read -r wall over < <(cd "$folder" && cappedRun "$cap" env MLAYOUT_STATS=1 "$binary" --data data.txt \
     --seed 1 --evaluator direct --quiet --trace "${jobOptions[@]}")
-  evaluations=$(grep -cs . "$folder/Fitness_Time.xls" || true)
+  # One duration per evaluation; the file ends in a blank after the last one.
+  evaluations=$(grep -csE '[0-9]' "$folder/Fitness_Time.xls" || true)
   evaluations=${evaluations:-0}
   # A record's closing line: cost, seconds, evaluations.
   replications=$(grep -csE '^-?[0-9]+	 [0-9.]+	 [0-9]+' "$folder/Replication_Seq_Cost.xls" || true)
