@@ -83,8 +83,10 @@ instanceWithSolution() {
   for ((seed = 1; seed <= 20; seed++)); do
     "$binary" generate --machines "$machines" --products "$products" --periods "$periods" \
       --seed "$seed" --out "$file"
-    if [ "$("$binary" cost --evaluator direct --jobs 1 --data "$file" \
-      "$(turnedPlan "$machines" "$periods" 0 0)" 2>/dev/null | head -1)" != none ]; then
+    # In the instance's folder: the command holds the folder it runs in.
+    if [ "$(cd "$(dirname "$file")" && "$binary" cost --evaluator direct --jobs 1 \
+      --data "$(basename "$file")" "$(turnedPlan "$machines" "$periods" 0 0)" 2>/dev/null |
+      head -1)" != none ]; then
       echo "$seed"
       return 0
     fi
@@ -236,7 +238,8 @@ for size in "8 8 3" "10 12 5"; do
     fi
   done
   middle=$(printf '%s\n' "${perPeriod[@]}" | median)
-  echo "  $name (seed $seed): median ${middle:-over $cap s} s a period; plans: ${texts[*]}"
+  echo "  $name (seed $seed): median ${middle:+$middle s a period}${middle:-every plan over $cap s};" \
+    "plans: ${texts[*]}"
 done
 echo
 echo "load after: $(load)"
