@@ -238,8 +238,9 @@ for size in "8 8 3" "10 12 5"; do
     fi
   done
   middle=$(printf '%s\n' "${perPeriod[@]}" | median)
-  echo "  $name (seed $seed): median ${middle:+$middle s a period}${middle:-every plan over $cap s};" \
-    "plans: ${texts[*]}"
+  summary="every plan over $cap s"
+  [ -z "$middle" ] || summary="median $middle s a period"
+  echo "  $name (seed $seed): $summary; plans: ${texts[*]}"
 done
 echo
 echo "load after: $(load)"
