@@ -6,9 +6,10 @@
 //       period model solved directly as the direct evaluator of a run without workers solves
 //       it (answered by period and row once known, the last optimum of the period handed in as
 //       the first upper bound), and stops after N evaluations (default 200). Writes to OUT one
-//       line per distinct period model in the order solved: the period, the optimum (or
-//       "none" without a solution, "unproven"), the microseconds, the nodes and the row. Prints
-//       the evaluations, the models, and the median, worst and total time of their solves.
+//       line per distinct period model in the order solved, each as soon as it is solved (a
+//       run stopped from outside leaves the models so far): the period, the optimum (or "none"
+//       without a solution, "unproven"), the microseconds, the nodes and the row. Prints the
+//       evaluations, the models, and the median, worst and total time of their solves.
 //   run_periods_bench replay DATA_FILE IN [--slowest K]
 //       Solves the models of IN again in their order (the same first upper bounds) and prints
 //       every model whose answer differs from the recorded one, then the median, worst and
@@ -87,8 +88,9 @@ DirectSettings runSettings(const Instance& instance) {
 // period model; it stops the search after a number of evaluations.
 class RecordingEvaluator : public PlanEvaluator {
  public:
-  RecordingEvaluator(const Instance& instance, int evaluations)
-      : instance_(instance), solver_(instance, runSettings(instance)), left_(evaluations) {}
+  RecordingEvaluator(const Instance& instance, int evaluations, FILE* out)
+      : instance_(instance), solver_(instance, runSettings(instance)), out_(out),
+        left_(evaluations) {}
 
   int evaluatePlan(const LayoutPlan& plan) override {
     if (state.stopped()) return kMaxCost;
@@ -116,6 +118,7 @@ class RecordingEvaluator : public PlanEvaluator {
           return kMaxCost;
         }
         records.push_back(record);
+        writeRecord(record);
         const long long value =
             result.status == DirectStatus::optimal
                 ? std::clamp<long long>(result.objective, INT32_MIN, kMaxCost)
@@ -144,9 +147,17 @@ class RecordingEvaluator : public PlanEvaluator {
   long long evaluations = 0;  // over every replication
 
  private:
+  void writeRecord(const PeriodRecord& r) {
+    std::fprintf(out_, "%d %s %.0f %lld", r.period, r.answer.c_str(), r.micros, r.nodes);
+    for (int machine : r.row) std::fprintf(out_, " %d", machine);
+    std::fprintf(out_, "\n");
+    std::fflush(out_);
+  }
+
   static constexpr long long kNone = -(1LL << 62);
   const Instance& instance_;
   PeriodSolver solver_;
+  FILE* out_;
   std::map<std::string, long long> answers_;
   int left_;
 };
@@ -187,7 +198,12 @@ bool readRecords(const std::string& path, int machines, std::vector<PeriodRecord
 }
 
 int record(const Instance& instance, const std::string& out, uint32_t seed, int evaluations) {
-  RecordingEvaluator evaluator(instance, evaluations);
+  FILE* file = std::fopen(out.c_str(), "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "%s: cannot write the records\n", out.c_str());
+    return 1;
+  }
+  RecordingEvaluator evaluator(instance, evaluations, file);
   RandomGenerator random(seed);
   SearchSettings settings;
   settings.timeLimitSeconds = 1e12;  // the records must not depend on the clock
@@ -200,20 +216,13 @@ int record(const Instance& instance, const std::string& out, uint32_t seed, int 
        ++run.replicationNumber)
     if (runReplication(context, run) != 0) break;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  FILE* file = std::fopen(out.c_str(), "w");
-  if (file == nullptr) return 1;
+  const bool written = std::fclose(file) == 0;
   std::vector<double> micros;
-  for (const PeriodRecord& r : evaluator.records) {
-    std::fprintf(file, "%d %s %.0f %lld", r.period, r.answer.c_str(), r.micros, r.nodes);
-    for (int machine : r.row) std::fprintf(file, " %d", machine);
-    std::fprintf(file, "\n");
-    micros.push_back(r.micros);
-  }
-  std::fclose(file);
+  for (const PeriodRecord& r : evaluator.records) micros.push_back(r.micros);
   std::printf("%lld evaluations, %zu period models in %.1f s\n", evaluator.evaluations,
               evaluator.records.size(), seconds);
   printFigures("direct solves", figuresOf(micros));
-  return 0;
+  return written ? 0 : 1;
 }
 
 int replay(const Instance& instance, const std::string& in, int slowest) {
