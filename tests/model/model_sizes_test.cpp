@@ -33,6 +33,16 @@ std::string sizesName(const Sizes& sizes) {
          std::to_string(sizes.periods);
 }
 
+// The generated instance of `sizes` and `seed`.
+Instance generatedInstance(const Sizes& sizes, uint32_t seed) {
+  GeneratorSettings settings;
+  settings.machines = sizes.machines;
+  settings.products = sizes.products;
+  settings.periods = sizes.periods;
+  settings.seed = seed;
+  return generateInstance(settings);
+}
+
 // The counts of the period model of a plan with permutation rows and no zero distance, block by
 // block. Q = P(P - 1) ordered pairs of different products. With one product there is no pair:
 // the row that routes all of the period's transfer would have no term and is not written.
@@ -341,12 +351,7 @@ TEST(ModelTextAtOtherSizes, CountsAndFormatsOfThePeriodModels) {
   const std::unordered_set<std::string> shapes(kPeriodShapes.begin(), kPeriodShapes.end());
   for (const Sizes& sizes : kSizes) {
     SCOPED_TRACE(sizesName(sizes));
-    GeneratorSettings settings;
-    settings.machines = sizes.machines;
-    settings.products = sizes.products;
-    settings.periods = sizes.periods;
-    settings.seed = 7;
-    const Instance data = generateInstance(settings);
+    const Instance data = generatedInstance(sizes, 7);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(sizes);
     const PlacementMatrix x = buildPlacementMatrix(plan);
@@ -394,12 +399,7 @@ TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
   const std::unordered_set<std::string> shapes = threePeriodShapes();
   for (const Sizes& sizes : kSizes) {
     SCOPED_TRACE(sizesName(sizes));
-    GeneratorSettings settings;
-    settings.machines = sizes.machines;
-    settings.products = sizes.products;
-    settings.periods = sizes.periods;
-    settings.seed = 8;
-    const Instance data = generateInstance(settings);
+    const Instance data = generatedInstance(sizes, 8);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(sizes);
     const PlacementMatrix x = buildPlacementMatrix(plan);
@@ -498,12 +498,7 @@ TEST(ModelTextAtOtherSizes, TwoDigitIndicesInTheLineFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(sizesName(c.sizes) + ", period " + std::to_string(c.period));
-    GeneratorSettings settings;
-    settings.machines = c.sizes.machines;
-    settings.products = c.sizes.products;
-    settings.periods = c.sizes.periods;
-    settings.seed = 9;
-    const Instance data = generateInstance(settings);
+    const Instance data = generatedInstance(c.sizes, 9);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(c.sizes);
     const PlacementMatrix x = buildPlacementMatrix(plan);
