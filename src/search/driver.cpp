@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -154,12 +155,12 @@ bool judgeNeighbour(Replication& replication, const LayoutPlan& neighbourPlan, i
 }
 
 // The level stops at the lowest int instead of wrapping round: below every cost it accepts
-// nothing but a new best, however many iterations a replication is given.
+// nothing but a new best, however many iterations a replication is given. From an initial cost
+// below 0 (negative distances) the step is below 0 and the level rises, up to the largest int.
 void lowerLevel(Replication& replication) {
-  const int lowest = std::numeric_limits<int>::min();
-  replication.level = replication.level < lowest + replication.levelStep
-                          ? lowest
-                          : replication.level - replication.levelStep;
+  const long long next = static_cast<long long>(replication.level) - replication.levelStep;
+  replication.level = static_cast<int>(std::clamp<long long>(
+      next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // The iterations of the replication, until a row of rejections, the time limit or the number

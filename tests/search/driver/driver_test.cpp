@@ -270,6 +270,27 @@ TEST_F(DriverTest, TheLevelNeverRisesHoweverLongAReplicationRuns) {
   EXPECT_EQ(run.overallBestCost, best);
 }
 
+// From an initial cost below 0 (data with negative distances) the step is below 0: the level
+// rises by it each iteration, as the rule computes, without leaving the int range.
+TEST_F(DriverTest, ANegativeInitialCostRaisesTheLevelByItsStep) {
+  context_.settings.iterations = 5;
+  context_.settings.rejections = 1000;
+  RunState run;
+  run.trace = true;
+  int status = -1;
+  runOne(-1000, {}, 2000, 0, status, run);
+  EXPECT_EQ(status, 0);
+  std::istringstream trace(readFile("Search_trace.tsv"));
+  std::vector<long long> levels;
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream fields(line);
+    long long replication, iteration, level;
+    ASSERT_TRUE(fields >> replication >> iteration >> level) << line;
+    levels.push_back(level);
+  }
+  EXPECT_EQ(levels, (std::vector<long long>{-1000, -1000, -990, -980, -970, -960}));
+}
+
 TEST_F(DriverTest, LateBestIsTheReplicationBestPlan) {
   std::vector<MoveStep> steps(19, MoveStep{2000});
   steps.push_back(MoveStep{999, 999});
