@@ -10,6 +10,7 @@
 #include "app/default_jobs.h"
 #include "app/plan_arguments.h"
 #include "data/instance.h"
+#include "eval/evaluators.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
 
@@ -47,15 +48,12 @@ CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
       ->transform(jobsNumber());
 }
 
-// --evaluator milp|direct, checked by the command line's own check.
+// --evaluator and a name of the evaluators' table, checked by the command line's own check.
 CLI::Option* addEvaluator(CLI::App& command, std::string& name) {
   return command
-      .add_option("--evaluator", name,
-                  "what solves the period models: milp (the models written to model.lp and "
-                  "solved, the default) or direct (their structure solved exactly, without "
-                  "model files)")
+      .add_option("--evaluator", name, "what solves the period models: " + Evaluator::helpText())
       ->type_name("E")
-      ->check(CLI::IsMember({"milp", "direct"}));
+      ->check(CLI::IsMember(Evaluator::names()));
 }
 
 // The PLAN words, checked once the data file gives the plan's sizes.
@@ -113,7 +111,7 @@ std::string planFooter() { return std::string(kPlanHelp) + kExitHelp; }
 // The run (no command name).
 struct RunArguments {
   RunCommandOptions options;
-  std::string evaluator = "milp";
+  std::string evaluator = Evaluator().name();
   uint32_t seed = 0;
   CLI::Option* seedOption = nullptr;  // given: the run takes `seed`
   bool noCache = false;
@@ -133,14 +131,14 @@ struct CostArguments {
   CLI::App* command = nullptr;
   CostOptions options;
   std::vector<std::string> plan;
-  std::string evaluator = "milp";
+  std::string evaluator = Evaluator().name();
   bool noCache = false;
 };
 
 struct OptimumArguments {
   CLI::App* command = nullptr;
   OptimumOptions options;
-  std::string evaluator = "milp";
+  std::string evaluator = Evaluator().name();
 };
 
 struct ReportArguments {
@@ -151,7 +149,7 @@ struct ReportArguments {
 struct SummaryArguments {
   CLI::App* command = nullptr;
   SummaryCommandOptions options;
-  std::string evaluator = "milp";
+  std::string evaluator = Evaluator().name();
 };
 
 struct GenerateArguments {
@@ -320,7 +318,7 @@ int startRun(RunArguments& run) {
   Instance instance;
   if (!readData(run.options.search.dataPath, instance)) return 1;
   if (!holdWorkingFolder("mlayout")) return 1;
-  parseEvaluator(run.evaluator, run.options.search.evaluator);
+  Evaluator::parse(run.evaluator, run.options.search.evaluator);
   if (run.seedOption->count() > 0) run.options.search.seed = run.seed;
   run.options.cache = !run.noCache;
   return runCommand(run.options, instance);
@@ -351,7 +349,7 @@ int startCost(const CLI::App& app, CostArguments& cost) {
   if (!parsePlanArguments(cost.plan, instance, cost.options.plan, planError))
     return usageError(app, planError);
   if (!holdWorkingFolder("mlayout cost")) return 1;
-  parseEvaluator(cost.evaluator, cost.options.evaluator);
+  Evaluator::parse(cost.evaluator, cost.options.evaluator);
   cost.options.cache = !cost.noCache;
   return costCommand(cost.options, instance);
 }
@@ -360,7 +358,7 @@ int startCost(const CLI::App& app, CostArguments& cost) {
 int startOptimum(OptimumArguments& optimum) {
   Instance instance;
   if (!readData(optimum.options.dataPath, instance)) return 1;
-  parseEvaluator(optimum.evaluator, optimum.options.evaluator);
+  Evaluator::parse(optimum.evaluator, optimum.options.evaluator);
   return optimumCommand(optimum.options, instance);
 }
 
@@ -426,7 +424,7 @@ int runCommandLine(int argc, const char* const* argv) {
   if (optimum.command->parsed()) return startOptimum(optimum);
   if (report.command->parsed()) return startReport(report);
   if (summary.command->parsed()) {
-    parseEvaluator(summary.evaluator, summary.options.evaluator);
+    Evaluator::parse(summary.evaluator, summary.options.evaluator);
     return summaryCommand(summary.options);
   }
   return startRun(run);

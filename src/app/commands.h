@@ -36,7 +36,7 @@ struct ModelOptions {
 struct CostOptions {
   std::string dataPath = kDataFileName;
   bool cache = true;
-  Evaluator evaluator = Evaluator::milp;
+  Evaluator evaluator{};
   int jobs = 1;  // worker processes that solve the period models at once (1: none)
   LayoutPlan plan;
 };
@@ -44,7 +44,7 @@ struct CostOptions {
 // mlayout optimum
 struct OptimumOptions {
   std::string dataPath = kDataFileName;
-  Evaluator evaluator = Evaluator::milp;
+  Evaluator evaluator{};
   int jobs = 1;  // worker processes
 };
 
@@ -65,7 +65,7 @@ struct SummaryCommandOptions {
   std::string folder;    // the folder whose run folders are summarised
   bool optimum = false;  // add the optimum and the gaps to it
   int jobs = 1;          // worker processes computing an optimum
-  Evaluator evaluator = Evaluator::milp;  // what solves the period models of an optimum
+  Evaluator evaluator{};  // what solves the period models of an optimum
 };
 
 int runCommand(const RunCommandOptions& options, const Instance& instance);

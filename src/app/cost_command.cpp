@@ -36,10 +36,8 @@ int costCommand(const CostOptions& options, const Instance& instance) {
 
   // One plan: every period's model is written and solved (or answered by the workers' answers
   // for those bytes), and "model.lp" is left holding the last period's.
-  EvaluationSettings settings;
+  EvaluationSettings settings = onePlanSettings(options.evaluator);
   settings.cache = options.cache;
-  settings.answerByKey = false;
-  settings.evaluator = options.evaluator;
   Evaluation evaluation(instance, settings);
   // The period models are solved at once by workers, then costed as a plan always is.
   evaluation.beginSolvingAhead(options.jobs, 1);

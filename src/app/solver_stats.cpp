@@ -21,9 +21,6 @@ void reportSolverStats(const Evaluation& evaluation) {
   getrusage(RUSAGE_SELF, &own);
   reportError("solver stats: ahead %lld worker peak %ld kB own peak %ld kB",
               evaluation.answersAhead(), children.ru_maxrss, own.ru_maxrss);
-  if (evaluation.settings().evaluator == Evaluator::direct) {
-    const DirectCounts& direct = evaluation.directCounts();
-    reportError("direct stats: solved %lld handed to the MILP %lld seconds %.3f", direct.solved,
-                direct.unproven, direct.seconds);
-  }
+  const std::string counted = evaluation.periodSolver().statsLine();
+  if (!counted.empty()) reportError("%s", counted.c_str());
 }

@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "data/constants.h"
-#include "direct/direct_solve.h"
 #include "end_of_run/end_of_run.h"
 #include "eval/evaluation.h"
+#include "eval/period_solver.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
 #include "model/model_writer.h"
@@ -167,42 +169,35 @@ Sections appendVariableSections(const Instance& data, const ValueOf* values, Sol
   return closeResultFile(file, kBestResultsFileName) ? Sections::written : Sections::cannotClose;
 }
 
-// The optimal solutions of the plan's periods by the direct evaluator, with their objective
-// (the rearrangement cost and the period optima). False when a period is not settled as an
-// optimum: the model is then solved as a MILP.
-bool solvePeriodsDirectly(const Instance& data, const LayoutPlan& plan,
-                          std::vector<DirectSolution>& periods, long long& objective) {
+// The optimal solution values of the plan's periods by `solver`, with their objective (the
+// rearrangement cost and the period optima). False when the solver does not give a period's
+// values: the model is then solved as a MILP.
+bool solvePeriodValues(PeriodSolver& solver, const Instance& data, const LayoutPlan& plan,
+                       std::vector<PeriodValues>& periods, long long& objective) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
   objective = rearrangementConstant(data, x);
   for (int s = 0; s < data.periods; ++s) {
-    const DirectResult result =
-        solvePeriodDirect(periodProblem(data, s, plan[static_cast<size_t>(s)]));
-    if (result.status != DirectStatus::optimal) return false;
-    objective += result.objective;
-    periods.push_back(result.solution);
+    int64_t periodObjective = 0;
+    PeriodValues values;
+    if (!solver.solveWithValues(PeriodModel{plan, x, s}, periodObjective, values)) return false;
+    objective += periodObjective;
+    periods.push_back(std::move(values));
   }
   return true;
 }
 
-// The value of a member of the model of a whole plan in the direct solutions of its periods,
-// by its family's stem and its indices (the period last).
-double directValue(const std::vector<DirectSolution>& periods, const std::string& stem,
+// The value of a member of the model of a whole plan in the solutions of its periods, by its
+// family's stem and its indices (the period last).
+double periodValue(const std::vector<PeriodValues>& periods, const std::string& stem,
                    const std::vector<int>& at) {
-  const DirectSolution& period = periods[static_cast<size_t>(at.back())];
-  if (stem == "Y") return period.serves(at[0], at[1]) ? 1 : 0;
-  if (stem == "US") return period.inUse(at[0]) ? 1 : 0;
-  if (stem == "Z") return period.pairServes(at[0], at[1], at[2], at[3]) ? 1 : 0;
-  if (stem == "F") return static_cast<double>(period.flow(at[0], at[1]));
-  if (stem == "H") return static_cast<double>(period.workload(at[0]));
-  if (stem == "ZZ") return static_cast<double>(period.share(at[0], at[1]));
-  return static_cast<double>(period.routed(at[0], at[1], at[2], at[3]));
+  return periods[static_cast<size_t>(at.back())](stem, at);
 }
 
-// Checks the direct solutions against every row of the model of the whole plan in "model.lp"
+// Checks the periods' solutions against every row of the model of the whole plan in "model.lp"
 // with the solver's own check of a solution. True, `objective` the check's objective value, when
 // they pass; false with `why` otherwise.
-bool checkDirectSolution(const Instance& data, const std::vector<DirectSolution>& periods,
-                         double& objective, std::string& why) {
+bool checkPeriodSolutions(const Instance& data, const std::vector<PeriodValues>& periods,
+                          double& objective, std::string& why) {
   int status = 0;
   CPXENVptr env = CPXopenCPLEX(&status);
   if (env == nullptr) {
@@ -228,7 +223,7 @@ bool checkDirectSolution(const Instance& data, const std::vector<DirectSolution>
           named = false;
           return;
         }
-        x[static_cast<size_t>(column)] = directValue(periods, family.stem, indices);
+        x[static_cast<size_t>(column)] = periodValue(periods, family.stem, indices);
       });
     };
     for (const ReportFamily& family : kBinaryFamilies) place(family);
@@ -240,16 +235,20 @@ bool checkDirectSolution(const Instance& data, const std::vector<DirectSolution>
   return passed;
 }
 
-// The report of the plan from the direct solutions of its periods, when they are optimal and
-// pass the check against the written model: its sections and objective. `handled` is false when
-// the model is to be solved as a MILP instead (then nothing has been written after the plan).
-ReportResult reportDirectly(Evaluation& evaluation, const LayoutPlan& plan, bool& handled) {
+// The report of the plan from the solutions of its periods, when the evaluation's evaluator gives
+// their values and they pass the check against the written model: its sections and objective.
+// `handled` is false when the model is to be solved as a MILP instead (then nothing has been
+// written after the plan).
+ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, bool& handled) {
   handled = false;
   const ReportResult fileError{ReportStatus::fileError, 0};
   const Instance& data = evaluation.instance();
-  std::vector<DirectSolution> periods;
+  // A solver of its own, started cold: the report does not depend on the plans evaluated before.
+  const std::unique_ptr<PeriodSolver> solver =
+      evaluation.settings().evaluator.makeSolver(data, evaluation.modelTexts(), {});
+  std::vector<PeriodValues> periods;
   long long objective = 0;
-  if (!solvePeriodsDirectly(data, plan, periods, objective)) return fileError;
+  if (!solvePeriodValues(*solver, data, plan, periods, objective)) return fileError;
   // The model of the whole plan is written as always; the values are checked against it. A
   // model that cannot be written ends the report as it ends the MILP's: no values, no solution.
   if (!writeThreePeriodModel(evaluation.modelTexts(), plan, buildPlacementMatrix(plan))) {
@@ -271,7 +270,7 @@ ReportResult reportDirectly(Evaluation& evaluation, const LayoutPlan& plan, bool
   }
   double checked = 0.0;
   std::string why;
-  if (!checkDirectSolution(data, periods, checked, why) ||
+  if (!checkPeriodSolutions(data, periods, checked, why) ||
       checked != static_cast<double>(objective)) {
     if (why.empty()) why = "its objective is not the sum of the period optima";
     reportError("the direct solution of the best plan does not hold in %s: %s; the model is "
@@ -281,7 +280,7 @@ ReportResult reportDirectly(Evaluation& evaluation, const LayoutPlan& plan, bool
   }
   handled = true;
   const ValueOf values = [&periods](const std::string& name, const std::vector<int>& indices) {
-    return directValue(periods, name.substr(0, name.find('(')), indices);
+    return periodValue(periods, name.substr(0, name.find('(')), indices);
   };
   bool usable = false;
   if (appendVariableSections(data, &values, nullptr, usable) != Sections::written) return fileError;
@@ -312,13 +311,11 @@ ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
   // The final solve counts as one more evaluation.
   ++evaluation.state.evaluationCount;
 
-  // With the direct evaluator the periods' own solutions are the report's, checked against the
-  // written model first; anything they cannot settle is solved as a MILP.
-  if (evaluation.settings().evaluator == Evaluator::direct) {
-    bool handled = false;
-    const ReportResult direct = reportDirectly(evaluation, plan, handled);
-    if (handled) return direct;
-  }
+  // When the evaluator gives the periods' own solutions they are the report's, checked against
+  // the written model first; anything they cannot settle is solved as a MILP.
+  bool handled = false;
+  const ReportResult fromPeriods = reportFromPeriods(evaluation, plan, handled);
+  if (handled) return fromPeriods;
 
   const Instance& data = evaluation.instance();
   ModelTexts& texts = evaluation.modelTexts();

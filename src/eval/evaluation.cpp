@@ -3,14 +3,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <limits>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 
-#include "direct/direct_solve.h"
 #include "eval/solve_ahead.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
@@ -32,24 +30,27 @@ void reportMissingObjective(int period, const std::string& reason) {
               kMaxCost);
 }
 
+// How the evaluation's period solver is set up: warm from each period's last optimum, and
+// beyond about 8 machines and 8 products (a period model then takes the MILP minutes to hours)
+// the direct search is not cut short, as its answer is exact however long it runs.
+PeriodSolverSettings evaluationSolverSettings(const Instance& instance) {
+  PeriodSolverSettings settings;
+  settings.warmStart = true;
+  if (static_cast<long long>(instance.machines) * instance.products > kMilpReach)
+    settings.direct.maxNodes = std::numeric_limits<long long>::max() / 4;
+  return settings;
+}
+
 }  // namespace
 
 Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
-    : instance_(instance), settings_(settings), texts_(instance),
-      ahead_(std::make_unique<SolveAhead>(
-          instance, texts_, keyed() ? &answers_ : nullptr,
-          settings.evaluator == Evaluator::direct
-              ? SolveAhead::DirectSolve([this](const LayoutPlan& plan, int period, bool& found,
-                                               int& cost) {
-                  return solveDirectly(plan, period, found, cost);
-                })
-              : SolveAhead::DirectSolve())) {
+    : instance_(instance),
+      settings_(settings),
+      texts_(instance),
+      solver_(settings.evaluator.makeSolver(instance, texts_, evaluationSolverSettings(instance))),
+      ahead_(
+          std::make_unique<SolveAhead>(instance, texts_, keyed() ? &answers_ : nullptr, *solver_)) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
-  incumbents_.resize(static_cast<size_t>(instance.periods));
-  // Beyond about 8 machines and 8 products a period model takes the MILP minutes to hours: the
-  // direct search is then not cut short for it, as its answer is exact however long it runs.
-  if (static_cast<long long>(instance.machines) * instance.products > kMilpReach)
-    directSettings_.maxNodes = std::numeric_limits<long long>::max() / 4;
   if (settings_.scratchModels) {
     std::error_code error;
     std::filesystem::path root = std::filesystem::temp_directory_path(error);
@@ -103,7 +104,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         // Until one model file has been written, a known period's model is still written: a
         // working folder where "model.lp" cannot be written shows at the first evaluation, as
         // without the cache.
-        if (!modelWritten_ && settings_.evaluator == Evaluator::milp) {
+        if (!modelWritten_ && solver_->readsModelFiles()) {
           if (!writePeriodModel(texts_, plan, x, s, settings_.modelPath.c_str())) {
             cost.complete = false;
             cost.modelNotWritten = true;
@@ -121,27 +122,14 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         continue;
       }
     }
-    if (settings_.evaluator == Evaluator::direct) {
-      bool found = false;
-      int value = 0;
-      if (solveDirectly(plan, s, found, value)) {
-        // The same path as a MILP solve that finds no solution, or one that finds this optimum.
-        if (!found) {
-          cost.complete = false;
-          reportMissingObjective(s, "the solve found no solution");
-          continue;
-        }
-        cost.period[at] = value;
-        cost.solved[at] = true;
-        total += value;
-        if (keyed()) answers_.store(key, value);
-        continue;
-      }
+    const PeriodAnswer answer =
+        solver_->solve(PeriodModel{plan, x, s, settings_.modelPath.c_str()});
+    // A model the solver leaves open has no objective value, as a model that is not read.
+    SolveOutcome result = answer.outcome;
+    if (!answer.decided) {
+      result.run = SolveRun::notRead;
+      result.message = "the solver left the model open";
     }
-    const char* path = settings_.modelPath.c_str();
-    const SolveOutcome result = solveModelFile(
-        [this, &plan, &x, s, path] { return writePeriodModel(texts_, plan, x, s, path); }, {},
-        path);
     if (result.run != SolveRun::modelNotWritten && result.run != SolveRun::noEnvironment)
       modelWritten_ = true;
     if (result.found) {
@@ -166,29 +154,6 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
 }
 
 PlanCost Evaluation::costPlan(const LayoutPlan& plan) { return costPeriods(plan, false); }
-
-bool Evaluation::solveDirectly(const LayoutPlan& plan, int period, bool& found, int& cost) {
-  const size_t at = static_cast<size_t>(period);
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<uint64_t>* incumbent = incumbents_[at].empty() ? nullptr : &incumbents_[at];
-  const DirectResult result =
-      solvePeriodDirect(periodProblem(instance_, period, plan[at]), directSettings_, incumbent);
-  directCounts_.seconds +=
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (result.status == DirectStatus::unproven) {
-    ++directCounts_.unproven;
-    return false;
-  }
-  ++directCounts_.solved;
-  found = result.status == DirectStatus::optimal;
-  if (found) {
-    // The reader bounds every period's cost to the 32-bit range; saturate should other data
-    // come in.
-    cost = static_cast<int>(std::clamp<int64_t>(result.objective, INT32_MIN, kMaxCost));
-    incumbents_[at] = result.solution.choice();
-  }
-  return true;
-}
 
 int Evaluation::evaluatePlan(const LayoutPlan& plan) {
   if (state.stopped()) return kMaxCost;
@@ -235,17 +200,6 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
   return cost;
 }
 
-bool Evaluation::directWorthSolvingAhead() const {
-  // A task and its answer cost a worker tens of microseconds in messages: models that the
-  // direct evaluator settles faster than about half a millisecond are solved here. The first
-  // periods solved here tell how long they take; without the cache nothing is kept for later.
-  constexpr long long kSamples = 32;
-  constexpr double kSecondsWorthIt = 0.0005;
-  if (!keyed()) return false;
-  const long long solves = directCounts_.solved + directCounts_.unproven;
-  return solves >= kSamples && directCounts_.seconds / static_cast<double>(solves) >= kSecondsWorthIt;
-}
-
 long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
 
 void Evaluation::beginSolvingAhead(int jobs, int largestGroup) {
@@ -257,6 +211,20 @@ void Evaluation::endSolvingAhead() { ahead_->end(); }
 void Evaluation::solvePlansAhead(const std::vector<LayoutPlan>& plans,
                                  const std::vector<LayoutPlan>& spare) {
   if (state.stopped()) return;
-  if (settings_.evaluator == Evaluator::direct && !directWorthSolvingAhead()) return;
+  if (!solver_->worthSolvingAhead(keyed())) return;
   ahead_->solve(plans, spare);
+}
+
+EvaluationSettings onePlanSettings(Evaluator evaluator) {
+  EvaluationSettings settings;
+  settings.answerByKey = false;
+  settings.evaluator = evaluator;
+  return settings;
+}
+
+PlanCost checkedPlanCost(const Instance& instance, const LayoutPlan& plan) {
+  EvaluationSettings settings = onePlanSettings(Evaluator::checking());
+  settings.scratchModels = true;
+  Evaluation evaluation(instance, settings);
+  return evaluation.costPlan(plan);
 }

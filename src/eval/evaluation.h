@@ -7,7 +7,9 @@
 #include "data/constants.h"
 #include "data/instance.h"
 #include "direct/direct_solve.h"
+#include "eval/evaluators.h"
 #include "eval/period_answers.h"
+#include "eval/period_solver.h"
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
@@ -66,21 +68,6 @@ struct PlanCost {
   bool modelNotWritten = false;  // a period's model file could not be written
 };
 
-// What solves a period model: the MILP solver on the written "model.lp" (the design's
-// evaluation), or the direct evaluator of src/direct, which needs no model file and hands a
-// period it cannot settle to the MILP.
-enum class Evaluator { milp, direct };
-
-// "milp" or "direct"; and back (false for another word).
-inline const char* evaluatorName(Evaluator evaluator) {
-  return evaluator == Evaluator::direct ? "direct" : "milp";
-}
-inline bool parseEvaluator(const std::string& name, Evaluator& evaluator) {
-  if (name != "milp" && name != "direct") return false;
-  evaluator = name == "direct" ? Evaluator::direct : Evaluator::milp;
-  return true;
-}
-
 // How an evaluation is made.
 struct EvaluationSettings {
   // true: a period whose cost was found before is answered by its period and row, without a
@@ -96,19 +83,12 @@ struct EvaluationSettings {
   // true: in a temporary folder of the evaluation's own instead (under TMPDIR, removed with the
   // evaluation), so that nothing is written in the working folder.
   bool scratchModels = false;
-  Evaluator evaluator = Evaluator::milp;
+  Evaluator evaluator{};  // what solves the period models
 };
 
 // The largest machines x products whose period models the MILP solves in reasonable time (8 x 8
 // takes it a quarter of a second to a second a period, 10 x 12 far longer).
 constexpr long long kMilpReach = 64;
-
-// What the direct evaluator did in an evaluation's periods.
-struct DirectCounts {
-  long long solved = 0;    // periods it settled: an optimum or no solution
-  long long unproven = 0;  // periods it handed to the MILP
-  double seconds = 0.0;    // the time of its solves
-};
 
 class SolveAhead;
 
@@ -124,7 +104,8 @@ class Evaluation : public PlanEvaluator {
   const Instance& instance() const { return instance_; }
   const EvaluationSettings& settings() const { return settings_; }
   ModelTexts& modelTexts() { return texts_; }
-  const DirectCounts& directCounts() const { return directCounts_; }
+  // What solves its period models, as settings().evaluator makes it.
+  const PeriodSolver& periodSolver() const { return *solver_; }
 
   // Periods answered by their period and row, without a model; answers of worker processes
   // taken in (by period and row, or for the solver by their bytes).
@@ -167,11 +148,6 @@ class Evaluation : public PlanEvaluator {
 
  private:
   PlanCost costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten);
-  // Solves period `period` of `plan` directly; false when the direct evaluator hands it to the
-  // MILP. Otherwise `found` tells whether the model has a solution and `cost` its optimum.
-  bool solveDirectly(const LayoutPlan& plan, int period, bool& found, int& cost);
-  // With the direct evaluator, whether its solves take long enough for worker processes to pay.
-  bool directWorthSolvingAhead() const;
   // Periods are answered by their period and row.
   bool keyed() const { return settings_.cache && settings_.answerByKey; }
 
@@ -180,10 +156,18 @@ class Evaluation : public PlanEvaluator {
   ModelTexts texts_;
   std::string scratchFolder_;  // with settings_.scratchModels, once made
   PeriodAnswers answers_;  // with the cache on
-  DirectCounts directCounts_;
-  DirectSettings directSettings_;
-  std::vector<std::vector<uint64_t>> incumbents_;  // per period, the last direct optimum's choice
+  std::unique_ptr<PeriodSolver> solver_;
   bool modelWritten_ = false;  // a model file was written once
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;
 };
+
+// How one plan is costed apart from a search (`mlayout cost`, a plan a result file names): every
+// period's model written and read, the solver answering those it solved before, "model.lp" left
+// holding the last period's; `evaluator` solves them.
+EvaluationSettings onePlanSettings(Evaluator evaluator);
+
+// The cost of `plan` by Evaluator::checking(), with nothing written in the working folder: a
+// model it leaves to the MILP is written in a temporary folder. For checking a plan that a
+// result file names.
+PlanCost checkedPlanCost(const Instance& instance, const LayoutPlan& plan);

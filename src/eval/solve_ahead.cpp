@@ -123,24 +123,17 @@ std::string SolveAhead::solveTask(const std::string& task) {
   LayoutPlan plan;
   int period = 0;
   if (!readTask(instance_, task, plan, period)) return "";
-  if (direct_) {
-    SolveOutcome solve;
-    int cost = 0;
-    if (direct_(plan, period, solve.found, cost)) {
-      solve.objective = cost;
-      return costAnswer(solve);
-    }
-  }
   const PlacementMatrix x = buildPlacementMatrix(plan);
+  if (answers_ != nullptr) {
+    // In the worker's own folder.
+    const PeriodAnswer solve = solver_.solve(PeriodModel{plan, x, period});
+    // A model that could not be written or read is met by the evaluation itself.
+    if (!solve.decided || solve.outcome.run != SolveRun::ran) return "";
+    return costAnswer(solve.outcome);
+  }
   const auto write = [this, &plan, &x, period] {
     return writePeriodModel(texts_, plan, x, period);
   };
-  if (answers_ != nullptr) {
-    const SolveOutcome solve = solveModelFile(write);
-    // A model that could not be written or read is met by the evaluation itself.
-    if (solve.run != SolveRun::ran) return "";
-    return costAnswer(solve);
-  }
   std::string answer;
   solveModelFile(write, [&answer](SolvedModel& solved) {
     solved.exportAnswer(answer);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -8,6 +7,7 @@
 
 #include "data/instance.h"
 #include "eval/period_answers.h"
+#include "eval/period_solver.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "workers/workers.h"
@@ -21,15 +21,12 @@
 // files and random draws are the same with or without workers.
 class SolveAhead {
  public:
-  // Solves period `period` of a plan directly, in a worker: false when it is left to the MILP;
-  // otherwise `found` and `cost` as Evaluation::solveDirectly gives them.
-  using DirectSolve = std::function<bool(const LayoutPlan& plan, int period, bool& found, int& cost)>;
-
-  // `answers`: the evaluation's period answers, or nullptr with the cache off. `direct`: set
-  // when the evaluation solves its periods directly (then `answers` is set too).
+  // `answers`: the evaluation's period answers, or nullptr with the cache off. `solver`: the
+  // evaluation's, which a worker's copy of it uses for the models whose costs go to `answers`;
+  // without them a worker's MILP sends back the solver's answer for the model's bytes.
   SolveAhead(const Instance& instance, ModelTexts& texts, PeriodAnswers* answers,
-             DirectSolve direct = {})
-      : instance_(instance), texts_(texts), answers_(answers), direct_(std::move(direct)) {}
+             PeriodSolver& solver)
+      : instance_(instance), texts_(texts), answers_(answers), solver_(solver) {}
 
   // See Evaluation::beginSolvingAhead, endSolvingAhead and solvePlansAhead.
   void begin(int jobs, int largestGroup);
@@ -51,7 +48,7 @@ class SolveAhead {
   const Instance& instance_;
   ModelTexts& texts_;
   PeriodAnswers* answers_;
-  DirectSolve direct_;
+  PeriodSolver& solver_;
   int workers_ = 0;  // the pool's size; 0: every model is solved in this process
   bool running_ = false;
   WorkerPool pool_;

@@ -9,7 +9,8 @@
 
 #include "data/constants.h"
 #include "data/instance.h"
-#include "eval/evaluation.h"
+#include "eval/evaluators.h"
+#include "eval/period_solver.h"
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
@@ -47,12 +48,11 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
 // it was computed on). Returns false when the stream reported an error.
 bool printOptimum(FILE* stream, const OptimumPlan& best, const std::string& dataDigest);
 
-
-// The optimum of period `period` of a plan whose rows are all `row`, as a plan evaluation finds
-// it: with the MILP, "model.lp" written in the working directory and solved (solveModelFile);
-// with the direct evaluator, solved directly, or as the MILP when it cannot settle the period.
-SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int period,
-                                Evaluator evaluator = Evaluator::milp);
+// The optimum of period `period` of a plan of `data` whose rows are all `row`, as a plan
+// evaluation finds it with `solver` (a model file is written in the working directory). A model
+// the solver leaves open has no objective value.
+SolveOutcome solvePeriodOptimum(PeriodSolver& solver, const Instance& data, const PlanRow& row,
+                                int period);
 
 // The work of an optimum of `data`: N! rows in each of T periods, (N!)^2 changes from one row
 // to the next between consecutive periods.
@@ -94,16 +94,16 @@ using TableProgress = std::function<void(int done, int total)>;
 
 // Fills `table` with the period optimum of every permutation row in every period, solved by
 // `jobs` worker processes (at least 1; runTasks of src/workers), each in its own temporary
-// folder, removed at the end. A model whose text equals an earlier one's is not solved again but takes its value (rows that
-// mirror each other on a symmetric distance matrix have the same model). The table does not
-// depend on `jobs`. On a failure stops handing out work, lets the workers finish what they hold
-// and sets `failure`; for unsolved models that is the one of the first row (then the first
-// period) that failed, whatever the number of workers.
-// With the direct evaluator the models are solved in this process when they are few (a message
-// to a worker costs more than a direct solve of a small model).
+// folder, removed at the end. A model whose text equals an earlier one's is not solved again but
+// takes its value (rows that mirror each other on a symmetric distance matrix have the same model).
+// The table does not depend on `jobs`. On a failure stops handing out work, lets the workers finish
+// what they hold and sets `failure`; for unsolved models that is the one of the first row (then the
+// first period) that failed, whatever the number of workers. `evaluator` solves the models; those
+// the quick part of its solver settles (see PeriodSolver::quickPart) are solved in this process
+// when they are few, as a message to a worker costs more than such a solve.
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
                                    PeriodCostTable& table, TableFailure& failure,
-                                   Evaluator evaluator = Evaluator::milp);
+                                   Evaluator evaluator = Evaluator());
 
 // Progress text: with `bar` a terminal line "[####    ] done/total  elapsed M:SS  left M:SS"
 // (no line end); otherwise a plain sentence ending in "\n", which gives the time taken once all

@@ -1,21 +1,15 @@
-#include "direct/direct_solve.h"
+#include "eval/period_solver.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
 
-SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int period,
-                                Evaluator evaluator) {
-  if (evaluator == Evaluator::direct) {
-    const DirectResult direct = solvePeriodDirect(periodProblem(texts.instance(), period, row));
-    if (direct.status != DirectStatus::unproven) {
-      SolveOutcome outcome;
-      outcome.found = direct.status == DirectStatus::optimal;
-      outcome.objective = static_cast<double>(direct.objective);
-      if (!outcome.found) outcome.message = "the solve found no solution";
-      return outcome;
-    }
-  }
-  const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), row);
+SolveOutcome solvePeriodOptimum(PeriodSolver& solver, const Instance& data, const PlanRow& row,
+                                int period) {
+  const LayoutPlan plan(static_cast<size_t>(data.periods), row);
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  return solveModelFile(
-      [&texts, &plan, &x, period] { return writePeriodModel(texts, plan, x, period); });
+  PeriodAnswer answer = solver.solve(PeriodModel{plan, x, period});
+  if (!answer.decided) {
+    answer.outcome.run = SolveRun::notRead;
+    answer.outcome.message = "the solver left the model open";
+  }
+  return answer.outcome;
 }

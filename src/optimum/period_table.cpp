@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "direct/direct_solve.h"
+#include "eval/period_solver.h"
 #include "eval/solve_model.h"
 #include "model/model_text.h"
 #include "model/model_writer.h"
@@ -161,31 +162,27 @@ struct TableResults {
   SolveOutcome firstUnsolvedSolve;
 };
 
-// The direct evaluator's solves in this process, in task order until one finds no solution;
-// the models it cannot settle then go to `jobs` workers all the same, whose MILP writes its
-// model file in a folder of its own. Returns what runTasks returned (ok when no worker was
-// needed), a lost task named by its index in models.modelTasks.
-PoolStatus solveDirectFirst(const Instance& data, const TableModels& models, int jobs,
-                            const TaskSolver& solveTask, TableResults& results,
-                            PoolFailure& poolFailure) {
+// The solves of `quick` (a solver's quick part) in this process, in task order until one finds
+// no solution; the models it leaves open then go to `jobs` workers all the same, whose solver
+// writes its model file in a folder of its own. Returns what runTasks returned (ok when no
+// worker was needed), a lost task named by its index in models.modelTasks.
+PoolStatus solveQuickFirst(PeriodSolver& quick, const Instance& data, const TableModels& models,
+                           int jobs, const TaskSolver& solveTask, TableResults& results,
+                           PoolFailure& poolFailure) {
   std::vector<size_t> left;
   std::vector<std::string> leftTasks;
   bool goOn = true;
   for (size_t index = 0; index < models.taskList.size() && goOn; ++index) {
     const int task = models.modelTasks[index];
-    const PlanRow& row = models.rows[models.tasks.row(task)];
-    const DirectResult direct =
-        solvePeriodDirect(periodProblem(data, models.tasks.period(task), row));
-    if (direct.status == DirectStatus::unproven) {
+    const LayoutPlan plan(static_cast<size_t>(data.periods), models.rows[models.tasks.row(task)]);
+    const PlacementMatrix x = buildPlacementMatrix(plan);
+    const PeriodAnswer answer = quick.solve(PeriodModel{plan, x, models.tasks.period(task)});
+    if (!answer.decided) {
       left.push_back(index);
       leftTasks.push_back(models.taskList[index]);
       continue;
     }
-    SolveOutcome outcome;
-    outcome.found = direct.status == DirectStatus::optimal;
-    outcome.objective = static_cast<double>(direct.objective);
-    if (!outcome.found) outcome.message = "the solve found no solution";
-    goOn = results.take(index, resultBytes(outcome));
+    goOn = results.take(index, resultBytes(answer.outcome));
   }
   PoolStatus status = PoolStatus::ok;
   if (goOn && !leftTasks.empty())
@@ -202,8 +199,9 @@ PoolStatus solveDirectFirst(const Instance& data, const TableModels& models, int
 // returned, a lost task named by its index in models.modelTasks.
 PoolStatus solveModels(const Instance& data, const TableModels& models, int jobs,
                        Evaluator evaluator, TableResults& results, PoolFailure& poolFailure) {
-  // Runs in a worker, which has its own copy of the model texts.
+  // Runs in a worker, which has its own copy of the model texts and the solver.
   ModelTexts texts(data);
+  const std::unique_ptr<PeriodSolver> solver = evaluator.makeSolver(data, texts, {});
   const TaskSolver solveTask = [&](const std::string& bytes) {
     int32_t task = -1;
     if (bytes.size() == sizeof task) std::memcpy(&task, bytes.data(), sizeof task);
@@ -212,14 +210,15 @@ PoolStatus solveModels(const Instance& data, const TableModels& models, int jobs
       unknown.message = "the worker was given no model";
       return resultBytes(unknown);
     }
-    return resultBytes(solvePeriodOptimum(texts, models.rows[models.tasks.row(task)],
-                                          models.tasks.period(task), evaluator));
+    return resultBytes(solvePeriodOptimum(*solver, data, models.rows[models.tasks.row(task)],
+                                          models.tasks.period(task)));
   };
-  // Direct solves of this many models take well under a second here: a pool would only add
+  // Quick solves of this many models take well under a second here: a pool would only add
   // its messages.
   constexpr size_t kModelsSolvedHere = 20000;
-  if (evaluator == Evaluator::direct && (jobs <= 1 || models.taskList.size() <= kModelsSolvedHere))
-    return solveDirectFirst(data, models, jobs, solveTask, results, poolFailure);
+  PeriodSolver* const quick = solver->quickPart();
+  if (quick != nullptr && (jobs <= 1 || models.taskList.size() <= kModelsSolvedHere))
+    return solveQuickFirst(*quick, data, models, jobs, solveTask, results, poolFailure);
   return runTasks(
       jobs, models.taskList, solveTask,
       [&](size_t index, const std::string& bytes) { return results.take(index, bytes); },

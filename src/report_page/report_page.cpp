@@ -149,12 +149,7 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
   // The best plan is costed as `mlayout cost` costs it, by the direct evaluator, which writes
   // no model; a period it cannot settle is solved as a MILP from a model file in a temporary
   // folder: nothing is written in the run folder.
-  EvaluationSettings settings;
-  settings.evaluator = Evaluator::direct;
-  settings.answerByKey = false;
-  settings.scratchModels = true;
-  Evaluation evaluation(data, settings);
-  inputs.cost = evaluation.costPlan(inputs.best.plan);
+  inputs.cost = checkedPlanCost(data, inputs.best.plan);
 
   if (!replaceFile(outPath, buildReportPage(inputs), error)) return fail(error);
   return 0;

@@ -66,12 +66,7 @@ bool optimumFileHolds(const OptimumFile& file, const Instance& data, std::string
     why = "it holds no plan of this data";
     return false;
   }
-  EvaluationSettings settings;
-  settings.evaluator = Evaluator::direct;
-  settings.answerByKey = false;
-  settings.scratchModels = true;
-  Evaluation evaluation(data, settings);
-  const PlanCost cost = evaluation.costPlan(file.plan);
+  const PlanCost cost = checkedPlanCost(data, file.plan);
   if (!cost.complete || cost.total != file.optimum) {
     why = "its plan costs " + (cost.complete ? std::to_string(cost.total) : std::string("nothing")) +
           " on this data, not " + std::to_string(file.optimum);

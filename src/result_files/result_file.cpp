@@ -1,5 +1,6 @@
 #include <string>
 
+#include "eval/evaluators.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
 #include "result_files/result_files.h"
@@ -36,12 +37,13 @@ ResultStatus readResultFile(const std::string& path, std::string& text, std::str
 std::string runEvaluator(const std::string& folder) {
   std::string text, error;
   if (readResultFile(folder + "/" + kRunSettingsFileName, text, error) != ResultStatus::ok)
-    return "milp";
+    return Evaluator().name();
   for (const results_detail::TextLine& line : results_detail::splitLines(text)) {
     const std::string key = std::string(kRunSettingsEvaluator) + " ";
     if (line.text.rfind(key, 0) != 0) continue;
     const std::string name = line.text.substr(key.size());
-    if (name == "milp" || name == "direct") return name;
+    Evaluator named;
+    if (Evaluator::parse(name, named)) return name;
   }
-  return "milp";
+  return Evaluator().name();
 }

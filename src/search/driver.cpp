@@ -263,7 +263,7 @@ std::string runSettingsText(const RunOptions& options, uint32_t seed) {
   char timeLimit[64];
   std::snprintf(timeLimit, sizeof timeLimit, "%g", settings.timeLimitSeconds);
   std::string text;
-  text += std::string(kRunSettingsEvaluator) + " " + evaluatorName(options.evaluator) + "\n";
+  text += std::string(kRunSettingsEvaluator) + " " + options.evaluator.name() + "\n";
   text += "seed " + std::to_string(seed) + "\n";
   text += "replications " + std::to_string(settings.replications) + "\n";
   text += "iterations " + std::to_string(settings.iterations) + "\n";

@@ -28,7 +28,7 @@ struct RunOptions {
   int jobs = 1;        // worker processes that solve models ahead (1: none, all in this process)
   bool trace = false;  // also write the search trace, "Search_trace.tsv"
   SearchSettings settings = {};
-  Evaluator evaluator = Evaluator::milp;  // what solves the period models
+  Evaluator evaluator{};  // what solves the period models
 };
 
 // "Run_settings.txt" (kRunSettingsFileName), written at the start of a run: what makes the run,

@@ -16,13 +16,13 @@ struct RunResult {
   int cost = 0;            // the run's result: its best record cost, the lowest of its records
   double seconds = 0.0;    // the total of its replications' seconds
   long long evaluations = 0;  // the total of its replications' evaluations
-  std::string evaluator = "milp";  // as its "Run_settings.txt" names it
+  std::string evaluator = Evaluator().name();  // as its "Run_settings.txt" names it
 };
 
 // The runs of one instance with one evaluator.
 struct InstanceRuns {
   std::string name;                // the parent folder's name
-  std::string evaluator = "milp";  // the evaluator of every run
+  std::string evaluator = Evaluator().name();  // the evaluator of every run
   std::vector<std::string> homes;  // the parent folders, where the optimum is kept
   std::vector<RunResult> runs;     // in folder name order
 };
@@ -37,7 +37,7 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances);
 // One row of the table.
 struct InstanceSummary {
   std::string name;
-  std::string evaluator = "milp";
+  std::string evaluator = Evaluator().name();
   int runs = 0;
   int best = 0;   // lowest run result
   double mean = 0.0;

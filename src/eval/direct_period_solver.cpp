@@ -1,0 +1,110 @@
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "direct/direct_solve.h"
+#include "direct/period_problem.h"
+#include "eval/period_solver.h"
+
+namespace {
+
+// The direct search in the calling process, timed and counted.
+class DirectPeriodSolver : public PeriodSolver {
+ public:
+  DirectPeriodSolver(const Instance& instance, const PeriodSolverSettings& settings)
+      : instance_(instance),
+        settings_(settings),
+        incumbents_(static_cast<size_t>(instance.periods)) {}
+
+  PeriodAnswer solve(const PeriodModel& model) override {
+    const DirectResult result = search(model);
+    PeriodAnswer answer;
+    if (result.status == DirectStatus::unproven) {
+      answer.decided = false;
+      return answer;
+    }
+    // The same outcome as a MILP solve that finds this optimum, or one that finds no solution.
+    answer.outcome.found = result.status == DirectStatus::optimal;
+    if (answer.outcome.found) {
+      answer.outcome.objective = static_cast<double>(result.objective);
+    } else {
+      answer.outcome.message = "the solve found no solution";
+    }
+    return answer;
+  }
+
+  bool solveWithValues(const PeriodModel& model, int64_t& objective,
+                       PeriodValues& values) override {
+    const DirectResult result = search(model);
+    if (result.status != DirectStatus::optimal) return false;
+    objective = result.objective;
+    values = [solution = result.solution](const std::string& stem, const std::vector<int>& at) {
+      if (stem == "Y") return solution.serves(at[0], at[1]) ? 1.0 : 0.0;
+      if (stem == "US") return solution.inUse(at[0]) ? 1.0 : 0.0;
+      if (stem == "Z") return solution.pairServes(at[0], at[1], at[2], at[3]) ? 1.0 : 0.0;
+      if (stem == "F") return static_cast<double>(solution.flow(at[0], at[1]));
+      if (stem == "H") return static_cast<double>(solution.workload(at[0]));
+      if (stem == "ZZ") return static_cast<double>(solution.share(at[0], at[1]));
+      return static_cast<double>(solution.routed(at[0], at[1], at[2], at[3]));
+    };
+    return true;
+  }
+
+  PeriodSolver* quickPart() override { return this; }
+
+  bool worthSolvingAhead(bool answersKept) const override {
+    // A task and its answer cost a worker tens of microseconds in messages: models that the
+    // direct search settles faster than about half a millisecond are solved here. The first
+    // periods solved here tell how long they take; without kept answers nothing is kept for
+    // later.
+    constexpr long long kSamples = 32;
+    constexpr double kSecondsWorthIt = 0.0005;
+    if (!answersKept) return false;
+    const long long solves = solved_ + open_;
+    return solves >= kSamples && seconds_ / static_cast<double>(solves) >= kSecondsWorthIt;
+  }
+
+  std::string statsLine() const override {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "direct stats: solved %lld handed to the MILP %lld seconds %.3f", solved_, open_,
+                  seconds_);
+    return line;
+  }
+
+ private:
+  DirectResult search(const PeriodModel& model) {
+    const size_t at = static_cast<size_t>(model.period);
+    const auto start = std::chrono::steady_clock::now();
+    const DirectChoice* incumbent =
+        settings_.warmStart && !incumbents_[at].empty() ? &incumbents_[at] : nullptr;
+    DirectResult result = solvePeriodDirect(periodProblem(instance_, model.period, model.plan[at]),
+                                            settings_.direct, incumbent);
+    seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result.status == DirectStatus::unproven) {
+      ++open_;
+    } else {
+      ++solved_;
+      if (settings_.warmStart && result.status == DirectStatus::optimal)
+        incumbents_[at] = result.solution.choice();
+    }
+    return result;
+  }
+
+  const Instance& instance_;
+  PeriodSolverSettings settings_;
+  std::vector<DirectChoice> incumbents_;  // per period, the last optimum's choice
+  long long solved_ = 0;                  // models settled: an optimum or no solution
+  long long open_ = 0;                    // models left open
+  double seconds_ = 0.0;                  // the time of the searches
+};
+
+}  // namespace
+
+std::unique_ptr<PeriodSolver> makeDirectSolver(const Instance& instance,
+                                               const PeriodSolverSettings& settings) {
+  return std::make_unique<DirectPeriodSolver>(instance, settings);
+}

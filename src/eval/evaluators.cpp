@@ -1,0 +1,64 @@
+#include "eval/evaluators.h"
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eval/period_solver.h"
+
+namespace {
+
+using MakeSolver = std::unique_ptr<PeriodSolver> (*)(const Instance& instance, ModelTexts& texts,
+                                                     const PeriodSolverSettings& settings);
+
+std::unique_ptr<PeriodSolver> makeMilp(const Instance&, ModelTexts& texts,
+                                       const PeriodSolverSettings&) {
+  return makeMilpSolver(texts);
+}
+
+// The solver of each line of kEvaluatorNames, in its order.
+const MakeSolver kEvaluatorSolvers[] = {
+    makeMilp,                  // milp
+    makeDirectThenMilpSolver,  // direct
+};
+constexpr size_t kEvaluatorCount = std::size(kEvaluatorNames);
+static_assert(std::size(kEvaluatorSolvers) == kEvaluatorCount,
+              "every evaluator named has its solver");
+
+// The line of the evaluator that checks a result file's plan.
+constexpr size_t kCheckingEvaluator = 1;
+
+}  // namespace
+
+std::unique_ptr<PeriodSolver> Evaluator::makeSolver(const Instance& instance, ModelTexts& texts,
+                                                    const PeriodSolverSettings& settings) const {
+  return kEvaluatorSolvers[index_](instance, texts, settings);
+}
+
+bool Evaluator::parse(const std::string& name, Evaluator& evaluator) {
+  for (size_t index = 0; index < kEvaluatorCount; ++index) {
+    if (name != kEvaluatorNames[index].name) continue;
+    evaluator = Evaluator(index);
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Evaluator::names() {
+  std::vector<std::string> names;
+  for (const EvaluatorName& line : kEvaluatorNames) names.push_back(line.name);
+  return names;
+}
+
+std::string Evaluator::helpText() {
+  std::string text;
+  for (size_t index = 0; index < kEvaluatorCount; ++index) {
+    if (index > 0) text += index + 1 == kEvaluatorCount ? " or " : ", ";
+    text += std::string(kEvaluatorNames[index].name) + " (" + kEvaluatorNames[index].what;
+    text += index == 0 ? ", the default)" : ")";
+  }
+  return text;
+}
+
+Evaluator Evaluator::checking() { return Evaluator(kCheckingEvaluator); }
