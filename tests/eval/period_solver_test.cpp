@@ -1,0 +1,188 @@
+// The period solvers and the evaluators' table on the real solver library: every way of solving
+// gives the same answer for the same period model, and the direct search with the MILP settles
+// what the direct search alone leaves open.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/instance.h"
+#include "eval/evaluators.h"
+#include "eval/period_solver.h"
+#include "model/model_writer.h"
+#include "plan/plan.h"
+#include "support/test_files.h"
+
+namespace {
+
+Instance readFixture(const std::string& path) {
+  Instance data;
+  EXPECT_EQ(readInstanceFile(path, data), ReadStatus::ok) << path;
+  return data;
+}
+
+// A plan whose rows are all `row`, as the optimum's table solves a period of it.
+LayoutPlan repeatedRow(const Instance& data, const PlanRow& row) {
+  return LayoutPlan(static_cast<size_t>(data.periods), row);
+}
+
+TEST(EvaluatorTable, NamesAreReadBackAndTheFirstIsTheDefault) {
+  struct Case {
+    const char* name;
+    bool known;
+  };
+  const Case cases[] = {{"milp", true}, {"direct", true},   {"MILP", false},
+                        {"", false},    {"direct ", false}, {"simplex", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Evaluator evaluator = Evaluator::checking();
+    EXPECT_EQ(Evaluator::parse(c.name, evaluator), c.known);
+    // A name that is not in the table leaves the evaluator as it was.
+    EXPECT_EQ(evaluator.name(), std::string(c.known ? c.name : Evaluator::checking().name()));
+  }
+  EXPECT_EQ(Evaluator::names(), (std::vector<std::string>{"milp", "direct"}));
+  EXPECT_STREQ(Evaluator().name(), "milp");
+  EXPECT_STREQ(Evaluator::checking().name(), "direct");
+  EXPECT_EQ(Evaluator::helpText(),
+            "milp (the models written to model.lp and solved, the default) or direct (their "
+            "structure solved exactly, without model files)");
+}
+
+// Every solver and every evaluator's solver on the example's periods, for a few rows: the same
+// optimum; the MILP reads a model file, the others do not.
+TEST(PeriodSolvers, EveryWayGivesTheSameOptimum) {
+  const Instance data = readFixture(MLAYOUT_EXAMPLE);
+  ModelTexts texts(data);
+  ScratchWorkingFolder folder("period-solvers");
+  ASSERT_FALSE(folder.path().empty());
+
+  struct Way {
+    const char* name;
+    std::unique_ptr<PeriodSolver> solver;
+    bool readsModelFiles;
+  };
+  std::vector<Way> ways;
+  ways.push_back({"MILP", makeMilpSolver(texts), true});
+  ways.push_back({"direct search", makeDirectSolver(data, {}), false});
+  ways.push_back({"direct then MILP", makeDirectThenMilpSolver(data, texts, {}), false});
+  for (const std::string& name : Evaluator::names()) {
+    Evaluator evaluator;
+    ASSERT_TRUE(Evaluator::parse(name, evaluator));
+    ways.push_back({evaluator.name(), evaluator.makeSolver(data, texts, {}), name == "milp"});
+  }
+
+  const std::vector<PlanRow> rows = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 0, 4, 1, 5, 3}};
+  for (const PlanRow& row : rows) {
+    const LayoutPlan plan = repeatedRow(data, row);
+    const PlacementMatrix x = buildPlacementMatrix(plan);
+    for (int period = 0; period < data.periods; ++period) {
+      SCOPED_TRACE("period " + std::to_string(period) + ", row " + std::to_string(row[0]) + "...");
+      const PeriodAnswer milp = ways[0].solver->solve(PeriodModel{plan, x, period});
+      ASSERT_TRUE(milp.decided);
+      ASSERT_TRUE(milp.outcome.found) << milp.outcome.message;
+      for (Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        EXPECT_EQ(way.solver->readsModelFiles(), way.readsModelFiles);
+        const PeriodAnswer answer = way.solver->solve(PeriodModel{plan, x, period});
+        ASSERT_TRUE(answer.decided);
+        EXPECT_EQ(answer.outcome.run, SolveRun::ran);
+        EXPECT_TRUE(answer.outcome.found);
+        EXPECT_EQ(truncateObjective(answer.outcome.objective),
+                  truncateObjective(milp.outcome.objective));
+      }
+    }
+  }
+}
+
+// Past its limits the direct search leaves a model open; with the MILP after it the model is
+// solved all the same, and the statistics say which solved it.
+TEST(PeriodSolvers, TheMilpSettlesWhatTheDirectSearchLeavesOpen) {
+  const Instance data = readFixture(MLAYOUT_EXAMPLE);
+  ModelTexts texts(data);
+  ScratchWorkingFolder folder("period-solvers");
+  ASSERT_FALSE(folder.path().empty());
+  PeriodSolverSettings cutShort;
+  cutShort.direct.maxNodes = 1;
+  cutShort.direct.quickSearchNodes = 0;
+
+  const LayoutPlan plan = repeatedRow(data, {0, 1, 2, 3, 4, 5});
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  const PeriodModel model{plan, x, 0};
+  const std::unique_ptr<PeriodSolver> direct = makeDirectSolver(data, cutShort);
+  EXPECT_FALSE(direct->solve(model).decided);
+
+  const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, cutShort);
+  const PeriodAnswer answer = both->solve(model);
+  ASSERT_TRUE(answer.decided);
+  ASSERT_TRUE(answer.outcome.found) << answer.outcome.message;
+  const PeriodAnswer milp = makeMilpSolver(texts)->solve(model);
+  EXPECT_EQ(truncateObjective(answer.outcome.objective), truncateObjective(milp.outcome.objective));
+  EXPECT_EQ(both->statsLine().rfind("direct stats: solved 0 handed to the MILP 1 seconds ", 0), 0u)
+      << both->statsLine();
+  EXPECT_EQ(makeMilpSolver(texts)->statsLine(), "");
+}
+
+// A model without a solution is settled by the direct search as the MILP reports it: the solve
+// ran and found nothing.
+TEST(PeriodSolvers, AModelWithoutSolutionIsSettledWithoutAnObjective) {
+  const Instance data = readFixture(std::string(MLAYOUT_FIXTURES) + "/optimum_infeasible.txt");
+  ModelTexts texts(data);
+  ScratchWorkingFolder folder("period-solvers");
+  ASSERT_FALSE(folder.path().empty());
+  PlanRow row(static_cast<size_t>(data.machines));
+  for (int machine = 0; machine < data.machines; ++machine)
+    row[static_cast<size_t>(machine)] = machine;
+  const LayoutPlan layout = repeatedRow(data, row);
+  const PlacementMatrix x = buildPlacementMatrix(layout);
+  int unsolved = 0;
+  for (int period = 0; period < data.periods; ++period) {
+    SCOPED_TRACE(period);
+    const PeriodModel model{layout, x, period};
+    const PeriodAnswer milp = makeMilpSolver(texts)->solve(model);
+    const PeriodAnswer direct = makeDirectThenMilpSolver(data, texts, {})->solve(model);
+    ASSERT_TRUE(direct.decided);
+    EXPECT_EQ(direct.outcome.run, SolveRun::ran);
+    EXPECT_EQ(direct.outcome.found, milp.outcome.found);
+    if (direct.outcome.found) continue;
+    ++unsolved;
+    EXPECT_EQ(direct.outcome.message, "the solve found no solution");
+  }
+  EXPECT_GT(unsolved, 0) << "the fixture has a period without a solution";
+}
+
+// The direct search gives the optimum's values and hands the callers with many models its quick
+// part; the MILP gives neither (its values come from the model of the whole plan).
+TEST(PeriodSolvers, ValuesAndQuickPartsComeFromTheDirectSearch) {
+  const Instance data = readFixture(MLAYOUT_EXAMPLE);
+  ModelTexts texts(data);
+  ScratchWorkingFolder folder("period-solvers");
+  ASSERT_FALSE(folder.path().empty());
+  const LayoutPlan plan = repeatedRow(data, {0, 1, 2, 3, 4, 5});
+  const PlacementMatrix x = buildPlacementMatrix(plan);
+  const PeriodModel model{plan, x, 1};
+
+  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts);
+  const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, {});
+  EXPECT_EQ(milp->quickPart(), nullptr);
+  ASSERT_NE(both->quickPart(), nullptr);
+  EXPECT_TRUE(both->quickPart()->solve(model).decided);
+
+  int64_t objective = 0;
+  PeriodValues values;
+  EXPECT_FALSE(milp->solveWithValues(model, objective, values));
+  ASSERT_TRUE(both->solveWithValues(model, objective, values));
+  ASSERT_TRUE(values);
+  const PeriodAnswer solved = milp->solve(model);
+  EXPECT_EQ(objective, truncateObjective(solved.outcome.objective));
+  // Every product is served by one machine at least in the period's solution.
+  for (int q = 0; q < data.products; ++q) {
+    double served = 0;
+    for (int i = 0; i < data.machines; ++i) served += values("Y", {i, q, 1});
+    EXPECT_GE(served, 1.0) << "product " << q;
+  }
+  EXPECT_FALSE(milp->lowerBound(model, objective));
+}
+
+}  // namespace
