@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,43 @@ class DirectPeriodSolver : public PeriodSolver {
       if (stem == "ZZ") return static_cast<double>(solution.share(at[0], at[1]));
       return static_cast<double>(solution.routed(at[0], at[1], at[2], at[3]));
     };
+    return true;
+  }
+
+  bool lowerBound(const PeriodModel& model, int64_t& bound) override {
+    // Each product pair's transfer goes whole from a machine that serves the one product to a
+    // machine that serves the other, at that machine pair's price (nothing on one machine): at
+    // least the cheapest price of any two capable machines. With a negative price or transfer
+    // that no longer holds.
+    const PeriodProblem problem =
+        periodProblem(instance_, model.period, model.plan[static_cast<size_t>(model.period)]);
+    for (int i = 0; i < problem.machines; ++i)
+      for (int k = 0; k < problem.machines; ++k)
+        if (i != k && problem.price(i, k) < 0) return false;
+    int64_t sum = 0;
+    for (int q = 0; q < problem.products; ++q)
+      for (int r = 0; r < problem.products; ++r) {
+        if (q == r || problem.transferOf(q, r) == 0) continue;
+        if (problem.transferOf(q, r) < 0) return false;
+        int64_t cheapest = -1;
+        for (int i = 0; i < problem.machines; ++i) {
+          if (problem.capability(i, q) <= 0) continue;
+          for (int k = 0; k < problem.machines; ++k) {
+            if (problem.capability(k, r) <= 0) continue;
+            const int64_t price = i == k ? 0 : problem.price(i, k);
+            if (cheapest < 0 || price < cheapest) cheapest = price;
+          }
+        }
+        // A product no machine can serve leaves the model without a solution: no bound is
+        // needed there, and none is given.
+        if (cheapest < 0) return false;
+        // Sums past 64 bits give no bound.
+        const int64_t amount = problem.transferOf(q, r);
+        if (cheapest > 0 && amount > (std::numeric_limits<int64_t>::max() - sum) / cheapest)
+          return false;
+        sum += amount * cheapest;
+      }
+    bound = sum;
     return true;
   }
 

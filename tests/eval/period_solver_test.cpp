@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "data/instance_generator.h"
 #include "eval/evaluators.h"
 #include "eval/period_solver.h"
 #include "model/model_writer.h"
@@ -183,6 +184,75 @@ TEST(PeriodSolvers, ValuesAndQuickPartsComeFromTheDirectSearch) {
     EXPECT_GE(served, 1.0) << "product " << q;
   }
   EXPECT_FALSE(milp->lowerBound(model, objective));
+}
+
+// The direct search's bound lies at or below every optimum, and above 0 where flows must cross
+// between machines; the MILP has none.
+TEST(PeriodSolvers, TheLowerBoundHoldsBelowTheOptimum) {
+  const Instance data = readFixture(MLAYOUT_EXAMPLE);
+  ModelTexts texts(data);
+  ScratchWorkingFolder folder("period-solvers");
+  ASSERT_FALSE(folder.path().empty());
+  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts);
+  const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, {});
+  const std::vector<PlanRow> rows = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 3, 5, 0, 2, 4}};
+  int positive = 0;
+  for (const PlanRow& row : rows) {
+    const LayoutPlan plan = repeatedRow(data, row);
+    const PlacementMatrix x = buildPlacementMatrix(plan);
+    for (int period = 0; period < data.periods; ++period) {
+      SCOPED_TRACE("period " + std::to_string(period) + ", row " + std::to_string(row[0]) + "...");
+      const PeriodModel model{plan, x, period};
+      int64_t bound = -1;
+      ASSERT_TRUE(both->lowerBound(model, bound));
+      EXPECT_GE(bound, 0);
+      const PeriodAnswer optimum = both->solve(model);
+      ASSERT_TRUE(optimum.outcome.found);
+      EXPECT_LE(bound, truncateObjective(optimum.outcome.objective));
+      if (bound > 0) ++positive;
+      int64_t none = -1;
+      EXPECT_FALSE(milp->lowerBound(model, none));
+    }
+  }
+  EXPECT_GT(positive, 0);
+}
+
+// On generated instances of other sizes and tightness, every period of a few rows: the bound
+// never passes the direct search's optimum.
+TEST(PeriodSolvers, TheLowerBoundHoldsOnGeneratedInstances) {
+  struct Case {
+    int machines, products, periods;
+    Tightness tightness;
+  };
+  const Case cases[] = {{4, 5, 2, Tightness::loose},
+                        {5, 4, 3, Tightness::medium},
+                        {6, 7, 2, Tightness::tight},
+                        {7, 6, 2, Tightness::medium}};
+  int checked = 0;
+  for (const Case& c : cases) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(std::to_string(c.machines) + " x " + std::to_string(c.products) + ", seed " +
+                   std::to_string(seed));
+      const Instance data =
+          generateInstance({c.machines, c.products, c.periods, seed, c.tightness});
+      const std::unique_ptr<PeriodSolver> direct = makeDirectSolver(data, {});
+      PlanRow row(static_cast<size_t>(data.machines));
+      for (int u = 0; u < data.machines; ++u)
+        row[static_cast<size_t>(u)] = (u * 3 + 1) % data.machines;
+      const LayoutPlan plan = repeatedRow(data, row);
+      const PlacementMatrix x = buildPlacementMatrix(plan);
+      for (int period = 0; period < data.periods; ++period) {
+        const PeriodModel model{plan, x, period};
+        const PeriodAnswer optimum = direct->solve(model);
+        int64_t bound = 0;
+        if (!optimum.decided || !optimum.outcome.found || !direct->lowerBound(model, bound))
+          continue;
+        EXPECT_LE(bound, static_cast<int64_t>(optimum.outcome.objective)) << "period " << period;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
 
 }  // namespace
