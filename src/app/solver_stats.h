@@ -6,7 +6,8 @@
 // standard error: "solver stats: solved N cached M" (models solved in this process, periods
 // answered without a solve: by their period and row or by the solver's cache), then "solver
 // stats: ahead A worker peak W kB own peak P kB" (answers of worker processes taken in, the
-// largest peak resident size of the workers that have ended, and this process's), and with the
-// direct evaluator "direct stats: solved D handed to the MILP U seconds S" (periods it settled,
-// periods it left to the MILP, the time of its solves in this process).
+// largest peak resident size of the workers that have ended, and this process's), then the line
+// of the evaluation's period solver when it counts: with the direct evaluator "direct stats:
+// solved D handed to the MILP U seconds S" (periods it settled, periods it left to the MILP, the
+// time of its solves in this process).
 void reportSolverStats(const Evaluation& evaluation);

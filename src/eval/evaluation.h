@@ -6,7 +6,6 @@
 
 #include "data/constants.h"
 #include "data/instance.h"
-#include "direct/direct_solve.h"
 #include "eval/evaluators.h"
 #include "eval/period_answers.h"
 #include "eval/period_solver.h"
@@ -92,8 +91,9 @@ constexpr long long kMilpReach = 64;
 
 class SolveAhead;
 
-// The evaluation of the plans of one instance: every period model written to "model.lp" and
-// solved by the solver library, models solved ahead by worker processes when asked.
+// The evaluation of the plans of one instance: every period model solved by the period solver of
+// settings.evaluator (the MILP's written to "model.lp"), models solved ahead by worker processes
+// when asked.
 class Evaluation : public PlanEvaluator {
  public:
   explicit Evaluation(const Instance& instance, EvaluationSettings settings = {});

@@ -105,12 +105,12 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, Opti
                       std::string& error);
 ResultStatus readOptimumFile(const std::string& path, OptimumFile& file, std::string& error);
 
-// The evaluator named by a run folder's "Run_settings.txt" ("milp" or "direct"): "milp" when the
-// folder has none (runs from before it was written) or it names none.
+// The evaluator named by a run folder's "Run_settings.txt" (a name of the evaluators' table): the
+// default one's name when the folder has none (runs from before it was written) or it names none.
 std::string runEvaluator(const std::string& folder);
 
 // Whether an optimum file proves an optimum of `data`: it names this data's digest
 // (instanceDigest), gives a plan of its sizes, and that plan costs the file's optimum on it
-// (costed by the direct evaluator, a period it cannot settle by the MILP in a temporary folder).
+// (costed by checkedPlanCost).
 // False with `why` otherwise.
 bool optimumFileHolds(const OptimumFile& file, const Instance& data, std::string& why);
