@@ -74,10 +74,11 @@ class PeriodSolver {
   virtual PeriodSolver* quickPart() { return nullptr; }
 
   // Whether worker processes pay for this solver's solves, judged from those made so far;
-  // `answersKept`: the evaluation keeps the workers' costs for later reads.
+  // `answersKept`: the evaluation keeps the workers' costs for later reads. Without them only a
+  // solver that reads model files gains, as the solver library keeps the workers' answers by the
+  // models' bytes.
   virtual bool worthSolvingAhead(bool answersKept) const {
-    (void)answersKept;
-    return true;
+    return answersKept || readsModelFiles();
   }
 
   // Whether the solver reads its models from written files: then a period answered from memory
