@@ -223,16 +223,6 @@ bool recordReplication(SearchContext& context, RunState& run, const Replication&
 
 }  // namespace
 
-int readRunData(const RunOptions& options, Instance& instance) {
-  // The data file is read and checked before any result file is touched, so that a refused
-  // data file leaves the results of an earlier run as they were.
-  if (readInstanceFile(options.dataPath, instance) != ReadStatus::ok) {
-    std::fflush(stdout);
-    return 1;
-  }
-  return 0;
-}
-
 int startRun(const RunOptions& options, RandomGenerator& random) {
   if (!emptyResultFile(kFitnessTimeFileName)) return 1;
   if (!emptyResultFile(kReplicationFileName)) return 1;

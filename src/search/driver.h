@@ -37,10 +37,6 @@ struct RunOptions {
 // and the search's settings.
 std::string runSettingsText(const RunOptions& options, uint32_t seed);
 
-// Reads and checks the data file options.dataPath into `instance`. Returns 0, or 1 after a file
-// or data error, its message already printed.
-int readRunData(const RunOptions& options, Instance& instance);
-
 // Empties "Fitness_Time.xls" and "Replication_Seq_Cost.xls", removes what an earlier run left
 // ("Best_results.xls", "Search_trace.tsv", "Best_results.html"), with options.trace creates
 // "Search_trace.tsv" holding its header line, seeds `random` with options.seed (without one,

@@ -5,10 +5,6 @@
 #include "plan/plan.h"
 #include "search/search_context.h"
 
-// Returns a copy of `row` in which the machine at `from` stands at `to` and the other machines
-// keep their order (from != to, both positions of the row).
-PlanRow reinsertMachine(const PlanRow& row, int from, int to);
-
 // Draws `count` (1..T) distinct periods of the instance's T from the generator, in the order
 // drawn.
 std::vector<int> drawPeriods(SearchContext& context, int count);
@@ -21,9 +17,8 @@ std::vector<int> drawPeriods(SearchContext& context, int count);
 // Costs the N - 1 reinsertions of position `from` in the selected rows of `plan`; returns the
 // lowest cost (kMaxCost when none is lower) and leaves its candidate in `trialBestPlan`.
 // `spare`: plans that the caller may cost next, announced with the candidates as spare work.
-int bestReinsertion(SearchContext& context, const LayoutPlan& plan,
-                    const std::vector<int>& periods, int from, LayoutPlan& trialBestPlan,
-                    const std::vector<LayoutPlan>& spare = {});
+int bestReinsertion(SearchContext& context, const LayoutPlan& plan, const std::vector<int>& periods,
+                    int from, LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare = {});
 
 // Local search with random positions; changes `plan` in place and returns its cost.
 int randomInsertionMove(SearchContext& context, LayoutPlan& plan);

@@ -73,7 +73,7 @@ class DriverTest : public ::testing::Test {
 
   // A run as the program makes it: the data file read into the instance, then the search.
   int runFromDataFile(const RunOptions& options, RunState& run) {
-    if (readRunData(options, instance_) != 0) return 1;
+    if (readInstanceFile(options.dataPath, instance_) != ReadStatus::ok) return 1;
     return runGreatDeluge(options, context_, run);
   }
 
@@ -431,7 +431,7 @@ class DriverRunTest : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     fs::copy_file(fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt", "DATA32_1.txt");
-    ASSERT_EQ(readRunData(RunOptions{}, instance_), 0);
+    ASSERT_EQ(readInstanceFile(kDataFileName, instance_), ReadStatus::ok);
   }
 };
 
