@@ -150,7 +150,3 @@ int resequenceRows(SearchContext& context, LayoutPlan& plan) {
   context.evaluation.solvePlansAhead({plan}, {});
   return context.evaluation.evaluatePlan(plan);
 }
-
-SearchMoves programMoves() {
-  return SearchMoves{randomInsertionMove, sweepInsertionMove, resequenceRows};
-}

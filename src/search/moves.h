@@ -1,9 +1,23 @@
 #pragma once
 
+// The moves of the search: each changes a plan in place into a neighbour, drawing from the
+// context's generator and costing plans through its evaluation, and returns the neighbour's
+// cost. A search picks the ones it makes (great_deluge.h).
+
+#include <functional>
 #include <vector>
 
 #include "plan/plan.h"
 #include "search/search_context.h"
+
+// A move: changes `plan` in place into a neighbour and returns its cost.
+using SearchMove = std::function<int(SearchContext& context, LayoutPlan& plan)>;
+
+// The most plans a move announces at once (solvePlansAhead), spare ones included: the N - 1
+// candidates of a trial with those of the trials after it that may follow.
+inline int largestPlanGroup(const SearchContext& context) {
+  return (context.instance.machines - 1) * context.settings.moveFailures;
+}
 
 // Draws `count` (1..T) distinct periods of the instance's T from the generator, in the order
 // drawn.
