@@ -38,7 +38,7 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "random/random.h"
-#include "search/driver.h"
+#include "search/great_deluge.h"
 #include "search/search_context.h"
 
 namespace {
