@@ -34,7 +34,8 @@ int generateCommand(const GenerateOptions& options) {
   // was there as it was, and a hard link elsewhere keeps the old bytes; a device in its place
   // takes the text and stays.
   std::string why;
-  const FileWrite written = replaceFileText(options.outPath, text, FileSync::none, why);
+  const FileWrite written =
+      replaceFileText(options.outPath, text, FileSync::none, LinkInPlace::refused, why);
   if (written == FileWrite::written) return 0;
   reportError("mlayout generate: %s: cannot %s the data file: %s",
               printableText(options.outPath).c_str(),

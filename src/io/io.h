@@ -68,13 +68,18 @@ enum class FileWrite { written, notCreated, notWritten };
 // Whether a replaced file is flushed to the disk before it takes the old one's place.
 enum class FileSync { none, toDisk };
 
+// What replaceFileText does with a symbolic link in the file's place: never writes through it;
+// refuses it, or puts the file in its place (the link's target untouched).
+enum class LinkInPlace { refused, replaced };
+
 // Writes `text` to `path` so that nothing another name holds is lost: a regular file (or none)
 // is replaced, the text written to a new file beside it that is then renamed into place (the
 // old file's permissions kept), so that a hard link keeps the old bytes and a failure leaves
 // the old file whole and nothing new; a device or a pipe takes the text in place and stays; a
-// symbolic link or a folder is refused. Returns written, or what failed with `why` set.
+// folder is refused, a symbolic link as `link` says. Returns written, or what failed with `why`
+// set.
 FileWrite replaceFileText(const std::string& path, const std::string& text, FileSync sync,
-                          std::string& why);
+                          LinkInPlace link, std::string& why);
 
 // True when `path` names the file `kept`: the same file (through a link, a hard link or any
 // other path to it), or, when `kept` is not there, the same name in the same folder.

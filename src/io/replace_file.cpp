@@ -61,13 +61,14 @@ int newFileInPlace(const char* name, mode_t permissions, std::string& why) {
 }
 
 FileWrite replaceFileText(const std::string& path, const std::string& text, FileSync sync,
-                          std::string& why) {
+                          LinkInPlace link, std::string& why) {
   struct stat status {};
-  const bool present = ::lstat(path.c_str(), &status) == 0;
+  bool present = ::lstat(path.c_str(), &status) == 0;
   if (!present && errno != ENOENT) {
     why = std::strerror(errno);
     return FileWrite::notCreated;
   }
+  if (present && S_ISLNK(status.st_mode) && link == LinkInPlace::replaced) present = false;
   if (present && (S_ISLNK(status.st_mode) || S_ISDIR(status.st_mode))) {
     why = openFailureText(S_ISLNK(status.st_mode) ? ELOOP : EISDIR);
     return FileWrite::notCreated;

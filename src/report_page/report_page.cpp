@@ -103,7 +103,8 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
   // The page takes the place of an earlier one in one step, so that a reader never sees half a
   // page; a device in its place (such as /dev/null) takes the page and stays.
   std::string why;
-  if (replaceFileText(outPath, buildReportPage(inputs), FileSync::none, why) != FileWrite::written)
+  if (replaceFileText(outPath, buildReportPage(inputs), FileSync::none, LinkInPlace::replaced,
+                      why) != FileWrite::written)
     return fail(outPath + ": cannot be written: " + why);
   return 0;
 }

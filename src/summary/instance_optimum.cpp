@@ -132,7 +132,8 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
     std::string why;
     // Written to a new file that is renamed over the old one, so that a reader never finds
     // half of it.
-    if (replaceFileText(path, keptText, FileSync::toDisk, why) != FileWrite::written) {
+    if (replaceFileText(path, keptText, FileSync::toDisk, LinkInPlace::replaced, why) !=
+        FileWrite::written) {
       say("cannot keep the optimum in " + path + ": " + why);
       clean = false;
     }

@@ -220,6 +220,30 @@ TEST_F(KeptFiles, GenerateOutNeverRemovesNorEmptiesWhatWasThere) {
   }
 }
 
+// A symbolic link in the place of the page or of generate's file is never written through: the
+// page takes its place, generate refuses it; the link's target is never made.
+TEST_F(KeptFiles, ALinkInPlaceOfAWrittenFileIsNeverWrittenThrough) {
+  const fs::path first = freshFolder("run1");
+  ASSERT_EQ(run(first, "--data ../data/small.txt --seed 1" + std::string(kShortRun)).status, 0);
+  const struct {
+    std::string arguments;
+    int status;
+    bool linkReplaced;
+  } cases[] = {
+      {"report --data ../data/small.txt --out link.html", 0, true},
+      {"generate --machines 6 --products 6 --periods 3 --seed 1 --out link.html", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove(first / "link.html");
+    fs::create_symlink(root() / "target.html", first / "link.html");
+    const ProgramRun result = run(first, c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(fs::is_symlink(first / "link.html"), !c.linkReplaced);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root() / "target.html")));
+  }
+}
+
 // "Run_settings.txt" gives the time limit as --time-limit reads it back, the same number; a run
 // with the settings it names runs and writes the same file.
 TEST_F(KeptFiles, TheRunSettingsGiveTheTimeLimitARerunReadsBack) {

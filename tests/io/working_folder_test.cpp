@@ -75,8 +75,8 @@ TEST_F(OutputFile, AFileAnotherNameSharesKeepsItsBytes) {
                 }},
                {"replaceFileText", [] {
                   std::string why;
-                  return replaceFileText("shared.xls", "new\n", FileSync::none, why) ==
-                         FileWrite::written;
+                  return replaceFileText("shared.xls", "new\n", FileSync::none,
+                                         LinkInPlace::refused, why) == FileWrite::written;
                 }}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
