@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -46,8 +47,13 @@ bool writeSearchTrace(const char* mode, const char* text) {
 
 std::string runSettingsText(const RunOptions& options, uint32_t seed) {
   const SearchSettings& settings = options.settings;
-  char timeLimit[64];
-  std::snprintf(timeLimit, sizeof timeLimit, "%g", settings.timeLimitSeconds);
+  // The time limit in the digits --time-limit reads: no exponent, and the fewest that read back
+  // as the same number (600 stays "600", 1000000 is not cut to "1e+06").
+  char timeLimit[400];
+  const std::to_chars_result printed =
+      std::to_chars(timeLimit, timeLimit + sizeof timeLimit - 1, settings.timeLimitSeconds,
+                    std::chars_format::fixed);
+  *printed.ptr = '\0';
   std::string text;
   text += std::string(kRunSettingsEvaluator) + " " + evaluatorName(options.evaluator) + "\n";
   text += "seed " + std::to_string(seed) + "\n";
