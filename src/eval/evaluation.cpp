@@ -47,10 +47,6 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
               : SolveAhead::DirectSolve())) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   incumbents_.resize(static_cast<size_t>(instance.periods));
-  // Beyond about 8 machines and 8 products a period model takes the MILP minutes to hours: the
-  // direct search is then not cut short for it, as its answer is exact however long it runs.
-  if (static_cast<long long>(instance.machines) * instance.products > kMilpReach)
-    directSettings_.maxNodes = std::numeric_limits<long long>::max() / 4;
   if (settings_.scratchModels) {
     std::error_code error;
     std::filesystem::path root = std::filesystem::temp_directory_path(error);

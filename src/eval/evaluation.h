@@ -99,10 +99,6 @@ struct EvaluationSettings {
   Evaluator evaluator = Evaluator::milp;
 };
 
-// The largest machines x products whose period models the MILP solves in reasonable time (8 x 8
-// takes it a quarter of a second to a second a period, 10 x 12 far longer).
-constexpr long long kMilpReach = 64;
-
 // What the direct evaluator did in an evaluation's periods.
 struct DirectCounts {
   long long solved = 0;    // periods it settled: an optimum or no solution
