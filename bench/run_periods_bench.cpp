@@ -89,12 +89,7 @@ class PeriodSolver {
   std::vector<DirectChoice> incumbents_;
 };
 
-DirectSettings runSettings(const Instance& instance) {
-  DirectSettings settings;
-  if (static_cast<long long>(instance.machines) * instance.products > kMilpReach)
-    settings.maxNodes = std::numeric_limits<long long>::max() / 4;
-  return settings;
-}
+DirectSettings runSettings(const Instance&) { return DirectSettings(); }
 
 // The evaluation of a run with the direct evaluator and no workers, recording every distinct
 // period model; it stops the search after a number of evaluations.

@@ -25,5 +25,9 @@ void reportSolverStats(const Evaluation& evaluation) {
     const DirectCounts& direct = evaluation.directCounts();
     reportError("direct stats: solved %lld handed to the MILP %lld seconds %.3f", direct.solved,
                 direct.unproven, direct.seconds);
+  } else if (evaluation.directCounts().milpVerdictsChecked > 0) {
+    const DirectCounts& direct = evaluation.directCounts();
+    reportError("direct stats: MILP verdicts of no solution checked %lld overturned %lld",
+                direct.milpVerdictsChecked, direct.milpVerdictsOverturned);
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "direct/direct_solve.h"
+#include "eval/milp_doubt.h"
 #include "eval/solve_ahead.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
@@ -46,10 +47,6 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
               : SolveAhead::DirectSolve())) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   incumbents_.resize(static_cast<size_t>(instance.periods));
-  // Beyond about 8 machines and 8 products a period model takes the MILP minutes to hours: the
-  // direct search is then not cut short for it, as its answer is exact however long it runs.
-  if (static_cast<long long>(instance.machines) * instance.products > kMilpReach)
-    directSettings_.maxNodes = std::numeric_limits<long long>::max() / 4;
   if (settings_.scratchModels) {
     std::error_code error;
     std::filesystem::path root = std::filesystem::temp_directory_path(error);
@@ -144,17 +141,25 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         path);
     if (result.run != SolveRun::modelNotWritten && result.run != SolveRun::noEnvironment)
       modelWritten_ = true;
-    if (result.found) {
-      cost.period[at] = truncateObjective(result.objective);
+    std::string reason = result.message;
+    int value = 0;
+    bool found = result.found;
+    if (found) {
+      value = truncateObjective(result.objective);
+    } else if (result.run == SolveRun::ran && milpNoSolutionInDoubt(instance_, s)) {
+      found = checkNoSolution(plan, s, value, reason);
+    }
+    if (found) {
+      cost.period[at] = value;
       cost.solved[at] = true;
-      total += cost.period[at];
-      if (keyed()) answers_.store(key, cost.period[at]);
+      total += value;
+      if (keyed()) answers_.store(key, value);
     } else {
       cost.complete = false;
       // A model that was not written is reported by its writer: with `stopWhenNotWritten` that
       // message is the only one.
       if (!(stopWhenNotWritten && result.run == SolveRun::modelNotWritten))
-        reportMissingObjective(s, result.message);
+        reportMissingObjective(s, reason);
     }
     if (result.run == SolveRun::modelNotWritten) {
       cost.modelNotWritten = true;
@@ -186,6 +191,31 @@ bool Evaluation::solveDirectly(const LayoutPlan& plan, int period, bool& found, 
     // come in.
     cost = static_cast<int>(std::clamp<int64_t>(result.objective, INT32_MIN, kMaxCost));
     incumbents_[at] = result.solution.choice();
+  }
+  return true;
+}
+
+bool Evaluation::checkNoSolution(const LayoutPlan& plan, int period, int& cost,
+                                 std::string& reason) {
+  bool found = false;
+  // The direct evaluator handed this period to the MILP already: it cannot settle it.
+  if (settings_.evaluator == Evaluator::direct || !solveDirectly(plan, period, found, cost)) {
+    reason +=
+        " (unproven: the model has numbers above 1e6, where the MILP's tolerances are "
+        "worth whole units, and the direct evaluator did not settle it)";
+    return false;
+  }
+  ++directCounts_.milpVerdictsChecked;
+  if (!found) return false;
+  ++directCounts_.milpVerdictsOverturned;
+  const size_t at = static_cast<size_t>(period);
+  if (overturnNoted_.size() <= at) overturnNoted_.resize(at + 1, false);
+  if (!overturnNoted_[at]) {
+    overturnNoted_[at] = true;
+    reportError(
+        "period %d: the MILP found no solution, which its tolerances leave unproven with "
+        "numbers above 1e6; the direct evaluator's exact optimum %d is taken",
+        period, cost);
   }
   return true;
 }

@@ -99,15 +99,15 @@ struct EvaluationSettings {
   Evaluator evaluator = Evaluator::milp;
 };
 
-// The largest machines x products whose period models the MILP solves in reasonable time (8 x 8
-// takes it a quarter of a second to a second a period, 10 x 12 far longer).
-constexpr long long kMilpReach = 64;
-
 // What the direct evaluator did in an evaluation's periods.
 struct DirectCounts {
   long long solved = 0;    // periods it settled: an optimum or no solution
   long long unproven = 0;  // periods it handed to the MILP
   double seconds = 0.0;    // the time of its solves
+  // With the MILP: its verdicts of no solution on models with large numbers that the direct
+  // evaluator decided (they count among `solved` too), and of them those that had a solution.
+  long long milpVerdictsChecked = 0;
+  long long milpVerdictsOverturned = 0;
 };
 
 class SolveAhead;
@@ -170,6 +170,11 @@ class Evaluation : public PlanEvaluator {
   // Solves period `period` of `plan` directly; false when the direct evaluator hands it to the
   // MILP. Otherwise `found` tells whether the model has a solution and `cost` its optimum.
   bool solveDirectly(const LayoutPlan& plan, int period, bool& found, int& cost);
+  // After the MILP found no solution for period `period` of `plan` where its verdict is in
+  // doubt (milpNoSolutionInDoubt): true, `cost` the optimum, when the direct evaluator finds
+  // one (one line on standard error the first time in a period says so); false when it
+  // confirms the verdict, or, `reason` then saying so, cannot settle the model.
+  bool checkNoSolution(const LayoutPlan& plan, int period, int& cost, std::string& reason);
   // With the direct evaluator, whether its solves take long enough for worker processes to pay.
   bool directWorthSolvingAhead() const;
   // Periods are answered by their period and row.
@@ -183,6 +188,7 @@ class Evaluation : public PlanEvaluator {
   DirectCounts directCounts_;
   DirectSettings directSettings_;
   std::vector<std::vector<uint64_t>> incumbents_;  // per period, the last direct optimum's choice
+  std::vector<bool> overturnNoted_;  // per period: a MILP verdict overturned was reported
   bool modelWritten_ = false;  // a model file was written once
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;

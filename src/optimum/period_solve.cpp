@@ -1,4 +1,5 @@
 #include "direct/direct_solve.h"
+#include "eval/milp_doubt.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
 
@@ -16,6 +17,24 @@ SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int perio
   }
   const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), row);
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  return solveModelFile(
+  SolveOutcome outcome = solveModelFile(
       [&texts, &plan, &x, period] { return writePeriodModel(texts, plan, x, period); });
+  if (outcome.found || outcome.run != SolveRun::ran ||
+      !milpNoSolutionInDoubt(texts.instance(), period))
+    return outcome;
+  // The MILP's "no solution" is in doubt here: the direct evaluator decides it exactly.
+  if (evaluator == Evaluator::milp) {
+    const DirectResult direct = solvePeriodDirect(periodProblem(texts.instance(), period, row));
+    if (direct.status == DirectStatus::optimal) {
+      outcome.found = true;
+      outcome.objective = static_cast<double>(direct.objective);
+      outcome.message.clear();
+      return outcome;
+    }
+    if (direct.status == DirectStatus::infeasible) return outcome;
+  }
+  outcome.message +=
+      " (unproven: the model has numbers above 1e6, where the MILP's tolerances are worth whole "
+      "units, and the direct evaluator did not settle it)";
+  return outcome;
 }
