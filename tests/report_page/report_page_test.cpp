@@ -349,8 +349,7 @@ TEST_F(ReportPageTest, AnOptimumFileThatIsNotOneGivesThePageWithoutTheOptimum) {
        "optimum.txt does not prove an optimum of <code>DATA32_1.txt</code>: it cannot be read as "
        "an optimum file (optimum.txt:1: expected &#39;optimum N&#39; as mlayout optimum prints "
        "it, found &#39;best 321&#39;). No gap is given."},
-      {"an empty optimum",
-       [](ReportPageTest& t) { writeFile(t.run_ / "optimum.txt", ""); },
+      {"an empty optimum", [](ReportPageTest& t) { writeFile(t.run_ / "optimum.txt", ""); },
        "optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found an empty file; "
        "the page is written without the optimum\n",
        "it cannot be read as an optimum file (optimum.txt:1: expected &#39;optimum N&#39; as "
