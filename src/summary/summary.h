@@ -77,8 +77,8 @@ struct InstanceSummary {
 InstanceSummary summarizeInstance(const InstanceRuns& runs);
 
 // The proven optimum of an instance, for the optimum columns. Every run folder must hold the
-// same instance in its "DATA32_1.txt" (in any layout); a run folder without one is named and dropped from `runs`. The optimum
-// is read from "optimum.txt" in the instance's parent folders when one holds it; otherwise it
+// same instance in its "DATA32_1.txt" (in any layout); a run folder without one is named and
+// dropped from `runs`. The optimum is read from "optimum.txt" in the instance's parent folders when one holds it; otherwise it
 // is computed on that data with `jobs` worker processes and `evaluator` (progress to
 // `progress`). Each parent
 // folder without a readable one gets the text `mlayout optimum` prints, written to a temporary
