@@ -58,16 +58,24 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
   inputs.haveTrace = traceStatus == ResultStatus::ok;
 
   // The optimum of a batch of runs is kept beside the run folders, one level up.
+  std::string optimumWarning;
   for (const std::string& candidate :
        {std::string(kOptimumFileName), "../" + std::string(kOptimumFileName)}) {
     OptimumFile file;
     const ResultStatus status = readOptimumFile(candidate, file, error);
     if (status == ResultStatus::absent) continue;
-    if (status != ResultStatus::ok) return fail(error);
+    inputs.optimumFileName = candidate;
+    // An optimum file that cannot be read as one (the empty file that `mlayout optimum >
+    // optimum.txt` leaves when the optimum is refused) gives no optimum, not no page: the page
+    // and standard error say why.
+    if (status != ResultStatus::ok) {
+      inputs.optimumRefused = "it cannot be read as an optimum file (" + error + ")";
+      optimumWarning = error + "; the page is written without the optimum";
+      break;
+    }
     // An optimum of other data, or one that its own plan does not cost, proves nothing here:
     // the page says so instead of giving a gap.
     std::string why;
-    inputs.optimumFileName = candidate;
     if (optimumFileHolds(file, inputs.data, why)) {
       inputs.optimum = file.optimum;
     } else {
@@ -106,5 +114,6 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
   if (replaceFileText(outPath, buildReportPage(inputs), FileSync::none, LinkInPlace::replaced,
                       why) != FileWrite::written)
     return fail(outPath + ": cannot be written: " + why);
+  if (!optimumWarning.empty()) reportError("%s", printableText(optimumWarning).c_str());
   return 0;
 }

@@ -29,6 +29,16 @@ bool optimumText(const OptimumPlan& best, const std::string& dataDigest, std::st
   return printed && closed;
 }
 
+// Whether two data files hold one instance, whatever their layouts.
+bool sameInstance(const std::string& text, const std::string& path, const std::string& otherText,
+                  const std::string& otherPath) {
+  Instance instance, other;
+  std::string error;
+  std::vector<std::string> warnings;
+  return parseInstance(text, path, instance, error, warnings) &&
+         parseInstance(otherText, otherPath, other, error, warnings) && instance == other;
+}
+
 }  // namespace
 
 bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
@@ -36,7 +46,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
   clean = true;
   const std::string instanceLabel = "instance " + runs.name + " left out: ";
 
-  // The optimum belongs to the data the runs had: every run folder must hold the same bytes.
+  // The optimum belongs to the data the runs had: every run folder must hold the same instance.
   std::string data;
   std::string dataPath;
   std::vector<RunResult> withData;
@@ -53,7 +63,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
     if (withData.empty()) {
       data = bytes;
       dataPath = path;
-    } else if (bytes != data) {
+    } else if (bytes != data && !sameInstance(data, dataPath, bytes, path)) {
       say(instanceLabel + dataPath + " and " + path + " hold different data");
       return false;
     }

@@ -135,7 +135,9 @@ TEST_F(OptimumCommandTest, BadArgumentsAreUsageErrorsAndMissingDataEndsWithStatu
       {{"--jobs", "0"}, "--jobs: expected a whole number of at least 1, found '0'"},
       {{"--jobs", "-2"}, "--jobs: expected a whole number of at least 1, found '-2'"},
       {{"--jobs", "4x"}, "--jobs: expected a whole number of at least 1, found '4x'"},
-      {{"--jobs", "99999999999"}, "--jobs: expected a whole number of at least 1"},
+      // A number past four per core counts as four per core (the command line tests): only what
+      // is no whole number is refused.
+      {{"--jobs", "1e11"}, "--jobs: expected a whole number of at least 1, found '1e11'"},
       {{"--jobs"}, "--jobs: 1 required N missing"},
       {{"--data"}, "--data: 1 required FILE missing"},
       {{"--fast"}, "The following argument was not expected: --fast"},
