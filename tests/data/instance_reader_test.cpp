@@ -187,7 +187,8 @@ TEST(ParseInstance, RejectsMalformedFilesNamingLineSectionAndRow) {
       {"letter in a capability", replaced(good, "Machine capability", "\n3 0", "\n3 x"),
        "data.txt:13: capabilities, row 3: expected a number, found 'x'"},
       {"extra value on the first distance row", replaced(good, "Distance", "\n1 100", "\n1 99 100"),
-       "data.txt:10: capabilities, row 1: expected a number, found 'LOC'"},
+       "data.txt:3: distances, row 1: expected a label and 6 values on the line (the section's 6 "
+       "rows give 6 machines), found 8 numbers"},
       {"number with a stray letter", replaced(good, "Transfer", "1045", "10a45"),
        "data.txt:26: transfers, row 8: expected a number, found '10a45'"},
       {"letter as a label", replaced(good, "Product demand", "\n2 ", "\nP2 "),
