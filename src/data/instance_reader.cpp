@@ -309,8 +309,8 @@ Attempt readRows(const std::string& text, const std::string& shownName, Instance
     reader.skipBlankLines();
     if (isInteger(reader.tokenHere()) && reader.tokensOnLine() == 1 + section.valuesPerRow) {
       attempt.error = reader.where(reader.line(), section.name, section.rows + 1) +
-                      "one row more than the " + std::to_string(section.rows) + " that " +
-                      sizes + " give";
+                      "one row more than the " + std::to_string(section.rows) + " that " + sizes +
+                      " give";
       attempt.stoppedAt = reader.position();
       return attempt;
     }
@@ -441,10 +441,10 @@ LineSizes sizesFromLines(const std::string& text) {
     const bool allAlike = std::all_of(distances.tokens.begin(), distances.tokens.end(),
                                       [&](int count) { return count == n + 1; });
     if (othersSquare)
-      return fault(distances.starts[0],
-                   "distances, row 1: expected a label and " + valuesText(r) +
-                       " on the line (the section's " + std::to_string(r) + " rows give " +
-                       std::to_string(r) + " machines), found " + numbersText(n + 1));
+      return fault(distances.starts[0], "distances, row 1: expected a label and " + valuesText(r) +
+                                            " on the line (the section's " + std::to_string(r) +
+                                            " rows give " + std::to_string(r) +
+                                            " machines), found " + numbersText(n + 1));
     if (allAlike && r > n)
       return fault(distances.starts[n], "distances, row " + std::to_string(n + 1) +
                                             ": one row more than the " + std::to_string(n) +
@@ -482,15 +482,23 @@ LineSizes sizesFromLines(const std::string& text) {
   if (rows == 0 || rows % p != 0) {
     for (int row = 0; row < rows; ++row)
       if (transfers.tokens[row] != p + 1)
-        return fault(transfers.starts[row],
-                     "transfers, row " + std::to_string(row + 1) + ": expected a label and " +
-                         valuesText(p) + " on the line (" + std::to_string(p) +
-                         " products, from the capabilities), found " +
-                         numbersText(transfers.tokens[row]));
+        return fault(transfers.starts[row], "transfers, row " + std::to_string(row + 1) +
+                                                ": expected a label and " + valuesText(p) +
+                                                " on the line (" + std::to_string(p) +
+                                                " products, from the capabilities), found " +
+                                                numbersText(transfers.tokens[row]));
+    // A line of a row's length between rows, its first token no number: a label at fault.
+    const size_t after = lineStart(text, transfers.end, 1);
+    if (transfers.end < text.size() && tokenCount(text, transfers.end) == p + 1 &&
+        isRowLine(text, after, p + 1))
+      return fault(transfers.end, "transfers, row " + std::to_string(rows + 1) +
+                                      ": expected a number, found '" +
+                                      printableText(tokenAt(text, transfers.end)) + "'");
     return fault(pos, "transfers, row 1: the first rows give " + std::to_string(p) +
                           " products, and " + std::to_string(rows) + " rows of a label and " +
-                          std::to_string(p) + " values follow here, not a whole number of "
-                          "periods of " + std::to_string(p) + " rows");
+                          std::to_string(p) +
+                          " values follow here, not a whole number of periods of " +
+                          std::to_string(p) + " rows");
   }
   sizes.periods = rows / p;
   sizes.found = true;
@@ -731,9 +739,8 @@ bool withinLimits(int machines, int products, int periods) {
 // give them, the classic reading's where the file looks like the classic layout with rows
 // split over lines, and where the lines stop agreeing with the sizes of their first rows
 // otherwise.
-std::string refusal(const std::string& text, const std::string& shownName,
-                    const LineSizes& sizes, bool classic, const Attempt& tokens,
-                    const Attempt& rows) {
+std::string refusal(const std::string& text, const std::string& shownName, const LineSizes& sizes,
+                    bool classic, const Attempt& tokens, const Attempt& rows) {
   const std::string limits = "this program takes " + std::to_string(kMinMachines) + " to " +
                              std::to_string(kMaxMachines) + " machines, " +
                              std::to_string(kMinProducts) + " to " + std::to_string(kMaxProducts) +
@@ -768,9 +775,8 @@ std::string refusal(const std::string& text, const std::string& shownName,
   // agree is theirs.
   const bool distancesAgree = sizes.firstSectionRows == sizes.machines;
   if (!distancesAgree) return tokens.labels.size() == 2 ? linesError : tokens.error;
-  const bool classicLooking =
-      sizes.machines == kDesignMachines &&
-      (sizes.products < 1 || sizes.products == kDesignProducts);
+  const bool classicLooking = sizes.machines == kDesignMachines &&
+                              (sizes.products < 1 || sizes.products == kDesignProducts);
   return classicLooking ? tokens.error : linesError;
 }
 
@@ -787,8 +793,8 @@ bool parseInstance(const std::string& fileText, const std::string& fileName, Ins
   const std::string shownName = printableText(fileName);
   // Lines that end in a carriage return alone (as old Mac editors wrote them) are lines too.
   std::string crLines;
-  const bool crOnly = fileText.find('\n') == std::string::npos &&
-                      fileText.find('\r') != std::string::npos;
+  const bool crOnly =
+      fileText.find('\n') == std::string::npos && fileText.find('\r') != std::string::npos;
   if (crOnly) {
     crLines = fileText;
     std::replace(crLines.begin(), crLines.end(), '\r', '\n');
@@ -798,8 +804,7 @@ bool parseInstance(const std::string& fileText, const std::string& fileName, Ins
   const LineSizes sizes = sizesFromLines(text);
   const bool classic = sizes.found && sizes.machines == kDesignMachines &&
                        sizes.products == kDesignProducts && sizes.periods == kDesignPeriods;
-  const bool inLimits =
-      sizes.found && withinLimits(sizes.machines, sizes.products, sizes.periods);
+  const bool inLimits = sizes.found && withinLimits(sizes.machines, sizes.products, sizes.periods);
 
   // Two readings: by the sizes that the lines give, every row on its line; and the classic 6 x
   // 6 x 3 number by number, whatever the lines, which takes the file only when it is laid out
