@@ -9,12 +9,17 @@
 //       line per distinct period model in the order solved, each as soon as it is solved (a
 //       run stopped from outside leaves the models so far): the period, the optimum (or "none"
 //       without a solution, "unproven"), the microseconds, the nodes and the row. Prints the
-//       evaluations, the models, and the median, worst and total time of their solves.
-//   run_periods_bench replay DATA_FILE IN [--slowest K]
+//       evaluations, the models, and the median, 90th percentile, worst and total time of their
+//       solves.
+//   run_periods_bench replay DATA_FILE IN [--slowest K] [--first K]
 //       Solves the models of IN again in their order (the same first upper bounds) and prints
-//       every model whose answer differs from the recorded one, then the median, worst and
-//       total time, and the ratio of the total to the recorded one. --slowest K: only the K
-//       models that were slowest when recorded, each solved cold (no first upper bound).
+//       every model whose answer differs from the recorded one, then the median, 90th
+//       percentile, worst and total time, and the ratio of the total to the recorded one.
+//       --slowest K: only the K models that were slowest when recorded, each solved cold (no
+//       first upper bound). --first K: only the first K models.
+// Times are the solving thread's CPU time, so that other work on the machine does not count.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,12 +38,19 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "random/random.h"
-#include "search/driver.h"
+#include "search/great_deluge.h"
 #include "search/search_context.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The CPU time of the calling thread in microseconds.
+double threadMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 struct PeriodRecord {
   int period = 0;
@@ -62,10 +74,10 @@ class PeriodSolver {
 
   DirectResult solve(int period, const PlanRow& row, bool warm, double& micros) {
     const DirectChoice& incumbent = incumbents_[static_cast<size_t>(period)];
-    const auto start = Clock::now();
+    const double start = threadMicros();
     DirectResult result = solvePeriodDirect(periodProblem(instance_, period, row), settings_,
                                             warm && !incumbent.empty() ? &incumbent : nullptr);
-    micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    micros = threadMicros() - start;
     if (result.status == DirectStatus::optimal)
       incumbents_[static_cast<size_t>(period)] = result.solution.choice();
     return result;
@@ -77,12 +89,7 @@ class PeriodSolver {
   std::vector<DirectChoice> incumbents_;
 };
 
-DirectSettings runSettings(const Instance& instance) {
-  DirectSettings settings;
-  if (static_cast<long long>(instance.machines) * instance.products > kMilpReach)
-    settings.maxNodes = std::numeric_limits<long long>::max() / 4;
-  return settings;
-}
+DirectSettings runSettings(const Instance&) { return DirectSettings(); }
 
 // The evaluation of a run with the direct evaluator and no workers, recording every distinct
 // period model; it stops the search after a number of evaluations.
@@ -163,7 +170,7 @@ class RecordingEvaluator : public PlanEvaluator {
 };
 
 struct Figures {
-  double median = 0.0, worst = 0.0, total = 0.0;
+  double median = 0.0, ninetieth = 0.0, worst = 0.0, total = 0.0;
 };
 
 Figures figuresOf(std::vector<double> micros) {
@@ -172,13 +179,14 @@ Figures figuresOf(std::vector<double> micros) {
   for (double m : micros) f.total += m;
   std::sort(micros.begin(), micros.end());
   f.median = micros[micros.size() / 2];
+  f.ninetieth = micros[micros.size() * 9 / 10];
   f.worst = micros.back();
   return f;
 }
 
 void printFigures(const char* what, const Figures& f) {
-  std::printf("%s: median %.0f us, worst %.0f us, total %.3f s\n", what, f.median, f.worst,
-              f.total / 1e6);
+  std::printf("%s: median %.0f us, 90th percentile %.0f us, worst %.0f us, total %.3f s\n", what,
+              f.median, f.ninetieth, f.worst, f.total / 1e6);
 }
 
 bool readRecords(const std::string& path, int machines, std::vector<PeriodRecord>& records) {
@@ -225,7 +233,7 @@ int record(const Instance& instance, const std::string& out, uint32_t seed, int 
   return written ? 0 : 1;
 }
 
-int replay(const Instance& instance, const std::string& in, int slowest) {
+int replay(const Instance& instance, const std::string& in, int slowest, int first) {
   std::vector<PeriodRecord> records;
   if (!readRecords(in, instance.machines, records)) {
     std::fprintf(stderr, "%s: cannot read the records\n", in.c_str());
@@ -237,13 +245,16 @@ int replay(const Instance& instance, const std::string& in, int slowest) {
                      [](const PeriodRecord& a, const PeriodRecord& b) { return a.micros > b.micros; });
     if (static_cast<int>(records.size()) > slowest) records.resize(static_cast<size_t>(slowest));
   }
+  if (first > 0 && static_cast<int>(records.size()) > first)
+    records.resize(static_cast<size_t>(first));
   PeriodSolver solver(instance, runSettings(instance));
   std::vector<double> before, after;
   std::vector<long long> nodes;
-  int differences = 0;
+  int differences = 0, unproven = 0;
   for (const PeriodRecord& r : records) {
     double micros = 0.0;
     const DirectResult result = solver.solve(r.period, r.row, !cold, micros);
+    if (result.status == DirectStatus::unproven) ++unproven;
     if (answerText(result) != r.answer) {
       ++differences;
       std::printf("period %d row", r.period);
@@ -257,7 +268,8 @@ int replay(const Instance& instance, const std::string& in, int slowest) {
     after.push_back(micros);
   }
   const Figures was = figuresOf(before), now = figuresOf(after);
-  std::printf("%zu models, %d differences\n", records.size(), differences);
+  std::printf("%zu models, %d differences, %d unproven now\n", records.size(), differences,
+              unproven);
   printFigures("recorded", was);
   printFigures("now     ", now);
   std::printf("ratio of totals (recorded / now): %.2f\n", now.total > 0 ? was.total / now.total : 0.0);
@@ -267,7 +279,7 @@ int replay(const Instance& instance, const std::string& in, int slowest) {
 int usage() {
   std::fprintf(stderr,
                "usage: run_periods_bench record DATA_FILE OUT [--seed S] [--evaluations N]\n"
-               "       run_periods_bench replay DATA_FILE IN [--slowest K]\n");
+               "       run_periods_bench replay DATA_FILE IN [--slowest K] [--first K]\n");
   return 2;
 }
 
@@ -280,7 +292,7 @@ int main(int argc, char** argv) {
   if (readInstanceFile(argv[2], instance) != ReadStatus::ok) return 1;
   uint32_t seed = 1;
   int evaluations = 200;
-  int slowest = 0;
+  int slowest = 0, first = 0;
   for (int n = 4; n + 1 < argc; n += 2) {
     const std::string option = argv[n];
     const long value = std::strtol(argv[n + 1], nullptr, 10);
@@ -290,11 +302,13 @@ int main(int argc, char** argv) {
       evaluations = static_cast<int>(value);
     } else if (option == "--slowest") {
       slowest = static_cast<int>(value);
+    } else if (option == "--first") {
+      first = static_cast<int>(value);
     } else {
       return usage();
     }
   }
   if (mode == "record") return record(instance, argv[3], seed, evaluations);
-  if (mode == "replay") return replay(instance, argv[3], slowest);
+  if (mode == "replay") return replay(instance, argv[3], slowest, first);
   return usage();
 }

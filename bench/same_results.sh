@@ -22,6 +22,9 @@ after=${2:?usage: bench/same_results.sh [--quick] BEFORE_BINARY AFTER_BINARY}
 for binary in "$before" "$after"; do
   [ -x "$binary" ] || { echo "same_results.sh: no program at $binary" >&2; exit 1; }
 done
+# The runs happen in folders of their own: a path relative to the caller's folder is made whole.
+before=$(realpath "$before")
+after=$(realpath "$after")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

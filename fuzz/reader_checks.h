@@ -87,7 +87,9 @@ inline std::string lineMessageFault(const std::string& message, const std::strin
       message.compare(digits, 2, ": ") != 0)
     return kind + " is not one 'FILE:LINE: what' line: '" + printableText(message) + "'";
   const long line = std::strtol(message.c_str() + 9, nullptr, 10);
-  const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+  // A file without a line feed may end its lines in a carriage return alone.
+  const char lineEnd = text.find('\n') == std::string::npos ? '\r' : '\n';
+  const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), lineEnd));
   if (line < 1 || line > lines)
     return kind + " names line " + std::to_string(line) + " of " + std::to_string(lines) +
            ": '" + message + "'";

@@ -8,8 +8,9 @@
 #            [--partition NAME] [--account NAME] [--task-time TIME] [--task-mem SIZE]
 #            [--sbatch OPTION]... [--wait] [--dry-run] INSTANCE...
 #
-# Each run works in DIR/NAME/seed-S (NAME: the instance file's name without its extension), with
-# the instance copied there as DATA32_1.txt, so that every folder is a complete record that plain
+# Each run works in DIR/NAME/seed-S (NAME: the instance file's name without its extension; the
+# names of the batch's own files joblog, jobs.tsv, run-options.txt, slurm and .batch.lock are
+# refused), with the instance copied there as DATA32_1.txt, so that every folder is a complete record that plain
 # `mlayout` repeats. The run is `mlayout --data DATA32_1.txt --seed S --quiet --jobs 1` in that
 # folder, followed by the run options given; its console goes to console.txt, its messages to
 # errors.txt. MLAYOUT names the program (default: mlayout on PATH).
@@ -22,7 +23,8 @@
 # refused, like another list of instances or seeds.
 #
 # On parallel: the job log is DIR/joblog, and the same call again skips every finished run and
-# runs the failed and unfinished ones once more; a run that failed is named at the end. --jobs is
+# runs the failed and unfinished ones once more; a run that failed is named at the end, with its
+# exit status or signal and the file that holds its messages. --jobs is
 # parallel's (default: one run per core, or one per N cores with --run-jobs N). --sshloginfile
 # hands the runs to other machines through parallel's ssh logins (":" in the file is this
 # machine); each of them needs mlayout on its PATH (or at the path MLAYOUT gives) and must see
@@ -129,6 +131,13 @@ first=$((10#${BASH_REMATCH[1]})) last=$((10#${BASH_REMATCH[2]}))
 [ "$first" -le "$last" ] || usage_error "--seeds $seeds runs backwards"
 if [ "$slurm" = 1 ]; then
   [ -z "$sshloginfile" ] || usage_error "--sshloginfile is parallel's; a Slurm job goes to the nodes Slurm gives it"
+  # parallel checks its own --jobs; the array's %N is written here, and sbatch reads it only at
+  # submission.
+  if [ -n "$jobs" ]; then
+    [[ "$jobs" =~ ^0*([1-9][0-9]{0,8})$ ]] ||
+      usage_error "--jobs with --slurm caps the runs at once: expected a whole number 1 to 999999999, found '$jobs'"
+    jobs=${BASH_REMATCH[1]}
+  fi
 else
   for given in "--partition:$partition" "--account:$account" "--task-time:$task_time" \
     "--task-mem:$task_mem" "--sbatch:${sbatch_options[*]}" "--wait:${wait#0}" "--dry-run:${dry_run#0}"; do
@@ -168,7 +177,12 @@ for instance in "${instances[@]}"; do
   name=${instance##*/}
   path=$(cd "$folder" && pwd)/$name
   name=${name%.*}
-  [ -n "$name" ] || fail "the instance file '$instance' gives no name for its folder"
+  case "$name" in
+    "" | . | ..) fail "the instance file '$instance' gives no name for its folder" ;;
+    # The batch's own files and folders stand beside the instances' folders.
+    joblog | jobs.tsv | run-options.txt | slurm | .batch.lock)
+      fail "the instance file '$instance' would have its runs in $out/$name, the batch's own; rename the instance file" ;;
+  esac
   [ -z "${seen[$name]:-}" ] || fail "'$instance' and '${seen[$name]}' would share the folder $out/$name"
   seen[$name]=$instance
   for ((seed = first; seed <= last; seed++)); do
@@ -230,15 +244,38 @@ record_batch() {
 }
 runs=$((${#run_names[@]} - 1))
 run_folder() { echo "$out/${run_names[$1]}/seed-${run_seeds[$1]}"; }
-# Names run N, which did not finish.
+# Names run N, which did not finish: how it ended, when its exit status (STATUS, or "stopped"
+# for a run that the job log does not see end) or the signal that ended it (SIGNAL) is known, and
+# which of its files holds something.
 report_unfinished() {
-  local folder
+  local folder status=${2:-} signal=${3:-} how where
   folder=$(run_folder "$1")
-  if [ -e "$folder/errors.txt" ]; then
-    echo "$me: the run in $folder did not finish; see its errors.txt (the same call runs it again)" >&2
-  else
+  if [ ! -e "$folder/errors.txt" ]; then
     echo "$me: the run in $folder never started (the same call runs it)" >&2
+    return
   fi
+  # The shell that starts a run reports a run ended by signal S as status 128 + S.
+  if [[ "$status" =~ ^[0-9]+$ ]] && [ "$status" -gt 128 ] && [ "$status" -le 192 ] &&
+    [[ ! "$signal" =~ ^[1-9][0-9]*$ ]]; then
+    signal=$((status - 128))
+  fi
+  if [[ "$signal" =~ ^[1-9][0-9]*$ ]]; then
+    how="it was ended by signal $signal ($(kill -l "$signal" 2>/dev/null || echo unknown))"
+  elif [[ "$status" =~ ^[1-9][0-9]*$ ]]; then
+    how="it ended with exit status $status"
+  elif [ "$status" = stopped ]; then
+    how="it was stopped with the batch (the job log holds no end of it)"
+  else
+    how="it ended without its results"
+  fi
+  if [ -s "$folder/errors.txt" ]; then
+    where="see its errors.txt"
+  elif [ -s "$folder/console.txt" ]; then
+    where="its errors.txt is empty; its console.txt holds what it printed"
+  else
+    where="its errors.txt and console.txt are empty"
+  fi
+  echo "$me: the run in $folder did not finish: $how; $where (the same call runs it again)" >&2
 }
 
 if [ "$slurm" = 0 ]; then
@@ -266,13 +303,18 @@ if [ "$slurm" = 0 ]; then
   # signal that ended it); a job with no line never ran, or was stopped with the batch.
   touch "$out/joblog"
   failed=$(awk -F'\t' -v jobs="$runs" '
-    NR > 1 { status[$1] = ($7 == 0 && $8 == 0) ? "done" : "failed" }
-    END { for (n = 1; n <= jobs; n++) if (status[n] != "done") print n }' "$out/joblog")
+    NR > 1 { done[$1] = $7 == 0 && $8 == 0; exitval[$1] = $7; signal[$1] = $8 }
+    END {
+      for (n = 1; n <= jobs; n++)
+        if (!(n in done)) print n, "stopped"
+        else if (!done[n]) print n, exitval[n], signal[n]
+    }' "$out/joblog")
   status=0
-  for n in $failed; do
-    report_unfinished "$n"
+  while read -r n exitval signal; do
+    [ -n "$n" ] || continue
+    report_unfinished "$n" "$exitval" "$signal"
     status=1
-  done
+  done <<<"$failed"
   "$mlayout" summary "$out" || status=1
   exit "$status"
 fi
@@ -289,10 +331,29 @@ if command -v squeue >/dev/null && [ -d "$out/slurm" ]; then
   done
 fi
 
-# The runs to submit: line numbers of jobs.tsv whose folder holds no finished run.
+# Slurm refuses an array larger than its MaxArraySize (indices 0 to MaxArraySize - 1).
+max_array=""
+if [ "$dry_run" = 0 ] && command -v scontrol >/dev/null; then
+  max_array=$(scontrol show config 2>/dev/null | awk '$1 == "MaxArraySize" { print $3 }')
+  [[ "$max_array" =~ ^[0-9]+$ ]] || max_array=""
+fi
+too_many() {
+  fail "$1 runs are more than this cluster's MaxArraySize ($max_array) allows in one array job; split the instances over several --out folders under one folder (mlayout summary reads them all)"
+}
+
+# The runs to submit: line numbers of jobs.tsv whose folder holds no finished run. A folder
+# without its best plan report holds none; only the others need the summary's judgement, which
+# costs a call each: the runs that surely are to be made are counted against MaxArraySize first.
+declare -A unfinished=()
+for ((n = 1; n <= runs; n++)); do
+  [ -f "$(run_folder "$n")/Best_results.xls" ] || unfinished[$n]=1
+done
+[ -z "$max_array" ] || [ ${#unfinished[@]} -lt "$max_array" ] || too_many ${#unfinished[@]}
 todo=()
 for ((n = 1; n <= runs; n++)); do
-  run_complete "$(run_folder "$n")" || todo+=("$n")
+  if [ -n "${unfinished[$n]:-}" ] || ! run_complete "$(run_folder "$n")"; then
+    todo+=("$n")
+  fi
 done
 if [ ${#todo[@]} -eq 0 ]; then
   echo "$me: every run in $out is complete: nothing to submit" >&2
@@ -354,13 +415,7 @@ if [ "$dry_run" = 1 ]; then
   exit 0
 fi
 
-# Slurm refuses an array larger than its MaxArraySize (indices 0 to MaxArraySize - 1).
-if command -v scontrol >/dev/null; then
-  max_array=$(scontrol show config 2>/dev/null | awk '$1 == "MaxArraySize" { print $3 }')
-  if [[ "$max_array" =~ ^[0-9]+$ ]] && [ ${#todo[@]} -ge "$max_array" ]; then
-    fail "${#todo[@]} runs are more than this cluster's MaxArraySize ($max_array) allows in one array job; split the instances over several --out folders under one folder (mlayout summary reads them all)"
-  fi
-fi
+[ -z "$max_array" ] || [ ${#todo[@]} -lt "$max_array" ] || too_many ${#todo[@]}
 
 take_lock
 fresh=1

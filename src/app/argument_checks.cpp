@@ -30,13 +30,19 @@ CLI::Validator wholeNumber(long long least, long long most, const std::string& r
 
 CLI::Validator seedNumber() { return wholeNumber(0, 4294967295LL, "0 to 4294967295"); }
 
-// Past the most jobs any command takes, the number is the most: one cap for every command.
+// Past the most jobs any command takes, the number is the most: one cap for every command, for
+// numbers of any length.
 CLI::Validator jobsNumber() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        long long value = 0;
-        if (!parseWholeNumber(text, 1, 1LL << 30, value))
+        bool digits = !text.empty();
+        for (char c : text) digits = digits && c >= '0' && c <= '9';
+        const size_t first = text.find_first_not_of('0');
+        if (!digits || first == std::string::npos)
           return "expected a whole number of at least 1, found '" + text + "'";
+        // More digits than a long long holds is more than the most.
+        const std::string number = text.substr(first);
+        const long long value = number.size() > 18 ? mostJobs() : std::stoll(number);
         text = std::to_string(std::min<long long>(value, mostJobs()));
         return std::string();
       },

@@ -304,11 +304,34 @@ const CLI::Option* misplacedRunOption(const CLI::App& app, const RunArguments& r
   return nullptr;
 }
 
+// The files that the run and the commands write in the working folder, written over or removed
+// at a run's start: a data file by one of these names (or a hard link to one) would be lost.
+const char* const kWrittenFiles[] = {
+    kFitnessTimeFileName, kReplicationFileName, kBestResultsFileName, kRunSettingsFileName,
+    kSearchTraceFileName, kRunPageFileName,     kModelFileName};
+
 // Reads the data file into `instance`. False when it cannot be used, its message printed.
-bool readData(const std::string& path, Instance& instance) {
+bool readInstance(const std::string& path, Instance& instance) {
   if (readInstanceFile(path, instance) == ReadStatus::ok) return true;
   std::fflush(stdout);
   return false;
+}
+
+// The same for a command that writes in the working folder, or whose data a run there could
+// destroy: the data file must not be one of the files written there (by name or through a
+// link), which the command or a run in the folder would write over or remove. False, before
+// anything is read, with a message naming `who`, when it is.
+bool readData(const std::string& who, const std::string& path, Instance& instance) {
+  for (const char* written : kWrittenFiles) {
+    if (!namesFile(path, written)) continue;
+    const std::string shown = printableText(path);
+    reportError(
+        "%s: --data %s: is %s%s, a file that the run and the commands write in the "
+        "working folder; the data needs a file of its own",
+        who.c_str(), shown.c_str(), shown == written ? "" : "the same file as ", written);
+    return false;
+  }
+  return readInstance(path, instance);
 }
 
 // Each command from here on has every argument checked that does not need its data file; nothing
@@ -316,7 +339,7 @@ bool readData(const std::string& path, Instance& instance) {
 
 int startRun(RunArguments& run) {
   Instance instance;
-  if (!readData(run.options.search.dataPath, instance)) return 1;
+  if (!readData("mlayout", run.options.search.dataPath, instance)) return 1;
   if (!holdWorkingFolder("mlayout")) return 1;
   Evaluator::parse(run.evaluator, run.options.search.evaluator);
   if (run.seedOption->count() > 0) run.options.search.seed = run.seed;
@@ -326,7 +349,7 @@ int startRun(RunArguments& run) {
 
 int startModel(const CLI::App& app, ModelArguments& model) {
   Instance instance;
-  if (!readData(model.options.dataPath, instance)) return 1;
+  if (!readData("mlayout model", model.options.dataPath, instance)) return 1;
   std::string planError;
   if (!parsePlanArguments(model.plan, instance, model.options.plan, planError))
     return usageError(app, planError);
@@ -344,7 +367,7 @@ int startModel(const CLI::App& app, ModelArguments& model) {
 
 int startCost(const CLI::App& app, CostArguments& cost) {
   Instance instance;
-  if (!readData(cost.options.dataPath, instance)) return 1;
+  if (!readData("mlayout cost", cost.options.dataPath, instance)) return 1;
   std::string planError;
   if (!parsePlanArguments(cost.plan, instance, cost.options.plan, planError))
     return usageError(app, planError);
@@ -357,7 +380,7 @@ int startCost(const CLI::App& app, CostArguments& cost) {
 // The optimum writes nothing in the working folder: its workers solve in folders of their own.
 int startOptimum(OptimumArguments& optimum) {
   Instance instance;
-  if (!readData(optimum.options.dataPath, instance)) return 1;
+  if (!readData("mlayout optimum", optimum.options.dataPath, instance)) return 1;
   Evaluator::parse(optimum.evaluator, optimum.options.evaluator);
   return optimumCommand(optimum.options, instance);
 }
@@ -365,7 +388,7 @@ int startOptimum(OptimumArguments& optimum) {
 // The report holds the folder only when it writes there.
 int startReport(const ReportArguments& report) {
   Instance instance;
-  if (!readData(report.options.dataPath, instance)) return 1;
+  if (!readInstance(report.options.dataPath, instance)) return 1;
   if (reportWritesInWorkingFolder(report.options) && !holdWorkingFolder("mlayout report")) return 1;
   return reportCommand(report.options, instance);
 }

@@ -10,7 +10,7 @@
 #include "formats/result_formats.h"
 #include "plan/plan.h"
 #include "report_page/report_page.h"
-#include "search/driver.h"
+#include "search/run_options.h"
 
 // The program's commands. The command line (runCommandLine, app/command_line.h) parses and checks
 // every argument, reads the data file of the commands that have one and hands each command its

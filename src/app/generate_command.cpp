@@ -1,6 +1,4 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/commands.h"
@@ -32,22 +30,15 @@ int generateCommand(const GenerateOptions& options) {
     std::fputs(text.c_str(), stdout);
     return standardOutputWritten("mlayout generate") ? 0 : 1;
   }
+  // The file is written beside its place and renamed into it: a write that fails leaves what
+  // was there as it was, and a hard link elsewhere keeps the old bytes; a device in its place
+  // takes the text and stays.
   std::string why;
-  FILE* file = openOutputFile(options.outPath.c_str(), "w", why);
-  if (file == nullptr) {
-    reportError("mlayout generate: %s: cannot create the data file: %s",
-                printableText(options.outPath).c_str(), why.c_str());
-    return 1;
-  }
-  errno = 0;
-  const bool written = std::fputs(text.c_str(), file) >= 0 && std::fflush(file) == 0;
-  const int reason = written ? 0 : errno;
-  if (std::fclose(file) != 0 || !written) {
-    reportError("mlayout generate: %s: cannot write the data file: %s",
-                printableText(options.outPath).c_str(),
-                reason != 0 ? std::strerror(reason) : "write error");
-    std::remove(options.outPath.c_str());
-    return 1;
-  }
-  return 0;
+  const FileWrite written =
+      replaceFileText(options.outPath, text, FileSync::none, LinkInPlace::refused, why);
+  if (written == FileWrite::written) return 0;
+  reportError("mlayout generate: %s: cannot %s the data file: %s",
+              printableText(options.outPath).c_str(),
+              written == FileWrite::notCreated ? "create" : "write", why.c_str());
+  return 1;
 }

@@ -5,7 +5,7 @@
 #include "end_of_run/end_of_run.h"
 #include "eval/evaluation.h"
 #include "io/io.h"
-#include "search/driver.h"
+#include "search/great_deluge.h"
 
 int runCommand(const RunCommandOptions& options, const Instance& instance) {
   if (options.quiet) setConsoleDetail(ConsoleDetail::quiet);

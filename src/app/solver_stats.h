@@ -9,5 +9,7 @@
 // largest peak resident size of the workers that have ended, and this process's), then the line
 // of the evaluation's period solver when it counts: with the direct evaluator "direct stats:
 // solved D handed to the MILP U seconds S" (periods it settled, periods it left to the MILP, the
-// time of its solves in this process).
+// time of its solves in this process); with the MILP, once it had verdicts of no solution
+// checked by the direct evaluator, "direct stats: MILP verdicts of no solution checked C
+// overturned O".
 void reportSolverStats(const Evaluation& evaluation);

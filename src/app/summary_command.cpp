@@ -1,17 +1,68 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/progress_display.h"
+#include "data/constants.h"
 #include "io/io.h"
 #include "summary/summary.h"
+
+namespace {
+
+void say(const std::string& message) {
+  reportError("mlayout summary: %s", printableText(message).c_str());
+}
+
+// The instances that cannot have an optimum before any is computed: runs without a data file
+// (each named), and the instances of one parent folder on different data, whose optimum file
+// there could stand for one of them only. False when one was left out.
+bool leaveOutWithoutOptimum(std::vector<InstanceRuns>& instances) {
+  bool complete = true;
+  std::map<std::string, std::vector<const InstanceRuns*>> byHome;
+  for (const InstanceRuns& runs : instances)
+    if (runs.data == RunData::read)
+      for (const std::string& home : runs.homes) byHome[home].push_back(&runs);
+  std::set<const InstanceRuns*> mixed;
+  for (const auto& [home, group] : byHome) {
+    for (const InstanceRuns* runs : group) {
+      if (runs->dataDigest == group[0]->dataDigest) continue;
+      say("instance " + group[0]->name + " left out: " + group[0]->runs[0].folder + "/" +
+          kDataFileName + " and " + runs->runs[0].folder + "/" + kDataFileName +
+          " hold different data");
+      mixed.insert(group.begin(), group.end());
+      break;
+    }
+  }
+  std::vector<InstanceRuns> kept;
+  for (InstanceRuns& runs : instances) {
+    if (runs.data == RunData::absent) {
+      for (const RunResult& run : runs.runs)
+        say("run folder " + run.folder + " left out: " + run.dataProblem +
+            "; the optimum is computed on the data of the runs");
+      complete = false;
+    } else if (mixed.count(&runs) != 0) {
+      complete = false;
+    } else {
+      kept.push_back(runs);
+    }
+  }
+  instances = kept;
+  return complete;
+}
+
+}  // namespace
 
 int summaryCommand(const SummaryCommandOptions& options) {
   std::vector<InstanceRuns> instances;
   bool complete = findRuns(options.folder, instances);
-  std::vector<InstanceSummary> rows;
+  if (options.optimum) complete = leaveOutWithoutOptimum(instances) && complete;
+  std::vector<InstanceRuns> shown;
+  std::vector<long long> optima;
   for (InstanceRuns& runs : instances) {
     long long optimum = 0;
     if (options.optimum) {
@@ -24,15 +75,22 @@ int summaryCommand(const SummaryCommandOptions& options) {
       complete = complete && found && clean;
       if (!found) continue;
     }
-    InstanceSummary row = summarizeInstance(runs);
+    shown.push_back(runs);
+    optima.push_back(optimum);
+  }
+  labelInstancesByData(shown);
+  std::vector<InstanceSummary> rows;
+  for (size_t n = 0; n < shown.size(); ++n) {
+    InstanceSummary row = summarizeInstance(shown[n]);
     row.hasOptimum = options.optimum;
-    row.optimum = optimum;
+    row.optimum = optima[n];
     rows.push_back(row);
   }
 
-  // The evaluator shows only when the runs differ in it.
+  // The evaluator shows only when the runs differ in it, or it is not known.
   bool evaluators = false;
-  for (const InstanceSummary& row : rows) evaluators = evaluators || row.evaluator != rows[0].evaluator;
+  for (const InstanceSummary& row : rows)
+    evaluators = evaluators || row.evaluator != rows[0].evaluator || row.evaluator == "unknown";
   std::fputs(summaryTableText(rows, options.optimum, false, evaluators).c_str(), stdout);
   // Tabs do not line the columns up on a terminal; the same table follows in columns.
   if (isatty(STDOUT_FILENO) == 1) {

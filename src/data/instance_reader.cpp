@@ -11,6 +11,23 @@ namespace {
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+// The token that starts at `pos` after the blanks of its line (empty at a line end).
+std::string tokenAt(const std::string& text, size_t pos) {
+  while (pos < text.size() && text[pos] != '\n' && isBlank(text[pos])) ++pos;
+  size_t end = pos;
+  while (end < text.size() && !isBlank(text[end])) ++end;
+  return text.substr(pos, end - pos);
+}
+
+// A whole number with an optional sign: what every value of the file is.
+bool isInteger(const std::string& token) {
+  const size_t digits = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
+  if (token.size() <= digits) return false;
+  for (size_t i = digits; i < token.size(); ++i)
+    if (std::isdigit(static_cast<unsigned char>(token[i])) == 0) return false;
+  return true;
+}
+
 // Walks the file text with the reads the format is made of: a header line, thrown away whatever
 // its length, and a number followed by all the white space after it (or, for files read row by
 // row, only the blanks after it on its line). Counts lines as it goes, so every message can name
@@ -102,6 +119,9 @@ class Reader {
     }
   }
 
+  // The token where the reading stands, after the blanks of its line.
+  std::string tokenHere() const { return tokenAt(text_, pos_); }
+
   long line() const { return line_; }
   size_t position() const { return pos_; }
   bool atEnd() const { return pos_ >= text_.size(); }
@@ -144,6 +164,9 @@ class Reader {
 // Where a reading of the file stopped: how far it came, and the message of its fault.
 struct Attempt {
   bool read = false;
+  // The reading did not stop on a fault of a value but found the file laid out for other
+  // sizes: numbers where a header line or the end of the data is due.
+  bool misread = false;
   size_t stoppedAt = 0;
   std::string error;
   // Per section, the label and the line of every row.
@@ -185,13 +208,25 @@ std::vector<Section> sectionsOf(const Instance& data) {
 }
 
 // Reads the classic sizes token by token: a row is its label and its values in the token
-// stream, whatever the lines.
+// stream, whatever the lines. A file of other sizes shows where this reading meets a number
+// in the place of a section's first header line, or after the last section: it is not taken
+// as the classic layout then (`misread`).
 Attempt readTokens(const std::string& text, const std::string& shownName, Instance& read,
                    Instance& lines) {
   Attempt attempt;
   Reader reader(text, shownName);
+  const std::string sizes = sizesText(read.machines, read.products, read.periods);
   for (const Section& section : sectionsOf(read)) {
     attempt.labels.emplace_back();
+    if (isInteger(reader.tokenHere())) {
+      attempt.misread = true;
+      attempt.error = shownName + ":" + std::to_string(reader.line()) + ": " + section.name +
+                      ": expected the section's header line, found the number '" +
+                      printableText(reader.tokenHere()) +
+                      "': the sections before it hold more numbers than " + sizes + " give";
+      attempt.stoppedAt = reader.position();
+      return attempt;
+    }
     for (int h = 0; h < section.headerLines; ++h) reader.skipHeaderLine();
     for (int row = 0; row < section.rows; ++row) {
       int32_t label = 0, labelLine = 0;
@@ -209,8 +244,16 @@ Attempt readTokens(const std::string& text, const std::string& shownName, Instan
       }
     }
   }
-  attempt.read = true;
   attempt.stoppedAt = reader.position();
+  if (isInteger(reader.tokenHere())) {
+    attempt.misread = true;
+    attempt.error = shownName + ":" + std::to_string(reader.line()) +
+                    ": expected the end of the data, found the number '" +
+                    printableText(reader.tokenHere()) + "': the file holds more numbers than " +
+                    sizes + " give";
+    return attempt;
+  }
+  attempt.read = true;
   return attempt;
 }
 
@@ -260,6 +303,16 @@ Attempt readRows(const std::string& text, const std::string& shownName, Instance
         return attempt;
       }
       reader.nextLine();
+    }
+    // A row of this section's length where the next header is due: a row too many, which
+    // would otherwise be taken for that header and shift every section after it.
+    reader.skipBlankLines();
+    if (isInteger(reader.tokenHere()) && reader.tokensOnLine() == 1 + section.valuesPerRow) {
+      attempt.error = reader.where(reader.line(), section.name, section.rows + 1) +
+                      "one row more than the " + std::to_string(section.rows) + " that " + sizes +
+                      " give";
+      attempt.stoppedAt = reader.position();
+      return attempt;
     }
   }
   attempt.read = true;
@@ -311,33 +364,23 @@ long lineNumberAt(const std::string& text, size_t pos) {
 }
 
 // The sizes that the file's lines give when every row stands on a line of its own: N from the
-// first distance row, P from the first capability row, T from the number of transfer rows (the
-// lines of an integer label and P values that follow the transfers' header lines, T x P of
-// them). Blank lines between a section's header lines and its rows are skipped. When the lines
-// give N and P but no whole number of periods, `why` says so, for the line at `position`.
-// `firstSectionRows` counts the lines that start with an integer from the first distance row on:
-// the rows of the first section, whatever the length of the first.
+// first distance row, P from the first capability row, T from the number of transfer rows
+// divided by P. A section's rows are the lines that start with an integer after its header
+// lines (blank lines between them are skipped). When the lines of the distances, the
+// capabilities or the transfers do not agree with these sizes, `why` says where, for the line
+// `whyLine`. `firstSectionRows` counts the distance rows, whatever the length of the first.
 struct LineSizes {
   bool found = false;
   int machines = 0, products = 0, periods = 0;
   int firstSectionRows = 0;
-  size_t position = 0;
+  long whyLine = 0;
   std::string why;
 };
 
 // True when the line at `pos` holds `tokens` tokens (any number when `tokens` is 0 or less) and
 // the first is an integer.
 bool isRowLine(const std::string& text, size_t pos, int tokens) {
-  size_t at = pos;
-  while (at < text.size() && text[at] != '\n' && isBlank(text[at])) ++at;
-  size_t end = at;
-  while (end < text.size() && !isBlank(text[end])) ++end;
-  size_t digit = at;
-  if (digit < end && (text[digit] == '+' || text[digit] == '-')) ++digit;
-  bool integer = digit < end;
-  for (size_t c = digit; c < end && integer; ++c)
-    integer = std::isdigit(static_cast<unsigned char>(text[c])) != 0;
-  return integer && (tokens <= 0 || tokenCount(text, pos) == tokens);
+  return isInteger(tokenAt(text, pos)) && (tokens <= 0 || tokenCount(text, pos) == tokens);
 }
 
 // Where the rows of the section whose header lines start at `pos` begin: after blank lines,
@@ -346,33 +389,118 @@ size_t sectionRows(const std::string& text, size_t pos, int headerLines) {
   return skipBlankLinesFrom(text, lineStart(text, skipBlankLinesFrom(text, pos), headerLines));
 }
 
-LineSizes sizesFromLines(const std::string& text) {
-  LineSizes sizes;
-  size_t pos = sectionRows(text, 0, 2);
-  sizes.machines = tokenCount(text, pos) - 1;
-  for (size_t at = pos; at < text.size() && isRowLine(text, at, 0); at = lineStart(text, at, 1))
-    ++sizes.firstSectionRows;
-  if (sizes.machines < 1) return sizes;
-  pos = lineStart(text, pos, sizes.machines);
-  pos = sectionRows(text, pos, 2);
-  sizes.products = tokenCount(text, pos) - 1;
-  if (sizes.products < 1) return sizes;
-  pos = lineStart(text, pos, sizes.machines);
-  pos = sectionRows(text, pos, 2);
-  sizes.position = pos;
-  int rows = 0;
-  while (pos < text.size() && isRowLine(text, pos, sizes.products + 1)) {
-    ++rows;
+// The rows of a section from `pos` on: where each starts and how many tokens it holds, up to
+// the first line that is no row.
+struct RowLines {
+  std::vector<size_t> starts;
+  std::vector<int> tokens;
+  size_t end = 0;  // the line after the last row
+};
+
+RowLines rowLinesFrom(const std::string& text, size_t pos) {
+  RowLines rows;
+  while (pos < text.size() && isRowLine(text, pos, 0)) {
+    rows.starts.push_back(pos);
+    rows.tokens.push_back(tokenCount(text, pos));
     pos = lineStart(text, pos, 1);
   }
-  if (rows == 0 || rows % sizes.products != 0) {
-    sizes.why = "transfers, row 1: the first rows give " + std::to_string(sizes.products) +
-                " products, and " + std::to_string(rows) + " rows of a label and " +
-                std::to_string(sizes.products) + " values follow here, not a whole number of "
-                "periods of " + std::to_string(sizes.products) + " rows";
+  rows.end = pos;
+  return rows;
+}
+
+std::string valuesText(int count) {
+  return std::to_string(count) + (count == 1 ? " value" : " values");
+}
+
+std::string numbersText(int count) {
+  return std::to_string(count) + (count == 1 ? " number" : " numbers");
+}
+
+LineSizes sizesFromLines(const std::string& text) {
+  LineSizes sizes;
+  const auto fault = [&](size_t pos, std::string why) {
+    sizes.whyLine = lineNumberAt(text, std::min(pos, text.size()));
+    // At the end of a file that ends with its line end, the place is its last line.
+    if (pos >= text.size() && !text.empty() && text.back() == '\n' && sizes.whyLine > 1)
+      --sizes.whyLine;
+    sizes.why = std::move(why);
     return sizes;
+  };
+  size_t pos = sectionRows(text, 0, 2);
+  sizes.machines = tokenCount(text, pos) - 1;
+  const RowLines distances = rowLinesFrom(text, pos);
+  sizes.firstSectionRows = static_cast<int>(distances.starts.size());
+  const int n = sizes.machines, r = sizes.firstSectionRows;
+  if (r == 0) sizes.machines = 0;  // no row where the first is due: the lines give no sizes
+  if (n < 1 || r == 0) return sizes;
+  if (r != n) {
+    // The first row gives N, the number of rows another: name the row that differs.
+    const bool othersSquare =
+        r >= 2 && std::all_of(distances.tokens.begin() + 1, distances.tokens.end(),
+                              [&](int count) { return count == r + 1; });
+    const bool allAlike = std::all_of(distances.tokens.begin(), distances.tokens.end(),
+                                      [&](int count) { return count == n + 1; });
+    if (othersSquare)
+      return fault(distances.starts[0], "distances, row 1: expected a label and " + valuesText(r) +
+                                            " on the line (the section's " + std::to_string(r) +
+                                            " rows give " + std::to_string(r) +
+                                            " machines), found " + numbersText(n + 1));
+    if (allAlike && r > n)
+      return fault(distances.starts[n], "distances, row " + std::to_string(n + 1) +
+                                            ": one row more than the " + std::to_string(n) +
+                                            " that its rows of " + valuesText(n) + " give");
+    if (allAlike)
+      return fault(distances.end, "distances, row " + std::to_string(r + 1) +
+                                      ": the section ends after " + std::to_string(r) +
+                                      " rows, but its rows of " + valuesText(n) + " give " +
+                                      std::to_string(n) + " machines");
+    size_t row = 1;
+    while (distances.tokens[row] == n + 1) ++row;
+    return fault(distances.starts[row],
+                 "distances, row " + std::to_string(row + 1) + ": expected a label and " +
+                     valuesText(n) + " on the line (" + std::to_string(n) +
+                     " machines, from row 1), found " + numbersText(distances.tokens[row]));
   }
-  sizes.periods = rows / sizes.products;
+  pos = sectionRows(text, distances.end, 2);
+  sizes.products = tokenCount(text, pos) - 1;
+  if (sizes.products < 1) return sizes;
+  const int p = sizes.products;
+  const RowLines capabilities = rowLinesFrom(text, pos);
+  const int rc = static_cast<int>(capabilities.starts.size());
+  if (rc > n)
+    return fault(capabilities.starts[n], "capabilities, row " + std::to_string(n + 1) +
+                                             ": one row more than the " + std::to_string(n) +
+                                             " machines of the distances");
+  if (rc < n)
+    return fault(capabilities.end, "capabilities, row " + std::to_string(rc + 1) +
+                                       ": the section ends after " + std::to_string(rc) +
+                                       " rows, but the distances give " + std::to_string(n) +
+                                       " machines");
+  pos = sectionRows(text, capabilities.end, 2);
+  const RowLines transfers = rowLinesFrom(text, pos);
+  const int rows = static_cast<int>(transfers.starts.size());
+  if (rows == 0 || rows % p != 0) {
+    for (int row = 0; row < rows; ++row)
+      if (transfers.tokens[row] != p + 1)
+        return fault(transfers.starts[row], "transfers, row " + std::to_string(row + 1) +
+                                                ": expected a label and " + valuesText(p) +
+                                                " on the line (" + std::to_string(p) +
+                                                " products, from the capabilities), found " +
+                                                numbersText(transfers.tokens[row]));
+    // A line of a row's length between rows, its first token no number: a label at fault.
+    const size_t after = lineStart(text, transfers.end, 1);
+    if (transfers.end < text.size() && tokenCount(text, transfers.end) == p + 1 &&
+        isRowLine(text, after, p + 1))
+      return fault(transfers.end, "transfers, row " + std::to_string(rows + 1) +
+                                      ": expected a number, found '" +
+                                      printableText(tokenAt(text, transfers.end)) + "'");
+    return fault(pos, "transfers, row 1: the first rows give " + std::to_string(p) +
+                          " products, and " + std::to_string(rows) + " rows of a label and " +
+                          std::to_string(p) +
+                          " values follow here, not a whole number of periods of " +
+                          std::to_string(p) + " rows");
+  }
+  sizes.periods = rows / p;
   sizes.found = true;
   return sizes;
 }
@@ -607,6 +735,51 @@ bool withinLimits(int machines, int products, int periods) {
          products <= kMaxProducts && periods >= kMinPeriods && periods <= kMaxPeriods;
 }
 
+// The message of a file that no reading takes: the fault of its own sizes where its lines
+// give them, the classic reading's where the file looks like the classic layout with rows
+// split over lines, and where the lines stop agreeing with the sizes of their first rows
+// otherwise.
+std::string refusal(const std::string& text, const std::string& shownName, const LineSizes& sizes,
+                    bool classic, const Attempt& tokens, const Attempt& rows) {
+  const std::string limits = "this program takes " + std::to_string(kMinMachines) + " to " +
+                             std::to_string(kMaxMachines) + " machines, " +
+                             std::to_string(kMinProducts) + " to " + std::to_string(kMaxProducts) +
+                             " products and " + std::to_string(kMinPeriods) + " to " +
+                             std::to_string(kMaxPeriods) + " periods";
+  const std::string firstRowLine = std::to_string(lineNumberAt(text, sectionRows(text, 0, 2)));
+  if (sizes.found && !withinLimits(sizes.machines, sizes.products, sizes.periods))
+    return shownName + ":" + firstRowLine + ": the first rows give " +
+           sizesText(sizes.machines, sizes.products, sizes.periods) + "; " + limits;
+  // A classic file whose value is at fault reads up to that value number by number.
+  if (sizes.found) return classic && !tokens.misread ? tokens.error : rows.error;
+  if (sizes.machines < 1) return tokens.error;
+  if (sizes.machines > kMaxMachines)
+    return shownName + ":" + firstRowLine + ": the first distance row gives " +
+           std::to_string(sizes.machines) + " machines; " + limits;
+  std::string linesError;
+  if (!sizes.why.empty()) {
+    linesError = shownName + ":" + std::to_string(sizes.whyLine) + ": " + sizes.why;
+  } else if (sizes.machines >= kMinMachines) {
+    // No products can be told: a reading of one period names a fault in the distances or the
+    // capabilities, where the sizes are known.
+    const int products = std::clamp(sizes.products, kMinProducts, kMaxProducts);
+    Instance probe = makeInstance(sizes.machines, products, 1);
+    Instance probeLines = makeInstance(sizes.machines, products, 1);
+    const Attempt partial = readRows(text, shownName, probe, probeLines);
+    if (!partial.read && partial.labels.size() <= 2) linesError = partial.error;
+  }
+  if (linesError.empty() || tokens.misread) return linesError.empty() ? tokens.error : linesError;
+  // The classic reading stopped on a value. Its message stands where it stopped inside the
+  // distances or past the capabilities, or where the lines look like the classic layout with
+  // rows split over lines; a stop in the capabilities after rows of the distances that do not
+  // agree is theirs.
+  const bool distancesAgree = sizes.firstSectionRows == sizes.machines;
+  if (!distancesAgree) return tokens.labels.size() == 2 ? linesError : tokens.error;
+  const bool classicLooking = sizes.machines == kDesignMachines &&
+                              (sizes.products < 1 || sizes.products == kDesignProducts);
+  return classicLooking ? tokens.error : linesError;
+}
+
 }  // namespace
 
 bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
@@ -615,60 +788,45 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
   return parseInstance(text, fileName, out, error, warnings);
 }
 
-bool parseInstance(const std::string& text, const std::string& fileName, Instance& out,
+bool parseInstance(const std::string& fileText, const std::string& fileName, Instance& out,
                    std::string& error, std::vector<std::string>& warnings) {
   const std::string shownName = printableText(fileName);
+  // Lines that end in a carriage return alone (as old Mac editors wrote them) are lines too.
+  std::string crLines;
+  const bool crOnly =
+      fileText.find('\n') == std::string::npos && fileText.find('\r') != std::string::npos;
+  if (crOnly) {
+    crLines = fileText;
+    std::replace(crLines.begin(), crLines.end(), '\r', '\n');
+  }
+  const std::string& text = crOnly ? crLines : fileText;
+
   const LineSizes sizes = sizesFromLines(text);
   const bool classic = sizes.found && sizes.machines == kDesignMachines &&
                        sizes.products == kDesignProducts && sizes.periods == kDesignPeriods;
+  const bool inLimits = sizes.found && withinLimits(sizes.machines, sizes.products, sizes.periods);
 
-  Instance read = makeDesignInstance();
-  Instance lines = makeDesignInstance();  // the line of every value, in the same layout
-  const Attempt tokens = readTokens(text, shownName, read, lines);
-  Attempt used = tokens;
-  if (classic) {
-    if (!tokens.read) {
-      error = tokens.error;
-      return false;
-    }
-  } else {
-    // The file's own sizes, read row by row: a file whose lines give other sizes than the
-    // classic ones, or a classic file with rows split over lines, which the token reading takes.
-    Attempt rows;
-    Instance rowsRead, rowLines;
-    if (sizes.found && withinLimits(sizes.machines, sizes.products, sizes.periods)) {
-      rowsRead = makeInstance(sizes.machines, sizes.products, sizes.periods);
-      rowLines = makeInstance(sizes.machines, sizes.products, sizes.periods);
-      rows = readRows(text, shownName, rowsRead, rowLines);
-    } else if (sizes.found) {
-      rows.error = shownName + ":" + std::to_string(lineNumberAt(text, sectionRows(text, 0, 2))) +
-                   ": the first rows give " +
-                   sizesText(sizes.machines, sizes.products, sizes.periods) +
-                   "; this program takes " + std::to_string(kMinMachines) + " to " +
-                   std::to_string(kMaxMachines) + " machines, " + std::to_string(kMinProducts) +
-                   " to " + std::to_string(kMaxProducts) + " products and " +
-                   std::to_string(kMinPeriods) + " to " + std::to_string(kMaxPeriods) +
-                   " periods";
-    } else if (sizes.machines >= kMinMachines && sizes.machines <= kMaxMachines) {
-      // No periods can be told: a reading of one period names a fault in the distances or the
-      // capabilities, where the sizes are known; one past them is the transfers' count.
-      const int products = std::clamp(sizes.products, kMinProducts, kMaxProducts);
-      Instance probe = makeInstance(sizes.machines, products, 1);
-      Instance probeLines = makeInstance(sizes.machines, products, 1);
-      const Attempt partial = readRows(text, shownName, probe, probeLines);
-      const bool beforeTransfers = !partial.read && partial.labels.size() <= 2;
-      if (beforeTransfers) {
-        rows.error = partial.error;
-      } else if (!sizes.why.empty()) {
-        rows.error = shownName + ":" + std::to_string(lineNumberAt(text, sizes.position)) + ": " +
-                     sizes.why;
-      }
-    }
-    // Both readings take the file only when the token reading also ends where the file does:
-    // one that stops with data left over read another file's numbers as its header lines.
+  // Two readings: by the sizes that the lines give, every row on its line; and the classic 6 x
+  // 6 x 3 number by number, whatever the lines, which takes the file only when it is laid out
+  // as that exactly (no number where a header line or the end of the data is due).
+  Instance tokensRead = makeDesignInstance();
+  Instance tokenLines = makeDesignInstance();  // the line of every value, in the same layout
+  const Attempt tokens = readTokens(text, shownName, tokensRead, tokenLines);
+  Attempt rows;
+  Instance rowsRead, rowLines;
+  if (inLimits) {
+    rowsRead = makeInstance(sizes.machines, sizes.products, sizes.periods);
+    rowLines = makeInstance(sizes.machines, sizes.products, sizes.periods);
+    rows = readRows(text, shownName, rowsRead, rowLines);
+  }
+
+  Instance read, lines;
+  Attempt used;
+  if (rows.read) {
+    // Both readings take the file only when the token reading also ends where the file does.
     const bool tokensTakeAll =
         tokens.read && text.find_first_not_of(" \t\r\n\f\v", tokens.stoppedAt) == std::string::npos;
-    if (rows.read && tokensTakeAll) {
+    if (!classic && tokensTakeAll) {
       error = shownName + ":1: the sizes cannot be told apart: the first rows give " +
               sizesText(sizes.machines, sizes.products, sizes.periods) +
               ", but the file reads as well with " +
@@ -676,23 +834,16 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
               " and rows split over lines";
       return false;
     }
-    if (rows.read) {
-      read = std::move(rowsRead);
-      lines = std::move(rowLines);
-      used = rows;
-    } else if (!tokens.read) {
-      // Both fail. A file whose lines give all three sizes is told its own sizes' fault; so is
-      // one whose first section has as many rows as its first row has values, unless that is
-      // the classic six with six products. Any other (a first row split over lines, rows that do
-      // not match it) is told the classic reading's fault.
-      const bool classicLooking =
-          !sizes.found &&
-          (sizes.machines < 1 || sizes.firstSectionRows != sizes.machines ||
-           (sizes.machines == kDesignMachines &&
-            (sizes.products < 1 || sizes.products == kDesignProducts)));
-      error = classicLooking || rows.error.empty() ? tokens.error : rows.error;
-      return false;
-    }
+    read = std::move(rowsRead);
+    lines = std::move(rowLines);
+    used = rows;
+  } else if (tokens.read) {
+    read = std::move(tokensRead);
+    lines = std::move(tokenLines);
+    used = tokens;
+  } else {
+    error = refusal(text, shownName, sizes, classic, tokens, rows);
+    return false;
   }
   Reader reader(text, shownName);
   if (!checkValues(read, lines, reader, error)) return false;

@@ -10,6 +10,7 @@
 // Pure: no globals, no output; concurrent calls on different problems are safe.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,16 @@ enum class DirectStatus {
   unproven,    // not decided here (`reason` says why): the caller solves the model as a MILP
 };
 
+// A node count no search reaches: the search runs to its end.
+constexpr long long kNoNodeCap = std::numeric_limits<long long>::max() / 4;
+
 // Limits that keep a solve short; past one the answer is unproven.
 struct DirectSettings {
   int maxSetsPerMachine = 20000;  // maximal product sets of one machine
-  long long maxNodes = 2000000;   // branch-and-bound nodes
+  // Branch-and-bound nodes. None by default: the answer is exact however long the search runs,
+  // and a model that takes it millions of nodes can take the MILP far longer (a row of 8 x 8
+  // that the search settles in 5.7 million nodes, about 2 s, had the MILP busy for 26 minutes).
+  long long maxNodes = kNoNodeCap;
   // Nodes searched on the cheaper bounds before the search starts again with the route bound
   // too (0: with it from the start).
   long long quickSearchNodes = 10000;

@@ -6,12 +6,13 @@
 namespace {
 
 // The direct search settles what it can, exactly and without a model file; the MILP solves the
-// rest from the written model.
+// rest from the written model, with nothing to check its verdicts: the direct search has left
+// those models open already.
 class DirectThenMilpSolver : public PeriodSolver {
  public:
   DirectThenMilpSolver(const Instance& instance, ModelTexts& texts,
                        const PeriodSolverSettings& settings)
-      : direct_(makeDirectSolver(instance, settings)), milp_(makeMilpSolver(texts)) {}
+      : direct_(makeDirectSolver(instance, settings)), milp_(makeMilpSolver(texts, nullptr)) {}
 
   PeriodAnswer solve(const PeriodModel& model) override {
     PeriodAnswer answer = direct_->solve(model);

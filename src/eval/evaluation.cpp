@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <string>
 
 #include "eval/solve_ahead.h"
@@ -30,14 +29,11 @@ void reportMissingObjective(int period, const std::string& reason) {
               kMaxCost);
 }
 
-// How the evaluation's period solver is set up: warm from each period's last optimum, and
-// beyond about 8 machines and 8 products (a period model then takes the MILP minutes to hours)
-// the direct search is not cut short, as its answer is exact however long it runs.
-PeriodSolverSettings evaluationSolverSettings(const Instance& instance) {
+// How the evaluation's period solver is set up: each period's direct search starts warm from
+// that period's last optimum.
+PeriodSolverSettings evaluationSolverSettings() {
   PeriodSolverSettings settings;
   settings.warmStart = true;
-  if (static_cast<long long>(instance.machines) * instance.products > kMilpReach)
-    settings.direct.maxNodes = std::numeric_limits<long long>::max() / 4;
   return settings;
 }
 
@@ -47,10 +43,11 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
     : instance_(instance),
       settings_(settings),
       texts_(instance),
-      solver_(settings.evaluator.makeSolver(instance, texts_, evaluationSolverSettings(instance))),
+      solver_(settings.evaluator.makeSolver(instance, texts_, evaluationSolverSettings())),
       ahead_(
           std::make_unique<SolveAhead>(instance, texts_, keyed() ? &answers_ : nullptr, *solver_)) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
+  noteTold_.assign(static_cast<size_t>(instance.periods), false);
   if (settings_.scratchModels) {
     std::error_code error;
     std::filesystem::path root = std::filesystem::temp_directory_path(error);
@@ -132,6 +129,10 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
     }
     if (result.run != SolveRun::modelNotWritten && result.run != SolveRun::noEnvironment)
       modelWritten_ = true;
+    if (!answer.note.empty() && !noteTold_[at]) {
+      noteTold_[at] = true;
+      reportError("%s", answer.note.c_str());
+    }
     if (result.found) {
       cost.period[at] = truncateObjective(result.objective);
       cost.solved[at] = true;

@@ -85,10 +85,6 @@ struct EvaluationSettings {
   Evaluator evaluator{};  // what solves the period models
 };
 
-// The largest machines x products whose period models the MILP solves in reasonable time (8 x 8
-// takes it a quarter of a second to a second a period, 10 x 12 far longer).
-constexpr long long kMilpReach = 64;
-
 class SolveAhead;
 
 // The evaluation of the plans of one instance: every period model solved by the period solver of
@@ -122,7 +118,9 @@ class Evaluation : public PlanEvaluator {
 
   // Writes and solves the period models of `plan` and returns their costs. For a period
   // without an objective value prints one line on standard error naming the period and the
-  // reason. Touches no counter, best-ever state or time log.
+  // reason; a note of the solver's on an answer (a MILP verdict of no solution that the direct
+  // search overturned) is told there too, once a period in this evaluation. Touches no counter,
+  // best-ever state or time log.
   PlanCost costPlan(const LayoutPlan& plan);
 
   // From now on groups are solved by `jobs` worker processes (none for 1 or less), at most as
@@ -157,6 +155,7 @@ class Evaluation : public PlanEvaluator {
   std::string scratchFolder_;  // with settings_.scratchModels, once made
   PeriodAnswers answers_;  // with the cache on
   std::unique_ptr<PeriodSolver> solver_;
+  std::vector<bool> noteTold_;  // per period: a note of the solver's was told
   bool modelWritten_ = false;  // a model file was written once
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;

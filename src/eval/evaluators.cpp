@@ -12,9 +12,10 @@ namespace {
 using MakeSolver = std::unique_ptr<PeriodSolver> (*)(const Instance& instance, ModelTexts& texts,
                                                      const PeriodSolverSettings& settings);
 
-std::unique_ptr<PeriodSolver> makeMilp(const Instance&, ModelTexts& texts,
-                                       const PeriodSolverSettings&) {
-  return makeMilpSolver(texts);
+// The MILP, its doubtful verdicts of no solution decided by the direct search.
+std::unique_ptr<PeriodSolver> makeMilp(const Instance& instance, ModelTexts& texts,
+                                       const PeriodSolverSettings& settings) {
+  return makeMilpSolver(texts, makeDirectSolver(instance, settings));
 }
 
 // The solver of each line of kEvaluatorNames, in its order.
@@ -57,6 +58,16 @@ std::string Evaluator::helpText() {
     if (index > 0) text += index + 1 == kEvaluatorCount ? " or " : ", ";
     text += std::string(kEvaluatorNames[index].name) + " (" + kEvaluatorNames[index].what;
     text += index == 0 ? ", the default)" : ")";
+  }
+  return text;
+}
+
+std::string Evaluator::noneOfText() {
+  std::string text = kEvaluatorCount == 2 ? "neither " : "none of ";
+  for (size_t index = 0; index < kEvaluatorCount; ++index) {
+    if (index > 0)
+      text += index + 1 < kEvaluatorCount ? ", " : kEvaluatorCount == 2 ? " nor " : " or ";
+    text += kEvaluatorNames[index].name;
   }
   return text;
 }

@@ -43,6 +43,9 @@ class Evaluator {
   static std::vector<std::string> names();
   // The table as the help of `--evaluator` gives it: "milp (WHAT, the default) or direct (WHAT)".
   static std::string helpText();
+  // The table's names as a message says that a name is none of them: "neither milp nor direct"
+  // ("none of A, B or C" once there are more).
+  static std::string noneOfText();
   // The evaluator that checks the cost of a plan that a result file names: exact, and without a
   // model file wherever it can.
   static Evaluator checking();

@@ -33,6 +33,9 @@ struct PeriodAnswer {
   // nothing then, and another solver is to settle it.
   bool decided = true;
   SolveOutcome outcome;
+  // When the answer is not the solver's first verdict (the MILP's "no solution" overturned by
+  // an exact solve), one line that says so; a caller that tells it tells it once a period.
+  std::string note;
 };
 
 // The values of one optimal solution of a period model, by the family stem of a variable of
@@ -90,8 +93,12 @@ class PeriodSolver {
 };
 
 // The MILP: the model written to its path and solved by the solver library (solveModelFile).
-// `texts` must outlive the solver.
-std::unique_ptr<PeriodSolver> makeMilpSolver(ModelTexts& texts);
+// `texts` must outlive the solver. Its verdict of no solution on a model with numbers where its
+// tolerances are worth whole units (milpNoSolutionInDoubt) goes to `check`: an optimum of it is
+// taken, with a note, and its "no solution" confirms the verdict; without `check`, or where it
+// leaves the model open, the verdict stands with its reason saying that it is unproven.
+std::unique_ptr<PeriodSolver> makeMilpSolver(ModelTexts& texts,
+                                             std::unique_ptr<PeriodSolver> check);
 
 // The direct search of src/direct: exact, without a model file; leaves open the models past its
 // limits and the data it does not decide.

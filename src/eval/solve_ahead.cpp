@@ -127,8 +127,9 @@ std::string SolveAhead::solveTask(const std::string& task) {
   if (answers_ != nullptr) {
     // In the worker's own folder.
     const PeriodAnswer solve = solver_.solve(PeriodModel{plan, x, period});
-    // A model that could not be written or read is met by the evaluation itself.
-    if (!solve.decided || solve.outcome.run != SolveRun::ran) return "";
+    // A model that could not be written or read is met by the evaluation itself, and so is an
+    // answer with a note, which the evaluation tells.
+    if (!solve.decided || solve.outcome.run != SolveRun::ran || !solve.note.empty()) return "";
     return costAnswer(solve.outcome);
   }
   const auto write = [this, &plan, &x, period] {

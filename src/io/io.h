@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -44,14 +46,44 @@ void clearProgressLine();
 void keepProgressLine();
 
 // Opens `name` for writing ("w"/"wt": created or emptied; "a"/"at": created or appended to)
-// without ever following a symbolic link in its place. Returns the stream, or nullptr with
-// `why` saying what went wrong.
+// without ever following a symbolic link in its place; a file that another name shares (a hard
+// link) is not emptied but replaced by a new one (see openOutputDescriptor). Returns the
+// stream, or nullptr with `why` saying what went wrong.
 FILE* openOutputFile(const char* name, const char* mode, std::string& why);
 
 // The same for code that writes through a descriptor: opens `name` write-only, created if
-// missing, appending or truncating as asked, never through a symbolic link. Returns the
-// descriptor, or -1 with `why` set.
+// missing, appending or truncating as asked, never through a symbolic link. Unless appending,
+// a regular file that another name shares is left to that name and a new empty file, renamed
+// into place, is opened instead. Returns the descriptor, or -1 with `why` set.
 int openOutputDescriptor(const char* name, bool append, bool truncate, std::string& why);
+
+// Puts a new empty file with `permissions` in the place of `name` (created beside it under a
+// hidden name, then renamed over it), so that another name of the file there keeps its bytes.
+// Returns its descriptor, open for writing, or -1 with `why` set and nothing left behind.
+int newFileInPlace(const char* name, mode_t permissions, std::string& why);
+
+// What replaceFileText did.
+enum class FileWrite { written, notCreated, notWritten };
+
+// Whether a replaced file is flushed to the disk before it takes the old one's place.
+enum class FileSync { none, toDisk };
+
+// What replaceFileText does with a symbolic link in the file's place: never writes through it;
+// refuses it, or puts the file in its place (the link's target untouched).
+enum class LinkInPlace { refused, replaced };
+
+// Writes `text` to `path` so that nothing another name holds is lost: a regular file (or none)
+// is replaced, the text written to a new file beside it that is then renamed into place (the
+// old file's permissions kept), so that a hard link keeps the old bytes and a failure leaves
+// the old file whole and nothing new; a device or a pipe takes the text in place and stays; a
+// folder is refused, a symbolic link as `link` says. Returns written, or what failed with `why`
+// set.
+FileWrite replaceFileText(const std::string& path, const std::string& text, FileSync sync,
+                          LinkInPlace link, std::string& why);
+
+// True when `path` names the file `kept`: the same file (through a link, a hard link or any
+// other path to it), or, when `kept` is not there, the same name in the same folder.
+bool namesFile(const std::string& path, const std::string& kept);
 
 // Text for an errno value of a failed open, naming a refused symbolic link as such.
 std::string openFailureText(int error);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,12 +17,35 @@ std::string openFailureText(int error) {
 int openOutputDescriptor(const char* name, bool append, bool truncate, std::string& why) {
   int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
   if (append) flags |= O_APPEND;
-  if (truncate) flags |= O_TRUNC;
   int fd;
   do {
     fd = ::open(name, flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) why = openFailureText(errno);
+  if (fd < 0) {
+    why = openFailureText(errno);
+    return fd;
+  }
+  if (append) return fd;
+  // The file is opened before anything else, so that a link or a folder in its place is refused
+  // as before. A file that another name shares (a hard link, as `cp -al` makes) is never written
+  // over nor emptied: the other name keeps its bytes, and this one gets a new file. A file to be
+  // emptied is replaced by a new one too, so that a reader that has it open keeps what it read;
+  // only where no new file can be made beside it (a folder that cannot be written) is a file of
+  // no other name emptied in place.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return fd;
+  const bool shared = status.st_nlink > 1;
+  if (!shared && !(truncate && status.st_size > 0)) return fd;
+  const int fresh = newFileInPlace(name, status.st_mode & 07777, why);
+  if (fresh >= 0 || shared) {
+    ::close(fd);
+    return fresh;
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
   return fd;
 }
 

@@ -17,6 +17,8 @@ namespace {
 // then cut to the new length rather than truncated to 0 first: on ext4 a file truncated to 0
 // and rewritten is flushed to disk on close, which costs more than the whole write of a model
 // that is replaced thousands of times per run; the bytes that end up in the file are the same.
+// A file that another name shares (a hard link) is left to that name: a new file takes its
+// place here (see openOutputDescriptor).
 // Whatever fails after the file was opened, the file is removed so that no truncated or mixed
 // model is left under that name; a path that is not a regular file (a device, a pipe) is never
 // removed nor cut. A symbolic link in the file's place is refused, never written through.

@@ -49,8 +49,8 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
 bool printOptimum(FILE* stream, const OptimumPlan& best, const std::string& dataDigest);
 
 // The optimum of period `period` of a plan of `data` whose rows are all `row`, as a plan
-// evaluation finds it with `solver` (a model file is written in the working directory). A model
-// the solver leaves open has no objective value.
+// evaluation finds it with `solver` (a model file is written in the working directory), a note
+// of the solver's left untold. A model the solver leaves open has no objective value.
 SolveOutcome solvePeriodOptimum(PeriodSolver& solver, const Instance& data, const PlanRow& row,
                                 int period);
 

@@ -1,11 +1,4 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,55 +7,6 @@
 #include "report_page/report_page.h"
 
 namespace {
-
-// Writes `text` to a temporary file beside `path` and renames it into place, so that a reader
-// never sees half a page. On failure sets `error` and leaves nothing behind.
-bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = path + ": cannot be written: " + std::strerror(errno);
-    return false;
-  }
-  // mkstemp makes the file private; the page gets the permissions of any new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-
-  size_t written = 0;
-  int writeError = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      writeError = errno;
-      break;
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && writeError == 0) writeError = errno;
-  if (writeError == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) writeError = errno;
-  if (writeError != 0) {
-    ::unlink(temporary.c_str());
-    error = path + ": cannot be written: " + std::strerror(writeError);
-    return false;
-  }
-  return true;
-}
-
-// True when `path` names the file `kept`: the same file (through a link, a hard link or any
-// other path to it), or, when `kept` is not there, the same name in the same folder.
-bool namesFile(const std::filesystem::path& path, const std::filesystem::path& kept) {
-  std::error_code ignored;
-  if (std::filesystem::equivalent(path, kept, ignored)) return true;
-  if (path.filename() != kept.filename()) return false;
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  const std::filesystem::path keptFolder = kept.has_parent_path() ? kept.parent_path() : ".";
-  return std::filesystem::equivalent(folder, keptFolder, ignored);
-}
 
 // A file the page must never be written over, and what it is.
 struct KeptFile {
@@ -114,16 +58,24 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
   inputs.haveTrace = traceStatus == ResultStatus::ok;
 
   // The optimum of a batch of runs is kept beside the run folders, one level up.
+  std::string optimumWarning;
   for (const std::string& candidate :
        {std::string(kOptimumFileName), "../" + std::string(kOptimumFileName)}) {
     OptimumFile file;
     const ResultStatus status = readOptimumFile(candidate, file, error);
     if (status == ResultStatus::absent) continue;
-    if (status != ResultStatus::ok) return fail(error);
+    inputs.optimumFileName = candidate;
+    // An optimum file that cannot be read as one (the empty file that `mlayout optimum >
+    // optimum.txt` leaves when the optimum is refused) gives no optimum, not no page: the page
+    // and standard error say why.
+    if (status != ResultStatus::ok) {
+      inputs.optimumRefused = "it cannot be read as an optimum file (" + error + ")";
+      optimumWarning = error + "; the page is written without the optimum";
+      break;
+    }
     // An optimum of other data, or one that its own plan does not cost, proves nothing here:
     // the page says so instead of giving a gap.
     std::string why;
-    inputs.optimumFileName = candidate;
     if (optimumFileHolds(file, inputs.data, why)) {
       inputs.optimum = file.optimum;
     } else {
@@ -151,6 +103,12 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
   // folder: nothing is written in the run folder.
   inputs.cost = checkedPlanCost(data, inputs.best.plan);
 
-  if (!replaceFile(outPath, buildReportPage(inputs), error)) return fail(error);
+  // The page takes the place of an earlier one in one step, so that a reader never sees half a
+  // page; a device in its place (such as /dev/null) takes the page and stays.
+  std::string why;
+  if (replaceFileText(outPath, buildReportPage(inputs), FileSync::none, LinkInPlace::replaced,
+                      why) != FileWrite::written)
+    return fail(outPath + ": cannot be written: " + why);
+  if (!optimumWarning.empty()) reportError("%s", printableText(optimumWarning).c_str());
   return 0;
 }

@@ -54,5 +54,7 @@ std::string buildReportPage(const ReportInputs& inputs);
 // "Replication_Seq_Cost.xls", "Search_trace.tsv" when there is one and "optimum.txt" when there
 // is one here or in the parent folder; costs the best plan (writes "model.lp" here) and writes
 // the page to `outPath` through a temporary file renamed into place. Returns 0, or 1 after one
-// message on standard error naming the file at fault (then no page is written).
+// message on standard error naming the file at fault (then no page is written). An optimum file
+// that cannot be read as one is no fault: the page is written without the optimum and says why,
+// and so does one line on standard error.
 int writeReportPage(const Instance& data, const std::string& dataPath, const std::string& outPath);

@@ -34,16 +34,23 @@ ResultStatus readResultFile(const std::string& path, std::string& text, std::str
   return ResultStatus::unreadable;
 }
 
-std::string runEvaluator(const std::string& folder) {
+std::string runEvaluator(const std::string& folder, std::string& why) {
+  const std::string path = folder + "/" + kRunSettingsFileName;
   std::string text, error;
-  if (readResultFile(folder + "/" + kRunSettingsFileName, text, error) != ResultStatus::ok)
-    return Evaluator().name();
+  if (readResultFile(path, text, error) != ResultStatus::ok) {
+    why = error;
+    return "unknown";
+  }
+  const std::string key = std::string(kRunSettingsEvaluator) + " ";
   for (const results_detail::TextLine& line : results_detail::splitLines(text)) {
-    const std::string key = std::string(kRunSettingsEvaluator) + " ";
     if (line.text.rfind(key, 0) != 0) continue;
     const std::string name = line.text.substr(key.size());
     Evaluator named;
     if (Evaluator::parse(name, named)) return name;
+    why = path + ":" + std::to_string(line.number) + ": names the evaluator '" + name +
+          "', which is " + Evaluator::noneOfText();
+    return "unknown";
   }
-  return Evaluator().name();
+  why = path + ": names no evaluator";
+  return "unknown";
 }

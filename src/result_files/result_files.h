@@ -105,9 +105,10 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, Opti
                       std::string& error);
 ResultStatus readOptimumFile(const std::string& path, OptimumFile& file, std::string& error);
 
-// The evaluator named by a run folder's "Run_settings.txt" (a name of the evaluators' table): the
-// default one's name when the folder has none (runs from before it was written) or it names none.
-std::string runEvaluator(const std::string& folder);
+// The evaluator named by a run folder's "Run_settings.txt" (a name of the evaluators' table), or
+// "unknown" when the file cannot be read, names no evaluator or names one this program does not
+// have; `why` then says which, naming the file.
+std::string runEvaluator(const std::string& folder, std::string& why);
 
 // Whether an optimum file proves an optimum of `data`: it names this data's digest
 // (instanceDigest), gives a plan of its sizes, and that plan costs the file's optimum on it

@@ -6,6 +6,7 @@
 
 #include "data/constants.h"
 #include "io/io.h"
+#include "search/neighbours.h"
 #include "search/spare_work.h"
 
 namespace {
@@ -33,31 +34,13 @@ int drawPeriodCount(SearchContext& context) {
 
 }  // namespace
 
-PlanRow reinsertMachine(const PlanRow& row, int from, int to) {
-  PlanRow target(row.size(), 0);
-  target[static_cast<size_t>(to)] = row[static_cast<size_t>(from)];
-  // The others keep their order and step over the slot taken at `to`.
-  int k = 0;
-  for (int l = 0; l < static_cast<int>(row.size()); ++l) {
-    if (l == from) continue;
-    if (k == to) {
-      target[static_cast<size_t>(k + 1)] = row[static_cast<size_t>(l)];
-      k += 2;
-    } else {
-      target[static_cast<size_t>(k)] = row[static_cast<size_t>(l)];
-      k += 1;
-    }
-  }
-  return target;
-}
-
 std::vector<int> drawPeriods(SearchContext& context, int count) {
-  return drawPeriodsWith(count, context.instance.periods, [&context] { return context.random.next(); });
+  return drawPeriodsWith(count, context.instance.periods,
+                         [&context] { return context.random.next(); });
 }
 
-int bestReinsertion(SearchContext& context, const LayoutPlan& plan,
-                    const std::vector<int>& periods, int from, LayoutPlan& trialBestPlan,
-                    const std::vector<LayoutPlan>& spare) {
+int bestReinsertion(SearchContext& context, const LayoutPlan& plan, const std::vector<int>& periods,
+                    int from, LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare) {
   const std::vector<LayoutPlan> candidates = reinsertionCandidates(plan, periods, from);
   // The candidates are known before the first is costed: their models are solved at once.
   context.evaluation.solvePlansAhead(candidates, spare);
@@ -88,10 +71,10 @@ int randomInsertionMove(SearchContext& context, LayoutPlan& plan) {
     // Periods first, then the position: the order of draws fixes the search for a seed.
     const std::vector<int> periods = drawPeriods(context, periodCount);
     const int from = context.random.next() % context.instance.machines;
-    const int trialBestCost = bestReinsertion(
-        context, plan, periods, from, trialBestPlan,
-        randomInsertionFailPath(context, plan, periodCount,
-                                context.settings.moveFailures - failures - 1));
+    const int trialBestCost =
+        bestReinsertion(context, plan, periods, from, trialBestPlan,
+                        randomInsertionFailPath(context, plan, periodCount,
+                                                context.settings.moveFailures - failures - 1));
     if (stopped(context)) return kMaxCost;
     goOn = acceptTrial(context, trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
@@ -120,8 +103,8 @@ int sweepInsertionMove(SearchContext& context, LayoutPlan& plan) {
     // row, so the machine taken from the order is always found in it.
     const PlanRow& referenceRow = plan[static_cast<size_t>(referencePeriod)];
     const int machine = machineOrder[static_cast<size_t>(sweepIndex)];
-    const int from = static_cast<int>(
-        std::find(referenceRow.begin(), referenceRow.end(), machine) - referenceRow.begin());
+    const int from = static_cast<int>(std::find(referenceRow.begin(), referenceRow.end(), machine) -
+                                      referenceRow.begin());
     sweepIndex = (sweepIndex + 1) % machines;
 
     const int trialBestCost = bestReinsertion(
@@ -166,8 +149,4 @@ int resequenceRows(SearchContext& context, LayoutPlan& plan) {
   }
   context.evaluation.solvePlansAhead({plan}, {});
   return context.evaluation.evaluatePlan(plan);
-}
-
-SearchMoves programMoves() {
-  return SearchMoves{randomInsertionMove, sweepInsertionMove, resequenceRows};
 }

@@ -1,13 +1,23 @@
 #pragma once
 
+// The moves of the search: each changes a plan in place into a neighbour, drawing from the
+// context's generator and costing plans through its evaluation, and returns the neighbour's
+// cost. A search picks the ones it makes (great_deluge.h).
+
+#include <functional>
 #include <vector>
 
 #include "plan/plan.h"
 #include "search/search_context.h"
 
-// Returns a copy of `row` in which the machine at `from` stands at `to` and the other machines
-// keep their order (from != to, both positions of the row).
-PlanRow reinsertMachine(const PlanRow& row, int from, int to);
+// A move: changes `plan` in place into a neighbour and returns its cost.
+using SearchMove = std::function<int(SearchContext& context, LayoutPlan& plan)>;
+
+// The most plans a move announces at once (solvePlansAhead), spare ones included: the N - 1
+// candidates of a trial with those of the trials after it that may follow.
+inline int largestPlanGroup(const SearchContext& context) {
+  return (context.instance.machines - 1) * context.settings.moveFailures;
+}
 
 // Draws `count` (1..T) distinct periods of the instance's T from the generator, in the order
 // drawn.
@@ -21,9 +31,8 @@ std::vector<int> drawPeriods(SearchContext& context, int count);
 // Costs the N - 1 reinsertions of position `from` in the selected rows of `plan`; returns the
 // lowest cost (kMaxCost when none is lower) and leaves its candidate in `trialBestPlan`.
 // `spare`: plans that the caller may cost next, announced with the candidates as spare work.
-int bestReinsertion(SearchContext& context, const LayoutPlan& plan,
-                    const std::vector<int>& periods, int from, LayoutPlan& trialBestPlan,
-                    const std::vector<LayoutPlan>& spare = {});
+int bestReinsertion(SearchContext& context, const LayoutPlan& plan, const std::vector<int>& periods,
+                    int from, LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare = {});
 
 // Local search with random positions; changes `plan` in place and returns its cost.
 int randomInsertionMove(SearchContext& context, LayoutPlan& plan);

@@ -4,24 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "search/moves.h"
-
-std::vector<LayoutPlan> reinsertionCandidates(const LayoutPlan& plan,
-                                              const std::vector<int>& periods, int from) {
-  const int machines = planMachines(plan);
-  std::vector<LayoutPlan> candidates;
-  candidates.reserve(static_cast<size_t>(machines - 1));
-  for (int to = 0; to < machines; ++to) {
-    if (to == from) continue;
-    LayoutPlan candidate = plan;
-    for (int period : periods) {
-      const size_t s = static_cast<size_t>(period);
-      candidate[s] = reinsertMachine(plan[s], from, to);
-    }
-    candidates.push_back(std::move(candidate));
-  }
-  return candidates;
-}
+#include "search/neighbours.h"
 
 std::vector<LayoutPlan> randomInsertionFailPath(const SearchContext& context,
                                                 const LayoutPlan& plan, int periodCount,
@@ -31,8 +14,7 @@ std::vector<LayoutPlan> randomInsertionFailPath(const SearchContext& context,
   if (!preview) return spare;
   const auto draw = [&preview] { return nextRandomFrom(*preview); };
   for (int trial = 0; trial < trials; ++trial) {
-    const std::vector<int> periods =
-        drawPeriodsWith(periodCount, context.instance.periods, draw);
+    const std::vector<int> periods = drawPeriodsWith(periodCount, context.instance.periods, draw);
     const int from = draw() % context.instance.machines;
     for (LayoutPlan& candidate : reinsertionCandidates(plan, periods, from))
       spare.push_back(std::move(candidate));
@@ -49,32 +31,12 @@ std::vector<LayoutPlan> sweepInsertionFailPath(const LayoutPlan& plan,
   const size_t machines = machineOrder.size();
   for (int later = 0; later < trials; ++later) {
     const int machine = machineOrder[(static_cast<size_t>(sweepIndex) + later) % machines];
-    const int from = static_cast<int>(
-        std::find(referenceRow.begin(), referenceRow.end(), machine) - referenceRow.begin());
+    const int from = static_cast<int>(std::find(referenceRow.begin(), referenceRow.end(), machine) -
+                                      referenceRow.begin());
     for (LayoutPlan& candidate : reinsertionCandidates(plan, periods, from))
       spare.push_back(std::move(candidate));
   }
   return spare;
-}
-
-std::vector<LayoutPlan> stageTrialsOf(const LayoutPlan& plan, const LayoutPlan& entryPlan,
-                                      const std::vector<int>& selectedPeriods, int stage) {
-  std::vector<LayoutPlan> trials;
-  trials.reserve(static_cast<size_t>(stage));
-  const size_t machines = static_cast<size_t>(planMachines(plan));
-  for (int trial = 0; trial < stage; ++trial) {
-    LayoutPlan candidatePlan = entryPlan;
-    for (int period : selectedPeriods) {
-      const size_t s = static_cast<size_t>(period);
-      PlanRow work(machines, 0);
-      for (int u = 0; u < stage; ++u) work[static_cast<size_t>(u)] = plan[s][static_cast<size_t>(u)];
-      work[static_cast<size_t>(stage)] = entryPlan[s][static_cast<size_t>(stage)];
-      std::swap(work[static_cast<size_t>(stage)], work[static_cast<size_t>(trial)]);
-      candidatePlan[s] = std::move(work);
-    }
-    trials.push_back(std::move(candidatePlan));
-  }
-  return trials;
 }
 
 StageGroup stageGroup(const std::vector<LayoutPlan>& stageTrials, const LayoutPlan& entryPlan,

@@ -1,10 +1,7 @@
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <string>
 
 #include "data/instance.h"
 #include "data/instance_text.h"
@@ -32,36 +29,14 @@ bool optimumText(const OptimumPlan& best, const std::string& dataDigest, std::st
   return printed && closed;
 }
 
-// Replaces the file at `path` with `text` in one step: written to a new temporary file beside
-// it, then renamed over it, so that a reader never finds half of it. False, `why` set, when
-// that fails; nothing is left behind then.
-bool replaceFile(const std::string& path, const std::string& text, std::string& why) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(&temporary[0]);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  size_t written = 0;
-  int error = 0;
-  while (written < text.size()) {
-    const ssize_t got = ::write(fd, text.data() + written, text.size() - written);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      error = got < 0 ? errno : EIO;
-      break;
-    }
-    written += static_cast<size_t>(got);
-  }
-  // mkstemp makes the file 0600; it is a result to be read like the others.
-  if (error == 0 && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    why = std::strerror(error);
-    ::unlink(temporary.c_str());
-  }
-  return error == 0;
+// Whether two data files hold one instance, whatever their layouts.
+bool sameInstance(const std::string& text, const std::string& path, const std::string& otherText,
+                  const std::string& otherPath) {
+  Instance instance, other;
+  std::string error;
+  std::vector<std::string> warnings;
+  return parseInstance(text, path, instance, error, warnings) &&
+         parseInstance(otherText, otherPath, other, error, warnings) && instance == other;
 }
 
 }  // namespace
@@ -71,7 +46,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
   clean = true;
   const std::string instanceLabel = "instance " + runs.name + " left out: ";
 
-  // The optimum belongs to the data the runs had: every run folder must hold the same bytes.
+  // The optimum belongs to the data the runs had: every run folder must hold the same instance.
   std::string data;
   std::string dataPath;
   std::vector<RunResult> withData;
@@ -88,7 +63,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
     if (withData.empty()) {
       data = bytes;
       dataPath = path;
-    } else if (bytes != data) {
+    } else if (bytes != data && !sameInstance(data, dataPath, bytes, path)) {
       say(instanceLabel + dataPath + " and " + path + " hold different data");
       return false;
     }
@@ -165,7 +140,10 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
 
   for (const std::string& path : lacking) {
     std::string why;
-    if (!replaceFile(path, keptText, why)) {
+    // Written to a new file that is renamed over the old one, so that a reader never finds
+    // half of it.
+    if (replaceFileText(path, keptText, FileSync::toDisk, LinkInPlace::replaced, why) !=
+        FileWrite::written) {
       say("cannot keep the optimum in " + path + ": " + why);
       clean = false;
     }

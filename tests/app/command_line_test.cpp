@@ -223,6 +223,27 @@ TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {
   }
 }
 
+// A number of jobs past four per core counts as four per core, whatever its length; only a
+// number below 1 or not a number is refused.
+TEST_F(CommandLine, JobsPastTheMostCountAsTheMost) {
+  const ProgramRun one = run("optimum --data ../data/optimum.txt --jobs 1");
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* jobs : {"1073741825", "2147483648", "99999999999999999999999999", "0007"}) {
+    SCOPED_TRACE(jobs);
+    const ProgramRun result = run("optimum --data ../data/optimum.txt --jobs " + std::string(jobs));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, one.out);
+  }
+  for (const char* jobs : {"00", "-5", "1e9"}) {
+    SCOPED_TRACE(jobs);
+    const ProgramRun result = run("optimum --data ../data/optimum.txt --jobs " + std::string(jobs));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+              "mlayout optimum: --jobs: expected a whole number of at least 1, found '" +
+                  std::string(jobs) + "'");
+  }
+}
+
 // The reader names the file and the reason on standard error; the commands add nothing of
 // their own, and "error in reading" stays on standard output without a line end. Nothing is
 // written, not even the lock file of the commands that hold the folder: the data file is read

@@ -102,7 +102,7 @@ TEST(ParseInstance, AcceptsEveryLayoutOfTheSameNumbers) {
     const char* name;
     Layout layout;
   };
-  std::vector<Case> cases(10);
+  std::vector<Case> cases(12);
   cases[0].name = "plain";
   cases[1].name = "tabs";
   cases[1].layout.separator = "\t";
@@ -122,6 +122,10 @@ TEST(ParseInstance, AcceptsEveryLayoutOfTheSameNumbers) {
   cases[8].layout.firstHeader = std::string(1500, 'h') + " 7 8 9";
   cases[9].name = "header holding numbers";
   cases[9].layout.secondHeader = "1 2 3 4 5 6 7";
+  cases[10].name = "blank lines before the first header";
+  cases[10].layout.firstHeader = "\n \nDistance between locations";
+  cases[11].name = "lines ended by a carriage return alone";
+  cases[11].layout.lineEnd = "\r";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Instance in;
@@ -187,7 +191,8 @@ TEST(ParseInstance, RejectsMalformedFilesNamingLineSectionAndRow) {
       {"letter in a capability", replaced(good, "Machine capability", "\n3 0", "\n3 x"),
        "data.txt:13: capabilities, row 3: expected a number, found 'x'"},
       {"extra value on the first distance row", replaced(good, "Distance", "\n1 100", "\n1 99 100"),
-       "data.txt:10: capabilities, row 1: expected a number, found 'LOC'"},
+       "data.txt:3: distances, row 1: expected a label and 6 values on the line (the section's 6 "
+       "rows give 6 machines), found 8 numbers"},
       {"number with a stray letter", replaced(good, "Transfer", "1045", "10a45"),
        "data.txt:26: transfers, row 8: expected a number, found '10a45'"},
       {"letter as a label", replaced(good, "Product demand", "\n2 ", "\nP2 "),
@@ -358,6 +363,94 @@ TEST(ParseInstance, RejectsSizedFilesNamingLineSectionAndRow) {
     EXPECT_FALSE(parseInstance(c.text, "t.txt", in, error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(in.distance[0][0], 7) << "a rejected file must not change the instance";
+  }
+}
+
+// A file whose lines give other sizes than 6 x 6 x 3, or whose rows do not agree with the sizes
+// of its first rows, is refused where its lines go wrong: never read as 6 x 6 x 3 from the
+// numbers it starts with.
+TEST(ParseInstance, RefusesFilesOfOtherSizesWhereTheirLinesGoWrong) {
+  // 6 x 6 x 12: distances on lines 3 to 8, capabilities 11 to 16, transfers 19 to 90, demands
+  // 93 to 98, rearrangement costs 100 to 105, upper capacities 107 to 112, lower 114 to 119.
+  const std::string twelve = instanceText(makeInstance(6, 6, 12));
+  const std::string sizes12 = " (6 machines, 6 products, 12 periods)";
+  const std::string classic = dataText({});
+  const std::string limits =
+      "; this program takes 2 to 40 machines, 1 to 40 products and 1 to 24 periods";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"41 machines", instanceText(makeInstance(41, 3, 2)),
+       "t.txt:3: the first rows give 41 machines, 3 products, 2 periods" + limits},
+      {"one period past the limit", instanceText(makeInstance(6, 6, 25)),
+       "t.txt:3: the first rows give 6 machines, 6 products, 25 periods" + limits},
+      {"a word for the last value", withLine(twelve, 119, "6\tx"),
+       "t.txt:119: lower capacities, row 6: expected a number, found 'x'"},
+      {"a word in a transfer row", withLine(twelve, 58, "40\t0\t0\tx\t0\t0\t0"),
+       "t.txt:58: transfers, row 40: expected a number, found 'x'"},
+      {"a word as a transfer label", withLine(twelve, 48, "x30\t0\t0\t0\t0\t0\t0"),
+       "t.txt:48: transfers, row 30: expected a number, found 'x30'"},
+      {"a short transfer row", withLine(twelve, 48, "30\t0\t0\t0\t0\t0"),
+       "t.txt:48: transfers, row 30: expected a label and 6 values on the line" + sizes12 +
+           ", found 6 numbers"},
+      {"a short transfer row at the start of a period", withLine(twelve, 55, "37\t0\t0\t0\t0\t0"),
+       "t.txt:55: transfers, row 37: expected a label and 6 values on the line" + sizes12 +
+           ", found 6 numbers"},
+      {"a long transfer row", withLine(twelve, 48, "30\t0\t0\t0\t0\t0\t0\t0"),
+       "t.txt:48: transfers, row 30: expected a label and 6 values on the line" + sizes12 +
+           ", found 8 numbers"},
+      {"a transfer row split over two lines", withLine(twelve, 48, "30\t0\t0\t0\n0\t0\t0"),
+       "t.txt:48: transfers, row 30: expected a label and 6 values on the line (6 products, from "
+       "the capabilities), found 4 numbers"},
+      {"a transfer row missing", withLine(twelve, 48, nullptr),
+       "t.txt:19: transfers, row 1: the first rows give 6 products, and 71 rows of a label and 6 "
+       "values follow here, not a whole number of periods of 6 rows"},
+      {"a short demand row", withLine(twelve, 94, "2\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0"),
+       "t.txt:94: demands, row 2: expected a label and 12 values on the line" + sizes12 +
+           ", found 12 numbers"},
+      {"a demand row too many",
+       replaced(twelve, "Rearrangement", "Rearrangement",
+                "7\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\nRearrangement"),
+       "t.txt:99: demands, row 7: one row more than the 6 that 6 machines, 6 products, 12 "
+       "periods give"},
+      {"a rearrangement row missing", withLine(twelve, 101, nullptr),
+       "t.txt:105: rearrangement costs, row 6: expected a number, found 'Maximum'"},
+      {"a row too many at the end", twelve + "7\t0\n",
+       "t.txt:120: lower capacities, row 7: one row more than the 6 that 6 machines, 6 products, "
+       "12 periods give"},
+      {"a capability row too many",
+       replaced(twelve, "Transfer", "Transfer", "7\t0\t0\t0\t0\t0\t0\nTransfer"),
+       "t.txt:17: capabilities, row 7: one row more than the 6 machines of the distances"},
+      {"a distance row too many",
+       replaced(twelve, "Machine", "Machine", "7\t0\t0\t0\t0\t0\t0\nMachine"),
+       "t.txt:9: distances, row 7: one row more than the 6 that its rows of 6 values give"},
+      {"a long distance row", withLine(twelve, 5, "3\t0\t0\t0\t0\t0\t0\t0"),
+       "t.txt:5: distances, row 3: expected a label and 6 values on the line" + sizes12 +
+           ", found 8 numbers"},
+      {"a distance row split over two lines", withLine(twelve, 5, "3\t0\t0\n0\t0\t0\t0"),
+       "t.txt:5: distances, row 3: expected a label and 6 values on the line (6 machines, from row "
+       "1), found 3 numbers"},
+      {"a classic file with a distance row too many",
+       replaced(classic, "Machine capability", "Machine", "7 0 0 0 0 0 0\nMachine"),
+       "t.txt:9: distances, row 7: one row more than the 6 that its rows of 6 values give"},
+      {"a classic file with a row too many at the end", classic + "\n7 26\n",
+       "t.txt:67: lower capacities, row 7: one row more than the 6 that 6 machines, 6 products, "
+       "3 periods give"},
+      {"a classic file whose demand rows hold a period more",
+       replaced(classic, "Product demand", "\n1 1 2 3", "\n1 1 2 3 4"),
+       "t.txt:39: demands, row 1: expected a label and 3 values on the line (6 machines, 6 "
+       "products, 3 periods), found 5 numbers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance in = sizedData();
+    std::string error;
+    EXPECT_FALSE(parseInstance(c.text, "t.txt", in, error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_TRUE(in == sizedData()) << "a rejected file must not change the instance";
   }
 }
 

@@ -382,4 +382,24 @@ INSTANTIATE_TEST_SUITE_P(Generated, OtherSizes, ::testing::ValuesIn(sizedPeriods
                                   std::to_string(info.param.period);
                          });
 
+// A re-sequencing row of the loose 8 x 8 x 4 instance of seed 1 (machine 0 twice, machine 6
+// missing) that takes the search millions of nodes and the MILP half an hour and more: the search
+// runs to its end with the settings every caller uses, and its solution holds in the model.
+TEST(DirectAgainstModel, LooseRowThatTakesMillionsOfNodesIsSolvedToTheEnd) {
+  GeneratorSettings settings;
+  settings.machines = 8;
+  settings.products = 8;
+  settings.periods = 4;
+  settings.seed = 1;
+  settings.tightness = Tightness::loose;
+  const Instance data = generateInstance(settings);
+  const PlanRow row{1, 2, 3, 4, 5, 7, 0, 0};
+  const DirectResult result = solvePeriodDirect(periodProblem(data, 0, row));
+  ASSERT_EQ(result.status, DirectStatus::optimal) << result.reason;
+  EXPECT_EQ(result.objective, 710);
+  ModelTexts texts(data);
+  EXPECT_EQ(checkDirectSolution(parsedModel(periodModelOf(texts, 0, row)), result.solution, 710),
+            "");
+}
+
 }  // namespace

@@ -284,6 +284,76 @@ TEST_F(RealSolver, CostCommandRejectsBadInput) {
   }
 }
 
+// The fixture: 4 machines, 3 products, one period. Machine 1 alone makes product 1, and once in
+// use takes a workload of 2128595605 to 2147483647, beside demands of 3e7 to 8e7. The transfer
+// from product 1 to product 0 (27) leaves machine 1 for a machine that makes product 0 (machine
+// 0 or 3); every location has one of those two at distance 10, so it costs at least 270. Machine
+// 3 makes products 0 and 2 together, so the transfer from 0 to 2 costs nothing: 270 in all.
+// GLPK's tolerances take this model as infeasible. With machine 1's capacityMax below its
+// capacityMin it cannot be in use, product 1 has no machine and the model truly has no solution.
+const fs::path kNearIntLimit = fs::path(MLAYOUT_FIXTURES) / "near_int_limit.txt";
+
+std::string nearIntLimitText(bool feasible) {
+  std::string text = readFile(kNearIntLimit);
+  if (!feasible) {
+    const size_t at = text.find("2\t2147483647");
+    if (at != std::string::npos) text.replace(at, 12, "2\t2000000000");
+  }
+  return text;
+}
+
+TEST_F(RealSolver, NoSolutionNearTheIntLimitIsCheckedByTheDirectEvaluator) {
+  struct Case {
+    const char* name;
+    bool feasible;
+    const char* evaluator;
+    bool cache;
+    const char* note;  // on standard error, or "" for none
+  };
+  const char* const kNote =
+      "period 0: the MILP found no solution, which its tolerances leave unproven with numbers "
+      "above 1e6; the direct evaluator's exact optimum 270 is taken";
+  const Case cases[] = {
+      {"milp, cache on", true, "milp", true, kNote},
+      {"milp, cache off", true, "milp", false, kNote},
+      {"direct", true, "direct", true, ""},
+      {"milp, no solution", false, "milp", true,
+       "period 0 has no objective value: the solve found no solution; the plan costs 2147483647"},
+      {"direct, no solution", false, "direct", false,
+       "period 0 has no objective value: the solve found no solution; the plan costs 2147483647"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    ASSERT_TRUE(parseInstance(nearIntLimitText(c.feasible), "near", instance_, error)) << error;
+    EvaluationSettings settings{c.cache};
+    ASSERT_TRUE(Evaluator::parse(c.evaluator, settings.evaluator));
+    useEvaluation(settings);
+    // Twice: the second cost is answered by its row, or solved again, to the same cost.
+    for (int round = 0; round < 2; ++round) {
+      const PlanCost cost = costQuietly(LayoutPlan{PlanRow{0, 1, 2, 3}});
+      EXPECT_EQ(cost.complete, c.feasible);
+      EXPECT_EQ(cost.total, c.feasible ? 270 : kMaxCost);
+      // The overturned verdict is told once; a model without a solution every time.
+      const bool told = c.note[0] != '\0' && (round == 0 || !c.feasible);
+      EXPECT_EQ(err_, told ? std::string(c.note) + "\n" : "");
+    }
+  }
+}
+
+TEST_F(RealSolver, CostCommandNearTheIntLimitGivesTheOptimumWithBothEvaluators) {
+  writeFile(workDir_ / "near.txt", nearIntLimitText(true));
+  for (const char* evaluator : {"milp", "direct"}) {
+    for (const char* option : {"", "--no-cache "}) {
+      SCOPED_TRACE(std::string(evaluator) + " " + option);
+      const ProgramRun run = runProgram(workDir_, std::string("cost --data near.txt ") + option +
+                                                      "--evaluator " + evaluator + " 0 1 2 3");
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, "270\nrearrangement 0\nperiod 0 270\n");
+    }
+  }
+}
+
 // Two machines, two products, two periods: machine 0 alone makes product 0 and machine 1 alone
 // product 1, so the transfer from product 0 to 1 goes from machine 0 to machine 1 and the one
 // back from machine 1 to machine 0. Distances 3 (location 0 to 1) and 4 (1 to 0). Period 0

@@ -49,6 +49,7 @@ TEST(EvaluatorTable, NamesAreReadBackAndTheFirstIsTheDefault) {
   EXPECT_EQ(Evaluator::helpText(),
             "milp (the models written to model.lp and solved, the default) or direct (their "
             "structure solved exactly, without model files)");
+  EXPECT_EQ(Evaluator::noneOfText(), "neither milp nor direct");
 }
 
 // Every solver and every evaluator's solver on the example's periods, for a few rows: the same
@@ -65,7 +66,7 @@ TEST(PeriodSolvers, EveryWayGivesTheSameOptimum) {
     bool readsModelFiles;
   };
   std::vector<Way> ways;
-  ways.push_back({"MILP", makeMilpSolver(texts), true});
+  ways.push_back({"MILP", makeMilpSolver(texts, nullptr), true});
   ways.push_back({"direct search", makeDirectSolver(data, {}), false});
   ways.push_back({"direct then MILP", makeDirectThenMilpSolver(data, texts, {}), false});
   for (const std::string& name : Evaluator::names()) {
@@ -118,11 +119,11 @@ TEST(PeriodSolvers, TheMilpSettlesWhatTheDirectSearchLeavesOpen) {
   const PeriodAnswer answer = both->solve(model);
   ASSERT_TRUE(answer.decided);
   ASSERT_TRUE(answer.outcome.found) << answer.outcome.message;
-  const PeriodAnswer milp = makeMilpSolver(texts)->solve(model);
+  const PeriodAnswer milp = makeMilpSolver(texts, nullptr)->solve(model);
   EXPECT_EQ(truncateObjective(answer.outcome.objective), truncateObjective(milp.outcome.objective));
   EXPECT_EQ(both->statsLine().rfind("direct stats: solved 0 handed to the MILP 1 seconds ", 0), 0u)
       << both->statsLine();
-  EXPECT_EQ(makeMilpSolver(texts)->statsLine(), "");
+  EXPECT_EQ(makeMilpSolver(texts, nullptr)->statsLine(), "");
 }
 
 // A model without a solution is settled by the direct search as the MILP reports it: the solve
@@ -141,7 +142,7 @@ TEST(PeriodSolvers, AModelWithoutSolutionIsSettledWithoutAnObjective) {
   for (int period = 0; period < data.periods; ++period) {
     SCOPED_TRACE(period);
     const PeriodModel model{layout, x, period};
-    const PeriodAnswer milp = makeMilpSolver(texts)->solve(model);
+    const PeriodAnswer milp = makeMilpSolver(texts, nullptr)->solve(model);
     const PeriodAnswer direct = makeDirectThenMilpSolver(data, texts, {})->solve(model);
     ASSERT_TRUE(direct.decided);
     EXPECT_EQ(direct.outcome.run, SolveRun::ran);
@@ -164,7 +165,7 @@ TEST(PeriodSolvers, ValuesAndQuickPartsComeFromTheDirectSearch) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
   const PeriodModel model{plan, x, 1};
 
-  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts);
+  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts, nullptr);
   const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, {});
   EXPECT_EQ(milp->quickPart(), nullptr);
   ASSERT_NE(both->quickPart(), nullptr);
@@ -193,7 +194,7 @@ TEST(PeriodSolvers, TheLowerBoundHoldsBelowTheOptimum) {
   ModelTexts texts(data);
   ScratchWorkingFolder folder("period-solvers");
   ASSERT_FALSE(folder.path().empty());
-  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts);
+  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts, nullptr);
   const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, {});
   const std::vector<PlanRow> rows = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 3, 5, 0, 2, 4}};
   int positive = 0;
@@ -253,6 +254,63 @@ TEST(PeriodSolvers, TheLowerBoundHoldsOnGeneratedInstances) {
     }
   }
   EXPECT_GT(checked, 20);
+}
+
+// The fixture near_int_limit.txt: capacities near 2^31 beside demands of tens of millions, whose
+// one period costs 270 with the row 0 1 2 3, a model GLPK's tolerances take as infeasible. With
+// machine 1's capacityMax below its capacityMin the model truly has no solution.
+Instance nearIntLimit(bool feasible) {
+  Instance data = readFixture(std::string(MLAYOUT_FIXTURES) + "/near_int_limit.txt");
+  if (!feasible) data.capacityMax[1] = 2000000000;
+  return data;
+}
+
+// The MILP's verdict of no solution on such a model is decided by the solver that checks it: its
+// optimum is taken with a note and counted, its "no solution" confirms the verdict; without one
+// the verdict stands, said to be unproven.
+TEST(PeriodSolvers, TheMilpsNoSolutionWithLargeNumbersIsDecidedByItsCheck) {
+  struct Case {
+    const char* name;
+    bool feasible;
+    bool checked;
+    bool found;
+    const char* message;  // the outcome's, once found is false
+    const char* note;
+    const char* stats;
+  };
+  const char* const kUnproven =
+      "the solve found no solution (unproven: the model has numbers above 1e6, where the MILP's "
+      "tolerances are worth whole units, and the direct evaluator did not settle it)";
+  const Case cases[] = {
+      {"checked, a solution", true, true, true, "",
+       "period 0: the MILP found no solution, which its tolerances leave unproven with numbers "
+       "above 1e6; the direct evaluator's exact optimum 270 is taken",
+       "direct stats: MILP verdicts of no solution checked 1 overturned 1"},
+      {"checked, no solution", false, true, false, "the solve found no solution", "",
+       "direct stats: MILP verdicts of no solution checked 1 overturned 0"},
+      {"not checked", true, false, false, kUnproven, "", ""},
+  };
+  ScratchWorkingFolder folder("period-solvers");
+  ASSERT_FALSE(folder.path().empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Instance data = nearIntLimit(c.feasible);
+    ModelTexts texts(data);
+    const std::unique_ptr<PeriodSolver> milp =
+        makeMilpSolver(texts, c.checked ? makeDirectSolver(data, {}) : nullptr);
+    const LayoutPlan plan = repeatedRow(data, {0, 1, 2, 3});
+    const PlacementMatrix x = buildPlacementMatrix(plan);
+    const PeriodAnswer answer = milp->solve(PeriodModel{plan, x, 0});
+    ASSERT_TRUE(answer.decided);
+    EXPECT_EQ(answer.outcome.run, SolveRun::ran);
+    EXPECT_EQ(answer.outcome.found, c.found);
+    if (c.found) {
+      EXPECT_EQ(truncateObjective(answer.outcome.objective), 270);
+    }
+    EXPECT_EQ(answer.outcome.message, c.message);
+    EXPECT_EQ(answer.note, c.note);
+    EXPECT_EQ(milp->statsLine(), c.stats);
+  }
 }
 
 }  // namespace

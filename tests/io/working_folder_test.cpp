@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "io/io.h"
 #include "support/captured_output.h"
@@ -45,6 +48,63 @@ TEST_F(OutputFile, WritesAppendsAndEmptiesARegularFile) {
   ASSERT_NE(file, nullptr) << why;
   std::fclose(file);
   EXPECT_EQ(readFile("log.xls"), "");
+}
+
+// A file that another name shares (a hard link, as `cp -al` makes) keeps its bytes under that
+// name whatever is written here from the start: the name written gets a new file of its own,
+// with the old one's permissions. Appending goes on in the file the name holds.
+TEST_F(OutputFile, AFileAnotherNameSharesKeepsItsBytes) {
+  const struct {
+    const char* how;
+    std::function<bool()> write;  // writes "new\n" to shared.xls
+  } cases[] = {{"openOutputFile wt",
+                [] {
+                  std::string why;
+                  FILE* file = openOutputFile("shared.xls", "wt", why);
+                  if (file == nullptr) return false;
+                  std::fputs("new\n", file);
+                  return std::fclose(file) == 0;
+                }},
+               {"openOutputDescriptor, written over in place",
+                [] {
+                  std::string why;
+                  const int fd = openOutputDescriptor("shared.xls", false, false, why);
+                  if (fd < 0) return false;
+                  const bool written = ::write(fd, "new\n", 4) == 4;
+                  return ::close(fd) == 0 && written;
+                }},
+               {"replaceFileText", [] {
+                  std::string why;
+                  return replaceFileText("shared.xls", "new\n", FileSync::none,
+                                         LinkInPlace::refused, why) == FileWrite::written;
+                }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    writeFile("kept.xls", "the first run's bytes\n");
+    fs::permissions("kept.xls",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove("shared.xls");
+    fs::create_hard_link("kept.xls", "shared.xls");
+    ASSERT_TRUE(c.write());
+    EXPECT_EQ(readFile("kept.xls"), "the first run's bytes\n");
+    EXPECT_EQ(readFile("shared.xls"), "new\n");
+    EXPECT_FALSE(fs::equivalent("kept.xls", "shared.xls"));
+    EXPECT_EQ(fs::status("shared.xls").permissions(), fs::status("kept.xls").permissions());
+    EXPECT_EQ(fs::hard_link_count("kept.xls"), 1u);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kept.xls", "shared.xls"}));
+
+  fs::remove("shared.xls");
+  fs::create_hard_link("kept.xls", "shared.xls");
+  std::string why;
+  FILE* file = openOutputFile("shared.xls", "at", why);
+  ASSERT_NE(file, nullptr) << why;
+  std::fputs("more\n", file);
+  std::fclose(file);
+  EXPECT_EQ(readFile("kept.xls"), "the first run's bytes\nmore\n");
 }
 
 TEST_F(OutputFile, NeverWritesThroughALink) {

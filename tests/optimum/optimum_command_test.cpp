@@ -92,6 +92,21 @@ TEST_F(OptimumCommandTest, ModelWithoutSolutionIsNamedAndEndsTheRunWithStatusOne
   expectNoLeftovers();
 }
 
+// Machine 1 alone makes product 1 and, once in use, takes a workload of at least 2128595605 of
+// its 2147483647: GLPK's tolerances take that model as infeasible. Every row costs 270 (see the
+// fixture's cost test in tests/eval), and both evaluators find it.
+TEST_F(OptimumCommandTest, OptimumNearTheIntLimitIsFoundByBothEvaluators) {
+  const std::string data = std::string(MLAYOUT_FIXTURES) + "/near_int_limit.txt";
+  for (const char* evaluator : {"milp", "direct"}) {
+    SCOPED_TRACE(evaluator);
+    const ProgramRun result = run({"--data", data, "--jobs", "1", "--evaluator", evaluator});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find("data ")),
+              "optimum 270\nrearrangement 0\nperiod 0 270\n0\t1\t2\t3\t\n\n");
+    expectNoLeftovers();
+  }
+}
+
 TEST_F(OptimumCommandTest, InstanceTooLargeForAnOptimumIsRefusedBeforeAnyWork) {
   // Nine machines: 9! rows per period, too many steps between the rows of two periods.
   const fs::path data = root_ / "nine.txt";
@@ -120,7 +135,9 @@ TEST_F(OptimumCommandTest, BadArgumentsAreUsageErrorsAndMissingDataEndsWithStatu
       {{"--jobs", "0"}, "--jobs: expected a whole number of at least 1, found '0'"},
       {{"--jobs", "-2"}, "--jobs: expected a whole number of at least 1, found '-2'"},
       {{"--jobs", "4x"}, "--jobs: expected a whole number of at least 1, found '4x'"},
-      {{"--jobs", "99999999999"}, "--jobs: expected a whole number of at least 1"},
+      // A number past four per core counts as four per core (the command line tests): only what
+      // is no whole number is refused.
+      {{"--jobs", "1e11"}, "--jobs: expected a whole number of at least 1, found '1e11'"},
       {{"--jobs"}, "--jobs: 1 required N missing"},
       {{"--data"}, "--data: 1 required FILE missing"},
       {{"--fast"}, "The following argument was not expected: --fast"},

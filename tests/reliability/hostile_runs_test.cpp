@@ -211,7 +211,8 @@ TEST(RoundTwo, CtrlCEndsTheOptimumAndTheSummaryAtOnce) {
       for (const char* instance : {"first", "second"}) {
         const fs::path folder = scratch.work() / "runs" / instance / "seed-1";
         fs::create_directories(folder);
-        for (const char* file : {"DATA32_1.txt", "Replication_Seq_Cost.xls", "Best_results.xls"})
+        for (const char* file :
+             {"DATA32_1.txt", "Replication_Seq_Cost.xls", "Best_results.xls", "Run_settings.txt"})
           fs::copy_file(runs.work() / file, folder / file);
       }
       Launch launch;

@@ -307,15 +307,6 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
          fs::create_directory(t.run_ / "Search_trace.tsv");
        },
        "Search_trace.tsv: is a folder, not a result file"},
-      {"malformed optimum",
-       [](ReportPageTest& t) { writeFile(t.run_ / "optimum.txt", "best 321\n"); },
-       "optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found 'best 321'"},
-      {"malformed optimum one folder up",
-       [](ReportPageTest& t) {
-         fs::remove(t.run_ / "optimum.txt");
-         writeFile(t.root_ / "optimum.txt", "");
-       },
-       "../optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found an empty file"},
       {"page in a missing folder", [](ReportPageTest&) {},
        "missing/page.html: cannot be written: No such file or directory", "missing/page.html"},
       {"page over an input", [](ReportPageTest&) {},
@@ -337,6 +328,58 @@ TEST_F(ReportPageTest, MalformedInputsGiveOneMessageAndNoPage) {
     EXPECT_EQ(readFile(run_ / "Best_results.xls"), inputBefore);
     for (const auto& entry : fs::directory_iterator(run_))
       EXPECT_EQ(entry.path().filename().string().rfind(".Best_results.html", 0), std::string::npos);
+  }
+}
+
+// An optimum file that is not one (the empty file `mlayout optimum > optimum.txt` leaves when the
+// optimum is refused, a file of other text, a folder) costs the page its optimum, not the page:
+// the page says why and gives no gap, and one line on standard error says the same.
+TEST_F(ReportPageTest, AnOptimumFileThatIsNotOneGivesThePageWithoutTheOptimum) {
+  struct Case {
+    const char* what;
+    std::function<void(ReportPageTest&)> change;
+    std::string message;  // the one line on standard error
+    std::string note;     // on the page
+  };
+  const Case cases[] = {
+      {"malformed optimum",
+       [](ReportPageTest& t) { writeFile(t.run_ / "optimum.txt", "best 321\n"); },
+       "optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found 'best 321'; the "
+       "page is written without the optimum\n",
+       "optimum.txt does not prove an optimum of <code>DATA32_1.txt</code>: it cannot be read as "
+       "an optimum file (optimum.txt:1: expected &#39;optimum N&#39; as mlayout optimum prints "
+       "it, found &#39;best 321&#39;). No gap is given."},
+      {"an empty optimum", [](ReportPageTest& t) { writeFile(t.run_ / "optimum.txt", ""); },
+       "optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found an empty file; "
+       "the page is written without the optimum\n",
+       "it cannot be read as an optimum file (optimum.txt:1: expected &#39;optimum N&#39; as "
+       "mlayout optimum prints it, found an empty file). No gap is given."},
+      {"malformed optimum one folder up",
+       [](ReportPageTest& t) {
+         fs::remove(t.run_ / "optimum.txt");
+         writeFile(t.root_ / "optimum.txt", "");
+       },
+       "../optimum.txt:1: expected 'optimum N' as mlayout optimum prints it, found an empty "
+       "file; the page is written without the optimum\n",
+       "../optimum.txt does not prove an optimum of <code>DATA32_1.txt</code>: it cannot be read"},
+      {"a folder in the optimum's place",
+       [](ReportPageTest& t) {
+         fs::remove(t.run_ / "optimum.txt");
+         fs::create_directory(t.run_ / "optimum.txt");
+       },
+       "optimum.txt: is a folder, not a result file; the page is written without the optimum\n",
+       "it cannot be read as an optimum file (optimum.txt: is a folder, not a result file)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.change(*this);
+    EXPECT_EQ(build(), 0);
+    EXPECT_EQ(errors_, c.message);
+    EXPECT_NE(page_.find(c.note), std::string::npos) << c.note;
+    for (const char* part : {"Proven optimum", "Gap to the optimum", "class=\"optimum\""})
+      EXPECT_EQ(page_.find(part), std::string::npos) << part;
   }
 }
 

@@ -100,7 +100,8 @@ TEST_F(BatchTest, RunsEveryInstanceAndSeedOnceRetriesTheFailedAndSummarises) {
   EXPECT_EQ(result.status, 1);
   for (const char* run : {"uneven/seed-1", "uneven/seed-2"}) {
     EXPECT_NE(result.err.find("batch.sh: the run in " + (root_ / "runs" / run).string() +
-                              " did not finish; see its errors.txt"),
+                              " did not finish: it ended with exit status 1; see its errors.txt "
+                              "(the same call runs it again)"),
               std::string::npos)
         << result.err;
     EXPECT_NE(readFile(root_ / "runs" / run / "errors.txt").find("expected a number, found 'x'"),
@@ -175,7 +176,7 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
     const char* name;
     const char* arguments;
     int status;
-    const char* message;
+    std::string message;
     const char* environment;
   };
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
@@ -189,8 +190,41 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
   for (const char* tool : {"scontrol", "sbatch"})
     fs::permissions(root_ / "small-cluster" / tool, fs::perms::owner_all);
   const std::string smallCluster = "PATH=" + (root_ / "small-cluster").string() + ":\"$PATH\"";
+  // Instances whose runs would go where the batch keeps its own files.
+  for (const char* own : {"joblog", "jobs.tsv", "run-options.txt", "slurm", ".batch.lock", "."})
+    fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / (std::string(own) + ".txt"));
   const Case cases[] = {
       {"no instance", "--out runs --seeds 1-2", 2, "usage: batch.sh --out DIR --seeds A-B", ""},
+      {"array cap not a number", "--slurm --out runs --seeds 1-2 --jobs abc instances/even.txt", 2,
+       "--jobs with --slurm caps the runs at once: expected a whole number 1 to 999999999, found "
+       "'abc'",
+       ""},
+      {"array cap of 0", "--slurm --out runs --seeds 1-2 --jobs=0 instances/even.txt", 2,
+       "--jobs with --slurm caps the runs at once: expected a whole number 1 to 999999999, found "
+       "'0'",
+       ""},
+      {"an instance named as the job log", "--out runs --seeds 1-2 instances/joblog.txt", 1,
+       "the instance file 'instances/joblog.txt' would have its runs in " +
+           (root_ / "runs" / "joblog").string() + ", the batch's own; rename the instance file",
+       ""},
+      {"an instance named as the Slurm folder",
+       "--slurm --out runs --seeds 1-2 instances/slurm.txt", 1,
+       "the instance file 'instances/slurm.txt' would have its runs in " +
+           (root_ / "runs" / "slurm").string() + ", the batch's own",
+       ""},
+      {"an instance named as the list of runs", "--out runs --seeds 1-2 instances/jobs.tsv.txt", 1,
+       "would have its runs in " + (root_ / "runs" / "jobs.tsv").string() + ", the batch's own",
+       ""},
+      {"an instance named as the run options",
+       "--out runs --seeds 1-2 instances/run-options.txt.txt", 1,
+       "would have its runs in " + (root_ / "runs" / "run-options.txt").string() +
+           ", the batch's own",
+       ""},
+      {"an instance named as the lock", "--out runs --seeds 1-2 instances/.batch.lock.txt", 1,
+       "would have its runs in " + (root_ / "runs" / ".batch.lock").string() + ", the batch's own",
+       ""},
+      {"an instance named as the folder itself", "--out runs --seeds 1-2 instances/..txt", 1,
+       "the instance file 'instances/..txt' gives no name for its folder", ""},
       {"no --out", "--seeds 1-2 instances/even.txt", 2, "usage:", ""},
       {"seeds not a range", "--out runs --seeds 1,2 instances/even.txt", 2,
        "--seeds needs A-B, found '1,2'", ""},
@@ -201,12 +235,14 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
        "--iterations needs a value", ""},
       {"flag with a value", "--slurm=yes --out runs --seeds 1-2 instances/even.txt", 2,
        "--slurm takes no value", ""},
-      {"run option twice", "--out runs --seeds 1-2 --rejections 3 --rejections=4 instances/even.txt",
-       2, "--rejections is given twice", ""},
-      {"Slurm option without --slurm", "--out runs --seeds 1-2 --task-time 10 instances/even.txt", 2,
-       "--task-time is for a Slurm job: add --slurm", ""},
-      {"ssh logins for Slurm", "--slurm --out runs --seeds 1-2 --sshloginfile logins instances/even.txt",
-       2, "--sshloginfile is parallel's", ""},
+      {"run option twice",
+       "--out runs --seeds 1-2 --rejections 3 --rejections=4 instances/even.txt", 2,
+       "--rejections is given twice", ""},
+      {"Slurm option without --slurm", "--out runs --seeds 1-2 --task-time 10 instances/even.txt",
+       2, "--task-time is for a Slurm job: add --slurm", ""},
+      {"ssh logins for Slurm",
+       "--slurm --out runs --seeds 1-2 --sshloginfile logins instances/even.txt", 2,
+       "--sshloginfile is parallel's", ""},
       {"run option refused by mlayout", "--out runs --seeds 1-2 --run-jobs 0 instances/even.txt", 2,
        "mlayout refuses the run options: mlayout: --jobs: expected a whole number of at least 1, "
        "found '0'",
@@ -228,6 +264,80 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(root_ / "runs"));
+  }
+}
+
+// A Slurm batch larger than the cluster's arrays is refused before the runs are judged one by
+// one: the runs without their best plan report already make too many, and no summary is asked.
+TEST_F(BatchTest, ASlurmBatchPastMaxArraySizeIsRefusedBeforeAnyRunIsJudged) {
+  fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
+  fs::create_directory(root_ / "small-cluster");
+  writeFile(root_ / "small-cluster" / "scontrol",
+            "#!/bin/sh\necho 'MaxArraySize            = 3'\n");
+  writeFile(root_ / "small-cluster" / "sbatch", "#!/bin/sh\nexit 1\n");
+  for (const char* tool : {"scontrol", "sbatch"})
+    fs::permissions(root_ / "small-cluster" / tool, fs::perms::owner_all);
+  const ProgramRun result = runInFolder(
+      root_,
+      batchCommand("--slurm --out runs --seeds 1-30 instances/even.txt", kRecordingMlayout.string(),
+                   "MLAYOUT_CALLS=" + shellQuoted((root_ / "calls.txt").string()) +
+                       " PATH=" + shellQuoted((root_ / "small-cluster").string()) + ":\"$PATH\""),
+      root_ / "out.txt", root_ / "err.txt");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("30 runs are more than this cluster's MaxArraySize (3) allows in one "
+                            "array job"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(readFile(root_ / "calls.txt").find("[summary]"), std::string::npos)
+      << readFile(root_ / "calls.txt");
+  EXPECT_FALSE(fs::exists(root_ / "runs"));
+}
+
+// A run that did not finish is named with how it ended, its exit status or the signal that
+// ended it, and the file that holds what it said: a killed run writes no message, so its
+// console is named instead of its empty errors.txt.
+TEST_F(BatchTest, ARunThatDidNotFinishIsNamedWithHowItEndedAndWhereToLook) {
+  // Stands in for mlayout: each run ends as its instance's name says.
+  const fs::path program = root_ / "ending-mlayout.sh";
+  writeFile(program,
+            "#!/bin/sh\n"
+            "case \"$*\" in *absent-DATA32_1.txt* | summary*) exit 1 ;; esac\n"
+            "case \"$PWD\" in\n"
+            "  */killed/*) echo 'REPLICATION 1 IS COMMENCING'; kill -KILL $$ ;;\n"
+            "  */silent/*) kill -KILL $$ ;;\n"
+            "  */failing/*) echo 'DATA32_1.txt:3: distances, row 1: bad' >&2; exit 1 ;;\n"
+            "esac\n");
+  fs::permissions(program, fs::perms::owner_all);
+  struct Case {
+    const char* instance;
+    const char* how;  // what follows "did not finish: "
+  };
+  const Case cases[] = {
+      {"killed",
+       "it was ended by signal 9 (KILL); its errors.txt is empty; its console.txt holds what it "
+       "printed (the same call runs it again)"},
+      {"silent",
+       "it was ended by signal 9 (KILL); its errors.txt and console.txt are empty (the same call "
+       "runs it again)"},
+      {"failing", "it ended with exit status 1; see its errors.txt (the same call runs it again)"},
+  };
+  std::string instances;
+  for (const Case& c : cases) {
+    fs::copy_file(kBatchFixtures / "even.txt",
+                  root_ / "instances" / (std::string(c.instance) + ".txt"));
+    instances += " instances/" + std::string(c.instance) + ".txt";
+  }
+  const ProgramRun result =
+      runInFolder(root_, batchCommand("--out runs --seeds 1-1" + instances, program.string()),
+                  root_ / "out.txt", root_ / "err.txt");
+  EXPECT_EQ(result.status, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instance);
+    EXPECT_NE(result.err.find("batch.sh: the run in " +
+                              (root_ / "runs" / c.instance / "seed-1").string() +
+                              " did not finish: " + c.how + "\n"),
+              std::string::npos)
+        << result.err;
   }
 }
 
@@ -313,7 +423,8 @@ TEST_F(BatchTest, CtrlCLeavesTheRunsThatNeverStartedNamedSo) {
   EXPECT_EQ(batchRun.waitForExit(30), 1);
   const std::string err = readFile(root_ / "err.txt");
   EXPECT_NE(err.find("batch.sh: the run in " + first.string() +
-                     " did not finish; see its errors.txt"),
+                     " did not finish: it was stopped with "
+                     "the batch (the job log holds no end of it); "),
             std::string::npos)
       << err;
   for (const char* run : {"even/seed-2", "even/seed-3"}) {

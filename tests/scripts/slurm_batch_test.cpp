@@ -129,9 +129,11 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
   ASSERT_FALSE(firstJob.empty()) << first.out;
   EXPECT_EQ(readFile(root_ / "runs" / "slurm" / (firstJob + ".sh")), dry.out);
   EXPECT_NE(first.err.find("batch.sh: the run in " + killed.string() +
-                           " did not finish; see its errors.txt (the same call runs it again)"),
+                           " did not finish: it ended without its results; its errors.txt "),
             std::string::npos)
       << first.err;
+  // Its errors.txt is empty: it is not the file to look in.
+  EXPECT_EQ(first.err.find("see its errors.txt"), std::string::npos) << first.err;
   EXPECT_FALSE(complete(killed));
   const auto finishedTimes = logTimes();
   for (const char* run : {"even/seed-1", "even/seed-2", "uneven/seed-1"}) {

@@ -7,6 +7,7 @@
 #include "random/random.h"
 #include "search/move_test_support.h"
 #include "search/moves.h"
+#include "search/neighbours.h"
 
 namespace {
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "data/instance.h"
+#include "data/instance_text.h"
 #include "summary/summary.h"
 #include "support/test_files.h"
 
@@ -15,6 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kFixtures = MLAYOUT_FIXTURES;
+
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 // A replication log of ten records: every record costs `cost` + 10 but the fifth, which costs
 // `cost`; each record took `seconds` and `evaluations`. `records` fewer than ten make the log of
@@ -53,13 +62,15 @@ class SummaryTest : public ::testing::Test {
   }
   void TearDown() override { removeScratchFolder(root_); }
 
-  // A finished run in runs/`folder`, its best record costing `cost`.
+  // A finished run in runs/`folder`, its best record costing `cost`, its settings naming the
+  // MILP as its evaluator.
   void addRun(const std::string& folder, int cost, const std::string& seconds, int evaluations,
               const fs::path& data = {}) {
     const fs::path run = root_ / "runs" / folder;
     fs::create_directories(run);
     writeFile(run / "Replication_Seq_Cost.xls", replicationLog(cost, seconds, evaluations));
     writeFile(run / "Best_results.xls", bestResults(cost));
+    writeFile(run / "Run_settings.txt", "evaluator milp\nseed 1\nreplications 10\n");
     if (!data.empty()) fs::copy_file(data, run / "DATA32_1.txt");
   }
 
@@ -260,6 +271,131 @@ TEST_F(SummaryTest, OptimumComputedByTheDirectEvaluatorIsTheMilpsOptimum) {
             "gap_best_pct\tgap_mean_pct\nsmall\t1\t16\t16.00\t16\t-\t10.00\t100.00\t14\t14.29\t"
             "14.29\n");
   EXPECT_EQ(readFile(root_ / "runs" / "small" / "optimum.txt"), printed.out);
+}
+
+// A run whose settings name no evaluator this program has is not counted as the MILP's: it
+// makes a row of its own with the evaluator "unknown", and a line names its file.
+TEST_F(SummaryTest, RunsOfNoKnownEvaluatorAreCountedAsUnknownAndNamed) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;  // of the run folder
+    std::string message;                          // the one line on standard error
+  };
+  const char* const header =
+      "instance\tevaluator\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\n";
+  const Case cases[] = {
+      {"no settings file", [](const fs::path& run) { fs::remove(run / "Run_settings.txt"); },
+       "mlayout summary: runs/alpha/seed-2/Run_settings.txt: cannot be opened: No such file or "
+       "directory; the run is counted with the evaluator unknown\n"},
+      {"settings without an evaluator",
+       [](const fs::path& run) { writeFile(run / "Run_settings.txt", "seed 2\n"); },
+       "mlayout summary: runs/alpha/seed-2/Run_settings.txt: names no evaluator; the run is "
+       "counted with the evaluator unknown\n"},
+      {"an evaluator this program does not have",
+       [](const fs::path& run) {
+         writeFile(run / "Run_settings.txt", "seed 2\nevaluator cplex\n");
+       },
+       "mlayout summary: runs/alpha/seed-2/Run_settings.txt:2: names the evaluator 'cplex', "
+       "which is neither milp nor direct; the run is counted with the evaluator unknown\n"},
+      {"a folder in the settings' place",
+       [](const fs::path& run) {
+         fs::remove(run / "Run_settings.txt");
+         fs::create_directory(run / "Run_settings.txt");
+       },
+       "mlayout summary: runs/alpha/seed-2/Run_settings.txt: is a folder, not a result file; the "
+       "run is counted with the evaluator unknown\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "runs");
+    addRun("alpha/seed-1", 250, "1.25", 100);
+    addRun("alpha/seed-2", 240, "1.00", 110);
+    c.change(root_ / "runs" / "alpha" / "seed-2");
+    const ProgramRun result = summary("runs");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(header) +
+                              "alpha\tmilp\t1\t250\t250.00\t250\t-\t12.50\t1000.00\n"
+                              "alpha\tunknown\t1\t240\t240.00\t240\t-\t10.00\t1100.00\n");
+    EXPECT_EQ(result.err, c.message);
+  }
+  // Every run unknown: the column still shows it.
+  fs::remove(root_ / "runs" / "alpha" / "seed-1" / "Run_settings.txt");
+  fs::remove_all(root_ / "runs" / "alpha" / "seed-2");
+  const ProgramRun result = summary("runs");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            std::string(header) + "alpha\tunknown\t1\t250\t250.00\t250\t-\t12.50\t1000.00\n");
+}
+
+// Runs of one name on different data are never merged into one row: each data has its row,
+// named with its sizes and the start of its digest (as optimum.txt names its data), and one
+// line says so. The same data in another layout is the same data.
+TEST_F(SummaryTest, RunsOfOneNameOnDifferentDataHaveARowEach) {
+  const fs::path small = kFixtures / "optimum_small.txt";
+  const fs::path other = kFixtures / "run_small" / "DATA32_1.txt";
+  Instance smallInstance, otherInstance;
+  ASSERT_EQ(readInstanceFile(small.string(), smallInstance), ReadStatus::ok);
+  ASSERT_EQ(readInstanceFile(other.string(), otherInstance), ReadStatus::ok);
+  const std::string smallLabel = "i5 (" + std::to_string(smallInstance.machines) + "x" +
+                                 std::to_string(smallInstance.products) + "x" +
+                                 std::to_string(smallInstance.periods) + " data " +
+                                 instanceDigest(smallInstance).substr(0, 8) + ")";
+  const std::string otherLabel = "i5 (" + std::to_string(otherInstance.machines) + "x" +
+                                 std::to_string(otherInstance.products) + "x" +
+                                 std::to_string(otherInstance.periods) + " data " +
+                                 instanceDigest(otherInstance).substr(0, 8) + ")";
+  addRun("a/i5/seed-1", 16, "1.00", 10, small);
+  addRun("a/i5/seed-2", 14, "1.00", 10);
+  // The same instance in another layout: another title, blanks instead of tabs.
+  std::string layout = readFile(small);
+  layout.replace(0, layout.find('\n'), "Distances");
+  std::replace(layout.begin(), layout.end(), '\t', ' ');
+  const fs::path rewritten = root_ / "rewritten.txt";
+  writeFile(rewritten, layout);
+  addRun("b/i5/seed-3", 20, "1.00", 10, rewritten);
+  addRun("c/deeper/i5/seed-1", 1990, "1.00", 10, other);
+  addRun("c/deeper/i5/seed-2", 2000, "1.00", 10, other);
+  addRun("solo/seed-1", 7, "1.00", 10, small);
+
+  // Rows in the order of the digests: which label comes first depends on them.
+  std::vector<std::string> lines = {
+      smallLabel + "\t2\t16\t18.00\t20\t2.83\t10.00\t100.00",
+      otherLabel + "\t2\t1990\t1995.00\t2000\t7.07\t10.00\t100.00",
+  };
+  if (instanceDigest(otherInstance) < instanceDigest(smallInstance)) std::swap(lines[0], lines[1]);
+  ProgramRun result = summary("runs");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\n" +
+                            lines[0] + "\n" + lines[1] +
+                            "\ni5 (no data file)\t1\t14\t14.00\t14\t-\t10.00\t100.00\n"
+                            "solo\t1\t7\t7.00\t7\t-\t10.00\t100.00\n");
+  EXPECT_EQ(countOf(result.err, "\n"), 1) << result.err;
+  EXPECT_EQ(result.err.rfind("mlayout summary: the runs named i5 are on 3 different data: a row "
+                             "for each, ",
+                             0),
+            0u)
+      << result.err;
+  for (const std::string& part :
+       {smallLabel + " from runs/a/i5/seed-1", otherLabel + " from runs/c/deeper/i5/seed-1",
+        std::string("i5 (no data file) from runs/a/i5/seed-2")})
+    EXPECT_NE(result.err.find(part), std::string::npos) << part;
+
+  // With the optimum, each data has its own, kept in the folders of its runs; the run without
+  // data is named and left out.
+  result = summary("--optimum runs");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find(smallLabel + "\t2\t16\t18.00\t20\t2.83\t10.00\t100.00\t14\t"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(otherLabel + "\t2\t1990\t"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("mlayout summary: run folder runs/a/i5/seed-2 left out: "
+                            "runs/a/i5/seed-2/DATA32_1.txt: No such file or directory"),
+            std::string::npos)
+      << result.err;
+  for (const char* home : {"a/i5", "b/i5", "c/deeper/i5"}) {
+    SCOPED_TRACE(home);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "runs" / home / "optimum.txt"));
+  }
 }
 
 TEST(SummaryTable, AlignedForReadingNamesLeftNumbersRight) {

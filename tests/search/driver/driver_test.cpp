@@ -13,7 +13,8 @@
 
 #include "data/instance.h"
 #include "random/random.h"
-#include "search/driver.h"
+#include "search/great_deluge.h"
+#include "search/records.h"
 #include "search/driver/scripted_moves.h"
 #include "search/scripted_draws.h"
 #include "search/scripted_evaluation.h"
@@ -65,7 +66,7 @@ class DriverTest : public ::testing::Test {
     scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-driver");
     folder_ = scratch_->path();
     ASSERT_FALSE(folder_.empty());
-    context_.moves = moves_.moves();
+    scriptedMoves_ = moves_.moves();
     context_.ticks = moves_.clock();
     random_.setSource(alwaysOne);
   }
@@ -73,8 +74,8 @@ class DriverTest : public ::testing::Test {
 
   // A run as the program makes it: the data file read into the instance, then the search.
   int runFromDataFile(const RunOptions& options, RunState& run) {
-    if (readRunData(options, instance_) != 0) return 1;
-    return runGreatDeluge(options, context_, run);
+    if (readInstanceFile(options.dataPath, instance_) != ReadStatus::ok) return 1;
+    return runGreatDeluge(options, context_, run, scriptedMoves_);
   }
 
   // Runs replication 1 from an initial plan of `initialCost`, capturing the console.
@@ -83,7 +84,7 @@ class DriverTest : public ::testing::Test {
     evaluation_.reset(costSequence({initialCost}, kMaxCost));
     moves_.setScript(std::move(steps), costAfterScript, ticksPerMove);
     CapturedOutput captured(Streams::out);
-    status = runReplication(context_, run);
+    status = runReplication(context_, run, scriptedMoves_);
     return captured.out();
   }
 
@@ -92,6 +93,7 @@ class DriverTest : public ::testing::Test {
   RandomGenerator random_;
   ScriptedDraws draws_;
   ScriptedMoves moves_;
+  DelugeMoves scriptedMoves_;  // moves_'s moves, for the great deluge
   SearchContext context_{instance_, evaluation_, random_};
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path folder_;
@@ -332,7 +334,7 @@ TEST_F(DriverTest, ReplicationConsoleAndRecordFormats) {
   RunState run;
   run.replicationNumber = 4;
   CapturedOutput captured(Streams::out);
-  const int status = runReplication(context_, run);
+  const int status = runReplication(context_, run, scriptedMoves_);
   const std::string console = captured.out();
   EXPECT_EQ(status, 0);
 
@@ -373,7 +375,7 @@ TEST_F(DriverTest, RecordThatCannotBeAppendedStopsTheReplication) {
   evaluation_.reset(costSequence({1000}, kMaxCost));
   moves_.setScript({}, 2000, 0);
   CapturedOutput captured;
-  const int status = runReplication(context_, run);
+  const int status = runReplication(context_, run, scriptedMoves_);
   const std::string console = captured.out();
   const std::string errors = captured.err();
   EXPECT_EQ(status, 1);
@@ -412,7 +414,7 @@ TEST_F(DriverTest, AModelFileThatCannotBeWrittenEndsTheReplicationThere) {
     });
     RunState run;
     CapturedOutput captured(Streams::out);
-    const int status = runReplication(context_, run);
+    const int status = runReplication(context_, run, scriptedMoves_);
     const std::string console = captured.out();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(moves_.calls().size(), c.moves);
@@ -431,7 +433,7 @@ class DriverRunTest : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     fs::copy_file(fs::path(MLAYOUT_FIXTURES) / "run_small" / "DATA32_1.txt", "DATA32_1.txt");
-    ASSERT_EQ(readRunData(RunOptions{}, instance_), 0);
+    ASSERT_EQ(readInstanceFile(kDataFileName, instance_), ReadStatus::ok);
   }
 };
 
@@ -454,7 +456,7 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
   RunOptions options = seededRun(7u);
   options.jobs = 4;
   CapturedOutput captured(Streams::out);
-  const int status = runGreatDeluge(options, context_, run);
+  const int status = runGreatDeluge(options, context_, run, scriptedMoves_);
   const std::string console = captured.out();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fitnessLogEmptied);
@@ -502,7 +504,7 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
   });
   RunState run;
   CapturedOutput captured;
-  const int status = runGreatDeluge(seededRun(7u), context_, run);
+  const int status = runGreatDeluge(seededRun(7u), context_, run, scriptedMoves_);
   const std::string console = captured.out();
   const std::string errors = captured.err();
   EXPECT_EQ(status, 1);
@@ -531,7 +533,7 @@ TEST_F(DriverRunTest, ATracedRunStartsItsTraceWithTheHeaderAndTracesEveryReplica
   moves_.setScript(steps, 2000, 700000);
   RunState run;
   CapturedOutput captured(Streams::out);
-  const int status = runGreatDeluge(tracedRun(), context_, run);
+  const int status = runGreatDeluge(tracedRun(), context_, run, scriptedMoves_);
   captured.stop();
   EXPECT_EQ(status, 0);
   std::string expected = std::string(kSearchTraceHeader) + "\n";
@@ -578,7 +580,7 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
       });
     RunState run;
     CapturedOutput captured;
-    const int status = runGreatDeluge(tracedRun(), context_, run);
+    const int status = runGreatDeluge(tracedRun(), context_, run, scriptedMoves_);
     const std::string console = captured.out();
     const std::string errors = captured.err();
     EXPECT_EQ(status, 1);

@@ -17,8 +17,8 @@ void ScriptedMoves::setScript(std::vector<MoveStep> steps, int costAfterScript, 
   hook_ = nullptr;
 }
 
-SearchMoves ScriptedMoves::moves() {
-  return SearchMoves{
+DelugeMoves ScriptedMoves::moves() {
+  return DelugeMoves{
       [this](SearchContext& context, LayoutPlan& plan) { return move('r', context, plan); },
       [this](SearchContext& context, LayoutPlan& plan) { return move('s', context, plan); },
       [this](SearchContext& context, LayoutPlan& plan) { return resequence(context, plan); }};

@@ -7,9 +7,10 @@
 
 #include "data/constants.h"
 #include "plan/plan.h"
+#include "search/great_deluge.h"
 #include "search/search_context.h"
 
-// Stand-ins for the three moves, handed to the driver through SearchContext::moves: each call
+// Stand-ins for the three moves, handed to the great deluge in place of delugeMoves(): each call
 // returns the next scripted cost and leaves a numbered marker plan in the neighbour, so a test
 // can tell from the plan a later move receives which plan the driver stood on. A scripted clock
 // advances by a set number of ticks per move.
@@ -49,8 +50,8 @@ class ScriptedMoves {
   // The moves made since the script was set, in order.
   const std::vector<MoveCall>& calls() const { return calls_; }
 
-  // The three moves, for SearchContext::moves.
-  SearchMoves moves();
+  // The three moves, for runReplication and runGreatDeluge.
+  DelugeMoves moves();
 
   // The scripted clock, for SearchContext::ticks.
   std::function<int32_t()> clock() {
