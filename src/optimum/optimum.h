@@ -55,10 +55,12 @@ SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int perio
                                 Evaluator evaluator = Evaluator::milp);
 
 // The work of an optimum of `data`: N! rows in each of T periods, (N!)^2 changes from one row
-// to the next between consecutive periods.
+// to the next between consecutive periods. Counted in long double, whose 64-bit mantissa holds
+// every count up to 2^64 exactly and the larger ones (N! from N = 21 on) to 19 digits, so that
+// no size of instance wraps them round.
 struct OptimumWork {
-  long long rows = 0;          // N!
-  long long periodModels = 0;  // N! x T
+  long double rows = 0;             // N!
+  long double periodModels = 0;     // N! x T
   long double transitionSteps = 0;  // (N!)^2 x (T - 1)
 };
 OptimumWork optimumWork(const Instance& data);
