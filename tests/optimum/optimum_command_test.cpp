@@ -124,12 +124,12 @@ TEST_F(OptimumCommandTest, InstanceTooLargeForAnOptimumIsRefusedBeforeAnyWork) {
     const std::string sizes = std::to_string(c.machines) + "x" + std::to_string(c.periods);
     SCOPED_TRACE(sizes);
     const fs::path data = root_ / (sizes + ".txt");
-    const ProgramRun generated = runInFolder(
-        root_,
-        shellQuoted(MLAYOUT_BINARY) + " generate --machines " + std::to_string(c.machines) +
-            " --products 4 --periods " + std::to_string(c.periods) + " --seed 1 --out " +
-            shellQuoted(data.string()),
-        "generate-out.txt", "generate-err.txt");
+    const ProgramRun generated =
+        runInFolder(root_,
+                    shellQuoted(MLAYOUT_BINARY) + " generate --machines " +
+                        std::to_string(c.machines) + " --products 4 --periods " +
+                        std::to_string(c.periods) + " --seed 1 --out " + shellQuoted(data.string()),
+                    "generate-out.txt", "generate-err.txt");
     ASSERT_EQ(generated.status, 0) << generated.err;
     const ProgramRun result = run({"--data", data.string()});
     EXPECT_EQ(result.status, 1);
