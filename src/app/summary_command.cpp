@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/commands.h"
@@ -16,10 +17,19 @@ int summaryCommand(const SummaryCommandOptions& options) {
     long long optimum = 0;
     if (options.optimum) {
       ProgressDisplay display;
+      // Started when the models are all solved, on a line of its own.
+      std::optional<ProgressDisplay> changes;
       bool clean = true;
       const bool found = instanceOptimum(
           runs, options.jobs, options.evaluator,
-          [&display](int done, int total) { display.show(done, total); }, optimum, clean);
+          [&display](int done, int total) { display.show(done, total); }, optimum, clean,
+          [&display, &changes](long long done, long long total) {
+            if (!changes) {
+              display.close();
+              changes.emplace(ProgressPhase::changes);
+            }
+            changes->show(done, total);
+          });
       display.close();
       complete = complete && found && clean;
       if (!found) continue;

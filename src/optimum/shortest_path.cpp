@@ -71,7 +71,7 @@ bool better(long long cost, const PlanRow& row, long long bestCost, const PlanRo
 }  // namespace
 
 bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>& rearrangementCost,
-                       OptimumPlan& best) {
+                       OptimumPlan& best, const ChangesProgress& progress) {
   const std::vector<PlanRow>& rows = table.rows;
   const int n = static_cast<int>(rows.size());
   const int periods = static_cast<int>(table.cost.size());
@@ -102,6 +102,8 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
   // its cheapest continuations; choosing forwards from period 0 with the same rule then gives
   // the lexicographically first cheapest plan: its first row is the first row with the least
   // total, and each later row is the first that keeps the total least given the rows before.
+  const long long comparedRows = static_cast<long long>(n) * (periods - 1);
+  long long rowsDone = 0;
   std::vector<Stage> stages(static_cast<size_t>(periods));
   Stage& last = stages[static_cast<size_t>(periods - 1)];
   last.costToEnd.assign(n, 0);
@@ -124,6 +126,8 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
       }
       stage.costToEnd[r] = table.cost[s][r] + bestCost;
       stage.next[r] = bestNext;
+      ++rowsDone;
+      if (progress) progress(rowsDone, comparedRows);
     }
   }
 

@@ -150,6 +150,36 @@ TEST(BestPlanFromTable, MatchesExhaustiveSearchOnSmallTablesWithManyTies) {
   }
 }
 
+TEST(BestPlanFromTable, ReportsEachRowComparedWithTheNextPeriodAndGivesTheSamePlan) {
+  const std::vector<int32_t> rearrangement = {1, 2, 4, 8, 16, 32};
+  const struct {
+    std::vector<std::vector<int32_t>> cost;
+    long long total;  // rows x (periods - 1)
+  } cases[] = {
+      {{{10, 40, 40}, {60, 20, 45}, {50, 50, 10}}, 6},
+      {{{10, 40, 40}, {60, 20, 45}}, 3},
+      {{{10, 40, 40}}, 0},  // one period: nothing to compare
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    const PeriodCostTable table = tableOf({kRowA, kRowB, kRowC}, c.cost);
+    std::vector<long long> done;
+    OptimumPlan reported;
+    ASSERT_TRUE(bestPlanFromTable(table, rearrangement, reported,
+                                  [&done, &c](long long rows, long long total) {
+                                    EXPECT_EQ(total, c.total);
+                                    done.push_back(rows);
+                                  }));
+    std::vector<long long> expected;
+    for (long long n = 1; n <= c.total; ++n) expected.push_back(n);
+    EXPECT_EQ(done, expected);
+    OptimumPlan silent;
+    ASSERT_TRUE(bestPlanFromTable(table, rearrangement, silent));
+    EXPECT_EQ(reported.plan, silent.plan);
+    EXPECT_EQ(reported.total, silent.total);
+  }
+}
+
 TEST(BestPlanFromTable, RejectsAnEmptyOrInconsistentTable) {
   const std::vector<int32_t> rearrangement = {1, 1, 1, 1, 1, 1};
   OptimumPlan best;
