@@ -171,8 +171,16 @@ bool Evaluation::solveDirectly(const LayoutPlan& plan, int period, bool& found, 
   const size_t at = static_cast<size_t>(period);
   const auto start = std::chrono::steady_clock::now();
   const std::vector<uint64_t>* incumbent = incumbents_[at].empty() ? nullptr : &incumbents_[at];
+  // A quiet run watched on a terminal names a solve that runs for seconds on its progress line.
+  std::unique_ptr<LongWorkNote> note;
+  if (progressLineWanted()) {
+    note = std::make_unique<LongWorkNote>("solving period " + std::to_string(period) + " (row " +
+                                          rowNoteText(plan[at]) + ")");
+    directSettings_.pulse = [&note](long long) { note->tick(); };
+  }
   const DirectResult result =
       solvePeriodDirect(periodProblem(instance_, period, plan[at]), directSettings_, incumbent);
+  directSettings_.pulse = nullptr;
   directCounts_.seconds +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (result.status == DirectStatus::unproven) {
