@@ -91,7 +91,7 @@ int randomInsertionMove(SearchContext& context, LayoutPlan& plan) {
     const int trialBestCost = bestReinsertion(
         context, plan, periods, from, trialBestPlan,
         randomInsertionFailPath(context, plan, periodCount,
-                                context.settings.moveFailures - failures - 1));
+                                spareTrials(context.settings.moveFailures - failures - 1)));
     if (stopped(context)) return kMaxCost;
     goOn = acceptTrial(context, trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
@@ -127,7 +127,7 @@ int sweepInsertionMove(SearchContext& context, LayoutPlan& plan) {
     const int trialBestCost = bestReinsertion(
         context, plan, periods, from, trialBestPlan,
         sweepInsertionFailPath(plan, periods, machineOrder, referencePeriod, sweepIndex,
-                               context.settings.moveFailures - failures - 1));
+                               spareTrials(context.settings.moveFailures - failures - 1)));
     if (stopped(context)) return kMaxCost;
     goOn = acceptTrial(context, trialBestCost, trialBestPlan, plan, currentCost, failures);
   }

@@ -57,8 +57,17 @@ struct SearchContext {
   SearchMoves moves = programMoves();
 };
 
+// The most trials after the one in hand whose candidates an insertion move announces as spare
+// work. Announcing every trial left made a move cost time quadratic in --move-failures (3000:
+// 4.3 s for one iteration of the bundled example, before a single model was solved ahead);
+// more than this many trials ahead keep no worker busier than these do.
+constexpr int kMostSpareTrials = 15;
+
+// The trials after the one in hand that a move announces, with `left` failures to go.
+inline int spareTrials(int left) { return left < kMostSpareTrials ? left : kMostSpareTrials; }
+
 // The most plans the search announces at once (solvePlansAhead), spare ones included: the
 // N - 1 candidates of a trial with those of the trials after it that may follow.
 inline int largestPlanGroup(const SearchContext& context) {
-  return (context.instance.machines - 1) * context.settings.moveFailures;
+  return (context.instance.machines - 1) * (1 + spareTrials(context.settings.moveFailures - 1));
 }
