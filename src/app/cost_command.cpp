@@ -22,6 +22,11 @@ std::string periodList(const std::vector<int>& periods) {
 }  // namespace
 
 int costCommand(const CostOptions& options, const Instance& instance) {
+  std::string why;
+  if (options.evaluator == Evaluator::milp && !milpModelWithinReach(instance, why)) {
+    reportError("mlayout cost: %s: use --evaluator direct", why.c_str());
+    return 1;
+  }
   // A row with a repeated machine is costed as the search costs its unfinished trials, but it
   // is no layout: its cost may lie below any layout's.
   std::vector<int> notLayouts;

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "app/commands.h"
 #include "app/solver_stats.h"
@@ -8,6 +9,11 @@
 #include "search/great_deluge.h"
 
 int runCommand(const RunCommandOptions& options, const Instance& instance) {
+  std::string why;
+  if (options.search.evaluator == Evaluator::milp && !milpModelWithinReach(instance, why)) {
+    reportError("mlayout: %s: use --evaluator direct", why.c_str());
+    return 1;
+  }
   if (options.quiet) setConsoleDetail(ConsoleDetail::quiet);
 
   EvaluationSettings settings;

@@ -170,14 +170,54 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
   return cost;
 }
 
+MilpModelSize milpModelSize(int machines, int products) {
+  const double np = static_cast<double>(machines) * products;
+  MilpModelSize size;
+  size.fileBytes = 215.0 * np * np;
+  size.memoryBytes = 6.0 * size.fileBytes;
+  return size;
+}
+
+namespace {
+
+// "538 MB", "3.2 GB".
+std::string bytesText(double bytes) {
+  char text[32];
+  if (bytes >= 1e9)
+    std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  else
+    std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
+  return text;
+}
+
+}  // namespace
+
+bool milpModelWithinReach(const Instance& data, std::string& why) {
+  const MilpModelSize size = milpModelSize(data.machines, data.products);
+  if (size.fileBytes <= kMostMilpModelBytes) return true;
+  why = "the MILP's model of one period of " + std::to_string(data.machines) + " machines x " +
+        std::to_string(data.products) + " products is about " + bytesText(size.fileBytes) + " of " +
+        kModelFileName + " (at most " + bytesText(kMostMilpModelBytes) + ") and " +
+        bytesText(size.memoryBytes) + " of memory to solve";
+  return false;
+}
+
 PlanCost Evaluation::costPlan(const LayoutPlan& plan) { return costPeriods(plan, false); }
 
 bool Evaluation::solveDirectly(const LayoutPlan& plan, int period, bool& found, int& cost) {
   const size_t at = static_cast<size_t>(period);
   const auto start = std::chrono::steady_clock::now();
   const std::vector<uint64_t>* incumbent = incumbents_[at].empty() ? nullptr : &incumbents_[at];
+  // A quiet run watched on a terminal names a solve that runs for seconds on its progress line.
+  std::unique_ptr<LongWorkNote> note;
+  if (progressLineWanted()) {
+    note = std::make_unique<LongWorkNote>("solving period " + std::to_string(period) + " (row " +
+                                          rowNoteText(plan[at]) + ")");
+    directSettings_.pulse = [&note](long long) { note->tick(); };
+  }
   const DirectResult result =
       solvePeriodDirect(periodProblem(instance_, period, plan[at]), directSettings_, incumbent);
+  directSettings_.pulse = nullptr;
   directCounts_.seconds +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (result.status == DirectStatus::unproven) {

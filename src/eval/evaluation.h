@@ -99,6 +99,25 @@ struct EvaluationSettings {
   Evaluator evaluator = Evaluator::milp;
 };
 
+// What the MILP's model of one period takes: about 215 x N^2 x P^2 bytes of "model.lp" (its
+// Z and W terms; `mlayout model` at N = P = 8 to 24 writes 0.73 to 72 MB), and about six times
+// that in memory while the solver reads and solves it (0.46 GB at 24 x 24, 2.9 GB at 40 x 40).
+struct MilpModelSize {
+  double fileBytes = 0;    // one period's model
+  double memoryBytes = 0;  // to read and solve it
+};
+MilpModelSize milpModelSize(int machines, int products);
+
+// The most bytes of one period's model the program writes and solves: 28 x 28 and beyond are
+// refused (24 x 24 writes 72 MB, 27 x 27 117 MB), 40 x 40 would write about 550 MB.
+constexpr double kMostMilpModelBytes = 128e6;
+
+// Whether the MILP's period models of `data` are within what the program writes and solves;
+// otherwise `why` says so, with the sizes and the figures: "the MILP's model of one period of
+// 40 machines x 40 products is about 550 MB of model.lp (at most 128 MB) and 3.3 GB of memory
+// to solve".
+bool milpModelWithinReach(const Instance& data, std::string& why);
+
 // What the direct evaluator did in an evaluation's periods.
 struct DirectCounts {
   long long solved = 0;    // periods it settled: an optimum or no solution

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -283,6 +284,7 @@ class GroupBuilder {
       taskModel.push_back(k);
       tasks.push_back(planTask(plan, period));
       periods.push_back(period);
+      rows.push_back(row);
     }
   }
 
@@ -290,6 +292,7 @@ class GroupBuilder {
   std::vector<size_t> taskModel;  // the model of each task
   std::vector<std::string> tasks;
   std::vector<int> periods;  // each task's affinity: a worker keeps the periods it solved warm
+  std::vector<PlanRow> rows;                // each task's row in its period
   std::unordered_set<std::string> awaited;  // needed models held over, by key
 
  private:
@@ -313,7 +316,25 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   PoolFailure failure;
   batchNeeded_ = needed;
   BatchSettings batch;
-  batch.affinities = std::move(group.periods);
+  // A quiet run watched on a terminal names, while the workers take seconds, the first needed
+  // model that has not come back.
+  std::vector<char> answered(group.tasks.size(), 0);
+  std::unique_ptr<LongWorkNote> note;
+  size_t noted = group.tasks.size();
+  if (progressLineWanted())
+    batch.onWait = [&]() {
+      size_t first = 0;
+      while (first < needed && answered[first] != 0) ++first;
+      if (first == needed) return;
+      if (note == nullptr || first != noted) {
+        noted = first;
+        note = std::make_unique<LongWorkNote>("worker processes solving period " +
+                                              std::to_string(group.periods[first]) + " (row " +
+                                              rowNoteText(group.rows[first]) + ")");
+      }
+      note->tick();
+    };
+  batch.affinities = group.periods;
   batch.needed = needed;
   batch.awaitHeldOver = [&](const std::string& task) {
     return group.awaited.count(modelKeyOf(instance_, task)) != 0;
@@ -321,6 +342,7 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   const PoolStatus status = pool_.runBatch(
       group.tasks,
       [&](size_t task, const std::string& answer) {
+        answered[task] = 1;
         const GroupModel& model = group.models[group.taskModel[task]];
         takeAnswer(model.key, model.text, answer);
         return true;
