@@ -114,9 +114,8 @@ class RealSolver : public ::testing::Test {
     scratch_.reset();
   }
 
-  // Replaces the evaluation by a fresh one of `instance_` made with `settings`. The result cache
-  // belongs to the solver library, which has one for the whole process: the evaluation made
-  // last sets whether it is used.
+  // Replaces the evaluation by a fresh one of `instance_` made with `settings`, with a solver
+  // session of its own.
   void useEvaluation(EvaluationSettings settings) {
     evaluation_.reset();
     evaluation_ = std::make_unique<Evaluation>(instance_, settings);

@@ -469,6 +469,87 @@ TEST_F(Solver, AProblemBelongsToTheEnvironmentItWasCreatedIn) {
   EXPECT_EQ(solver.CPXcloseCPLEX(&env), 0);
 }
 
+// Handles belong to the session that gave them out: another session refuses them as it refuses
+// no handle at all, and leaves them working in their own.
+TEST_F(Solver, AHandleOfAnotherSessionIsRefused) {
+  int status = 1;
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "owned");
+  const std::string path = writeTemp("other_session.lp", "MIN\nx\nST\nx >= 2\nEND");
+  ASSERT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  ASSERT_EQ(solver.CPXmipopt(env, lp), 0);
+
+  StandInSession other;
+  CPXENVptr otherEnv = other.CPXopenCPLEX(&status);
+  double value = -1.0;
+  int index = -1;
+  std::string text;
+  struct Case {
+    const char* call;
+    int status;
+  };
+  ::testing::internal::CaptureStderr();
+  const Case cases[] = {
+      {"CPXsetintparam", other.CPXsetintparam(env, CPX_PARAM_PREIND, 0)},
+      {"CPXreadcopyprob", other.CPXreadcopyprob(otherEnv, lp, path.c_str(), nullptr)},
+      {"CPXmipopt", other.CPXmipopt(env, lp)},
+      {"CPXgetobjval", other.CPXgetobjval(env, lp, &value)},
+      {"CPXgetx", other.CPXgetx(env, lp, &value, 0, 0)},
+      {"CPXgetcolindex", other.CPXgetcolindex(env, lp, "x", &index)},
+      {"solverExportAnswer", other.solverExportAnswer(env, lp, text)},
+      {"CPXfreeprob", other.CPXfreeprob(otherEnv, &lp)},
+      {"CPXcloseCPLEX", other.CPXcloseCPLEX(&env)},
+  };
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_NE(c.status, 0);
+  }
+  EXPECT_EQ(errors, path + ": no valid solver environment and problem to read into\n");
+  EXPECT_EQ(other.CPXgetnumcols(env, lp), 0);
+  EXPECT_EQ(value, -1.0);
+  EXPECT_EQ(index, -1);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_NE(env, nullptr);
+
+  // In their own session they still answer.
+  EXPECT_EQ(solver.CPXgetobjval(env, lp, &value), 0);
+  EXPECT_EQ(value, 2.0);
+  EXPECT_EQ(other.CPXcloseCPLEX(&otherEnv), 0);
+  EXPECT_EQ(solver.CPXfreeprob(env, &lp), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&env), 0);
+}
+
+// Each session has its result cache, its switch and its counts: what one solved, another
+// solves again.
+TEST_F(ResultCache, EachSessionAnswersFromItsOwnCache) {
+  const std::string text = "MIN\nx + y\nST\nx + y >= 3\nGENERALS\nx y\nEND";
+  const std::string path = writeTemp("own_cache.lp", text);
+  StandInSession other;
+  other.solverSetCacheEnabled(false);
+  EXPECT_TRUE(solver.solverCacheEnabled());
+
+  EXPECT_EQ(solveFile(solver, path).objective, 3.0);
+  EXPECT_EQ(solver.solverAnswersFor(text, 1), INT_MAX);
+  EXPECT_EQ(other.solverAnswersFor(text, 1), 0);
+
+  StandInSession third;
+  EXPECT_EQ(solveFile(third, path).objective, 3.0);
+  EXPECT_EQ(solveFile(solver, path).objective, 3.0);
+  struct Case {
+    const char* session;
+    StandInSession& solver;
+    long long solved;
+    long long cached;
+  };
+  const Case cases[] = {{"first", solver, 1, 1}, {"other", other, 0, 0}, {"third", third, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.session);
+    EXPECT_EQ(c.solver.solverStats().solved, c.solved);
+    EXPECT_EQ(c.solver.solverStats().cached, c.cached);
+  }
+}
+
 TEST_F(Solver, NothingIsAnsweredBeforeASolve) {
   int status = 1;
   CPXENVptr env = solver.CPXopenCPLEX(&status);
