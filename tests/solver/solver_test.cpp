@@ -169,7 +169,6 @@ TEST_F(Solver, KnownOptimaWithAndWithoutPresolve) {
       SCOPED_TRACE(std::string(c.what) + (presolve ? ", presolve on" : ", presolve off"));
       solver.solverSetCacheEnabled(false);
       Solve solve = solveFile(solver, writeTemp("known.lp", c.text), presolve);
-      solver.solverSetCacheEnabled(true);
       EXPECT_EQ(solve.read, 0);
       EXPECT_EQ(solve.mipopt, 0);  // the solve ran, whatever it found
       if (c.feasible) {
@@ -378,7 +377,6 @@ TEST_F(Solver, ScreenOutputOnlyWhenAskedFor) {
     EXPECT_EQ(output.empty(), screen == 0) << output;
     solver.CPXfreeprob(env, &lp);
     solver.CPXcloseCPLEX(&env);
-    solver.solverSetCacheEnabled(true);
   }
 }
 
@@ -879,7 +877,6 @@ TEST_F(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
     double expected = std::atof(text.c_str() + at + 6);
     solver.solverSetCacheEnabled(false);
     Solve solve = solveFile(solver, path);
-    solver.solverSetCacheEnabled(true);
     ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
     EXPECT_EQ(solve.objective, expected);
     EXPECT_EQ(solve.objective, std::floor(solve.objective));
@@ -1158,8 +1155,6 @@ TEST_F(WarmSolve, ASearchPastTheNodeCapIsSolvedCold) {
   MilpCounters start = solver.milp().counters();
   std::vector<double> warm = objectives(solver, models, "node_cap.lp");
   MilpCounters end = solver.milp().counters();
-  solver.milp().setSettings(usual);
-  solver.solverSetCacheEnabled(true);
   EXPECT_EQ(warm, cold);
   EXPECT_GT(end.coldFallbacks - start.coldFallbacks, 0);
 }
@@ -1209,7 +1204,6 @@ TEST_F(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
   MilpCounters before = solver.milp().counters();
   Solve whole = solveFile(solver, writeTemp("three.lp", threePeriodModelText(texts, plan, x)));
   MilpCounters after = solver.milp().counters();
-  solver.solverSetCacheEnabled(true);
   EXPECT_EQ(whole.objective, 13583);
   EXPECT_EQ(after.cold - before.cold, 1);
   EXPECT_EQ(after.warm - before.warm, 0);
@@ -1290,7 +1284,6 @@ TEST_F(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   SolverStats between = solver.solverStats();
   Solve withoutPresolve = solveFile(solver, path, 0);
   SolverStats end = solver.solverStats();
-  solver.solverSetCacheEnabled(true);
   ASSERT_EQ(withPresolve.objectiveStatus, 0) << withPresolve.errors;
   ASSERT_EQ(withoutPresolve.objectiveStatus, 0) << withoutPresolve.errors;
   EXPECT_EQ(between.repaired - start.repaired, 0);
@@ -1562,7 +1555,6 @@ TEST_F(Solver, ABrokenSolutionOfLargeCapacitiesIsRepaired) {
     EXPECT_EQ(after.retried - before.retried, 0);
     EXPECT_EQ(checkValues(solver, path, solve.x).failure, "");
   }
-  solver.solverSetCacheEnabled(true);
   testData = saved;
 }
 
@@ -1595,7 +1587,6 @@ TEST_F(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
     EXPECT_EQ(after.warm - before.warm, static_cast<long long>(texts.size()) - testData.periods);
   }
   EXPECT_GT(solver.solverStats().repaired - start.repaired, 0);
-  solver.solverSetCacheEnabled(true);
   testData = saved;
 }
 
@@ -1623,7 +1614,6 @@ TEST_F(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
   const MilpCounters before = solver.milp().counters();
   const std::vector<double> warm = objectives(solver, texts, "stalled.lp");
   const MilpCounters after = solver.milp().counters();
-  solver.solverSetCacheEnabled(true);
   EXPECT_EQ(warm, cold);
   EXPECT_EQ(after.coldFallbacks - before.coldFallbacks, 1);
   testData = saved;
@@ -1658,8 +1648,6 @@ TEST_F(Solver, AnswersOfLargeNumbersReachTheLpBound) {
     EXPECT_EQ(checkValues(solver, path, large.x).failure, "");
     EXPECT_EQ(after.secondOpinions - before.secondOpinions, 1);
   }
-  solver.solverSetWarmStart(true);
-  solver.solverSetCacheEnabled(true);
   testData = saved;
 }
 
