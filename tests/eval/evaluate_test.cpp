@@ -625,4 +625,29 @@ TEST_F(PlanEvaluation, APlanThatDoesNotFitTheInstanceIsNotSolved) {
   }
 }
 
+// The evaluation solves in the session it is handed, and sets that session's result cache as
+// its own setting says; a second evaluation with its own session leaves the first one's alone.
+TEST_F(PlanEvaluation, SolvesInTheSessionItIsHandedWithItsCacheSetting) {
+  for (bool cache : {true, false}) {
+    SCOPED_TRACE(cache ? "cache on" : "cache off");
+    FakeSolver handed;
+    handed.solverSetCacheEnabled(!cache);
+    EvaluationSettings settings;
+    settings.cache = cache;
+    settings.solver = &handed;
+    Evaluation evaluation(instance_, settings);
+    EXPECT_EQ(&evaluation.solver(), &handed);
+    EXPECT_EQ(handed.solverCacheEnabled(), cache);
+    const Evaluation ownSession(instance_, EvaluationSettings{!cache});
+    EXPECT_NE(&ownSession.solver(), &handed);
+    EXPECT_EQ(ownSession.solver().solverCacheEnabled(), !cache);
+    EXPECT_EQ(handed.solverCacheEnabled(), cache);
+
+    CapturedOutput quiet;
+    evaluation.costPlan(planOf(kIdentity, kIdentity, kIdentity));
+    EXPECT_EQ(handed.calls, repeated(successfulSolveCalls(), 3));
+    EXPECT_TRUE(fakeSolver.calls.empty());
+  }
+}
+
 }  // namespace
