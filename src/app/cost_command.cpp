@@ -45,6 +45,7 @@ int costCommand(const CostOptions& options, const Instance& instance) {
   settings.cache = options.cache;
   settings.answerByKey = false;
   settings.evaluator = options.evaluator;
+  settings.workerTaskLimit = workerTaskLimitFromEnvironment();
   Evaluation evaluation(instance, settings);
   // The period models are solved at once by workers, then costed as a plan always is.
   evaluation.beginSolvingAhead(options.jobs, 1);

@@ -19,6 +19,7 @@ int runCommand(const RunCommandOptions& options, const Instance& instance) {
   EvaluationSettings settings;
   settings.cache = options.cache;
   settings.evaluator = options.search.evaluator;
+  settings.workerTaskLimit = workerTaskLimitFromEnvironment();
   Evaluation evaluation(instance, settings);
   RandomGenerator random;
   SearchContext context{instance, evaluation, random, options.search.settings};

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -11,7 +12,7 @@
 void reportSolverStats(const Evaluation& evaluation) {
   const char* value = std::getenv("MLAYOUT_STATS");
   if (value == nullptr || std::string(value) != "1") return;
-  const SolverStats stats = solverStats();
+  const SolverStats stats = evaluation.solver().solverStats();
   reportError("solver stats: solved %lld cached %lld", stats.solved,
               stats.cached + evaluation.periodsAnswered());
   // The children of the process are its workers, all ended by now.
@@ -30,4 +31,13 @@ void reportSolverStats(const Evaluation& evaluation) {
     reportError("direct stats: MILP verdicts of no solution checked %lld overturned %lld",
                 direct.milpVerdictsChecked, direct.milpVerdictsOverturned);
   }
+}
+
+long workerTaskLimitFromEnvironment() {
+  const char* hook = std::getenv("MLAYOUT_TEST_WORKER_TASKS");
+  if (hook == nullptr) return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(hook, &end, 10);
+  return errno == 0 && end != hook && *end == '\0' && value >= 0 ? value : -1;
 }

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "clock/clock.h"
 #include "direct/direct_solve.h"
 #include "eval/milp_doubt.h"
 #include "eval/solve_ahead.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
-#include "clock/clock.h"
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 
 namespace {
 
@@ -36,15 +36,20 @@ void reportMissingObjective(int period, const std::string& reason) {
 }  // namespace
 
 Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
-    : instance_(instance), settings_(settings), texts_(instance),
+    : instance_(instance),
+      settings_(settings),
+      texts_(instance),
+      ownSolver_(settings.solver ? nullptr : std::make_unique<StandInSession>()),
+      solver_(settings.solver ? settings.solver : ownSolver_.get()),
       ahead_(std::make_unique<SolveAhead>(
-          instance, texts_, keyed() ? &answers_ : nullptr,
+          instance, texts_, *solver_, keyed() ? &answers_ : nullptr,
           settings.evaluator == Evaluator::direct
-              ? SolveAhead::DirectSolve([this](const LayoutPlan& plan, int period, bool& found,
-                                               int& cost) {
-                  return solveDirectly(plan, period, found, cost);
-                })
-              : SolveAhead::DirectSolve())) {
+              ? SolveAhead::DirectSolve(
+                    [this](const LayoutPlan& plan, int period, bool& found, int& cost) {
+                      return solveDirectly(plan, period, found, cost);
+                    })
+              : SolveAhead::DirectSolve(),
+          settings.workerTaskLimit)) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   incumbents_.resize(static_cast<size_t>(instance.periods));
   if (settings_.scratchModels) {
@@ -59,7 +64,7 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
       settings_.modelPath = folder + "/" + kModelFileName;
     }
   }
-  solverSetCacheEnabled(settings.cache);
+  solver_->solverSetCacheEnabled(settings.cache);
 }
 
 Evaluation::~Evaluation() {
@@ -137,8 +142,8 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
     }
     const char* path = settings_.modelPath.c_str();
     const SolveOutcome result = solveModelFile(
-        [this, &plan, &x, s, path] { return writePeriodModel(texts_, plan, x, s, path); }, {},
-        path);
+        *solver_, [this, &plan, &x, s, path] { return writePeriodModel(texts_, plan, x, s, path); },
+        {}, path);
     if (result.run != SolveRun::modelNotWritten && result.run != SolveRun::noEnvironment)
       modelWritten_ = true;
     std::string reason = result.message;

@@ -11,6 +11,7 @@
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "solver/solver.h"
 
 // The cost of a plan: its rearrangement cost plus the truncated optimum of each period's model,
 // with the bookkeeping of the run (counters, the best plan ever seen, the time log).
@@ -84,8 +85,8 @@ inline bool parseEvaluator(const std::string& name, Evaluator& evaluator) {
 // How an evaluation is made.
 struct EvaluationSettings {
   // true: a period whose cost was found before is answered by its period and row, without a
-  // model (the solver library's own result cache, a setting of the whole process, stays on
-  // too); false: every evaluation writes and solves every period's model.
+  // model (the result cache of the evaluation's solver session stays on too); false: every
+  // evaluation writes and solves every period's model (the session's cache off).
   bool cache = true;
   // With the cache on: false keeps the literal sequence anyway (every period's model written
   // and read, the solver answering those it solved before), as for one plan's cost: "model.lp"
@@ -97,6 +98,12 @@ struct EvaluationSettings {
   // evaluation), so that nothing is written in the working folder.
   bool scratchModels = false;
   Evaluator evaluator = Evaluator::milp;
+  // The solver session the evaluation solves its models in, its result cache set as `cache`
+  // says; nullptr: a session of the evaluation's own, on the program's solver.
+  SolverSession* solver = nullptr;
+  // When 0 or more, every worker that solves ahead ends itself (exit status 3) when it is handed
+  // its model number workerTaskLimit + 1, as a worker that dies mid-run; -1: never.
+  long workerTaskLimit = -1;
 };
 
 // What the MILP's model of one period takes: about 215 x N^2 x P^2 bytes of "model.lp" (its
@@ -130,6 +137,7 @@ struct DirectCounts {
 };
 
 class SolveAhead;
+class StandInSession;
 
 // The evaluation of the plans of one instance: every period model written to "model.lp" and
 // solved by the solver library, models solved ahead by worker processes when asked.
@@ -142,6 +150,8 @@ class Evaluation : public PlanEvaluator {
 
   const Instance& instance() const { return instance_; }
   const EvaluationSettings& settings() const { return settings_; }
+  // The solver session of the evaluation's models; a whole-plan solve of the run uses it too.
+  SolverSession& solver() const { return *solver_; }
   ModelTexts& modelTexts() { return texts_; }
   const DirectCounts& directCounts() const { return directCounts_; }
 
@@ -202,6 +212,8 @@ class Evaluation : public PlanEvaluator {
   const Instance& instance_;
   EvaluationSettings settings_;
   ModelTexts texts_;
+  std::unique_ptr<StandInSession> ownSolver_;  // without settings.solver
+  SolverSession* solver_;
   std::string scratchFolder_;  // with settings_.scratchModels, once made
   PeriodAnswers answers_;  // with the cache on
   DirectCounts directCounts_;

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,9 +32,7 @@ namespace {
 // on the bundled example), so that a slow model is not solved twice.
 constexpr double kModelSeconds = 300.0;
 
-// Test hook: with MLAYOUT_TEST_WORKER_TASKS=K in the environment every worker ends itself
-// (exit status 3) when it is handed its model number K + 1, as a worker that dies mid-run.
-constexpr const char* kWorkerTasksVariable = "MLAYOUT_TEST_WORKER_TASKS";
+// The exit status of a worker that ends itself at its task limit.
 constexpr int kWorkerHookExitStatus = 3;
 
 // A period model is the objective of the plan's row in that period, written from that row alone,
@@ -89,8 +85,8 @@ std::string modelKeyOf(const Instance& instance, const std::string& task) {
              : std::string();
 }
 
-// Once per worker, before its first model.
-void prepareWorker(long& tasksLeft) {
+// Once per worker, before its first model, in the worker's copy of the solver session.
+void prepareWorker(SolverSession& solver) {
   // What a solve writes on standard error the evaluation writes again when it reads the model:
   // a worker says nothing, so that the output does not depend on the number of workers.
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -99,14 +95,7 @@ void prepareWorker(long& tasksLeft) {
     close(devNull);
   }
   // A worker is never asked the same model twice: its own cache would only hold memory.
-  solverSetCacheEnabled(false);
-  const char* hook = std::getenv(kWorkerTasksVariable);
-  if (hook != nullptr) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(hook, &end, 10);
-    if (errno == 0 && end != hook && *end == '\0' && value >= 0) tasksLeft = value;
-  }
+  solver.solverSetCacheEnabled(false);
 }
 
 }  // namespace
@@ -116,7 +105,7 @@ void prepareWorker(long& tasksLeft) {
 std::string SolveAhead::solveTask(const std::string& task) {
   if (!prepared_) {
     prepared_ = true;
-    prepareWorker(tasksLeft_);
+    prepareWorker(solver_);
   }
   if (tasksLeft_ == 0) _exit(kWorkerHookExitStatus);
   if (tasksLeft_ > 0) --tasksLeft_;
@@ -137,13 +126,13 @@ std::string SolveAhead::solveTask(const std::string& task) {
     return writePeriodModel(texts_, plan, x, period);
   };
   if (answers_ != nullptr) {
-    const SolveOutcome solve = solveModelFile(write);
+    const SolveOutcome solve = solveModelFile(solver_, write);
     // A model that could not be written or read is met by the evaluation itself.
     if (solve.run != SolveRun::ran) return "";
     return costAnswer(solve);
   }
   std::string answer;
-  solveModelFile(write, [&answer](SolvedModel& solved) {
+  solveModelFile(solver_, write, [&answer](SolvedModel& solved) {
     solved.exportAnswer(answer);
     return false;  // the objective value travels inside the answer
   });
@@ -171,7 +160,7 @@ void SolveAhead::takeAnswer(const std::string& key, const std::string& text,
     }
     return;
   }
-  if (solverImportAnswer(text, answer) == 0) ++answersTaken_;
+  if (solver_.solverImportAnswer(text, answer) == 0) ++answersTaken_;
 }
 
 bool SolveAhead::startWorkers() {
@@ -236,7 +225,9 @@ void SolveAhead::end() {
 class GroupBuilder {
  public:
   explicit GroupBuilder(SolveAhead& ahead)
-      : ahead_(ahead), keyed_(ahead.answers_ != nullptr), cached_(keyed_ || solverCacheEnabled()) {
+      : ahead_(ahead),
+        keyed_(ahead.answers_ != nullptr),
+        cached_(keyed_ || ahead.solver_.solverCacheEnabled()) {
     for (const std::string& task : ahead.pool_.heldOverTasks()) {
       const std::string key = modelKeyOf(ahead.instance_, task);
       if (!key.empty()) heldOver_.insert(key);
@@ -266,7 +257,7 @@ class GroupBuilder {
         int held = 0;
         if (!keyed_) {
           text = periodModelText(ahead_.texts_, plan, buildPlacementMatrix(plan), period);
-          held = solverAnswersFor(text, kSolvePresolve);
+          held = ahead_.solver_.solverAnswersFor(text, kSolvePresolve);
           if (held == INT_MAX) continue;
         }
         models.push_back(GroupModel{std::move(key), std::move(text), 0, held, 0});
@@ -308,7 +299,7 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   for (const LayoutPlan& plan : plans) group.add(plan, false);
   const size_t needed = group.tasks.size();
   // Spare work is only worth it when its answers are kept.
-  if (answers_ != nullptr || solverCacheEnabled())
+  if (answers_ != nullptr || solver_.solverCacheEnabled())
     for (const LayoutPlan& plan : spare) group.add(plan, true);
   if (group.tasks.empty() && group.awaited.empty()) return;
   if (!running_ && !startWorkers()) return;

@@ -10,6 +10,7 @@
 #include "eval/period_answers.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "solver/solver.h"
 #include "workers/workers.h"
 
 // Solving ahead for an Evaluation. The search announces groups of plans that it is about to
@@ -25,11 +26,19 @@ class SolveAhead {
   // otherwise `found` and `cost` as Evaluation::solveDirectly gives them.
   using DirectSolve = std::function<bool(const LayoutPlan& plan, int period, bool& found, int& cost)>;
 
-  // `answers`: the evaluation's period answers, or nullptr with the cache off. `direct`: set
-  // when the evaluation solves its periods directly (then `answers` is set too).
-  SolveAhead(const Instance& instance, ModelTexts& texts, PeriodAnswers* answers,
-             DirectSolve direct = {})
-      : instance_(instance), texts_(texts), answers_(answers), direct_(std::move(direct)) {}
+  // `solver`: the evaluation's solver session, which takes the workers' answers in (a worker
+  // solves in its own copy). `answers`: the evaluation's period answers, or nullptr with the
+  // cache off. `direct`: set when the evaluation solves its periods directly (then `answers` is
+  // set too). `workerTaskLimit`: when 0 or more, every worker ends itself (exit status 3) when
+  // it is handed its model number `workerTaskLimit` + 1, as a worker that dies mid-run; -1: never.
+  SolveAhead(const Instance& instance, ModelTexts& texts, SolverSession& solver,
+             PeriodAnswers* answers, DirectSolve direct = {}, long workerTaskLimit = -1)
+      : instance_(instance),
+        texts_(texts),
+        solver_(solver),
+        answers_(answers),
+        direct_(std::move(direct)),
+        tasksLeft_(workerTaskLimit) {}
 
   // See Evaluation::beginSolvingAhead, endSolvingAhead and solvePlansAhead.
   void begin(int jobs, int largestGroup);
@@ -50,6 +59,7 @@ class SolveAhead {
 
   const Instance& instance_;
   ModelTexts& texts_;
+  SolverSession& solver_;
   PeriodAnswers* answers_;
   DirectSolve direct_;
   int workers_ = 0;  // the pool's size; 0: every model is solved in this process
@@ -58,7 +68,7 @@ class SolveAhead {
   long long answersTaken_ = 0;
   // The number of needed models of the running batch; those after them are spare.
   size_t batchNeeded_ = 0;
-  // In a worker: whether it was set up, and the models before the test hook ends it.
+  // In a worker: whether it was set up, and the models before it ends itself (-1: never).
   bool prepared_ = false;
-  long tasksLeft_ = -1;
+  long tasksLeft_;
 };

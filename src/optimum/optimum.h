@@ -51,12 +51,12 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
 // it was computed on). Returns false when the stream reported an error.
 bool printOptimum(FILE* stream, const OptimumPlan& best, const std::string& dataDigest);
 
-
 // The optimum of period `period` of a plan whose rows are all `row`, as a plan evaluation finds
-// it: with the MILP, "model.lp" written in the working directory and solved (solveModelFile);
-// with the direct evaluator, solved directly, or as the MILP when it cannot settle the period.
-SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int period,
-                                Evaluator evaluator = Evaluator::milp);
+// it: with the MILP, "model.lp" written in the working directory and solved in the session
+// `solver` (solveModelFile); with the direct evaluator, solved directly, or as the MILP when it
+// cannot settle the period.
+SolveOutcome solvePeriodOptimum(SolverSession& solver, ModelTexts& texts, const PlanRow& row,
+                                int period, Evaluator evaluator = Evaluator::milp);
 
 // The work of an optimum of `data`: N! rows in each of T periods, (N!)^2 changes from one row
 // to the next between consecutive periods. Counted in long double, whose 64-bit mantissa holds
@@ -100,16 +100,18 @@ using TableProgress = std::function<void(int done, int total)>;
 
 // Fills `table` with the period optimum of every permutation row in every period, solved by
 // `jobs` worker processes (at least 1; runTasks of src/workers), each in its own temporary
-// folder, removed at the end. A model whose text equals an earlier one's is not solved again but takes its value (rows that
-// mirror each other on a symmetric distance matrix have the same model). The table does not
-// depend on `jobs`. On a failure stops handing out work, lets the workers finish what they hold
-// and sets `failure`; for unsolved models that is the one of the first row (then the first
-// period) that failed, whatever the number of workers.
-// With the direct evaluator the models are solved in this process when they are few (a message
-// to a worker costs more than a direct solve of a small model).
+// folder, removed at the end. A model whose text equals an earlier one's is not solved again but
+// takes its value (rows that mirror each other on a symmetric distance matrix have the same model).
+// The table does not depend on `jobs`. On a failure stops handing out work, lets the workers finish
+// what they hold and sets `failure`; for unsolved models that is the one of the first row (then the
+// first period) that failed, whatever the number of workers. With the direct evaluator the models
+// are solved in this process when they are few (a message to a worker costs more than a direct
+// solve of a small model). The MILP solves run in `solver` (each worker in its own copy), or
+// without it in a solver session of the table's own.
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
                                    PeriodCostTable& table, TableFailure& failure,
-                                   Evaluator evaluator = Evaluator::milp);
+                                   Evaluator evaluator = Evaluator::milp,
+                                   SolverSession* solver = nullptr);
 
 // What a progress line counts: the period models solved, then the rows compared with every row
 // of the next period to choose the cheapest changes between periods.

@@ -3,8 +3,8 @@
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
 
-SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int period,
-                                Evaluator evaluator) {
+SolveOutcome solvePeriodOptimum(SolverSession& solver, ModelTexts& texts, const PlanRow& row,
+                                int period, Evaluator evaluator) {
   if (evaluator == Evaluator::direct) {
     const DirectResult direct = solvePeriodDirect(periodProblem(texts.instance(), period, row));
     if (direct.status != DirectStatus::unproven) {
@@ -18,7 +18,7 @@ SolveOutcome solvePeriodOptimum(ModelTexts& texts, const PlanRow& row, int perio
   const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), row);
   const PlacementMatrix x = buildPlacementMatrix(plan);
   SolveOutcome outcome = solveModelFile(
-      [&texts, &plan, &x, period] { return writePeriodModel(texts, plan, x, period); });
+      solver, [&texts, &plan, &x, period] { return writePeriodModel(texts, plan, x, period); });
   if (outcome.found || outcome.run != SolveRun::ran ||
       !milpNoSolutionInDoubt(texts.instance(), period))
     return outcome;

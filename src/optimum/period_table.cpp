@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "model/model_text.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
+#include "solver/solver_session.h"
 #include "workers/workers.h"
 
 // Every period model of every permutation row is one task of the worker pool. A model whose
@@ -200,8 +202,9 @@ PoolStatus solveDirectFirst(const Instance& data, const TableModels& models, int
 
 // Solves every model of the table into `results`, with `jobs` workers. Returns what the pool
 // returned, a lost task named by its index in models.modelTasks.
-PoolStatus solveModels(const Instance& data, const TableModels& models, int jobs,
-                       Evaluator evaluator, TableResults& results, PoolFailure& poolFailure) {
+PoolStatus solveModels(SolverSession& solver, const Instance& data, const TableModels& models,
+                       int jobs, Evaluator evaluator, TableResults& results,
+                       PoolFailure& poolFailure) {
   // Runs in a worker, which has its own copy of the model texts.
   ModelTexts texts(data);
   const TaskSolver solveTask = [&](const std::string& bytes) {
@@ -212,7 +215,7 @@ PoolStatus solveModels(const Instance& data, const TableModels& models, int jobs
       unknown.message = "the worker was given no model";
       return resultBytes(unknown);
     }
-    return resultBytes(solvePeriodOptimum(texts, models.rows[models.tasks.row(task)],
+    return resultBytes(solvePeriodOptimum(solver, texts, models.rows[models.tasks.row(task)],
                                           models.tasks.period(task), evaluator));
   };
   // Direct solves of this many models take well under a second here: a pool would only add
@@ -262,12 +265,18 @@ void endBySignal(int signal) {
 
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
                                    PeriodCostTable& table, TableFailure& failure,
-                                   Evaluator evaluator) {
+                                   Evaluator evaluator, SolverSession* solver) {
   failure = TableFailure{};
+  std::unique_ptr<StandInSession> ownSolver;
+  if (solver == nullptr) {
+    ownSolver = std::make_unique<StandInSession>();
+    solver = ownSolver.get();
+  }
   const TableModels models = tableModels(data);
   TableResults results(models, progress);
   PoolFailure poolFailure;
-  const PoolStatus status = solveModels(data, models, jobs, evaluator, results, poolFailure);
+  const PoolStatus status =
+      solveModels(*solver, data, models, jobs, evaluator, results, poolFailure);
   if (status != PoolStatus::ok) return poolTableStatus(status, poolFailure, models, failure);
   if (results.firstUnsolved >= 0) {
     const int task = results.firstUnsolved;
