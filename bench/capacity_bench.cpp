@@ -24,9 +24,12 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "solver/milp/milp_solve.h"
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 
 namespace {
+
+// The benchmark's one solver session, as a run has one.
+StandInSession benchSolver;
 
 enum class Lower { zero, example, half };
 const char* const kLowerNames[] = {"0", "example's", "half"};
@@ -52,16 +55,16 @@ double solveTask(ModelTexts& texts, const Task& task) {
   const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), task.row);
   if (!writePeriodModel(texts, plan, buildPlacementMatrix(plan), task.period)) return -1;
   int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  CPXENVptr env = benchSolver.CPXopenCPLEX(&status);
+  benchSolver.CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXLPptr lp = benchSolver.CPXcreateprob(env, &status, "model.lp");
   double objective = -1;
-  if (CPXreadcopyprob(env, lp, "model.lp", nullptr) != 0 || CPXmipopt(env, lp) != 0 ||
-      CPXgetobjval(env, lp, &objective) != 0) {
+  if (benchSolver.CPXreadcopyprob(env, lp, "model.lp", nullptr) != 0 ||
+      benchSolver.CPXmipopt(env, lp) != 0 || benchSolver.CPXgetobjval(env, lp, &objective) != 0) {
     objective = -1;
   }
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  benchSolver.CPXfreeprob(env, &lp);
+  benchSolver.CPXcloseCPLEX(&env);
   return objective;
 }
 
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
   Instance example;
   if (readInstanceFile(MLAYOUT_EXAMPLE, example) != ReadStatus::ok) return 1;
   std::filesystem::current_path(benchScratchFolder());
-  solverSetCacheEnabled(false);
+  benchSolver.solverSetCacheEnabled(false);
 
   std::vector<Task> tasks;
   PlanRow row = {0, 1, 2, 3, 4, 5};
@@ -96,15 +99,15 @@ int main(int argc, char** argv) {
   for (Lower lower : {Lower::zero, Lower::example, Lower::half}) {
     const Instance referenceData = withCapacities(example, 1000, lower);
     ModelTexts referenceTexts(referenceData);
-    releaseKeptBlocks();
+    benchSolver.milp().releaseKeptBlocks();
     const std::vector<double> reference = solveAll(referenceTexts, tasks);
     for (int upper : uppers) {
       const Instance data = withCapacities(example, upper, lower);
       ModelTexts texts(data);
       for (bool warm : {true, false}) {
-        solverSetWarmStart(warm);
-        releaseKeptBlocks();
-        const MilpCounters before = milpCounters();
+        benchSolver.solverSetWarmStart(warm);
+        benchSolver.milp().releaseKeptBlocks();
+        const MilpCounters before = benchSolver.milp().counters();
         const auto start = std::chrono::steady_clock::now();
         int differ = 0;
         int none = 0;
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const MilpCounters after = milpCounters();
+        const MilpCounters after = benchSolver.milp().counters();
         std::printf("%-11d %-10s %-5s %7d %5d %8.1f | %8lld %9lld %9lld %11lld\n", upper,
                     kLowerNames[static_cast<int>(lower)], warm ? "warm" : "cold", differ, none,
                     seconds, after.repaired - before.repaired,
@@ -126,7 +129,7 @@ int main(int argc, char** argv) {
                     after.secondOpinions - before.secondOpinions);
         std::fflush(stdout);
       }
-      solverSetWarmStart(true);
+      benchSolver.solverSetWarmStart(true);
     }
   }
   removeBenchScratchFolder();

@@ -39,9 +39,12 @@
 #include "plan/plan.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/milp/milp_solve.h"
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 
 namespace {
+
+// The benchmark's one solver session, as a run has one.
+StandInSession benchSolver;
 
 using Clock = std::chrono::steady_clock;
 
@@ -133,7 +136,7 @@ double solveWrittenModel(ModelTexts& texts, int period, const PlanRow& row, bool
   const LayoutPlan plan = planOfRow(texts, row);
   const PlacementMatrix x = buildPlacementMatrix(plan);
   const SolveOutcome outcome =
-      solveModelFile([&] { return writePeriodModel(texts, plan, x, period); });
+      solveModelFile(benchSolver, [&] { return writePeriodModel(texts, plan, x, period); });
   written = outcome.run != SolveRun::modelNotWritten;
   return outcome.found ? outcome.objective : NAN;
 }
@@ -189,7 +192,8 @@ int crossCheck(int shard, int shards, int models) {
         }
         const ModelKey block =
             modelKey(text.data() + model.objectiveEnd, text.size() - model.objectiveEnd);
-        const std::shared_ptr<SolveResult> milp = solveLpModel(model, true, false, &block);
+        const std::shared_ptr<SolveResult> milp =
+            solveLpModel(benchSolver.milp(), model, true, false, &block);
         const DirectResult direct =
             solvePeriodDirect(periodProblem(data, period, row), {}, warm.empty() ? nullptr : &warm);
         ++checked;
@@ -237,11 +241,11 @@ int times() {
   const int instanceCount = 24, rowsPerPeriod = 20;
   std::vector<double> direct, directWarm, milpWarm, milpCold;
   long long unproven = 0, differences = 0;
-  solverSetCacheEnabled(false);
+  benchSolver.solverSetCacheEnabled(false);
   for (int pass = 0; pass < 2; ++pass) {
     const bool warmMilp = pass == 0;
-    solverSetWarmStart(warmMilp);
-    releaseKeptBlocks();
+    benchSolver.solverSetWarmStart(warmMilp);
+    benchSolver.milp().releaseKeptBlocks();
     for (int number = 0; number < instanceCount; ++number) {
       const Instance data = benchInstance(number);
       ModelTexts texts(data);
@@ -280,7 +284,7 @@ int times() {
       }
     }
   }
-  solverSetWarmStart(true);
+  benchSolver.solverSetWarmStart(true);
   const Summary d = summarize(direct), dw = summarize(directWarm), w = summarize(milpWarm),
                 c = summarize(milpCold);
   std::printf("6 x 6, %zu period models (%d generated instances x 3 periods x %d rows):\n",

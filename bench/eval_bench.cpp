@@ -51,7 +51,6 @@ void evaluate(benchmark::State& state, bool cached) {
     }
     benchmark::DoNotOptimize(evaluation.evaluatePlan(plan));
   }
-  solverSetCacheEnabled(true);
 }
 
 void BM_EvaluatePlanCold(benchmark::State& state) { evaluate(state, false); }

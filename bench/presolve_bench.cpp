@@ -28,7 +28,7 @@
 #include "data/instance_generator.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 
 #if __has_include("solver/presolve/presolve.h")
 #include "solver/milp/milp_solve.h"
@@ -36,6 +36,9 @@
 #endif
 
 namespace {
+
+// The benchmark's one solver session, as a run has one.
+StandInSession benchSolver;
 
 struct Variant {
   const char* name;
@@ -96,17 +99,18 @@ bool writeText(const std::string& text) {
 // builds on older trees too, for before-and-after figures of one session.
 double solveWrittenModel() {
   int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
-  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
-  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
-  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+  CPXENVptr env = benchSolver.CPXopenCPLEX(&status);
+  benchSolver.CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
+  benchSolver.CPXsetintparam(env, CPX_PARAM_THREADS, 0);
+  benchSolver.CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXLPptr lp = benchSolver.CPXcreateprob(env, &status, kModelFileName);
   double objective = NAN;
-  if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) == 0 && CPXmipopt(env, lp) == 0) {
-    if (CPXgetobjval(env, lp, &objective) != 0) objective = NAN;
+  if (benchSolver.CPXreadcopyprob(env, lp, kModelFileName, nullptr) == 0 &&
+      benchSolver.CPXmipopt(env, lp) == 0) {
+    if (benchSolver.CPXgetobjval(env, lp, &objective) != 0) objective = NAN;
   }
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  benchSolver.CPXfreeprob(env, &lp);
+  benchSolver.CPXcloseCPLEX(&env);
   return objective;
 }
 
@@ -151,19 +155,19 @@ int main(int argc, char** argv) {
   char dir[] = "/tmp/mlayout-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
   std::filesystem::current_path(dir);
-  solverSetCacheEnabled(false);
+  benchSolver.solverSetCacheEnabled(false);
 
   std::vector<double> firstObjectives;
   for (const Variant& variant : kVariants) {
 #ifdef MLAYOUT_HAS_OWN_PRESOLVE
-    releaseKeptBlocks();
+    benchSolver.milp().releaseKeptBlocks();
     SolveSettings settings;
     settings.warm = variant.warm;
     settings.incumbents = variant.incumbents;
     settings.nodeCap = variant.nodeCap;
     settings.tunedCold = variant.tunedCold;
-    setSolveSettings(settings);
-    MilpCounters before = milpCounters();
+    benchSolver.milp().setSettings(settings);
+    MilpCounters before = benchSolver.milp().counters();
 #endif
     std::vector<double> ms(texts.size());
     std::vector<double> objectives(texts.size());
@@ -185,7 +189,7 @@ int main(int argc, char** argv) {
                   s.worst, s.total);
     }
 #ifdef MLAYOUT_HAS_OWN_PRESOLVE
-    MilpCounters after = milpCounters();
+    MilpCounters after = benchSolver.milp().counters();
     std::printf("  warm %lld (LP bound proved the incumbent %lld), cold %lld, cold fallbacks %lld\n",
                 after.warm - before.warm, after.provenByBound - before.provenByBound,
                 after.cold - before.cold, after.coldFallbacks - before.coldFallbacks);

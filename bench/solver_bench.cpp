@@ -15,9 +15,12 @@
 #include "plan/plan.h"
 #include "random/random.h"
 #include "solver/lp/lp_reader.h"
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 
 namespace {
+
+// The benchmark's one solver session, as a run has one.
+StandInSession benchSolver;
 
 // The 60 period model texts, plan by plan and period by period.
 const std::vector<std::string>& modelTexts() {
@@ -37,7 +40,7 @@ const std::vector<std::string>& modelTexts() {
 // The solve of an evaluation, on a "model.lp" written beforehand. Returns the objective value,
 // or -1 when there is none.
 double solveWrittenModel() {
-  const SolveOutcome result = solveModelFile([] { return true; });
+  const SolveOutcome result = solveModelFile(benchSolver, [] { return true; });
   return result.found ? result.objective : -1.0;
 }
 
@@ -67,29 +70,29 @@ void BM_ParsePeriodModel(benchmark::State& state) {
 }
 
 void BM_ReadPeriodModelFile(benchmark::State& state) {
-  solverSetCacheEnabled(false);
+  benchSolver.solverSetCacheEnabled(false);
   const std::vector<std::string>& texts = modelTexts();
   size_t next = 0;
   int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXENVptr env = benchSolver.CPXopenCPLEX(&status);
   for (auto _ : state) {
     state.PauseTiming();
     writeText(texts[next++ % texts.size()]);
     state.ResumeTiming();
-    CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
-    if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
+    CPXLPptr lp = benchSolver.CPXcreateprob(env, &status, kModelFileName);
+    if (benchSolver.CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
       state.SkipWithError("CPXreadcopyprob failed");
       break;
     }
-    CPXfreeprob(env, &lp);
+    benchSolver.CPXfreeprob(env, &lp);
   }
-  CPXcloseCPLEX(&env);
-  solverSetCacheEnabled(true);
+  benchSolver.CPXcloseCPLEX(&env);
+  benchSolver.solverSetCacheEnabled(true);
 }
 
 void BM_SolvePeriodModelCold(benchmark::State& state) {
   static size_t next = 0;
-  solverSetCacheEnabled(false);
+  benchSolver.solverSetCacheEnabled(false);
   const std::vector<std::string>& texts = modelTexts();
   for (auto _ : state) {
     state.PauseTiming();
@@ -100,12 +103,12 @@ void BM_SolvePeriodModelCold(benchmark::State& state) {
       break;
     }
   }
-  solverSetCacheEnabled(true);
+  benchSolver.solverSetCacheEnabled(true);
 }
 
 // Three period models of a plan, each written and then answered from the cache.
 void BM_CachedPlanModels(benchmark::State& state) {
-  solverSetCacheEnabled(true);
+  benchSolver.solverSetCacheEnabled(true);
   static ModelTexts texts(benchExample());
   const int periods = benchExample().periods;
   static bool warmed = false;
@@ -119,7 +122,7 @@ void BM_CachedPlanModels(benchmark::State& state) {
     warmed = true;
   }
   size_t next = 0;
-  SolverStats before = solverStats();
+  SolverStats before = benchSolver.solverStats();
   for (auto _ : state) {
     const LayoutPlan& plan = benchPlans()[next++ % benchPlans().size()];
     PlacementMatrix x = buildPlacementMatrix(plan);
@@ -128,7 +131,8 @@ void BM_CachedPlanModels(benchmark::State& state) {
       benchmark::DoNotOptimize(solveWrittenModel());
     }
   }
-  if (solverStats().solved != before.solved) state.SkipWithError("a model was solved again");
+  if (benchSolver.solverStats().solved != before.solved)
+    state.SkipWithError("a model was solved again");
 }
 
 BENCHMARK(BM_ParsePeriodModel)

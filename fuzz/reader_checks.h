@@ -312,8 +312,9 @@ inline std::string checkLpSolve(const uint8_t* data, size_t size) {
   if (!textFault.empty()) return textFault;
   if (lpColumnCount(model) > kMaxSolvedColumns || lpRowCount(model) > kMaxSolvedRows) return "";
   std::shared_ptr<SolveResult> results[2];
+  MilpSession session;
   for (int presolve = 0; presolve < 2; ++presolve) {
-    results[presolve] = solveLpModel(model, presolve == 1, false);
+    results[presolve] = solveLpModel(session, model, presolve == 1, false);
     const SolveResult& result = *results[presolve];
     const std::string setting = presolve ? "with presolve: " : "without presolve: ";
     if (result.mipoptStatus != 0 && result.warning.empty())

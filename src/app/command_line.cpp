@@ -152,6 +152,11 @@ struct SummaryArguments {
   std::string evaluator = Evaluator().name();
 };
 
+struct ImportArguments {
+  CLI::App* command = nullptr;
+  ImportOptions options;
+};
+
 struct GenerateArguments {
   CLI::App* command = nullptr;
   GenerateOptions options;
@@ -274,6 +279,36 @@ void declareGenerate(CLI::App& app, GenerateArguments& generate) {
       ->type_name("FILE")
       ->check(fileName());
   command.footer(kExitHelp);
+}
+
+void declareImport(CLI::App& app, ImportArguments& import) {
+  import.command = app.add_subcommand(
+      "import", "write the data file of an instance of another format (qaplib: a QAPLIB instance)");
+  CLI::App& command = *import.command;
+  command.add_option("FORMAT", import.options.format, "the format of FILE: qaplib")
+      ->type_name("")
+      ->required()
+      ->check(CLI::IsMember({"qaplib"}));
+  command.add_option("FILE", import.options.path, "the instance file")
+      ->type_name("")
+      ->required()
+      ->check(fileName());
+  command
+      .add_option("--out", import.options.outPath,
+                  "the data file to write (default: standard output)")
+      ->type_name("DATA")
+      ->check(fileName());
+  command
+      .add_option("--solution", import.options.solutionPath,
+                  "a QAPLIB solution file of the instance: prints 'plan ROW', its plan as "
+                  "`mlayout cost` takes it, on standard output (needs --out)")
+      ->type_name("SLN")
+      ->check(fileName());
+  command.footer(
+      "A QAPLIB instance is n, then the matrices A and B; it becomes one period in which machine\n"
+      "i alone makes product i, with transfers A and distances B, demand 1 and no rearrangement\n"
+      "cost, so that a permutation plan costs what QAPLIB's objective gives it.\n" +
+      std::string(kExitHelp));
 }
 
 // The run or every command that writes in the working folder (results, "model.lp") takes the
@@ -417,6 +452,7 @@ int runCommandLine(int argc, const char* const* argv) {
   ReportArguments report;
   SummaryArguments summary;
   GenerateArguments generate;
+  ImportArguments import;
   declareRun(app, run);
   declareModel(app, model);
   declareCost(app, cost);
@@ -424,6 +460,7 @@ int runCommandLine(int argc, const char* const* argv) {
   declareReport(app, report);
   declareSummary(app, summary);
   declareGenerate(app, generate);
+  declareImport(app, import);
 
   try {
     app.parse(argc, argv);
@@ -442,6 +479,12 @@ int runCommandLine(int argc, const char* const* argv) {
                                "after its name");
 
   if (generate.command->parsed()) return startGenerate(generate);
+  if (import.command->parsed()) {
+    if (!import.options.solutionPath.empty() && import.options.outPath.empty())
+      return usageError(app, "--solution prints its plan on standard output: give --out the "
+                             "data file");
+    return importCommand(import.options);
+  }
   if (model.command->parsed()) return startModel(app, model);
   if (cost.command->parsed()) return startCost(app, cost);
   if (optimum.command->parsed()) return startOptimum(optimum);

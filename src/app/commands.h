@@ -60,6 +60,14 @@ struct GenerateOptions {
   std::string outPath;  // empty: standard output
 };
 
+// mlayout import FORMAT FILE
+struct ImportOptions {
+  std::string format;        // "qaplib", the one format read
+  std::string path;          // the file to import
+  std::string outPath;       // the data file to write; empty: standard output
+  std::string solutionPath;  // a solution file whose plan is printed; empty: none
+};
+
 // mlayout summary
 struct SummaryCommandOptions {
   std::string folder;    // the folder whose run folders are summarised
@@ -79,3 +87,4 @@ int reportCommand(const ReportOptions& options, const Instance& instance);
 bool reportWritesInWorkingFolder(const ReportOptions& options);
 int summaryCommand(const SummaryCommandOptions& options);
 int generateCommand(const GenerateOptions& options);
+int importCommand(const ImportOptions& options);

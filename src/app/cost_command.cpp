@@ -22,6 +22,11 @@ std::string periodList(const std::vector<int>& periods) {
 }  // namespace
 
 int costCommand(const CostOptions& options, const Instance& instance) {
+  std::string why;
+  if (!options.evaluator.withinReach(instance, why)) {
+    reportError("mlayout cost: %s: use --evaluator %s", why.c_str(), Evaluator::checking().name());
+    return 1;
+  }
   // A row with a repeated machine is costed as the search costs its unfinished trials, but it
   // is no layout: its cost may lie below any layout's.
   std::vector<int> notLayouts;
@@ -38,6 +43,7 @@ int costCommand(const CostOptions& options, const Instance& instance) {
   // for those bytes), and "model.lp" is left holding the last period's.
   EvaluationSettings settings = onePlanSettings(options.evaluator);
   settings.cache = options.cache;
+  settings.workerTaskLimit = workerTaskLimitFromEnvironment();
   Evaluation evaluation(instance, settings);
   // The period models are solved at once by workers, then costed as a plan always is.
   evaluation.beginSolvingAhead(options.jobs, 1);

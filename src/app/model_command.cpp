@@ -1,8 +1,17 @@
+#include <string>
+
 #include "app/commands.h"
+#include "eval/evaluation.h"
 #include "io/io.h"
 #include "model/model_writer.h"
 
 int modelCommand(const ModelOptions& options, const Instance& instance) {
+  // Beyond the size of period model the program writes, with or without --period.
+  std::string why;
+  if (!milpModelWithinReach(instance, why)) {
+    reportError("mlayout model: %s", why.c_str());
+    return 1;
+  }
   ModelTexts texts(instance);
   const PlacementMatrix x = buildPlacementMatrix(options.plan);
   const bool written =

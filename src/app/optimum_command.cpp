@@ -27,8 +27,15 @@ int optimumCommand(const OptimumOptions& options, const Instance& instance) {
     return 1;
   }
 
+  // Comparing every row with every row of the next period takes most of a minute on 8 machines:
+  // a line of its own says so once it lasts.
   OptimumPlan best;
-  if (!bestPlanFromTable(table, instance.rearrangementCost, best)) {
+  ProgressDisplay changes(ProgressPhase::changes);
+  const bool chosen =
+      bestPlanFromTable(table, instance.rearrangementCost, best,
+                        [&changes](long long done, long long total) { changes.show(done, total); });
+  changes.close();
+  if (!chosen) {
     reportError("mlayout optimum: no period costs to choose from");
     return 1;
   }

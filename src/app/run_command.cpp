@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "app/commands.h"
 #include "app/solver_stats.h"
@@ -8,11 +9,17 @@
 #include "search/great_deluge.h"
 
 int runCommand(const RunCommandOptions& options, const Instance& instance) {
+  std::string why;
+  if (!options.search.evaluator.withinReach(instance, why)) {
+    reportError("mlayout: %s: use --evaluator %s", why.c_str(), Evaluator::checking().name());
+    return 1;
+  }
   if (options.quiet) setConsoleDetail(ConsoleDetail::quiet);
 
   EvaluationSettings settings;
   settings.cache = options.cache;
   settings.evaluator = options.search.evaluator;
+  settings.workerTaskLimit = workerTaskLimitFromEnvironment();
   Evaluation evaluation(instance, settings);
   RandomGenerator random;
   SearchContext context{instance, evaluation, random, options.search.settings};

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -11,7 +12,7 @@
 void reportSolverStats(const Evaluation& evaluation) {
   const char* value = std::getenv("MLAYOUT_STATS");
   if (value == nullptr || std::string(value) != "1") return;
-  const SolverStats stats = solverStats();
+  const SolverStats stats = evaluation.solver().solverStats();
   reportError("solver stats: solved %lld cached %lld", stats.solved,
               stats.cached + evaluation.periodsAnswered());
   // The children of the process are its workers, all ended by now.
@@ -23,4 +24,13 @@ void reportSolverStats(const Evaluation& evaluation) {
               evaluation.answersAhead(), children.ru_maxrss, own.ru_maxrss);
   const std::string counted = evaluation.periodSolver().statsLine();
   if (!counted.empty()) reportError("%s", counted.c_str());
+}
+
+long workerTaskLimitFromEnvironment() {
+  const char* hook = std::getenv("MLAYOUT_TEST_WORKER_TASKS");
+  if (hook == nullptr) return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(hook, &end, 10);
+  return errno == 0 && end != hook && *end == '\0' && value >= 0 ? value : -1;
 }

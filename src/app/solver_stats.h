@@ -13,3 +13,9 @@
 // checked by the direct evaluator, "direct stats: MILP verdicts of no solution checked C
 // overturned O".
 void reportSolverStats(const Evaluation& evaluation);
+
+// The test hook for workers that die mid-run: with MLAYOUT_TEST_WORKER_TASKS=K in the environment
+// (K a whole number, 0 or more) every worker that solves ahead ends itself (exit status 3) when it
+// is handed its model number K + 1: returns K, for EvaluationSettings::workerTaskLimit; -1
+// without it or for another value.
+long workerTaskLimitFromEnvironment();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,10 +68,19 @@ int summaryCommand(const SummaryCommandOptions& options) {
     long long optimum = 0;
     if (options.optimum) {
       ProgressDisplay display;
+      // Started when the models are all solved, on a line of its own.
+      std::optional<ProgressDisplay> changes;
       bool clean = true;
       const bool found = instanceOptimum(
           runs, options.jobs, options.evaluator,
-          [&display](int done, int total) { display.show(done, total); }, optimum, clean);
+          [&display](int done, int total) { display.show(done, total); }, optimum, clean,
+          [&display, &changes](long long done, long long total) {
+            if (!changes) {
+              display.close();
+              changes.emplace(ProgressPhase::changes);
+            }
+            changes->show(done, total);
+          });
       display.close();
       complete = complete && found && clean;
       if (!found) continue;

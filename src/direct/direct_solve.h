@@ -10,6 +10,7 @@
 // Pure: no globals, no output; concurrent calls on different problems are safe.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct DirectSettings {
   // Nodes searched on the cheaper bounds before the search starts again with the route bound
   // too (0: with it from the start).
   long long quickSearchNodes = 10000;
+  // Set: called with the nodes so far after every `pulseNodes` nodes, so that a caller can say
+  // that a long solve is still going. It changes nothing in the search.
+  std::function<void(long long nodes)> pulse;
+  long long pulseNodes = 1 << 16;
 };
 
 // The products each machine serves, one bit per product (bit q: product q), per machine.

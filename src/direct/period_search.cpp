@@ -812,6 +812,8 @@ void Search::branch(int depth, uint64_t undecided) {
       stopped_ = true;
       return;
     }
+    if (settings_.pulse && settings_.pulseNodes > 0 && stats_.nodes % settings_.pulseNodes == 0)
+      settings_.pulse(stats_.nodes);
     const size_t n = candidate.second;
     const uint64_t set = sets_[machine][n];
     const int64_t reward = routeOn_ ? setReward_[machine][n] : 0;

@@ -196,28 +196,29 @@ double periodValue(const std::vector<PeriodValues>& periods, const std::string& 
 // Checks the periods' solutions against every row of the model of the whole plan in "model.lp"
 // with the solver's own check of a solution. True, `objective` the check's objective value, when
 // they pass; false with `why` otherwise.
-bool checkPeriodSolutions(const Instance& data, const std::vector<PeriodValues>& periods,
-                          double& objective, std::string& why) {
+bool checkPeriodSolutions(SolverSession& solver, const Instance& data,
+                          const std::vector<PeriodValues>& periods, double& objective,
+                          std::string& why) {
   int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
   if (env == nullptr) {
     why = "no solver environment";
     return false;
   }
-  CPXLPptr lp = CPXcreateprob(env, &status, kModelFileName);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, kModelFileName);
   bool passed = false;
   if (lp == nullptr) {
     why = "no solver problem";
-  } else if (CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
+  } else if (solver.CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
     why = std::string(kModelFileName) + " could not be read";
   } else {
-    const int columns = CPXgetnumcols(env, lp);
+    const int columns = solver.CPXgetnumcols(env, lp);
     std::vector<double> x(static_cast<size_t>(std::max(columns, 0)), 0.0);
     bool named = true;
     const auto place = [&](const ReportFamily& family) {
       forEachMember(data, family, [&](const std::string& name, const std::vector<int>& indices) {
         int column = -1;
-        if (!named || CPXgetcolindex(env, lp, name.c_str(), &column) != 0 || column < 0 ||
+        if (!named || solver.CPXgetcolindex(env, lp, name.c_str(), &column) != 0 || column < 0 ||
             column >= columns) {
           if (named) why = name + " is not a column of " + kModelFileName;
           named = false;
@@ -228,10 +229,10 @@ bool checkPeriodSolutions(const Instance& data, const std::vector<PeriodValues>&
     };
     for (const ReportFamily& family : kBinaryFamilies) place(family);
     for (const ReportFamily& family : kIntegerFamilies) place(family);
-    passed = named && solverCheckValues(env, lp, x.data(), columns, &objective, why) == 0;
+    passed = named && solver.solverCheckValues(env, lp, x.data(), columns, &objective, why) == 0;
   }
-  if (lp != nullptr) CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  if (lp != nullptr) solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
   return passed;
 }
 
@@ -244,8 +245,8 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
   const ReportResult fileError{ReportStatus::fileError, 0};
   const Instance& data = evaluation.instance();
   // A solver of its own, started cold: the report does not depend on the plans evaluated before.
-  const std::unique_ptr<PeriodSolver> solver =
-      evaluation.settings().evaluator.makeSolver(data, evaluation.modelTexts(), {});
+  const std::unique_ptr<PeriodSolver> solver = evaluation.settings().evaluator.makeSolver(
+      data, evaluation.modelTexts(), evaluation.solver(), {});
   std::vector<PeriodValues> periods;
   long long objective = 0;
   if (!solvePeriodValues(*solver, data, plan, periods, objective)) return fileError;
@@ -270,7 +271,7 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
   }
   double checked = 0.0;
   std::string why;
-  if (!checkPeriodSolutions(data, periods, checked, why) ||
+  if (!checkPeriodSolutions(evaluation.solver(), data, periods, checked, why) ||
       checked != static_cast<double>(objective)) {
     if (why.empty()) why = "its objective is not the sum of the period optima";
     reportError("the direct solution of the best plan does not hold in %s: %s; the model is "
@@ -325,7 +326,7 @@ ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
   // The sections are written while the problem is open, so that "CPXmipopt failed." follows
   // them; after a report file that cannot be opened no objective is fetched.
   const SolveOutcome solve = solveModelFile(
-      [&texts, &plan, &x] { return writeThreePeriodModel(texts, plan, x); },
+      evaluation.solver(), [&texts, &plan, &x] { return writeThreePeriodModel(texts, plan, x); },
       [&data, &sections, &usable](SolvedModel& model) {
         const ValueOf values = [&model](const std::string& name, const std::vector<int>&) {
           return model.columnValue(name.c_str());

@@ -9,6 +9,7 @@
 #include "direct/direct_solve.h"
 #include "direct/period_problem.h"
 #include "eval/period_solver.h"
+#include "io/io.h"
 
 namespace {
 
@@ -119,8 +120,16 @@ class DirectPeriodSolver : public PeriodSolver {
     const auto start = std::chrono::steady_clock::now();
     const DirectChoice* incumbent =
         settings_.warmStart && !incumbents_[at].empty() ? &incumbents_[at] : nullptr;
+    DirectSettings direct = settings_.direct;
+    // A quiet run watched on a terminal names a solve that runs for seconds on its progress line.
+    std::unique_ptr<LongWorkNote> note;
+    if (settings_.namesLongSolves && progressLineWanted()) {
+      note = std::make_unique<LongWorkNote>("solving period " + std::to_string(model.period) +
+                                            " (row " + rowNoteText(model.plan[at]) + ")");
+      direct.pulse = [&note](long long) { note->tick(); };
+    }
     DirectResult result = solvePeriodDirect(periodProblem(instance_, model.period, model.plan[at]),
-                                            settings_.direct, incumbent);
+                                            direct, incumbent);
     seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result.status == DirectStatus::unproven) {
       ++open_;

@@ -10,9 +10,10 @@ namespace {
 // those models open already.
 class DirectThenMilpSolver : public PeriodSolver {
  public:
-  DirectThenMilpSolver(const Instance& instance, ModelTexts& texts,
+  DirectThenMilpSolver(const Instance& instance, ModelTexts& texts, SolverSession& session,
                        const PeriodSolverSettings& settings)
-      : direct_(makeDirectSolver(instance, settings)), milp_(makeMilpSolver(texts, nullptr)) {}
+      : direct_(makeDirectSolver(instance, settings)),
+        milp_(makeMilpSolver(texts, session, nullptr)) {}
 
   PeriodAnswer solve(const PeriodModel& model) override {
     PeriodAnswer answer = direct_->solve(model);
@@ -44,6 +45,7 @@ class DirectThenMilpSolver : public PeriodSolver {
 }  // namespace
 
 std::unique_ptr<PeriodSolver> makeDirectThenMilpSolver(const Instance& instance, ModelTexts& texts,
+                                                       SolverSession& session,
                                                        const PeriodSolverSettings& settings) {
-  return std::make_unique<DirectThenMilpSolver>(instance, texts, settings);
+  return std::make_unique<DirectThenMilpSolver>(instance, texts, session, settings);
 }

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "clock/clock.h"
 #include "eval/solve_ahead.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
-#include "clock/clock.h"
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 
 namespace {
 
@@ -30,10 +30,12 @@ void reportMissingObjective(int period, const std::string& reason) {
 }
 
 // How the evaluation's period solver is set up: each period's direct search starts warm from
-// that period's last optimum.
+// that period's last optimum, and one that runs for seconds is named on a quiet run's progress
+// line.
 PeriodSolverSettings evaluationSolverSettings() {
   PeriodSolverSettings settings;
   settings.warmStart = true;
+  settings.namesLongSolves = true;
   return settings;
 }
 
@@ -43,9 +45,12 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
     : instance_(instance),
       settings_(settings),
       texts_(instance),
-      solver_(settings.evaluator.makeSolver(instance, texts_, evaluationSolverSettings())),
-      ahead_(
-          std::make_unique<SolveAhead>(instance, texts_, keyed() ? &answers_ : nullptr, *solver_)) {
+      ownSolver_(settings.solver ? nullptr : std::make_unique<StandInSession>()),
+      solver_(settings.solver ? settings.solver : ownSolver_.get()),
+      periodSolver_(
+          settings.evaluator.makeSolver(instance, texts_, *solver_, evaluationSolverSettings())),
+      ahead_(std::make_unique<SolveAhead>(instance, texts_, *solver_, keyed() ? &answers_ : nullptr,
+                                          *periodSolver_, settings.workerTaskLimit)) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   noteTold_.assign(static_cast<size_t>(instance.periods), false);
   if (settings_.scratchModels) {
@@ -60,7 +65,7 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
       settings_.modelPath = folder + "/" + kModelFileName;
     }
   }
-  solverSetCacheEnabled(settings.cache);
+  solver_->solverSetCacheEnabled(settings.cache);
 }
 
 Evaluation::~Evaluation() {
@@ -101,7 +106,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         // Until one model file has been written, a known period's model is still written: a
         // working folder where "model.lp" cannot be written shows at the first evaluation, as
         // without the cache.
-        if (!modelWritten_ && solver_->readsModelFiles()) {
+        if (!modelWritten_ && periodSolver_->readsModelFiles()) {
           if (!writePeriodModel(texts_, plan, x, s, settings_.modelPath.c_str())) {
             cost.complete = false;
             cost.modelNotWritten = true;
@@ -120,7 +125,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
       }
     }
     const PeriodAnswer answer =
-        solver_->solve(PeriodModel{plan, x, s, settings_.modelPath.c_str()});
+        periodSolver_->solve(PeriodModel{plan, x, s, settings_.modelPath.c_str()});
     // A model the solver leaves open has no objective value, as a model that is not read.
     SolveOutcome result = answer.outcome;
     if (!answer.decided) {
@@ -152,6 +157,38 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
   }
   if (cost.complete) cost.total = clampCost(total);
   return cost;
+}
+
+MilpModelSize milpModelSize(int machines, int products) {
+  const double np = static_cast<double>(machines) * products;
+  MilpModelSize size;
+  size.fileBytes = 215.0 * np * np;
+  size.memoryBytes = 6.0 * size.fileBytes;
+  return size;
+}
+
+namespace {
+
+// "538 MB", "3.2 GB".
+std::string bytesText(double bytes) {
+  char text[32];
+  if (bytes >= 1e9)
+    std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  else
+    std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
+  return text;
+}
+
+}  // namespace
+
+bool milpModelWithinReach(const Instance& data, std::string& why) {
+  const MilpModelSize size = milpModelSize(data.machines, data.products);
+  if (size.fileBytes <= kMostMilpModelBytes) return true;
+  why = "the MILP's model of one period of " + std::to_string(data.machines) + " machines x " +
+        std::to_string(data.products) + " products is about " + bytesText(size.fileBytes) + " of " +
+        kModelFileName + " (at most " + bytesText(kMostMilpModelBytes) + ") and " +
+        bytesText(size.memoryBytes) + " of memory to solve";
+  return false;
 }
 
 PlanCost Evaluation::costPlan(const LayoutPlan& plan) { return costPeriods(plan, false); }
@@ -212,7 +249,7 @@ void Evaluation::endSolvingAhead() { ahead_->end(); }
 void Evaluation::solvePlansAhead(const std::vector<LayoutPlan>& plans,
                                  const std::vector<LayoutPlan>& spare) {
   if (state.stopped()) return;
-  if (!solver_->worthSolvingAhead(keyed())) return;
+  if (!periodSolver_->worthSolvingAhead(keyed())) return;
   ahead_->solve(plans, spare);
 }
 

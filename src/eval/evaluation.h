@@ -12,6 +12,7 @@
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "solver/solver.h"
 
 // The cost of a plan: its rearrangement cost plus the truncated optimum of each period's model,
 // with the bookkeeping of the run (counters, the best plan ever seen, the time log).
@@ -70,8 +71,8 @@ struct PlanCost {
 // How an evaluation is made.
 struct EvaluationSettings {
   // true: a period whose cost was found before is answered by its period and row, without a
-  // model (the solver library's own result cache, a setting of the whole process, stays on
-  // too); false: every evaluation writes and solves every period's model.
+  // model (the result cache of the evaluation's solver session stays on too); false: every
+  // evaluation writes and solves every period's model (the session's cache off).
   bool cache = true;
   // With the cache on: false keeps the literal sequence anyway (every period's model written
   // and read, the solver answering those it solved before), as for one plan's cost: "model.lp"
@@ -83,9 +84,35 @@ struct EvaluationSettings {
   // evaluation), so that nothing is written in the working folder.
   bool scratchModels = false;
   Evaluator evaluator{};  // what solves the period models
+  // The solver session the evaluation solves its models in, its result cache set as `cache`
+  // says; nullptr: a session of the evaluation's own, on the program's solver.
+  SolverSession* solver = nullptr;
+  // When 0 or more, every worker that solves ahead ends itself (exit status 3) when it is handed
+  // its model number workerTaskLimit + 1, as a worker that dies mid-run; -1: never.
+  long workerTaskLimit = -1;
 };
 
+// What the MILP's model of one period takes: about 215 x N^2 x P^2 bytes of "model.lp" (its
+// Z and W terms; `mlayout model` at N = P = 8 to 24 writes 0.73 to 72 MB), and about six times
+// that in memory while the solver reads and solves it (0.46 GB at 24 x 24, 2.9 GB at 40 x 40).
+struct MilpModelSize {
+  double fileBytes = 0;    // one period's model
+  double memoryBytes = 0;  // to read and solve it
+};
+MilpModelSize milpModelSize(int machines, int products);
+
+// The most bytes of one period's model the program writes and solves: 28 x 28 and beyond are
+// refused (24 x 24 writes 72 MB, 27 x 27 117 MB), 40 x 40 would write about 550 MB.
+constexpr double kMostMilpModelBytes = 128e6;
+
+// Whether the MILP's period models of `data` are within what the program writes and solves;
+// otherwise `why` says so, with the sizes and the figures: "the MILP's model of one period of
+// 40 machines x 40 products is about 550 MB of model.lp (at most 128 MB) and 3.3 GB of memory
+// to solve".
+bool milpModelWithinReach(const Instance& data, std::string& why);
+
 class SolveAhead;
+class StandInSession;
 
 // The evaluation of the plans of one instance: every period model solved by the period solver of
 // settings.evaluator (the MILP's written to "model.lp"), models solved ahead by worker processes
@@ -99,9 +126,11 @@ class Evaluation : public PlanEvaluator {
 
   const Instance& instance() const { return instance_; }
   const EvaluationSettings& settings() const { return settings_; }
+  // The solver session of the evaluation's models; a whole-plan solve of the run uses it too.
+  SolverSession& solver() const { return *solver_; }
   ModelTexts& modelTexts() { return texts_; }
   // What solves its period models, as settings().evaluator makes it.
-  const PeriodSolver& periodSolver() const { return *solver_; }
+  const PeriodSolver& periodSolver() const { return *periodSolver_; }
 
   // Periods answered by their period and row, without a model; answers of worker processes
   // taken in (by period and row, or for the solver by their bytes).
@@ -152,9 +181,11 @@ class Evaluation : public PlanEvaluator {
   const Instance& instance_;
   EvaluationSettings settings_;
   ModelTexts texts_;
+  std::unique_ptr<StandInSession> ownSolver_;  // without settings.solver
+  SolverSession* solver_;
   std::string scratchFolder_;  // with settings_.scratchModels, once made
   PeriodAnswers answers_;  // with the cache on
-  std::unique_ptr<PeriodSolver> solver_;
+  std::unique_ptr<PeriodSolver> periodSolver_;
   std::vector<bool> noteTold_;  // per period: a note of the solver's was told
   bool modelWritten_ = false;  // a model file was written once
   long long periodsAnswered_ = 0;

@@ -32,9 +32,10 @@ class Evaluator {
 
   // Its name in kEvaluatorNames.
   const char* name() const { return kEvaluatorNames[index_].name; }
-  // A period solver of this evaluator for `instance`, whose model texts are `texts` (both must
-  // outlive it).
+  // A period solver of this evaluator for `instance`, whose model texts are `texts`, solving
+  // its MILP models in `session` (all three must outlive it).
   std::unique_ptr<PeriodSolver> makeSolver(const Instance& instance, ModelTexts& texts,
+                                           SolverSession& session,
                                            const PeriodSolverSettings& settings) const;
 
   // The evaluator named `name`; false, `evaluator` unchanged, for a name not in the table.
@@ -47,8 +48,12 @@ class Evaluator {
   // ("none of A, B or C" once there are more).
   static std::string noneOfText();
   // The evaluator that checks the cost of a plan that a result file names: exact, and without a
-  // model file wherever it can.
+  // model file wherever it can; the one to name when another's models of an instance are out of
+  // its reach.
   static Evaluator checking();
+  // Whether this evaluator's period models of `data` are within what the program writes and
+  // solves; otherwise `why` says why (see milpModelWithinReach).
+  bool withinReach(const Instance& data, std::string& why) const;
 
   bool operator==(const Evaluator& other) const { return index_ == other.index_; }
   bool operator!=(const Evaluator& other) const { return index_ != other.index_; }

@@ -14,12 +14,13 @@ namespace {
 // solution that GLPK's tolerances leave in doubt goes to the check solver, when there is one.
 class MilpPeriodSolver : public PeriodSolver {
  public:
-  MilpPeriodSolver(ModelTexts& texts, std::unique_ptr<PeriodSolver> check)
-      : texts_(texts), check_(std::move(check)) {}
+  MilpPeriodSolver(ModelTexts& texts, SolverSession& session, std::unique_ptr<PeriodSolver> check)
+      : texts_(texts), session_(session), check_(std::move(check)) {}
 
   PeriodAnswer solve(const PeriodModel& model) override {
     PeriodAnswer answer;
     answer.outcome = solveModelFile(
+        session_,
         [this, &model] {
           return writePeriodModel(texts_, model.plan, model.placement, model.period,
                                   model.modelPath);
@@ -66,6 +67,7 @@ class MilpPeriodSolver : public PeriodSolver {
 
  private:
   ModelTexts& texts_;
+  SolverSession& session_;
   std::unique_ptr<PeriodSolver> check_;
   long long checked_ = 0;     // verdicts in doubt that the check solver decided
   long long overturned_ = 0;  // of them, those whose model has a solution
@@ -73,7 +75,7 @@ class MilpPeriodSolver : public PeriodSolver {
 
 }  // namespace
 
-std::unique_ptr<PeriodSolver> makeMilpSolver(ModelTexts& texts,
+std::unique_ptr<PeriodSolver> makeMilpSolver(ModelTexts& texts, SolverSession& session,
                                              std::unique_ptr<PeriodSolver> check) {
-  return std::make_unique<MilpPeriodSolver>(texts, std::move(check));
+  return std::make_unique<MilpPeriodSolver>(texts, session, std::move(check));
 }

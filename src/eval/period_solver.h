@@ -12,6 +12,7 @@
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "solver/solver.h"
 
 // What solves one period model. The MILP on the written model file, the direct search of
 // src/direct, and the direct search with the MILP for what it leaves open are its ways; the
@@ -48,6 +49,9 @@ struct PeriodSolverSettings {
   // true: each period's direct search starts from the choice of that period's last optimum, a
   // first upper bound (the plans of a search differ from one to the next in a few rows).
   bool warmStart = false;
+  // true: a quiet run watched on a terminal names a direct search that runs for seconds on its
+  // progress line.
+  bool namesLongSolves = false;
 };
 
 class PeriodSolver {
@@ -93,11 +97,12 @@ class PeriodSolver {
 };
 
 // The MILP: the model written to its path and solved by the solver library (solveModelFile).
-// `texts` must outlive the solver. Its verdict of no solution on a model with numbers where its
-// tolerances are worth whole units (milpNoSolutionInDoubt) goes to `check`: an optimum of it is
-// taken, with a note, and its "no solution" confirms the verdict; without `check`, or where it
-// leaves the model open, the verdict stands with its reason saying that it is unproven.
-std::unique_ptr<PeriodSolver> makeMilpSolver(ModelTexts& texts,
+// `texts` and `session`, where the models are solved, must outlive the solver. Its verdict of no
+// solution on a model with numbers where its tolerances are worth whole units
+// (milpNoSolutionInDoubt) goes to `check`: an optimum of it is taken, with a note, and its "no
+// solution" confirms the verdict; without `check`, or where it leaves the model open, the verdict
+// stands with its reason saying that it is unproven.
+std::unique_ptr<PeriodSolver> makeMilpSolver(ModelTexts& texts, SolverSession& session,
                                              std::unique_ptr<PeriodSolver> check);
 
 // The direct search of src/direct: exact, without a model file; leaves open the models past its
@@ -105,6 +110,7 @@ std::unique_ptr<PeriodSolver> makeMilpSolver(ModelTexts& texts,
 std::unique_ptr<PeriodSolver> makeDirectSolver(const Instance& instance,
                                                const PeriodSolverSettings& settings);
 
-// The direct search, then the MILP for the models it leaves open.
+// The direct search, then the MILP (in `session`) for the models it leaves open.
 std::unique_ptr<PeriodSolver> makeDirectThenMilpSolver(const Instance& instance, ModelTexts& texts,
+                                                       SolverSession& session,
                                                        const PeriodSolverSettings& settings);

@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -33,9 +32,7 @@ namespace {
 // on the bundled example), so that a slow model is not solved twice.
 constexpr double kModelSeconds = 300.0;
 
-// Test hook: with MLAYOUT_TEST_WORKER_TASKS=K in the environment every worker ends itself
-// (exit status 3) when it is handed its model number K + 1, as a worker that dies mid-run.
-constexpr const char* kWorkerTasksVariable = "MLAYOUT_TEST_WORKER_TASKS";
+// The exit status of a worker that ends itself at its task limit.
 constexpr int kWorkerHookExitStatus = 3;
 
 // A period model is the objective of the plan's row in that period, written from that row alone,
@@ -88,8 +85,8 @@ std::string modelKeyOf(const Instance& instance, const std::string& task) {
              : std::string();
 }
 
-// Once per worker, before its first model.
-void prepareWorker(long& tasksLeft) {
+// Once per worker, before its first model, in the worker's copy of the solver session.
+void prepareWorker(SolverSession& solver) {
   // What a solve writes on standard error the evaluation writes again when it reads the model:
   // a worker says nothing, so that the output does not depend on the number of workers.
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -98,14 +95,7 @@ void prepareWorker(long& tasksLeft) {
     close(devNull);
   }
   // A worker is never asked the same model twice: its own cache would only hold memory.
-  solverSetCacheEnabled(false);
-  const char* hook = std::getenv(kWorkerTasksVariable);
-  if (hook != nullptr) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(hook, &end, 10);
-    if (errno == 0 && end != hook && *end == '\0' && value >= 0) tasksLeft = value;
-  }
+  solver.solverSetCacheEnabled(false);
 }
 
 }  // namespace
@@ -115,7 +105,7 @@ void prepareWorker(long& tasksLeft) {
 std::string SolveAhead::solveTask(const std::string& task) {
   if (!prepared_) {
     prepared_ = true;
-    prepareWorker(tasksLeft_);
+    prepareWorker(session_);
   }
   if (tasksLeft_ == 0) _exit(kWorkerHookExitStatus);
   if (tasksLeft_ > 0) --tasksLeft_;
@@ -136,7 +126,7 @@ std::string SolveAhead::solveTask(const std::string& task) {
     return writePeriodModel(texts_, plan, x, period);
   };
   std::string answer;
-  solveModelFile(write, [&answer](SolvedModel& solved) {
+  solveModelFile(session_, write, [&answer](SolvedModel& solved) {
     solved.exportAnswer(answer);
     return false;  // the objective value travels inside the answer
   });
@@ -164,7 +154,7 @@ void SolveAhead::takeAnswer(const std::string& key, const std::string& text,
     }
     return;
   }
-  if (solverImportAnswer(text, answer) == 0) ++answersTaken_;
+  if (session_.solverImportAnswer(text, answer) == 0) ++answersTaken_;
 }
 
 bool SolveAhead::startWorkers() {
@@ -229,7 +219,9 @@ void SolveAhead::end() {
 class GroupBuilder {
  public:
   explicit GroupBuilder(SolveAhead& ahead)
-      : ahead_(ahead), keyed_(ahead.answers_ != nullptr), cached_(keyed_ || solverCacheEnabled()) {
+      : ahead_(ahead),
+        keyed_(ahead.answers_ != nullptr),
+        cached_(keyed_ || ahead.session_.solverCacheEnabled()) {
     for (const std::string& task : ahead.pool_.heldOverTasks()) {
       const std::string key = modelKeyOf(ahead.instance_, task);
       if (!key.empty()) heldOver_.insert(key);
@@ -259,7 +251,7 @@ class GroupBuilder {
         int held = 0;
         if (!keyed_) {
           text = periodModelText(ahead_.texts_, plan, buildPlacementMatrix(plan), period);
-          held = solverAnswersFor(text, kSolvePresolve);
+          held = ahead_.session_.solverAnswersFor(text, kSolvePresolve);
           if (held == INT_MAX) continue;
         }
         models.push_back(GroupModel{std::move(key), std::move(text), 0, held, 0});
@@ -277,6 +269,7 @@ class GroupBuilder {
       taskModel.push_back(k);
       tasks.push_back(planTask(plan, period));
       periods.push_back(period);
+      rows.push_back(row);
     }
   }
 
@@ -284,6 +277,7 @@ class GroupBuilder {
   std::vector<size_t> taskModel;  // the model of each task
   std::vector<std::string> tasks;
   std::vector<int> periods;  // each task's affinity: a worker keeps the periods it solved warm
+  std::vector<PlanRow> rows;                // each task's row in its period
   std::unordered_set<std::string> awaited;  // needed models held over, by key
 
  private:
@@ -299,7 +293,7 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   for (const LayoutPlan& plan : plans) group.add(plan, false);
   const size_t needed = group.tasks.size();
   // Spare work is only worth it when its answers are kept.
-  if (answers_ != nullptr || solverCacheEnabled())
+  if (answers_ != nullptr || session_.solverCacheEnabled())
     for (const LayoutPlan& plan : spare) group.add(plan, true);
   if (group.tasks.empty() && group.awaited.empty()) return;
   if (!running_ && !startWorkers()) return;
@@ -307,7 +301,25 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   PoolFailure failure;
   batchNeeded_ = needed;
   BatchSettings batch;
-  batch.affinities = std::move(group.periods);
+  // A quiet run watched on a terminal names, while the workers take seconds, the first needed
+  // model that has not come back.
+  std::vector<char> answered(group.tasks.size(), 0);
+  std::unique_ptr<LongWorkNote> note;
+  size_t noted = group.tasks.size();
+  if (progressLineWanted())
+    batch.onWait = [&]() {
+      size_t first = 0;
+      while (first < needed && answered[first] != 0) ++first;
+      if (first == needed) return;
+      if (note == nullptr || first != noted) {
+        noted = first;
+        note = std::make_unique<LongWorkNote>("worker processes solving period " +
+                                              std::to_string(group.periods[first]) + " (row " +
+                                              rowNoteText(group.rows[first]) + ")");
+      }
+      note->tick();
+    };
+  batch.affinities = group.periods;
   batch.needed = needed;
   batch.awaitHeldOver = [&](const std::string& task) {
     return group.awaited.count(modelKeyOf(instance_, task)) != 0;
@@ -315,6 +327,7 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   const PoolStatus status = pool_.runBatch(
       group.tasks,
       [&](size_t task, const std::string& answer) {
+        answered[task] = 1;
         const GroupModel& model = group.models[group.taskModel[task]];
         takeAnswer(model.key, model.text, answer);
         return true;

@@ -10,6 +10,7 @@
 #include "eval/period_solver.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "solver/solver.h"
 #include "workers/workers.h"
 
 // Solving ahead for an Evaluation. The search announces groups of plans that it is about to
@@ -21,12 +22,21 @@
 // files and random draws are the same with or without workers.
 class SolveAhead {
  public:
-  // `answers`: the evaluation's period answers, or nullptr with the cache off. `solver`: the
-  // evaluation's, which a worker's copy of it uses for the models whose costs go to `answers`;
-  // without them a worker's MILP sends back the solver's answer for the model's bytes.
-  SolveAhead(const Instance& instance, ModelTexts& texts, PeriodAnswers* answers,
-             PeriodSolver& solver)
-      : instance_(instance), texts_(texts), answers_(answers), solver_(solver) {}
+  // `session`: the evaluation's solver session, which takes the workers' answers in (a worker
+  // solves in its own copy). `answers`: the evaluation's period answers, or nullptr with the
+  // cache off. `solver`: the evaluation's period solver, which a worker's copy of it uses for the
+  // models whose costs go to `answers`; without them a worker's MILP sends back the session's
+  // answer for the model's bytes. `workerTaskLimit`: when 0 or more, every worker ends itself
+  // (exit status 3) when it is handed its model number `workerTaskLimit` + 1, as a worker that
+  // dies mid-run; -1: never.
+  SolveAhead(const Instance& instance, ModelTexts& texts, SolverSession& session,
+             PeriodAnswers* answers, PeriodSolver& solver, long workerTaskLimit = -1)
+      : instance_(instance),
+        texts_(texts),
+        session_(session),
+        answers_(answers),
+        solver_(solver),
+        tasksLeft_(workerTaskLimit) {}
 
   // See Evaluation::beginSolvingAhead, endSolvingAhead and solvePlansAhead.
   void begin(int jobs, int largestGroup);
@@ -47,6 +57,7 @@ class SolveAhead {
 
   const Instance& instance_;
   ModelTexts& texts_;
+  SolverSession& session_;
   PeriodAnswers* answers_;
   PeriodSolver& solver_;
   int workers_ = 0;  // the pool's size; 0: every model is solved in this process
@@ -55,7 +66,7 @@ class SolveAhead {
   long long answersTaken_ = 0;
   // The number of needed models of the running batch; those after them are spare.
   size_t batchNeeded_ = 0;
-  // In a worker: whether it was set up, and the models before the test hook ends it.
+  // In a worker: whether it was set up, and the models before it ends itself (-1: never).
   bool prepared_ = false;
-  long tasksLeft_ = -1;
+  long tasksLeft_;
 };

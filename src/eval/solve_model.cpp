@@ -44,22 +44,22 @@ int truncateObjective(double objective) {
 double SolvedModel::columnValue(const char* name) const {
   // A value counts only when the name is a column of the problem and the solution gives it.
   int column = -1;
-  const int indexStatus = CPXgetcolindex(env_, lp_, name, &column);
+  const int indexStatus = solver_.CPXgetcolindex(env_, lp_, name, &column);
   double value = std::nan("");
-  const int valueStatus = CPXgetx(env_, lp_, &value, column, column);
+  const int valueStatus = solver_.CPXgetx(env_, lp_, &value, column, column);
   if (indexStatus != 0 || valueStatus != 0) return std::nan("");
   return value;
 }
 
 bool SolvedModel::exportAnswer(std::string& answer) const {
-  return solverExportAnswer(env_, lp_, answer) == 0;
+  return solver_.solverExportAnswer(env_, lp_, answer) == 0;
 }
 
 const SolveOutcome& SolvedModel::result() {
   if (objectiveFetched_) return result_;
   objectiveFetched_ = true;
   double objective = 0.0;
-  const int objectiveStatus = CPXgetobjval(env_, lp_, &objective);
+  const int objectiveStatus = solver_.CPXgetobjval(env_, lp_, &objective);
   // A solve that did not run keeps the reason it stopped at.
   if (result_.run != SolveRun::ran) return result_;
   if (objectiveStatus != 0) {
@@ -74,37 +74,37 @@ const SolveOutcome& SolvedModel::result() {
   return result_;
 }
 
-SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
-                           const std::function<bool(SolvedModel&)>& readSolution,
-                           const char* path) {
+SolveOutcome solveModelFile(SolverSession& solver, const std::function<bool()>& writeModel,
+                            const std::function<bool(SolvedModel&)>& readSolution,
+                            const char* path) {
   int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
   if (env == nullptr) return stoppedAt(SolveRun::noEnvironment, status);
   // An unwritten model must not be read: an older "model.lp" may still be there.
   if (!writeModel()) {
-    CPXcloseCPLEX(&env);
+    solver.CPXcloseCPLEX(&env);
     return stoppedAt(SolveRun::modelNotWritten, 0, path);
   }
-  CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
-  CPXsetintparam(env, CPX_PARAM_THREADS, 0);
-  CPXsetintparam(env, CPX_PARAM_PREIND, kSolvePresolve);
-  CPXLPptr lp = CPXcreateprob(env, &status, path);
+  solver.CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
+  solver.CPXsetintparam(env, CPX_PARAM_THREADS, 0);
+  solver.CPXsetintparam(env, CPX_PARAM_PREIND, kSolvePresolve);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, path);
   if (lp == nullptr) {
-    CPXcloseCPLEX(&env);
+    solver.CPXcloseCPLEX(&env);
     return stoppedAt(SolveRun::noProblem);
   }
 
   // A model that was not read is still optimised and asked for its objective: the first
   // failure is the one reported.
   SolveRun run = SolveRun::ran;
-  if (CPXreadcopyprob(env, lp, path, nullptr) != 0) {
+  if (solver.CPXreadcopyprob(env, lp, path, nullptr) != 0) {
     reportError("CPXreadprob failed.");
     run = SolveRun::notRead;
   }
-  const bool optimised = CPXmipopt(env, lp) == 0;
+  const bool optimised = solver.CPXmipopt(env, lp) == 0;
   if (!optimised && run == SolveRun::ran) run = SolveRun::optimisationFailed;
 
-  SolvedModel model(env, lp, run == SolveRun::ran ? SolveOutcome{} : stoppedAt(run));
+  SolvedModel model(solver, env, lp, run == SolveRun::ran ? SolveOutcome{} : stoppedAt(run));
   const bool goOn = !readSolution || readSolution(model);
   SolveOutcome result;
   if (goOn) {
@@ -116,7 +116,7 @@ SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
     if (!model.objectiveFetched_ && result.run == SolveRun::ran)
       result.message = "the solve was ended before its objective value was fetched";
   }
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
   return result;
 }

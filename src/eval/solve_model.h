@@ -34,6 +34,7 @@ struct SolveOutcome {
 // 32-bit range.
 int truncateObjective(double objective);
 
+class SolverSession;
 struct SolverEnvironment;
 struct SolverProblem;
 
@@ -51,11 +52,12 @@ class SolvedModel {
   bool exportAnswer(std::string& answer) const;
 
  private:
-  friend SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
-                                    const std::function<bool(SolvedModel&)>& readSolution,
-                                    const char* path);
-  SolvedModel(SolverEnvironment* env, SolverProblem* lp, SolveOutcome result)
-      : env_(env), lp_(lp), result_(std::move(result)) {}
+  friend SolveOutcome solveModelFile(SolverSession& solver, const std::function<bool()>& writeModel,
+                                     const std::function<bool(SolvedModel&)>& readSolution,
+                                     const char* path);
+  SolvedModel(SolverSession& solver, SolverEnvironment* env, SolverProblem* lp, SolveOutcome result)
+      : solver_(solver), env_(env), lp_(lp), result_(std::move(result)) {}
+  SolverSession& solver_;
   SolverEnvironment* env_;
   SolverProblem* lp_;
   SolveOutcome result_;
@@ -63,14 +65,13 @@ class SolvedModel {
 };
 
 // Solves "model.lp" in the working folder (or the model file at `path`) as every solve of the
-// program does: opens an environment, has `writeModel` write the file (false: not written,
-// nothing is read), sets the
-// parameters (no screen output, threads chosen by the library, presolve on), creates the
-// problem, reads the file ("CPXreadprob failed." on standard error when it is not read, the
-// solve goes on), optimises, then hands the open problem to `readSolution` when one is given
-// (false from it ends the solve there, without the objective), reports "CPXmipopt failed." when
-// the optimisation could not run, fetches the objective value and releases the problem and the
-// environment.
-SolveOutcome solveModelFile(const std::function<bool()>& writeModel,
-                           const std::function<bool(SolvedModel&)>& readSolution = {},
-                           const char* path = kModelFileName);
+// program does, in the solver session `solver`: opens an environment, has `writeModel` write the
+// file (false: not written, nothing is read), sets the parameters (no screen output, threads chosen
+// by the library, presolve on), creates the problem, reads the file ("CPXreadprob failed." on
+// standard error when it is not read, the solve goes on), optimises, then hands the open problem to
+// `readSolution` when one is given (false from it ends the solve there, without the objective),
+// reports "CPXmipopt failed." when the optimisation could not run, fetches the objective value and
+// releases the problem and the environment.
+SolveOutcome solveModelFile(SolverSession& solver, const std::function<bool()>& writeModel,
+                            const std::function<bool(SolvedModel&)>& readSolution = {},
+                            const char* path = kModelFileName);

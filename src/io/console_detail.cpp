@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "io/io.h"
 
@@ -10,6 +12,11 @@ namespace {
 ConsoleDetail detail = ConsoleDetail::full;
 bool progressWanted = false;
 bool progressShown = false;
+std::string lastProgressText;  // what showProgressLine drew last
+
+double monotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -25,7 +32,22 @@ bool consoleShowsDetail() { return detail == ConsoleDetail::full; }
 bool progressLineWanted() { return progressWanted; }
 
 void showProgressLine(const std::string& text) {
-  if (progressWanted) drawProgressLine(text);
+  if (!progressWanted) return;
+  lastProgressText = text;
+  drawProgressLine(text);
+}
+
+LongWorkNote::LongWorkNote(std::string what) : what_(std::move(what)), start_(monotonicSeconds()) {}
+
+void LongWorkNote::tick() {
+  constexpr double kFirstAfterSeconds = 3.0;
+  if (!progressWanted) return;
+  const double now = monotonicSeconds();
+  if (now - start_ < kFirstAfterSeconds || (lastShown_ >= 0 && now - lastShown_ < 1.0)) return;
+  lastShown_ = now;
+  const long long seconds = static_cast<long long>(now - start_);
+  drawProgressLine((lastProgressText.empty() ? "" : lastProgressText + "  |  ") + what_ + " for " +
+                   std::to_string(seconds) + " s");
 }
 
 void drawProgressLine(const std::string& text) {

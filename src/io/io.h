@@ -33,6 +33,32 @@ bool progressLineWanted();
 // unless progressLineWanted().
 void showProgressLine(const std::string& text);
 
+// One piece of work that may run long (a period model's solve, a wait for the worker
+// processes), named on the progress line of a quiet run while it lasts: from its third second
+// on, tick() draws the line last shown with "  |  WHAT for N s" after it, at most once a
+// second. Does nothing unless progressLineWanted(); the next showProgressLine draws over it.
+class LongWorkNote {
+ public:
+  explicit LongWorkNote(std::string what);
+  void tick();
+
+ private:
+  std::string what_;
+  double start_;
+  double lastShown_ = -1.0;
+};
+
+// The machine numbers of a row for such a note: "1 2 3 4 5 7 0 0", the first eight and "..."
+// for a longer one.
+template <typename Row>
+std::string rowNoteText(const Row& row) {
+  std::string text;
+  for (size_t k = 0; k < row.size() && k < 8; ++k)
+    text += (k == 0 ? "" : " ") + std::to_string(row[k]);
+  if (row.size() > 8) text += " ...";
+  return text;
+}
+
 // Draws `text` as the progress line whatever the console detail (the caller knows standard
 // error is a terminal): the progress bar of a command that is not a run.
 void drawProgressLine(const std::string& text);

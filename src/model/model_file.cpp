@@ -87,8 +87,7 @@ bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const Placement
     reportError("%s: no model written: period %d is not 0 to %d", path, period, periods - 1);
     return false;
   }
-  // Kept between calls so that the many writes of a run allocate nothing for the head.
-  static std::string head;
+  std::string& head = texts.headBuffer();
   head.clear();
   appendPeriodObjectiveText(head, texts.instance(), plan, x, period);
   return writeModelFile(path, head, texts.periodConstraints(period));

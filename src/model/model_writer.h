@@ -18,6 +18,9 @@ class ModelTexts {
   const std::string& periodConstraints(int period);
   // threePeriodConstraintText of the instance.
   const std::string& threePeriodConstraints();
+  // A buffer for the plan-dependent head of a period model, emptied by the caller: kept so that
+  // the many writes of a run allocate nothing for it.
+  std::string& headBuffer() { return head_; }
 
  private:
   const Instance& data_;
@@ -25,6 +28,7 @@ class ModelTexts {
   std::vector<bool> periodBuilt_;
   std::string threePeriod_;
   bool threePeriodBuilt_ = false;
+  std::string head_;
 };
 
 // The rearrangement cost of the plan whose placement matrix is `x` (as buildPlacementMatrix

@@ -39,9 +39,13 @@ struct OptimumPlan {
 
 // The cheapest plan whose rows all come from the table; among equally cheap plans the first in
 // lexicographic order of its numbers. Returns false, `best` unchanged, when the table has no
-// rows, no period or a cost list of the wrong length.
+// rows, no period or a cost list of the wrong length. `progress`, when given, is called after
+// each row of a period has been compared with every row of the next one, with the number of rows
+// done and the total, (rows) x (periods - 1): on 8 machines that is 40320 comparisons a row,
+// which takes most of a minute over four periods.
+using ChangesProgress = std::function<void(long long done, long long total)>;
 bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>& rearrangementCost,
-                       OptimumPlan& best);
+                       OptimumPlan& best, const ChangesProgress& progress = {});
 
 // Writes the optimum as `mlayout optimum` prints it: "optimum N", "rearrangement N", one
 // "period S N" line per period, the plan listing and "data DIGEST" (instanceDigest of the data
@@ -55,10 +59,12 @@ SolveOutcome solvePeriodOptimum(PeriodSolver& solver, const Instance& data, cons
                                 int period);
 
 // The work of an optimum of `data`: N! rows in each of T periods, (N!)^2 changes from one row
-// to the next between consecutive periods.
+// to the next between consecutive periods. Counted in long double, whose 64-bit mantissa holds
+// every count up to 2^64 exactly and the larger ones (N! from N = 21 on) to 19 digits, so that
+// no size of instance wraps them round.
 struct OptimumWork {
-  long long rows = 0;          // N!
-  long long periodModels = 0;  // N! x T
+  long double rows = 0;             // N!
+  long double periodModels = 0;     // N! x T
   long double transitionSteps = 0;  // (N!)^2 x (T - 1)
 };
 OptimumWork optimumWork(const Instance& data);
@@ -100,12 +106,19 @@ using TableProgress = std::function<void(int done, int total)>;
 // what they hold and sets `failure`; for unsolved models that is the one of the first row (then the
 // first period) that failed, whatever the number of workers. `evaluator` solves the models; those
 // the quick part of its solver settles (see PeriodSolver::quickPart) are solved in this process
-// when they are few, as a message to a worker costs more than such a solve.
+// when they are few, as a message to a worker costs more than such a solve. The MILP solves run
+// in `solver` (each worker in its own copy), or without it in a solver session of the table's own.
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
                                    PeriodCostTable& table, TableFailure& failure,
-                                   Evaluator evaluator = Evaluator());
+                                   Evaluator evaluator = Evaluator(),
+                                   SolverSession* solver = nullptr);
+
+// What a progress line counts: the period models solved, then the rows compared with every row
+// of the next period to choose the cheapest changes between periods.
+enum class ProgressPhase { models, changes };
 
 // Progress text: with `bar` a terminal line "[####    ] done/total  elapsed M:SS  left M:SS"
 // (no line end); otherwise a plain sentence ending in "\n", which gives the time taken once all
-// are done.
-std::string progressText(int done, int total, double elapsedSeconds, bool bar);
+// are done. The changes phase names itself in both.
+std::string progressText(long long done, long long total, double elapsedSeconds, bool bar,
+                         ProgressPhase phase = ProgressPhase::models);

@@ -13,6 +13,7 @@
 #include "model/model_text.h"
 #include "model/model_writer.h"
 #include "optimum/optimum.h"
+#include "solver/solver_session.h"
 #include "workers/workers.h"
 
 // Every period model of every permutation row is one task of the worker pool. A model whose
@@ -197,11 +198,12 @@ PoolStatus solveQuickFirst(PeriodSolver& quick, const Instance& data, const Tabl
 
 // Solves every model of the table into `results`, with `jobs` workers. Returns what the pool
 // returned, a lost task named by its index in models.modelTasks.
-PoolStatus solveModels(const Instance& data, const TableModels& models, int jobs,
-                       Evaluator evaluator, TableResults& results, PoolFailure& poolFailure) {
+PoolStatus solveModels(SolverSession& session, const Instance& data, const TableModels& models,
+                       int jobs, Evaluator evaluator, TableResults& results,
+                       PoolFailure& poolFailure) {
   // Runs in a worker, which has its own copy of the model texts and the solver.
   ModelTexts texts(data);
-  const std::unique_ptr<PeriodSolver> solver = evaluator.makeSolver(data, texts, {});
+  const std::unique_ptr<PeriodSolver> solver = evaluator.makeSolver(data, texts, session, {});
   const TaskSolver solveTask = [&](const std::string& bytes) {
     int32_t task = -1;
     if (bytes.size() == sizeof task) std::memcpy(&task, bytes.data(), sizeof task);
@@ -261,12 +263,18 @@ void endBySignal(int signal) {
 
 TableStatus computePeriodCostTable(const Instance& data, int jobs, const TableProgress& progress,
                                    PeriodCostTable& table, TableFailure& failure,
-                                   Evaluator evaluator) {
+                                   Evaluator evaluator, SolverSession* solver) {
   failure = TableFailure{};
+  std::unique_ptr<StandInSession> ownSolver;
+  if (solver == nullptr) {
+    ownSolver = std::make_unique<StandInSession>();
+    solver = ownSolver.get();
+  }
   const TableModels models = tableModels(data);
   TableResults results(models, progress);
   PoolFailure poolFailure;
-  const PoolStatus status = solveModels(data, models, jobs, evaluator, results, poolFailure);
+  const PoolStatus status =
+      solveModels(*solver, data, models, jobs, evaluator, results, poolFailure);
   if (status != PoolStatus::ok) return poolTableStatus(status, poolFailure, models, failure);
   if (results.firstUnsolved >= 0) {
     const int task = results.firstUnsolved;

@@ -22,24 +22,30 @@ constexpr int kBarWidth = 30;
 
 }  // namespace
 
-std::string progressText(int done, int total, double elapsedSeconds, bool bar) {
+std::string progressText(long long done, long long total, double elapsedSeconds, bool bar,
+                         ProgressPhase phase) {
   if (total < 1) total = 1;
   if (done < 0) done = 0;
   if (done > total) done = total;
   // The time left is extrapolated from the rate so far; unknown before the first model.
-  const std::string left = done == 0 ? "?" : durationText(elapsedSeconds * (total - done) / done);
+  const std::string left = done == 0
+                               ? "?"
+                               : durationText(elapsedSeconds * static_cast<double>(total - done) /
+                                              static_cast<double>(done));
   const std::string elapsed = durationText(elapsedSeconds);
+  const std::string counts = std::to_string(done) + "/" + std::to_string(total);
+  const bool changes = phase == ProgressPhase::changes;
   if (bar) {
-    const int filled = static_cast<int>(static_cast<long long>(kBarWidth) * done / total);
+    const int filled = static_cast<int>(static_cast<long double>(kBarWidth) * done / total);
     std::string text = "[";
     text.append(filled, '#');
     text.append(kBarWidth - filled, ' ');
-    text += "] " + std::to_string(done) + "/" + std::to_string(total) + "  elapsed " + elapsed +
-            "  left " + left;
+    text += "] " + counts + (changes ? " rows, changes between periods" : "") + "  elapsed " +
+            elapsed + "  left " + left;
     return text;
   }
-  const std::string counts = std::to_string(done) + "/" + std::to_string(total);
-  if (done == total) return "optimum: " + counts + " models solved in " + elapsed + "\n";
-  return "optimum: " + counts + " models solved, elapsed " + elapsed + ", about " + left +
-         " left\n";
+  const std::string what =
+      changes ? " rows compared for the changes between periods" : " models solved";
+  if (done == total) return "optimum: " + counts + what + " in " + elapsed + "\n";
+  return "optimum: " + counts + what + ", elapsed " + elapsed + ", about " + left + " left\n";
 }

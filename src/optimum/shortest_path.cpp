@@ -19,21 +19,36 @@ OptimumWork optimumWork(const Instance& data) {
   work.rows = 1;
   for (int n = 2; n <= data.machines; ++n) work.rows *= n;
   work.periodModels = work.rows * data.periods;
-  work.transitionSteps = static_cast<long double>(work.rows) * work.rows * (data.periods - 1);
+  work.transitionSteps = work.rows * work.rows * (data.periods - 1);
   return work;
 }
+
+namespace {
+
+// A count of rows or models as a message gives it: every digit while it is below 2^63, three
+// significant ones from there on.
+std::string countText(long double count) {
+  char text[64];
+  if (count < 0x1p63L)
+    std::snprintf(text, sizeof text, "%.0Lf", count);
+  else
+    std::snprintf(text, sizeof text, "%.3Lg", count);
+  return text;
+}
+
+}  // namespace
 
 bool optimumWithinReach(const OptimumWork& work, std::string& why) {
   // About a few minutes on one machine: two million period models at some tens of microseconds
   // each, 2 x 10^10 steps from one row to the next at a few nanoseconds each.
-  constexpr long long kMostPeriodModels = 2000000;
+  constexpr long double kMostPeriodModels = 2000000;
   constexpr long double kMostTransitionSteps = 2e10L;
   if (work.periodModels <= kMostPeriodModels && work.transitionSteps <= kMostTransitionSteps)
     return true;
   char steps[64];
   std::snprintf(steps, sizeof steps, "%.3Lg", work.transitionSteps);
-  why = std::to_string(work.rows) + " rows per period make " + std::to_string(work.periodModels) +
-        " period models (at most " + std::to_string(kMostPeriodModels) + ") and " + steps +
+  why = countText(work.rows) + " rows per period make " + countText(work.periodModels) +
+        " period models (at most " + countText(kMostPeriodModels) + ") and " + steps +
         " steps from a row to the next (at most 2e+10): more than a few minutes";
   return false;
 }
@@ -56,7 +71,7 @@ bool better(long long cost, const PlanRow& row, long long bestCost, const PlanRo
 }  // namespace
 
 bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>& rearrangementCost,
-                       OptimumPlan& best) {
+                       OptimumPlan& best, const ChangesProgress& progress) {
   const std::vector<PlanRow>& rows = table.rows;
   const int n = static_cast<int>(rows.size());
   const int periods = static_cast<int>(table.cost.size());
@@ -87,6 +102,8 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
   // its cheapest continuations; choosing forwards from period 0 with the same rule then gives
   // the lexicographically first cheapest plan: its first row is the first row with the least
   // total, and each later row is the first that keeps the total least given the rows before.
+  const long long comparedRows = static_cast<long long>(n) * (periods - 1);
+  long long rowsDone = 0;
   std::vector<Stage> stages(static_cast<size_t>(periods));
   Stage& last = stages[static_cast<size_t>(periods - 1)];
   last.costToEnd.assign(n, 0);
@@ -109,6 +126,8 @@ bool bestPlanFromTable(const PeriodCostTable& table, const std::vector<int32_t>&
       }
       stage.costToEnd[r] = table.cost[s][r] + bestCost;
       stage.next[r] = bestNext;
+      ++rowsDone;
+      if (progress) progress(rowsDone, comparedRows);
     }
   }
 

@@ -71,10 +71,10 @@ int randomInsertionMove(SearchContext& context, LayoutPlan& plan) {
     // Periods first, then the position: the order of draws fixes the search for a seed.
     const std::vector<int> periods = drawPeriods(context, periodCount);
     const int from = context.random.next() % context.instance.machines;
-    const int trialBestCost =
-        bestReinsertion(context, plan, periods, from, trialBestPlan,
-                        randomInsertionFailPath(context, plan, periodCount,
-                                                context.settings.moveFailures - failures - 1));
+    const int trialBestCost = bestReinsertion(
+        context, plan, periods, from, trialBestPlan,
+        randomInsertionFailPath(context, plan, periodCount,
+                                spareTrials(context.settings.moveFailures - failures - 1)));
     if (stopped(context)) return kMaxCost;
     goOn = acceptTrial(context, trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
@@ -110,7 +110,7 @@ int sweepInsertionMove(SearchContext& context, LayoutPlan& plan) {
     const int trialBestCost = bestReinsertion(
         context, plan, periods, from, trialBestPlan,
         sweepInsertionFailPath(plan, periods, machineOrder, referencePeriod, sweepIndex,
-                               context.settings.moveFailures - failures - 1));
+                               spareTrials(context.settings.moveFailures - failures - 1)));
     if (stopped(context)) return kMaxCost;
     goOn = acceptTrial(context, trialBestCost, trialBestPlan, plan, currentCost, failures);
   }

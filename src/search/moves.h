@@ -13,10 +13,19 @@
 // A move: changes `plan` in place into a neighbour and returns its cost.
 using SearchMove = std::function<int(SearchContext& context, LayoutPlan& plan)>;
 
+// The most trials after the one in hand whose candidates an insertion move announces as spare
+// work. Announcing every trial left made a move cost time quadratic in --move-failures (3000:
+// 4.3 s for one iteration of the bundled example, before a single model was solved ahead);
+// more than this many trials ahead keep no worker busier than these do.
+constexpr int kMostSpareTrials = 15;
+
+// The trials after the one in hand that a move announces, with `left` failures to go.
+inline int spareTrials(int left) { return left < kMostSpareTrials ? left : kMostSpareTrials; }
+
 // The most plans a move announces at once (solvePlansAhead), spare ones included: the N - 1
 // candidates of a trial with those of the trials after it that may follow.
 inline int largestPlanGroup(const SearchContext& context) {
-  return (context.instance.machines - 1) * context.settings.moveFailures;
+  return (context.instance.machines - 1) * (1 + spareTrials(context.settings.moveFailures - 1));
 }
 
 // Draws `count` (1..T) distinct periods of the instance's T from the generator, in the order

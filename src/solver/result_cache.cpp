@@ -1,38 +1,8 @@
 #include "solver/result_cache.h"
 
 #include <cstring>
-#include <deque>
-#include <unordered_map>
 
 namespace {
-
-struct StoredKey {
-  ModelKey model;
-  int presolve;
-  bool operator==(const StoredKey& other) const {
-    return model == other.model && presolve == other.presolve;
-  }
-};
-
-struct StoredKeyHash {
-  size_t operator()(const StoredKey& key) const {
-    return static_cast<size_t>(key.model.hashLow ^ (static_cast<uint64_t>(key.presolve) << 1));
-  }
-};
-
-// Lives for the whole process; a forked child gets its own copy.
-std::unordered_map<StoredKey, std::shared_ptr<const SolveResult>, StoredKeyHash>& results() {
-  static std::unordered_map<StoredKey, std::shared_ptr<const SolveResult>, StoredKeyHash> map;
-  return map;
-}
-
-std::unordered_map<StoredKey, std::deque<std::shared_ptr<const SolveResult>>, StoredKeyHash>&
-oneUseResults() {
-  static std::unordered_map<StoredKey, std::deque<std::shared_ptr<const SolveResult>>,
-                            StoredKeyHash>
-      map;
-  return map;
-}
 
 // Encoded results start with this tag, so that other bytes are not taken for one.
 constexpr char kResultTag[4] = {'M', 'L', 'R', '1'};
@@ -70,34 +40,33 @@ class Reader {
 
 }  // namespace
 
-std::shared_ptr<const SolveResult> findResult(const ModelKey& key, int presolve) {
-  auto found = results().find(StoredKey{key, presolve});
-  return found == results().end() ? nullptr : found->second;
+std::shared_ptr<const SolveResult> ResultCache::find(const ModelKey& key, int presolve) const {
+  auto found = results_.find(StoredKey{key, presolve});
+  return found == results_.end() ? nullptr : found->second;
 }
 
-void storeResult(const ModelKey& key, int presolve, std::shared_ptr<const SolveResult> result) {
-  results()[StoredKey{key, presolve}] = std::move(result);
+void ResultCache::store(const ModelKey& key, int presolve,
+                        std::shared_ptr<const SolveResult> result) {
+  results_[StoredKey{key, presolve}] = std::move(result);
 }
 
-size_t storedResultCount() { return results().size(); }
-
-void storeOneUseResult(const ModelKey& key, int presolve,
-                       std::shared_ptr<const SolveResult> result) {
-  oneUseResults()[StoredKey{key, presolve}].push_back(std::move(result));
+void ResultCache::storeOneUse(const ModelKey& key, int presolve,
+                              std::shared_ptr<const SolveResult> result) {
+  oneUse_[StoredKey{key, presolve}].push_back(std::move(result));
 }
 
-std::shared_ptr<const SolveResult> takeOneUseResult(const ModelKey& key, int presolve) {
-  auto found = oneUseResults().find(StoredKey{key, presolve});
-  if (found == oneUseResults().end()) return nullptr;
+std::shared_ptr<const SolveResult> ResultCache::takeOneUse(const ModelKey& key, int presolve) {
+  auto found = oneUse_.find(StoredKey{key, presolve});
+  if (found == oneUse_.end()) return nullptr;
   std::shared_ptr<const SolveResult> result = std::move(found->second.front());
   found->second.pop_front();
-  if (found->second.empty()) oneUseResults().erase(found);
+  if (found->second.empty()) oneUse_.erase(found);
   return result;
 }
 
-size_t oneUseResultCount(const ModelKey& key, int presolve) {
-  auto found = oneUseResults().find(StoredKey{key, presolve});
-  return found == oneUseResults().end() ? 0 : found->second.size();
+size_t ResultCache::oneUseCount(const ModelKey& key, int presolve) const {
+  auto found = oneUse_.find(StoredKey{key, presolve});
+  return found == oneUse_.end() ? 0 : found->second.size();
 }
 
 std::string encodeResult(const ModelKey& key, int presolve, const SolveResult& result) {

@@ -42,7 +42,8 @@ bool sameInstance(const std::string& text, const std::string& path, const std::s
 }  // namespace
 
 bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
-                     const TableProgress& progress, long long& optimum, bool& clean) {
+                     const TableProgress& progress, long long& optimum, bool& clean,
+                     const ChangesProgress& changesProgress) {
   clean = true;
   const std::string instanceLabel = "instance " + runs.name + " left out: ";
 
@@ -130,7 +131,7 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
       say(instanceLabel + "no optimum: " + failure.message);
       return false;
     }
-    if (!bestPlanFromTable(table, instance.rearrangementCost, best) ||
+    if (!bestPlanFromTable(table, instance.rearrangementCost, best, changesProgress) ||
         !optimumText(best, instanceDigest(instance), keptText)) {
       say(instanceLabel + "no optimum could be taken from the period costs");
       return false;

@@ -80,13 +80,15 @@ InstanceSummary summarizeInstance(const InstanceRuns& runs);
 // same instance in its "DATA32_1.txt" (in any layout); a run folder without one is named and
 // dropped from `runs`. The optimum is read from "optimum.txt" in the instance's parent folders
 // when one holds it; otherwise it is computed on that data with `jobs` worker processes and
-// `evaluator` (progress to `progress`). Each parent folder without a readable one gets the text
-// `mlayout optimum` prints, written to a temporary file and renamed. Returns false, with its
-// message, when the instance has to be left out (different data or optima, data that is
-// refused, a table that could not be completed), true with `optimum` set otherwise; `clean` is
-// false when a run folder was dropped or an optimum file could not be written (both named).
+// `evaluator` (progress to `progress`, then of the changes between periods to
+// `changesProgress`). Each parent folder without a readable one gets the text `mlayout optimum`
+// prints, written to a temporary file and renamed. Returns false, with its message, when the
+// instance has to be left out (different data or optima, data that is refused, a table that
+// could not be completed), true with `optimum` set otherwise; `clean` is false when a run folder
+// was dropped or an optimum file could not be written (both named).
 bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
-                     const TableProgress& progress, long long& optimum, bool& clean);
+                     const TableProgress& progress, long long& optimum, bool& clean,
+                     const ChangesProgress& changesProgress = {});
 
 // The table: the header line "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\t
 // mean_evaluations" (with `withOptimum` also "\toptimum\tgap_best_pct\tgap_mean_pct"), then one

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 #include "support/run_output.h"
 #include "support/test_files.h"
 
@@ -113,11 +113,12 @@ TEST_F(Runs, DirectFinalValuesHoldInTheWrittenModel) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const std::string report = readFile(work / "Best_results.xls");
 
+  StandInSession solver;
   int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-  ASSERT_EQ(CPXreadcopyprob(env, lp, (work / "model.lp").c_str(), nullptr), 0);
-  const int columns = CPXgetnumcols(env, lp);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(solver.CPXreadcopyprob(env, lp, (work / "model.lp").c_str(), nullptr), 0);
+  const int columns = solver.CPXgetnumcols(env, lp);
   ASSERT_GT(columns, 0);
   std::vector<double> x(static_cast<size_t>(columns), 0.0);
   // A row: the label, the indices, "=", the value, each followed by a tab.
@@ -133,18 +134,19 @@ TEST_F(Runs, DirectFinalValuesHoldInTheWrittenModel) {
     indices.pop_back();
     const std::string name = match[1].str() + "(" + indices + ")";
     int column = -1;
-    ASSERT_EQ(CPXgetcolindex(env, lp, name.c_str(), &column), 0) << name;
+    ASSERT_EQ(solver.CPXgetcolindex(env, lp, name.c_str(), &column), 0) << name;
     x[static_cast<size_t>(column)] = std::stod(match[3]);
     ++rows;
   }
   EXPECT_GT(rows, 0);
   double objective = 0.0;
   std::string failure;
-  EXPECT_EQ(solverCheckValues(env, lp, x.data(), columns, &objective, failure), 0) << failure;
+  EXPECT_EQ(solver.solverCheckValues(env, lp, x.data(), columns, &objective, failure), 0)
+      << failure;
   const std::string objectiveLine = report.substr(report.find("OBJECTIVE VALUE\n") + 16);
   EXPECT_EQ(objective, std::stod(objectiveLine));
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
 }
 
 // `cost` and `optimum` give the same with either evaluator; with the direct one they write no

@@ -16,6 +16,7 @@
 #include "direct/period_problem.h"
 #include "eval/solve_model.h"
 #include "model/model_writer.h"
+#include "solver/solver_session.h"
 #include "support/test_files.h"
 
 namespace {
@@ -46,12 +47,12 @@ struct Tally {
 
 // Solves one period model both ways and compares. `warm`: the choice of the last optimal direct
 // solve of this period, used as incumbent and replaced by this solve's.
-void crossCheck(ModelTexts& texts, int period, const PlanRow& row, DirectChoice& warm,
-                Tally& tally) {
+void crossCheck(MilpSession& session, ModelTexts& texts, int period, const PlanRow& row,
+                DirectChoice& warm, Tally& tally) {
   SCOPED_TRACE("period " + std::to_string(period) + ", row " + rowText(row));
   const Instance& data = texts.instance();
   const std::string text = periodModelOf(texts, period, row);
-  const MilpAnswer milp = solveWithMilp(text);
+  const MilpAnswer milp = solveWithMilp(session, text);
   ASSERT_TRUE(milp.ran) << milp.warning;
   const PeriodProblem problem = periodProblem(data, period, row);
   const DirectResult cold = solvePeriodDirect(problem);
@@ -98,8 +99,9 @@ void crossCheckPeriod(ModelTexts& texts, int period, uint32_t rowSeed, int permu
                       int repeating, Tally& tally) {
   std::mt19937 random(rowSeed);
   DirectChoice warm;
+  MilpSession session;  // the rows of one period share its constraint block
   for (const PlanRow& row : randomRows(random, texts.instance().machines, permutations, repeating))
-    crossCheck(texts, period, row, warm, tally);
+    crossCheck(session, texts, period, row, warm, tally);
 }
 
 // The rows of period `period` of the instance of seed `seed` come from this seed.
@@ -346,11 +348,13 @@ TEST_P(OtherSizes, DirectOptimumIsTheOptimumOfTheWrittenModel) {
   std::mt19937 random(rowSeedOf(c.seed, c.period));
   DirectChoice warm;
   int optimal = 0;
+  StandInSession solver;
   for (const PlanRow& row : randomRows(random, data.machines, 4, 2)) {
     SCOPED_TRACE("row " + rowText(row));
     const LayoutPlan plan(static_cast<size_t>(data.periods), row);
-    const SolveOutcome milp = solveModelFile(
-        [&] { return writePeriodModel(texts, plan, buildPlacementMatrix(plan), c.period); });
+    const SolveOutcome milp = solveModelFile(solver, [&] {
+      return writePeriodModel(texts, plan, buildPlacementMatrix(plan), c.period);
+    });
     ASSERT_EQ(milp.run, SolveRun::ran) << milp.message;
     const LpModel written = parsedModel(readFile(kModelFileName));
     const PeriodProblem problem = periodProblem(data, c.period, row);

@@ -49,12 +49,12 @@ struct MilpAnswer {
 };
 
 // Solves the model as the program's solver does (its own presolve; warm when a model of the
-// same constraint block was solved before).
-inline MilpAnswer solveWithMilp(const std::string& text) {
+// same constraint block was solved before in `session`).
+inline MilpAnswer solveWithMilp(MilpSession& session, const std::string& text) {
   const LpModel model = parsedModel(text);
   const ModelKey block =
       modelKey(text.data() + model.objectiveEnd, text.size() - model.objectiveEnd);
-  const std::shared_ptr<SolveResult> result = solveLpModel(model, true, false, &block);
+  const std::shared_ptr<SolveResult> result = solveLpModel(session, model, true, false, &block);
   MilpAnswer answer;
   answer.ran = result->mipoptStatus == 0;
   answer.solved = result->hasSolution;

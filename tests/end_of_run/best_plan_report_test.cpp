@@ -144,8 +144,8 @@ TEST_F(ReportTest, SolverCallsInOrderOnTheThreePeriodModel) {
 // whatever the sizes: here 2 machines, 3 products and 2 periods.
 TEST_F(ReportTest, EveryMemberOfAnInstanceOfOtherSizesIsLookedUpOnce) {
   const Instance small = makeInstance(2, 3, 2);
-  Evaluation smallEvaluation(small);
-  resetFakeSolver();
+  Evaluation smallEvaluation(small, fakeSettings());
+  fakeSolver.reset();
   fakeSolver.answer.objective = 12.0;
   fakeSolver.values = {{"Z(1,0,2,1,1)", 1.0}, {"W(0,1,0,2,0)", 4.0}, {"ZZ(1,2,0)", 2.0}};
   const LayoutPlan plan = {{0, 1}, {1, 0}};
@@ -160,7 +160,7 @@ TEST_F(ReportTest, EveryMemberOfAnInstanceOfOtherSizesIsLookedUpOnce) {
   // 12 Y, 4 US, 72 Z, 8 F, 4 H, 12 ZZ and 72 W.
   const std::vector<std::string> names = reportOrderNames(small);
   ASSERT_EQ(names.size(), 184u);
-  EXPECT_EQ(lookedUpNames(), names);
+  EXPECT_EQ(lookedUpNames(fakeSolver), names);
   ModelTexts texts(small);
   ASSERT_EQ(fakeSolver.modelsRead.size(), 1u);
   EXPECT_EQ(fakeSolver.modelsRead[0],
@@ -228,7 +228,7 @@ TEST_F(ReportTest, WithoutATrustworthySolutionNoVariableIsReported) {
   };
   for (const NoSolutionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    resetFakeSolver();
+    fakeSolver.reset();
     fs::remove_all("model.lp");
     if (c.blockModelFile) blockFile("model.lp");
     fakeSolver.answer = c.answer;
@@ -294,7 +294,7 @@ TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
   };
   for (const FileFailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    resetFakeSolver();
+    fakeSolver.reset();
     fs::remove_all("Best_results.xls");
     writeFile("target.txt", "the target\n");
     fakeSolver.answer.objective = 77.0;

@@ -39,7 +39,7 @@ TEST_F(ReportTest, EndOfRunLinesFinalCostAndExitStatus) {
   };
   for (const EndOfRunCase& c : cases) {
     SCOPED_TRACE(c.name);
-    resetFakeSolver();
+    fakeSolver.reset();
     std::filesystem::remove_all("Best_results.xls");
     if (c.blockReport) blockFile("Best_results.xls");
     fakeSolver.answer.objective = c.objective;

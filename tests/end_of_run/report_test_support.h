@@ -22,11 +22,9 @@ class ReportTest : public ::testing::Test {
     ASSERT_EQ(
         readInstanceFile(std::string(MLAYOUT_FIXTURES) + "/run_small/DATA32_1.txt", instance_),
         ReadStatus::ok);
-    evaluation_ = std::make_unique<Evaluation>(instance_);
-    resetFakeSolver();
+    evaluation_ = std::make_unique<Evaluation>(instance_, fakeSettings());
   }
   void TearDown() override {
-    resetFakeSolver();
     evaluation_.reset();
     scratch_.reset();
   }
@@ -37,12 +35,20 @@ class ReportTest : public ::testing::Test {
     std::filesystem::create_directory(name);
   }
 
+  // Evaluations that solve with the fake.
+  EvaluationSettings fakeSettings() {
+    EvaluationSettings settings;
+    settings.solver = &fakeSolver;
+    return settings;
+  }
+
   Evaluation& evaluation() { return *evaluation_; }
   EvaluationState& state() { return evaluation_->state; }
 
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   std::filesystem::path folder_;
   Instance instance_;
+  FakeSolver fakeSolver;
   std::unique_ptr<Evaluation> evaluation_;
 };
 

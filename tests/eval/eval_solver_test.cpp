@@ -15,7 +15,6 @@
 #include "plan/plan.h"
 #include "solver/solver.h"
 #include "support/captured_output.h"
-#include "support/scoped_solver_cache.h"
 #include "support/test_files.h"
 
 namespace {
@@ -115,9 +114,8 @@ class RealSolver : public ::testing::Test {
     scratch_.reset();
   }
 
-  // Replaces the evaluation by a fresh one of `instance_` made with `settings`. The result cache
-  // belongs to the solver library, which has one for the whole process: the evaluation made
-  // last sets whether it is used.
+  // Replaces the evaluation by a fresh one of `instance_` made with `settings`, with a solver
+  // session of its own.
   void useEvaluation(EvaluationSettings settings) {
     evaluation_.reset();
     evaluation_ = std::make_unique<Evaluation>(instance_, settings);
@@ -130,8 +128,6 @@ class RealSolver : public ::testing::Test {
     return cost;
   }
 
-  // The evaluations made here switch the library's one cache; it is as it was once the test ends.
-  const ScopedSolverCache cacheSetting_;
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path workDir_;
   Instance instance_;
@@ -483,17 +479,17 @@ TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {
     SCOPED_TRACE(c.name);
     useEvaluation(EvaluationSettings{c.cache});
     evaluation_->beginSolvingAhead(3, 3);
-    const SolverStats before = solverStats();
+    const SolverStats before = evaluation_->solver().solverStats();
     evaluation_->solvePlansAhead(group, {});
     const long long ahead = evaluation_->answersAhead();
     EXPECT_EQ(ahead, c.solvedAhead);
-    EXPECT_EQ(solverStats().solved, before.solved);
+    EXPECT_EQ(evaluation_->solver().solverStats().solved, before.solved);
     for (const LayoutPlan& plan : group) {
       const PlanCost cost = costQuietly(plan);
       EXPECT_EQ(err_, "");
       EXPECT_EQ(cost.total, plan == kAheadA ? costA : costB);
     }
-    EXPECT_EQ(solverStats().solved, before.solved);
+    EXPECT_EQ(evaluation_->solver().solverStats().solved, before.solved);
     // Without the cache the evaluations write every model here; with it, the answers come by
     // period and row and only the first model is written. The workers wrote theirs in their
     // own folders.
@@ -513,19 +509,20 @@ TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {
 
 TEST_F(SolvingAhead, ModelsOfLostWorkersAreSolvedByTheEvaluation) {
   const int cost = referenceCost(kAheadC);
-  useEvaluation(EvaluationSettings{true});
+  EvaluationSettings settings;
+  // Every worker ends itself when it is handed its first model.
+  settings.workerTaskLimit = 0;
+  useEvaluation(settings);
   SolverStats before;
   std::string lost;
   {
-    // The test hook: every worker ends itself when it is handed its first model.
-    const ScopedEnvironmentVariable hook("MLAYOUT_TEST_WORKER_TASKS", "0");
     evaluation_->beginSolvingAhead(2, 1);
-    before = solverStats();
+    before = evaluation_->solver().solverStats();
     CapturedOutput captured(Streams::err);
     evaluation_->solvePlansAhead({kAheadC}, {});
     lost = captured.err();
   }
-  EXPECT_EQ(solverStats().ahead, before.ahead);
+  EXPECT_EQ(evaluation_->solver().solverStats().ahead, before.ahead);
   // One line per model: "worker N exited with status 3; its model is solved in this process".
   const std::string line = " exited with status 3; its model is solved in this process\n";
   size_t messages = 0;
@@ -537,7 +534,7 @@ TEST_F(SolvingAhead, ModelsOfLostWorkersAreSolvedByTheEvaluation) {
   const PlanCost solved = costQuietly(kAheadC);
   EXPECT_EQ(err_, "");
   EXPECT_EQ(solved.total, cost);
-  EXPECT_EQ(solverStats().solved - before.solved, 3);
+  EXPECT_EQ(evaluation_->solver().solverStats().solved - before.solved, 3);
   evaluation_->endSolvingAhead();
   EXPECT_TRUE(fs::is_empty(workDir_ / "tmp"));
 }

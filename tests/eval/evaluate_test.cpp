@@ -86,8 +86,11 @@ class PlanEvaluation : public ::testing::Test {
     inWorkDir_ = std::make_unique<ScopedWorkingFolder>(workDir_);
     ASSERT_TRUE(inWorkDir_->entered());
     evaluation_.reset();
-    evaluation_ = std::make_unique<Evaluation>(instance_, EvaluationSettings{cache_});
-    resetFakeSolver();
+    fakeSolver.reset();
+    EvaluationSettings settings;
+    settings.cache = cache_;
+    settings.solver = &fakeSolver;
+    evaluation_ = std::make_unique<Evaluation>(instance_, settings);
   }
 
   EvaluationState& state() { return evaluation_->state; }
@@ -113,6 +116,7 @@ class PlanEvaluation : public ::testing::Test {
 
   Instance instance_;
   bool cache_ = false;
+  FakeSolver fakeSolver;
   std::unique_ptr<Evaluation> evaluation_;
   fs::path tempDir_;
   fs::path workDir_;
@@ -190,7 +194,7 @@ TEST_F(PlanEvaluation, CostIsRearrangementPlusTruncatedOptima) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.objective[0]) + ", " + std::to_string(c.objective[1]) + ", " +
                  std::to_string(c.objective[2]));
-    resetFakeSolver(
+    fakeSolver.reset(
         {objective(c.objective[0]), objective(c.objective[1]), objective(c.objective[2])});
     const PlanCost cost = costCapturing(plan);
     ASSERT_TRUE(cost.complete);
@@ -229,20 +233,20 @@ TEST_F(PlanEvaluation, RearrangementCountsChangesBetweenNeighbouringPeriods) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetFakeSolver();
+    fakeSolver.reset();
     const int cost = evaluateCapturing(c.plan);
     EXPECT_EQ(cost, c.rearrangement);
   }
 }
 
 TEST_F(PlanEvaluation, CountsEveryCallAndEveryLoggedDuration) {
-  resetFakeSolver({{},
-                   failing([](FakeAnswer& p) { p.mipoptStatus = 1; }),
-                   {},
-                   {},
-                   {},
-                   {},
-                   failing([](FakeAnswer& p) { p.readStatus = 1; })});
+  fakeSolver.reset({{},
+                    failing([](FakeAnswer& p) { p.mipoptStatus = 1; }),
+                    {},
+                    {},
+                    {},
+                    {},
+                    failing([](FakeAnswer& p) { p.readStatus = 1; })});
   for (int n = 1; n <= 3; ++n) {
     evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
     EXPECT_EQ(state().evaluationCount, n);
@@ -260,7 +264,7 @@ TEST_F(PlanEvaluation, CountsEveryCallAndEveryLoggedDuration) {
 
 TEST_F(PlanEvaluation, LogsEachDurationToTheTimeLogAndTheConsole) {
   // The second evaluation's solves take at least 60 ms, so its duration is visible.
-  resetFakeSolver({{}, {}, {}, slowSolve(30), {}, slowSolve(30)});
+  fakeSolver.reset({{}, {}, {}, slowSolve(30), {}, slowSolve(30)});
   const LayoutPlan plan = planOf(kIdentity, kIdentity, kIdentity);
   const std::regex timeLines("\n A sinle fitness evaluation = ([0-9]+\\.[0-9]{3}) seconds\n");
   std::smatch console;
@@ -288,15 +292,15 @@ TEST_F(PlanEvaluation, KeepsTheFirstOfEqualBestPlans) {
   const LayoutPlan first = planOf(kIdentity, kIdentity, kIdentity);
   const LayoutPlan equal = planOf({5, 4, 3, 2, 1, 0}, {5, 4, 3, 2, 1, 0}, {5, 4, 3, 2, 1, 0});
   const LayoutPlan better = planOf({2, 1, 0, 3, 4, 5}, {2, 1, 0, 3, 4, 5}, {2, 1, 0, 3, 4, 5});
-  resetFakeSolver({objective(10),
-                   objective(20),
-                   objective(30),
-                   objective(30),
-                   objective(20),
-                   objective(10),
-                   objective(59.9),
-                   {},
-                   {}});
+  fakeSolver.reset({objective(10),
+                    objective(20),
+                    objective(30),
+                    objective(30),
+                    objective(20),
+                    objective(10),
+                    objective(59.9),
+                    {},
+                    {}});
 
   EXPECT_EQ(evaluateCapturing(first), 60);
   EXPECT_EQ(state().bestEverCost, 60);
@@ -357,7 +361,7 @@ TEST_F(PlanEvaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
     SCOPED_TRACE(c.name);
     startFresh(c.name);
     const std::vector<FakeAnswer> script = {objective(1), c.period1, objective(2)};
-    resetFakeSolver(script);
+    fakeSolver.reset(script);
     const int cost = evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity));
     EXPECT_EQ(cost, kMaxCost);
     EXPECT_EQ(state().evaluationCount, 1);
@@ -378,7 +382,7 @@ TEST_F(PlanEvaluation, APeriodWithoutObjectiveMakesThePlanCostTheLargestCost) {
     EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), static_cast<long>(c.messages.size()))
         << err_;
 
-    resetFakeSolver(script);
+    fakeSolver.reset(script);
     const PlanCost detail = costCapturing(planOf(kIdentity, kIdentity, kIdentity));
     EXPECT_FALSE(detail.complete);
     EXPECT_TRUE(detail.solved[0]);
@@ -423,13 +427,13 @@ TEST_F(PlanEvaluation, AModelThatCannotBeWrittenIsNeverRead) {
     EXPECT_FALSE(fs::exists(workDir_ / "Fitness_Time.xls"));
 
     // Every later evaluation gives up at once.
-    resetFakeSolver();
+    fakeSolver.reset();
     EXPECT_EQ(evaluateCapturing(plan), kMaxCost);
     EXPECT_TRUE(fakeSolver.calls.empty());
     EXPECT_EQ(err_, "");
     EXPECT_EQ(state().evaluationCount, 1);
 
-    resetFakeSolver();
+    fakeSolver.reset();
     const PlanCost detail = costCapturing(plan);
     EXPECT_TRUE(detail.modelNotWritten);
     EXPECT_FALSE(detail.complete);
@@ -460,7 +464,7 @@ TEST_F(PlanEvaluation, ATimeLogThatCannotBeWrittenKeepsTheCostAndTheBestAndStops
     SCOPED_TRACE(c.name);
     startFresh(c.name);
     c.prepare(workDir_ / "Fitness_Time.xls");
-    resetFakeSolver({objective(4), objective(5), objective(6)});
+    fakeSolver.reset({objective(4), objective(5), objective(6)});
     const LayoutPlan plan = planOf({1, 0, 2, 3, 4, 5}, kIdentity, kIdentity);
     EXPECT_EQ(evaluateCapturing(plan), 52 + 56 + 15);
     EXPECT_EQ(err_, std::string("Yazma Hatasi\nFitness_Time.xls: cannot append to the result "
@@ -503,14 +507,14 @@ TEST_F(PlanEvaluation, LargeOptimaSaturateAtTheLargestCost) {
   const LayoutPlan plan = planOf(kIdentity, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.objective[0]));
-    resetFakeSolver(
+    fakeSolver.reset(
         {objective(c.objective[0]), objective(c.objective[1]), objective(c.objective[2])});
     const PlanCost cost = costCapturing(plan);
     EXPECT_TRUE(cost.complete);
     for (int s = 0; s < instance_.periods; ++s) EXPECT_EQ(cost.period[s], c.periods[s]);
     EXPECT_EQ(cost.total, c.total);
   }
-  resetFakeSolver({objective(inf), {}, {}});
+  fakeSolver.reset({objective(inf), {}, {}});
   EXPECT_EQ(costCapturing(plan).total, kMaxCost);
 }
 
@@ -531,7 +535,7 @@ TEST_F(PlanEvaluation, LargeRearrangementCostsSaturateAtTheLargestCost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetFakeSolver({objective(100), objective(0), objective(0)});
+    fakeSolver.reset({objective(100), objective(0), objective(0)});
     const PlanCost cost = costCapturing(c.plan);
     EXPECT_EQ(cost.rearrangement, c.rearrangement);
     const long long expected = static_cast<long long>(c.rearrangement) + 100;
@@ -540,7 +544,7 @@ TEST_F(PlanEvaluation, LargeRearrangementCostsSaturateAtTheLargestCost) {
 }
 
 TEST_F(PlanEvaluation, CostingAPlanLeavesTheRunStateAlone) {
-  resetFakeSolver({objective(1), objective(2), objective(3)});
+  fakeSolver.reset({objective(1), objective(2), objective(3)});
   const PlanCost cost = costCapturing(planOf(kIdentity, kIdentity, kIdentity));
   EXPECT_EQ(cost.total, 6);
   EXPECT_EQ(out_, "");
@@ -557,7 +561,8 @@ TEST_F(PlanEvaluation, AnInstanceOfOtherSizesIsCostedOverItsOwnPeriods) {
   instance_.rearrangementCost = {1, 2, 4, 8};
   startFresh("other sizes");
   EXPECT_EQ(state().bestEverPlan, zeroPlan(4, 5));
-  resetFakeSolver({objective(10.5), objective(20), objective(30), objective(40), objective(50.25)});
+  fakeSolver.reset(
+      {objective(10.5), objective(20), objective(30), objective(40), objective(50.25)});
   // Locations 0 and 1 change into period 1 and back into period 2; locations 2 and 3 into
   // period 4.
   const LayoutPlan plan = {{0, 1, 2, 3}, {1, 0, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 3, 2}};
@@ -576,7 +581,7 @@ TEST_F(PlanEvaluation, AnInstanceOfOtherSizesIsCostedOverItsOwnPeriods) {
             "Alg_Best Sequence =\n"
             "0\t1\t2\t3\t\n1\t0\t2\t3\t\n0\t1\t2\t3\t\n0\t1\t2\t3\t\n0\t1\t3\t2\t\n\n");
 
-  resetFakeSolver({objective(1), objective(2), objective(3), objective(4), objective(5)});
+  fakeSolver.reset({objective(1), objective(2), objective(3), objective(4), objective(5)});
   const PlanCost cost = costCapturing(plan);
   EXPECT_TRUE(cost.complete);
   EXPECT_EQ(cost.rearrangement, 18);
@@ -616,6 +621,31 @@ TEST_F(PlanEvaluation, APlanThatDoesNotFitTheInstanceIsNotSolved) {
     EXPECT_EQ(detail.total, kMaxCost);
     EXPECT_FALSE(detail.complete);
     EXPECT_EQ(detail.period.size(), 3u);
+    EXPECT_TRUE(fakeSolver.calls.empty());
+  }
+}
+
+// The evaluation solves in the session it is handed, and sets that session's result cache as
+// its own setting says; a second evaluation with its own session leaves the first one's alone.
+TEST_F(PlanEvaluation, SolvesInTheSessionItIsHandedWithItsCacheSetting) {
+  for (bool cache : {true, false}) {
+    SCOPED_TRACE(cache ? "cache on" : "cache off");
+    FakeSolver handed;
+    handed.solverSetCacheEnabled(!cache);
+    EvaluationSettings settings;
+    settings.cache = cache;
+    settings.solver = &handed;
+    Evaluation evaluation(instance_, settings);
+    EXPECT_EQ(&evaluation.solver(), &handed);
+    EXPECT_EQ(handed.solverCacheEnabled(), cache);
+    const Evaluation ownSession(instance_, EvaluationSettings{!cache});
+    EXPECT_NE(&ownSession.solver(), &handed);
+    EXPECT_EQ(ownSession.solver().solverCacheEnabled(), !cache);
+    EXPECT_EQ(handed.solverCacheEnabled(), cache);
+
+    CapturedOutput quiet;
+    evaluation.costPlan(planOf(kIdentity, kIdentity, kIdentity));
+    EXPECT_EQ(handed.calls, repeated(successfulSolveCalls(), 3));
     EXPECT_TRUE(fakeSolver.calls.empty());
   }
 }

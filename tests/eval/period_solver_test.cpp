@@ -14,6 +14,7 @@
 #include "eval/period_solver.h"
 #include "model/model_writer.h"
 #include "plan/plan.h"
+#include "solver/solver_session.h"
 #include "support/test_files.h"
 
 namespace {
@@ -57,6 +58,7 @@ TEST(EvaluatorTable, NamesAreReadBackAndTheFirstIsTheDefault) {
 TEST(PeriodSolvers, EveryWayGivesTheSameOptimum) {
   const Instance data = readFixture(MLAYOUT_EXAMPLE);
   ModelTexts texts(data);
+  StandInSession session;
   ScratchWorkingFolder folder("period-solvers");
   ASSERT_FALSE(folder.path().empty());
 
@@ -66,13 +68,14 @@ TEST(PeriodSolvers, EveryWayGivesTheSameOptimum) {
     bool readsModelFiles;
   };
   std::vector<Way> ways;
-  ways.push_back({"MILP", makeMilpSolver(texts, nullptr), true});
+  ways.push_back({"MILP", makeMilpSolver(texts, session, nullptr), true});
   ways.push_back({"direct search", makeDirectSolver(data, {}), false});
-  ways.push_back({"direct then MILP", makeDirectThenMilpSolver(data, texts, {}), false});
+  ways.push_back({"direct then MILP", makeDirectThenMilpSolver(data, texts, session, {}), false});
   for (const std::string& name : Evaluator::names()) {
     Evaluator evaluator;
     ASSERT_TRUE(Evaluator::parse(name, evaluator));
-    ways.push_back({evaluator.name(), evaluator.makeSolver(data, texts, {}), name == "milp"});
+    ways.push_back(
+        {evaluator.name(), evaluator.makeSolver(data, texts, session, {}), name == "milp"});
   }
 
   const std::vector<PlanRow> rows = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 0, 4, 1, 5, 3}};
@@ -103,6 +106,7 @@ TEST(PeriodSolvers, EveryWayGivesTheSameOptimum) {
 TEST(PeriodSolvers, TheMilpSettlesWhatTheDirectSearchLeavesOpen) {
   const Instance data = readFixture(MLAYOUT_EXAMPLE);
   ModelTexts texts(data);
+  StandInSession session;
   ScratchWorkingFolder folder("period-solvers");
   ASSERT_FALSE(folder.path().empty());
   PeriodSolverSettings cutShort;
@@ -115,15 +119,16 @@ TEST(PeriodSolvers, TheMilpSettlesWhatTheDirectSearchLeavesOpen) {
   const std::unique_ptr<PeriodSolver> direct = makeDirectSolver(data, cutShort);
   EXPECT_FALSE(direct->solve(model).decided);
 
-  const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, cutShort);
+  const std::unique_ptr<PeriodSolver> both =
+      makeDirectThenMilpSolver(data, texts, session, cutShort);
   const PeriodAnswer answer = both->solve(model);
   ASSERT_TRUE(answer.decided);
   ASSERT_TRUE(answer.outcome.found) << answer.outcome.message;
-  const PeriodAnswer milp = makeMilpSolver(texts, nullptr)->solve(model);
+  const PeriodAnswer milp = makeMilpSolver(texts, session, nullptr)->solve(model);
   EXPECT_EQ(truncateObjective(answer.outcome.objective), truncateObjective(milp.outcome.objective));
   EXPECT_EQ(both->statsLine().rfind("direct stats: solved 0 handed to the MILP 1 seconds ", 0), 0u)
       << both->statsLine();
-  EXPECT_EQ(makeMilpSolver(texts, nullptr)->statsLine(), "");
+  EXPECT_EQ(makeMilpSolver(texts, session, nullptr)->statsLine(), "");
 }
 
 // A model without a solution is settled by the direct search as the MILP reports it: the solve
@@ -131,6 +136,7 @@ TEST(PeriodSolvers, TheMilpSettlesWhatTheDirectSearchLeavesOpen) {
 TEST(PeriodSolvers, AModelWithoutSolutionIsSettledWithoutAnObjective) {
   const Instance data = readFixture(std::string(MLAYOUT_FIXTURES) + "/optimum_infeasible.txt");
   ModelTexts texts(data);
+  StandInSession session;
   ScratchWorkingFolder folder("period-solvers");
   ASSERT_FALSE(folder.path().empty());
   PlanRow row(static_cast<size_t>(data.machines));
@@ -142,8 +148,8 @@ TEST(PeriodSolvers, AModelWithoutSolutionIsSettledWithoutAnObjective) {
   for (int period = 0; period < data.periods; ++period) {
     SCOPED_TRACE(period);
     const PeriodModel model{layout, x, period};
-    const PeriodAnswer milp = makeMilpSolver(texts, nullptr)->solve(model);
-    const PeriodAnswer direct = makeDirectThenMilpSolver(data, texts, {})->solve(model);
+    const PeriodAnswer milp = makeMilpSolver(texts, session, nullptr)->solve(model);
+    const PeriodAnswer direct = makeDirectThenMilpSolver(data, texts, session, {})->solve(model);
     ASSERT_TRUE(direct.decided);
     EXPECT_EQ(direct.outcome.run, SolveRun::ran);
     EXPECT_EQ(direct.outcome.found, milp.outcome.found);
@@ -159,14 +165,15 @@ TEST(PeriodSolvers, AModelWithoutSolutionIsSettledWithoutAnObjective) {
 TEST(PeriodSolvers, ValuesAndQuickPartsComeFromTheDirectSearch) {
   const Instance data = readFixture(MLAYOUT_EXAMPLE);
   ModelTexts texts(data);
+  StandInSession session;
   ScratchWorkingFolder folder("period-solvers");
   ASSERT_FALSE(folder.path().empty());
   const LayoutPlan plan = repeatedRow(data, {0, 1, 2, 3, 4, 5});
   const PlacementMatrix x = buildPlacementMatrix(plan);
   const PeriodModel model{plan, x, 1};
 
-  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts, nullptr);
-  const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, {});
+  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts, session, nullptr);
+  const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, session, {});
   EXPECT_EQ(milp->quickPart(), nullptr);
   ASSERT_NE(both->quickPart(), nullptr);
   EXPECT_TRUE(both->quickPart()->solve(model).decided);
@@ -192,10 +199,11 @@ TEST(PeriodSolvers, ValuesAndQuickPartsComeFromTheDirectSearch) {
 TEST(PeriodSolvers, TheLowerBoundHoldsBelowTheOptimum) {
   const Instance data = readFixture(MLAYOUT_EXAMPLE);
   ModelTexts texts(data);
+  StandInSession session;
   ScratchWorkingFolder folder("period-solvers");
   ASSERT_FALSE(folder.path().empty());
-  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts, nullptr);
-  const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, {});
+  const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts, session, nullptr);
+  const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, session, {});
   const std::vector<PlanRow> rows = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 3, 5, 0, 2, 4}};
   int positive = 0;
   for (const PlanRow& row : rows) {
@@ -296,8 +304,9 @@ TEST(PeriodSolvers, TheMilpsNoSolutionWithLargeNumbersIsDecidedByItsCheck) {
     SCOPED_TRACE(c.name);
     const Instance data = nearIntLimit(c.feasible);
     ModelTexts texts(data);
+    StandInSession session;
     const std::unique_ptr<PeriodSolver> milp =
-        makeMilpSolver(texts, c.checked ? makeDirectSolver(data, {}) : nullptr);
+        makeMilpSolver(texts, session, c.checked ? makeDirectSolver(data, {}) : nullptr);
     const LayoutPlan plan = repeatedRow(data, {0, 1, 2, 3});
     const PlacementMatrix x = buildPlacementMatrix(plan);
     const PeriodAnswer answer = milp->solve(PeriodModel{plan, x, 0});

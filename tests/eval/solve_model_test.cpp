@@ -23,12 +23,13 @@ class SolveModelFile : public ::testing::Test {
     scratch_ = std::make_unique<ScratchWorkingFolder>("mlayout-solve");
     folder_ = scratch_->path();
     ASSERT_FALSE(folder_.empty());
-    resetFakeSolver();
+    fakeSolver.reset();
   }
   void TearDown() override { scratch_.reset(); }
 
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path folder_;
+  FakeSolver fakeSolver;
 };
 
 bool writeSmallModel() {
@@ -56,7 +57,7 @@ TEST_F(SolveModelFile, AReaderOfTheSolutionComesBeforeTheObjectiveAndTheOptimisa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetFakeSolver();
+    fakeSolver.reset();
     fakeSolver.answer = answerWithObjective(42.5);
     fakeSolver.answer.mipoptStatus = c.mipoptStatus;
     fakeSolver.values = {{"x", 3.0}};
@@ -66,13 +67,14 @@ TEST_F(SolveModelFile, AReaderOfTheSolutionComesBeforeTheObjectiveAndTheOptimisa
     size_t callsBeforeReader = 0;
 
     CapturedOutput captured(Streams::err);
-    const SolveOutcome result = solveModelFile(writeSmallModel, [&](SolvedModel& model) {
-      callsBeforeReader = fakeSolver.calls.size();
-      valueSeen = model.columnValue("x");
-      missingSeen = model.columnValue("y");
-      std::fputs("reader\n", stderr);
-      return c.readerGoesOn;
-    });
+    const SolveOutcome result =
+        solveModelFile(fakeSolver, writeSmallModel, [&](SolvedModel& model) {
+          callsBeforeReader = fakeSolver.calls.size();
+          valueSeen = model.columnValue("x");
+          missingSeen = model.columnValue("y");
+          std::fputs("reader\n", stderr);
+          return c.readerGoesOn;
+        });
     const std::string errors = captured.err();
 
     EXPECT_EQ(errors, c.errors);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "io/io.h"
 
@@ -44,6 +45,22 @@ TEST(ReportError, KeepsTheOrderOfOutputAndErrorsAndEndsTheLine) {
     std::printf("after\n");
   });
   EXPECT_EQ(text, "before\nDATA32_1.txt: row 7: what\nafter\n");
+}
+
+TEST(RowNoteText, GivesTheFirstEightMachineNumbersOfARow) {
+  const struct {
+    std::vector<int> row;
+    const char* expected;
+  } cases[] = {
+      {{}, ""},
+      {{3}, "3"},
+      {{1, 2, 3, 4, 5, 7, 0, 0}, "1 2 3 4 5 7 0 0"},
+      {{20, 12, 1, 9, 24, 0, 27, 25, 21, 29}, "20 12 1 9 24 0 27 25 ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(rowNoteText(c.row), c.expected);
+  }
 }
 
 }  // namespace

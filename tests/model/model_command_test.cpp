@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,84 @@ TEST_F(ModelCommand, ModelThatCannotBeWrittenEndsTheRun) {
   const ProgramRun result = run({"--period", "0", kPlan});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("model.lp: cannot create the model file: ", 0), 0u) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The MILP's period model grows as N^2 x P^2: from 28 machines x 28 products on it is refused
+// before anything is written, by the commands that write or solve it, with the sizes, the
+// figures and where to turn; the smaller sizes are not.
+TEST(MilpModelReach, SizesBeyondItAreRefusedBeforeAnyFileIsWritten) {
+  const fs::path root = makeScratchFolder("milp_model_reach");
+  ASSERT_FALSE(root.empty());
+  const struct {
+    int machines;
+    int periods;
+    const char* command;  // before --data
+    bool plan;            // a plan of the sizes follows
+    const char* refusal;  // nullptr: not refused
+  } cases[] = {
+      {28, 1, "cost --evaluator milp", true,
+       "mlayout cost: the MILP's model of one period of 28 machines x 28 products is about 132 MB "
+       "of model.lp (at most 128 MB) and 793 MB of memory to solve: use --evaluator direct"},
+      {40, 2, "cost --evaluator milp", true,
+       "mlayout cost: the MILP's model of one period of 40 machines x 40 products is about 550 MB "
+       "of model.lp (at most 128 MB) and 3.3 GB of memory to solve: use --evaluator direct"},
+      {40, 1, "model", true,
+       "mlayout model: the MILP's model of one period of 40 machines x 40 products is about 550 "
+       "MB of model.lp (at most 128 MB) and 3.3 GB of memory to solve"},
+      {40, 1, "model --period 0", true,
+       "mlayout model: the MILP's model of one period of 40 machines x 40 products is about 550 "
+       "MB of model.lp (at most 128 MB) and 3.3 GB of memory to solve"},
+      {40, 1, "--seed 1 --evaluator milp", false,
+       "mlayout: the MILP's model of one period of 40 machines x 40 products is about 550 MB of "
+       "model.lp (at most 128 MB) and 3.3 GB of memory to solve: use --evaluator direct"},
+      // Within reach: written as before.
+      {8, 4, "model --period 3", true, nullptr},
+      {15, 1, "model", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string sizes = std::to_string(c.machines) + "x" + std::to_string(c.periods);
+    SCOPED_TRACE(sizes + " " + c.command);
+    const fs::path data = root / (sizes + ".txt");
+    if (!fs::exists(data)) {
+      const ProgramRun generated = runInFolder(
+          root,
+          shellQuoted(MLAYOUT_BINARY) + " generate --machines " + std::to_string(c.machines) +
+              " --products " + std::to_string(c.machines) + " --periods " +
+              std::to_string(c.periods) + " --seed 1 --out " + shellQuoted(data.string()),
+          "generate-out.txt", "generate-err.txt");
+      ASSERT_EQ(generated.status, 0) << generated.err;
+    }
+    std::string plan;
+    for (int s = 0; c.plan && s < c.periods; ++s)
+      for (int m = 0; m < c.machines; ++m) plan += " " + std::to_string(m);
+    const fs::path work = root / "work";
+    fs::create_directory(work);
+    const ProgramRun result = runInFolder(work,
+                                          shellQuoted(MLAYOUT_BINARY) + " " + c.command +
+                                              " --data " + shellQuoted(data.string()) + plan,
+                                          root / "out.txt", root / "err.txt");
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_TRUE(fs::exists(work / "model.lp"));
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, std::string(c.refusal) + "\n");
+      EXPECT_EQ(result.out, "");
+      // Nothing but the folder's lock.
+      std::vector<std::string> left;
+      for (const fs::directory_entry& entry : fs::directory_iterator(work))
+        left.push_back(entry.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{".mlayout.lock"});
+    }
+    fs::remove_all(work);
+  }
+  removeScratchFolder(root);
 }
 
 }  // namespace

@@ -108,23 +108,51 @@ TEST_F(OptimumCommandTest, OptimumNearTheIntLimitIsFoundByBothEvaluators) {
 }
 
 TEST_F(OptimumCommandTest, InstanceTooLargeForAnOptimumIsRefusedBeforeAnyWork) {
-  // Nine machines: 9! rows per period, too many steps between the rows of two periods.
-  const fs::path data = root_ / "nine.txt";
-  const ProgramRun generated =
-      runInFolder(root_,
-                  shellQuoted(MLAYOUT_BINARY) +
-                      " generate --machines 9 --products 4 --periods 3 --seed 1 --out " +
-                      shellQuoted(data.string()),
-                  "generate-out.txt", "generate-err.txt");
-  ASSERT_EQ(generated.status, 0) << generated.err;
-  const ProgramRun result = run({"--data", data.string()});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "mlayout optimum: 362880 rows per period make 1088640 period models (at most "
-            "2000000) and 2.63e+11 steps from a row to the next (at most 2e+10): more than a few "
-            "minutes\n");
-  expectNoLeftovers();
+  const struct {
+    int machines;
+    int periods;
+    const char* counts;  // the refusal up to "(at most 2e+10)"
+  } cases[] = {
+      // 9! rows per period, too many steps between the rows of two periods.
+      {9, 3,
+       "362880 rows per period make 1088640 period models (at most 2000000) and 2.63e+11 steps "
+       "from a row to the next"},
+      // One period: no steps, too many period models.
+      {10, 1,
+       "3628800 rows per period make 3628800 period models (at most 2000000) and 0 steps from a "
+       "row to the next"},
+      // N! past 64 bits: refused like the others, with counts that do not wrap round.
+      {21, 1,
+       "5.11e+19 rows per period make 5.11e+19 period models (at most 2000000) and 0 steps from "
+       "a row to the next"},
+      {22, 3,
+       "1.12e+21 rows per period make 3.37e+21 period models (at most 2000000) and 2.53e+42 "
+       "steps from a row to the next"},
+      {40, 1,
+       "8.16e+47 rows per period make 8.16e+47 period models (at most 2000000) and 0 steps from "
+       "a row to the next"},
+      {40, 24,
+       "8.16e+47 rows per period make 1.96e+49 period models (at most 2000000) and 1.53e+97 "
+       "steps from a row to the next"},
+  };
+  for (const auto& c : cases) {
+    const std::string sizes = std::to_string(c.machines) + "x" + std::to_string(c.periods);
+    SCOPED_TRACE(sizes);
+    const fs::path data = root_ / (sizes + ".txt");
+    const ProgramRun generated =
+        runInFolder(root_,
+                    shellQuoted(MLAYOUT_BINARY) + " generate --machines " +
+                        std::to_string(c.machines) + " --products 4 --periods " +
+                        std::to_string(c.periods) + " --seed 1 --out " + shellQuoted(data.string()),
+                    "generate-out.txt", "generate-err.txt");
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    const ProgramRun result = run({"--data", data.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("mlayout optimum: ") + c.counts +
+                              " (at most 2e+10): more than a few minutes\n");
+    expectNoLeftovers();
+  }
 }
 
 TEST_F(OptimumCommandTest, BadArgumentsAreUsageErrorsAndMissingDataEndsWithStatusOne) {

@@ -54,13 +54,10 @@ class PeriodTableTest : public ::testing::Test {
     inWork_ = std::make_unique<ScopedWorkingFolder>(root_ / "work");
     ASSERT_TRUE(inWork_->entered());
     tmpdir_ = std::make_unique<ScopedEnvironmentVariable>("TMPDIR", (root_ / "tmp").string());
-    resetFakeSolver();
-    fakeSolver.answer.hashed = true;
-    fakeSolver.recording = false;
+    useHashedAnswers(fakeSolver);
   }
 
   void TearDown() override {
-    resetFakeSolver();
     tmpdir_.reset();
     inWork_.reset();
     removeScratchFolder(root_);
@@ -72,13 +69,22 @@ class PeriodTableTest : public ::testing::Test {
     EXPECT_TRUE(fs::is_empty(root_ / "work"));
   }
 
+  // A fake whose every model's objective is a hash of its file, recording nothing.
+  static void useHashedAnswers(FakeSolver& fake) {
+    fake.answer.hashed = true;
+    fake.recording = false;
+  }
+
   // The table of one worker, computed once for the tests that pick values from it.
   static const PeriodCostTable& referenceTable() {
     static PeriodCostTable table;
     static bool computed = false;
     if (!computed) {
+      FakeSolver fake;
+      useHashedAnswers(fake);
       TableFailure failure;
-      EXPECT_EQ(computePeriodCostTable(example_, 1, nullptr, table, failure), TableStatus::ok)
+      EXPECT_EQ(computePeriodCostTable(example_, 1, nullptr, table, failure, Evaluator(), &fake),
+                TableStatus::ok)
           << failure.message;
       computed = true;
     }
@@ -103,6 +109,7 @@ class PeriodTableTest : public ::testing::Test {
   fs::path root_;
   std::unique_ptr<ScopedWorkingFolder> inWork_;
   std::unique_ptr<ScopedEnvironmentVariable> tmpdir_;
+  FakeSolver fakeSolver;
 };
 
 Instance PeriodTableTest::example_;
@@ -121,7 +128,7 @@ TEST_F(PeriodTableTest, TableIsTheSameForOneAndFourWorkersAndHoldsEachRowsPeriod
         EXPECT_EQ(total, kPermutationRows * kDesignPeriods);
         reported.push_back(done);
       },
-      parallel, failure);
+      parallel, failure, Evaluator(), &fakeSolver);
   ASSERT_EQ(status, TableStatus::ok) << failure.message;
   expectNoLeftovers();
 
@@ -161,7 +168,8 @@ TEST_F(PeriodTableTest, TableOfAnInstanceOfOtherSizesHasItsRowsAndPeriods) {
     TableFailure failure;
     int lastTotal = 0;
     ASSERT_EQ(computePeriodCostTable(
-                  data, jobs, [&lastTotal](int, int total) { lastTotal = total; }, table, failure),
+                  data, jobs, [&lastTotal](int, int total) { lastTotal = total; }, table, failure,
+                  Evaluator(), &fakeSolver),
               TableStatus::ok)
         << failure.message;
     EXPECT_EQ(lastTotal, 24 * 5);
@@ -193,8 +201,9 @@ TEST_F(PeriodTableTest, FirstUnsolvedModelIsReportedWhateverTheNumberOfWorkers) 
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     PeriodCostTable table;
     TableFailure failure;
-    EXPECT_EQ(computePeriodCostTable(example_, jobs, nullptr, table, failure),
-              TableStatus::unsolved);
+    EXPECT_EQ(
+        computePeriodCostTable(example_, jobs, nullptr, table, failure, Evaluator(), &fakeSolver),
+        TableStatus::unsolved);
     EXPECT_EQ(failure.period, period);
     EXPECT_EQ(failure.rowIndex, rowIndex);
     EXPECT_EQ(failure.solve.run, SolveRun::ran);
@@ -211,7 +220,8 @@ TEST_F(PeriodTableTest, WorkerThatDiesIsReportedWithTheModelItHeld) {
   fakeSolver.killOnValue = killValue;
   PeriodCostTable table;
   TableFailure failure;
-  EXPECT_EQ(computePeriodCostTable(example_, 3, nullptr, table, failure), TableStatus::workerDied);
+  EXPECT_EQ(computePeriodCostTable(example_, 3, nullptr, table, failure, Evaluator(), &fakeSolver),
+            TableStatus::workerDied);
   // The model named is one of those that kill the worker.
   ASSERT_GE(failure.period, 0);
   ASSERT_GE(failure.rowIndex, 0);

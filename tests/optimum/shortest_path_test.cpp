@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -149,6 +150,36 @@ TEST(BestPlanFromTable, MatchesExhaustiveSearchOnSmallTablesWithManyTies) {
   }
 }
 
+TEST(BestPlanFromTable, ReportsEachRowComparedWithTheNextPeriodAndGivesTheSamePlan) {
+  const std::vector<int32_t> rearrangement = {1, 2, 4, 8, 16, 32};
+  const struct {
+    std::vector<std::vector<int32_t>> cost;
+    long long total;  // rows x (periods - 1)
+  } cases[] = {
+      {{{10, 40, 40}, {60, 20, 45}, {50, 50, 10}}, 6},
+      {{{10, 40, 40}, {60, 20, 45}}, 3},
+      {{{10, 40, 40}}, 0},  // one period: nothing to compare
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    const PeriodCostTable table = tableOf({kRowA, kRowB, kRowC}, c.cost);
+    std::vector<long long> done;
+    OptimumPlan reported;
+    ASSERT_TRUE(bestPlanFromTable(table, rearrangement, reported,
+                                  [&done, &c](long long rows, long long total) {
+                                    EXPECT_EQ(total, c.total);
+                                    done.push_back(rows);
+                                  }));
+    std::vector<long long> expected;
+    for (long long n = 1; n <= c.total; ++n) expected.push_back(n);
+    EXPECT_EQ(done, expected);
+    OptimumPlan silent;
+    ASSERT_TRUE(bestPlanFromTable(table, rearrangement, silent));
+    EXPECT_EQ(reported.plan, silent.plan);
+    EXPECT_EQ(reported.total, silent.total);
+  }
+}
+
 TEST(BestPlanFromTable, RejectsAnEmptyOrInconsistentTable) {
   const std::vector<int32_t> rearrangement = {1, 1, 1, 1, 1, 1};
   OptimumPlan best;
@@ -164,8 +195,8 @@ TEST(OptimumWork, CountsRowsModelsAndStepsAndRefusesWhatTakesMoreThanMinutes) {
   const struct {
     int machines;
     int periods;
-    long long rows;
-    long long periodModels;
+    long double rows;
+    long double periodModels;
     long double transitionSteps;
     const char* refusal;  // nullptr: within reach
   } cases[] = {
@@ -181,14 +212,39 @@ TEST(OptimumWork, CountsRowsModelsAndStepsAndRefusesWhatTakesMoreThanMinutes) {
       {10, 1, 3628800, 3628800, 0.0L,
        "3628800 rows per period make 3628800 period models (at most 2000000) and 0 steps from a "
        "row to the next (at most 2e+10): more than a few minutes"},
+      // 20! is the last count of rows below 2^63, written out in full.
+      {20, 1, 2432902008176640000.0L, 2432902008176640000.0L, 0.0L,
+       "2432902008176640000 rows per period make 2432902008176640000 period models (at most "
+       "2000000) and 0 steps from a row to the next (at most 2e+10): more than a few minutes"},
+      // From 21 machines on N! is past the range of a 64-bit count; still refused, never wrapped
+      // round to a small or negative count.
+      {21, 1, 51090942171709440000.0L, 51090942171709440000.0L, 0.0L,
+       "5.11e+19 rows per period make 5.11e+19 period models (at most 2000000) and 0 steps from "
+       "a row to the next (at most 2e+10): more than a few minutes"},
+      {22, 3, 1124000727777607680000.0L, 3372002183332823040000.0L, 2.5267552720e42L,
+       "1.12e+21 rows per period make 3.37e+21 period models (at most 2000000) and 2.53e+42 "
+       "steps from a row to the next (at most 2e+10): more than a few minutes"},
+      {40, 1, 8.15915283247897734e47L, 8.15915283247897734e47L, 0.0L,
+       "8.16e+47 rows per period make 8.16e+47 period models (at most 2000000) and 0 steps from "
+       "a row to the next (at most 2e+10): more than a few minutes"},
+      {40, 24, 8.15915283247897734e47L, 1.95819667979495456e49L, 1.5311e97L,
+       "8.16e+47 rows per period make 1.96e+49 period models (at most 2000000) and 1.53e+97 "
+       "steps from a row to the next (at most 2e+10): more than a few minutes"},
+  };
+  // Exact below 2^64; beyond, within the rounding of the products (and of the figures above).
+  const auto expectCount = [](long double count, long double expected) {
+    if (expected < 0x1p64L)
+      EXPECT_EQ(count, expected);
+    else
+      EXPECT_LE(std::fabs(count - expected), expected * 1e-4L) << static_cast<double>(count);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.machines) + " machines, " + std::to_string(c.periods) +
                  " periods");
     const OptimumWork work = optimumWork(makeInstance(c.machines, 1, c.periods));
-    EXPECT_EQ(work.rows, c.rows);
-    EXPECT_EQ(work.periodModels, c.periodModels);
-    EXPECT_EQ(work.transitionSteps, c.transitionSteps);
+    expectCount(work.rows, c.rows);
+    expectCount(work.periodModels, c.periodModels);
+    expectCount(work.transitionSteps, c.transitionSteps);
     std::string why;
     EXPECT_EQ(optimumWithinReach(work, why), c.refusal == nullptr);
     EXPECT_EQ(why, c.refusal == nullptr ? "" : c.refusal);

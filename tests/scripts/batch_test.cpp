@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -354,18 +355,42 @@ TEST_F(BatchTest, HelpAndUsageGiveTheNameItIsCalledBy) {
   EXPECT_EQ(result.err.rfind("usage: mlayout-batch --out DIR", 0), 0u) << result.err;
 }
 
+// The parent of process `pid` (0 when it has ended).
+pid_t parentOf(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  // "PID (NAME) STATE PPID ...": the name may hold blanks and brackets, the last ')' ends it.
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return 0;
+  int parent = 0;
+  char state = 0;
+  return std::sscanf(stat.c_str() + nameEnd + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+}
+
+// The most processes of one run at once in `pids`: a run's process with the workers it started.
+size_t largestRun(const std::vector<pid_t>& pids) {
+  std::map<pid_t, size_t> perRun;
+  for (pid_t pid : pids) {
+    const pid_t parent = parentOf(pid);
+    const bool worker = std::find(pids.begin(), pids.end(), parent) != pids.end();
+    ++perRun[worker ? parent : pid];
+  }
+  size_t largest = 0;
+  for (const auto& run : perRun) largest = std::max(largest, run.second);
+  return largest;
+}
+
 // Each run is one process unless told otherwise: the batch keeps the cores busy with runs, and a
 // worker per core in every run on top of that would oversubscribe them. With --run-jobs N every
-// run has its N workers.
+// run has its N workers. Counted per run: whether the two runs overlap depends on the load.
 TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
   fs::copy_file(kBatchFixtures / "uneven.txt", root_ / "instances" / "uneven.txt");
   struct Case {
     const char* options;
-    size_t processes;  // at most at once: the two runs together
+    size_t runProcesses;  // at most at once in one run
+    size_t processes;     // at most at once: the two runs together
   };
-  // --jobs 2 keeps both runs at once on a machine of two cores too.
-  const Case cases[] = {{"", 2}, {"--run-jobs 2 --jobs 2", 6}};
+  const Case cases[] = {{"", 1, 2}, {"--run-jobs 2 --jobs 2", 3, 6}};
   int batchNumber = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -375,9 +400,12 @@ TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
     const std::string environment = tag + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"";
     std::atomic<bool> done{false};
     size_t peak = 0;
+    size_t runPeak = 0;
     std::thread counter([&] {
       while (!done) {
-        peak = std::max(peak, programProcessesWith(MLAYOUT_BINARY, tag).size());
+        const std::vector<pid_t> pids = programProcessesWith(MLAYOUT_BINARY, tag);
+        peak = std::max(peak, pids.size());
+        runPeak = std::max(runPeak, largestRun(pids));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
     });
@@ -388,7 +416,8 @@ TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
     done = true;
     counter.join();
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(peak, c.processes);
+    EXPECT_EQ(runPeak, c.runProcesses);
+    EXPECT_LE(peak, c.processes);
   }
 }
 

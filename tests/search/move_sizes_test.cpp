@@ -167,7 +167,8 @@ CostFunction firstTrialsImprove(int machines, int improving) {
 
 // An insertion call makes 1 + (N - 1) x (failures + improving trials) evaluations; while none
 // improves, each trial announces its N - 1 candidates with those of the trials after it as
-// spare work. The re-sequencing makes N(N - 1)/2 + 1, whatever the costs.
+// spare work, of at most kMostSpareTrials trials, so that a call's work grows linearly with
+// the failures it takes. The re-sequencing makes N(N - 1)/2 + 1, whatever the costs.
 TEST(MovesAtOtherSizes, EvaluationCountsFollowTheSizes) {
   for (const Sizes& sizes : kSizes) {
     SCOPED_TRACE(sizesName(sizes));
@@ -176,7 +177,7 @@ TEST(MovesAtOtherSizes, EvaluationCountsFollowTheSizes) {
     for (const NamedMove& m : kMoves) {
       if (!m.insertion) continue;
       SCOPED_TRACE(m.name);
-      for (int failures : {1, 2, 6}) {
+      for (int failures : {1, 2, 6, kMostSpareTrials + 1, kMostSpareTrials + 9}) {
         for (int improving : {0, 2}) {
           SCOPED_TRACE(std::to_string(failures) + " failures, " + std::to_string(improving) +
                        " improving trials");
@@ -197,7 +198,10 @@ TEST(MovesAtOtherSizes, EvaluationCountsFollowTheSizes) {
             SCOPED_TRACE("trial " + std::to_string(trial));
             const AnnouncedGroup& group = groups[static_cast<size_t>(trial)];
             EXPECT_EQ(static_cast<int>(group.plans.size()), n - 1);
-            EXPECT_EQ(static_cast<int>(group.spare.size()), (n - 1) * (failures - trial));
+            EXPECT_EQ(static_cast<int>(group.spare.size()),
+                      (n - 1) * std::min(failures - trial, kMostSpareTrials));
+            EXPECT_LE(static_cast<int>(group.plans.size() + group.spare.size()),
+                      largestPlanGroup(search.context));
             if (trial < failures) {
               const std::vector<LayoutPlan>& next = groups[static_cast<size_t>(trial) + 1].plans;
               EXPECT_TRUE(std::equal(next.begin(), next.end(), group.spare.begin()))

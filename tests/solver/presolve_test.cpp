@@ -13,7 +13,7 @@
 #include "model/model_writer.h"
 #include "plan/plan.h"
 #include "solver/lp/lp_reader.h"
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 #include "support/test_files.h"
 
 namespace {
@@ -32,29 +32,30 @@ struct Answer {
   std::vector<double> values;
 };
 
-Answer solveText(const std::string& text, const std::vector<std::string>& names, int presolve) {
+Answer solveText(SolverSession& solver, const std::string& text,
+                 const std::vector<std::string>& names, int presolve) {
   // Named by the pid: the suite's tests run as processes of their own side by side.
   const std::string path =
       ::testing::TempDir() + "presolve_case_" + std::to_string(getpid()) + ".lp";
   writeFile(path, text);
   Answer answer;
   int status = 0;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXsetintparam(env, CPX_PARAM_PREIND, presolve);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-  EXPECT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
-  EXPECT_EQ(CPXmipopt(env, lp), 0);
-  if (CPXgetobjval(env, lp, &answer.objective) == 0) {
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  solver.CPXsetintparam(env, CPX_PARAM_PREIND, presolve);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
+  EXPECT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  EXPECT_EQ(solver.CPXmipopt(env, lp), 0);
+  if (solver.CPXgetobjval(env, lp, &answer.objective) == 0) {
     for (const std::string& name : names) {
       int index = -1;
       double value = NAN;
-      EXPECT_EQ(CPXgetcolindex(env, lp, name.c_str(), &index), 0) << name;
-      EXPECT_EQ(CPXgetx(env, lp, &value, index, index), 0) << name;
+      EXPECT_EQ(solver.CPXgetcolindex(env, lp, name.c_str(), &index), 0) << name;
+      EXPECT_EQ(solver.CPXgetx(env, lp, &value, index, index), 0) << name;
       answer.values.push_back(value);
     }
   }
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
   std::remove(path.c_str());
   return answer;
 }
@@ -106,7 +107,8 @@ const PresolveCase kCases[] = {
 };
 
 TEST(Presolve, EachReductionDoesItsPartAndTheSolutionMapsBack) {
-  solverSetCacheEnabled(false);
+  StandInSession solver;
+  solver.solverSetCacheEnabled(false);
   for (const PresolveCase& c : kCases) {
     SCOPED_TRACE(c.what);
     LpModel model = parseOk(c.text);
@@ -115,7 +117,7 @@ TEST(Presolve, EachReductionDoesItsPartAndTheSolutionMapsBack) {
     EXPECT_EQ(presolved.status == PresolveStatus::reduced, c.feasible);
     for (int presolve : {1, 0}) {
       SCOPED_TRACE(presolve ? "the stand-in's presolve" : "the model as read");
-      Answer answer = solveText(c.text, c.names, presolve);
+      Answer answer = solveText(solver, c.text, c.names, presolve);
       if (!c.feasible) {
         EXPECT_TRUE(std::isnan(answer.objective));
         continue;
@@ -124,7 +126,6 @@ TEST(Presolve, EachReductionDoesItsPartAndTheSolutionMapsBack) {
       EXPECT_EQ(answer.values, c.values);
     }
   }
-  solverSetCacheEnabled(true);
 }
 
 TEST(Presolve, TheBigMRowIsTightenedToTheImpliedBound) {

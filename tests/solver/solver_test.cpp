@@ -1,4 +1,4 @@
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,37 @@
 #include "support/test_files.h"
 
 namespace {
+
+// Every test has a solver session of its own.
+class CheckValues : public ::testing::Test {
+ protected:
+  StandInSession solver;
+};
+
+class ResultCache : public ::testing::Test {
+ protected:
+  StandInSession solver;
+};
+
+class SolutionCheck : public ::testing::Test {
+ protected:
+  StandInSession solver;
+};
+
+class SolvedAhead : public ::testing::Test {
+ protected:
+  StandInSession solver;
+};
+
+class Solver : public ::testing::Test {
+ protected:
+  StandInSession solver;
+};
+
+class WarmSolve : public ::testing::Test {
+ protected:
+  StandInSession solver;
+};
 
 // The suite's tests run as processes of their own side by side: each writes its files in a
 // folder of its own, removed when the process ends.
@@ -47,6 +79,13 @@ std::string writeTemp(const std::string& name, const std::string& text) {
   return path;
 }
 
+// Limits the memory of each GLPK run of the session's solves (0: no limit).
+void setMemoryLimit(StandInSession& solver, int megabytes) {
+  SolveSettings settings = solver.milp().settings();
+  settings.memoryLimitMegabytes = megabytes;
+  solver.milp().setSettings(settings);
+}
+
 // One model read and solved the way an evaluation does it, with everything it gave.
 struct Solve {
   int read = -1;
@@ -57,33 +96,33 @@ struct Solve {
   std::string errors;     // what went to standard error
 };
 
-Solve solveFile(const std::string& path, int presolve = 1) {
+Solve solveFile(StandInSession& solver, const std::string& path, int presolve = 1) {
   Solve solve;
   int status = 1;
   ::testing::internal::CaptureStderr();
-  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(CPXsetintparam(env, CPX_PARAM_SCRIND, 0), 0);
-  EXPECT_EQ(CPXsetintparam(env, CPX_PARAM_THREADS, 0), 0);
-  EXPECT_EQ(CPXsetintparam(env, CPX_PARAM_PREIND, presolve), 0);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  EXPECT_EQ(solver.CPXsetintparam(env, CPX_PARAM_SCRIND, 0), 0);
+  EXPECT_EQ(solver.CPXsetintparam(env, CPX_PARAM_THREADS, 0), 0);
+  EXPECT_EQ(solver.CPXsetintparam(env, CPX_PARAM_PREIND, presolve), 0);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
   EXPECT_EQ(status, 0);
-  solve.read = CPXreadcopyprob(env, lp, path.c_str(), nullptr);
-  solve.mipopt = CPXmipopt(env, lp);
-  solve.objectiveStatus = CPXgetobjval(env, lp, &solve.objective);
+  solve.read = solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr);
+  solve.mipopt = solver.CPXmipopt(env, lp);
+  solve.objectiveStatus = solver.CPXgetobjval(env, lp, &solve.objective);
   if (solve.objectiveStatus == 0) {
     // Columns are counted by probing CPXgetx, which refuses a range past the last column.
     double value;
     int columns = 0;
-    while (CPXgetx(env, lp, &value, columns, columns) == 0) ++columns;
+    while (solver.CPXgetx(env, lp, &value, columns, columns) == 0) ++columns;
     solve.x.assign(columns, NAN);
     if (columns > 0) {
-      EXPECT_EQ(CPXgetx(env, lp, solve.x.data(), 0, columns - 1), 0);
+      EXPECT_EQ(solver.CPXgetx(env, lp, solve.x.data(), 0, columns - 1), 0);
     }
   }
-  EXPECT_EQ(CPXfreeprob(env, &lp), 0);
+  EXPECT_EQ(solver.CPXfreeprob(env, &lp), 0);
   EXPECT_EQ(lp, nullptr);
-  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&env), 0);
   EXPECT_EQ(env, nullptr);
   solve.errors = ::testing::internal::GetCapturedStderr();
   return solve;
@@ -124,13 +163,12 @@ const KnownOptimum kKnownOptima[] = {
     {"no variables", "MIN\n5\nST\nEND", true, 5},
 };
 
-TEST(Solver, KnownOptimaWithAndWithoutPresolve) {
+TEST_F(Solver, KnownOptimaWithAndWithoutPresolve) {
   for (const KnownOptimum& c : kKnownOptima) {
     for (int presolve : {1, 0}) {
       SCOPED_TRACE(std::string(c.what) + (presolve ? ", presolve on" : ", presolve off"));
-      solverSetCacheEnabled(false);
-      Solve solve = solveFile(writeTemp("known.lp", c.text), presolve);
-      solverSetCacheEnabled(true);
+      solver.solverSetCacheEnabled(false);
+      Solve solve = solveFile(solver, writeTemp("known.lp", c.text), presolve);
       EXPECT_EQ(solve.read, 0);
       EXPECT_EQ(solve.mipopt, 0);  // the solve ran, whatever it found
       if (c.feasible) {
@@ -145,16 +183,16 @@ TEST(Solver, KnownOptimaWithAndWithoutPresolve) {
   }
 }
 
-TEST(Solver, FixtureModelWithEveryFeature) {
+TEST_F(Solver, FixtureModelWithEveryFeature) {
   std::string path = std::string(MLAYOUT_FIXTURES) + "/lp/production.lp";
-  Solve solve = solveFile(path);
+  Solve solve = solveFile(solver, path);
   ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
   EXPECT_EQ(solve.objective, 460.0);
   int status;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), "LP"), 0);
-  ASSERT_EQ(CPXmipopt(env, lp), 0);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), "LP"), 0);
+  ASSERT_EQ(solver.CPXmipopt(env, lp), 0);
   struct Value {
     const char* name;
     double value;
@@ -164,16 +202,16 @@ TEST(Solver, FixtureModelWithEveryFeature) {
   for (const Value& v : values) {
     SCOPED_TRACE(v.name);
     int index = -1;
-    ASSERT_EQ(CPXgetcolindex(env, lp, v.name, &index), 0);
+    ASSERT_EQ(solver.CPXgetcolindex(env, lp, v.name, &index), 0);
     double x = NAN;
-    ASSERT_EQ(CPXgetx(env, lp, &x, index, index), 0);
+    ASSERT_EQ(solver.CPXgetx(env, lp, &x, index, index), 0);
     EXPECT_EQ(x, v.value);
   }
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
 }
 
-TEST(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
+TEST_F(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
   struct Case {
     const char* what;
     std::string path;
@@ -203,13 +241,13 @@ TEST(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int status;
-    CPXENVptr env = CPXopenCPLEX(&status);
-    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    CPXENVptr env = solver.CPXopenCPLEX(&status);
+    CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
     ::testing::internal::CaptureStderr();
-    int read = CPXreadcopyprob(env, lp, c.path.c_str(), c.filetype);
-    int mipopt = CPXmipopt(env, lp);
+    int read = solver.CPXreadcopyprob(env, lp, c.path.c_str(), c.filetype);
+    int mipopt = solver.CPXmipopt(env, lp);
     double objective = 17.0;
-    int objectiveStatus = CPXgetobjval(env, lp, &objective);
+    int objectiveStatus = solver.CPXgetobjval(env, lp, &objective);
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(read, 0);
     EXPECT_NE(mipopt, 0);  // nothing to solve
@@ -219,14 +257,14 @@ TEST(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
     EXPECT_EQ(errors, c.line);
-    CPXfreeprob(env, &lp);
-    CPXcloseCPLEX(&env);
+    solver.CPXfreeprob(env, &lp);
+    solver.CPXcloseCPLEX(&env);
   }
   std::remove(large.c_str());
 }
 
 // The file type is LP, in any case; every other is refused with its line.
-TEST(Solver, TheFileTypeIsLpInAnyCase) {
+TEST_F(Solver, TheFileTypeIsLpInAnyCase) {
   const std::string path = writeTemp("typed.lp", "MIN\nx\nST\nx >= 1\nEND");
   struct Case {
     const char* filetype;
@@ -237,10 +275,10 @@ TEST(Solver, TheFileTypeIsLpInAnyCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.filetype + "'");
     int status;
-    CPXENVptr env = CPXopenCPLEX(&status);
-    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    CPXENVptr env = solver.CPXopenCPLEX(&status);
+    CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
     ::testing::internal::CaptureStderr();
-    int read = CPXreadcopyprob(env, lp, path.c_str(), c.filetype);
+    int read = solver.CPXreadcopyprob(env, lp, path.c_str(), c.filetype);
     std::string errors = ::testing::internal::GetCapturedStderr();
     if (c.read) {
       EXPECT_EQ(read, 0);
@@ -249,14 +287,14 @@ TEST(Solver, TheFileTypeIsLpInAnyCase) {
       EXPECT_NE(read, 0);
       EXPECT_EQ(errors, path + ": file type '" + c.filetype + "' is not read, only LP\n");
     }
-    CPXfreeprob(env, &lp);
-    CPXcloseCPLEX(&env);
+    solver.CPXfreeprob(env, &lp);
+    solver.CPXcloseCPLEX(&env);
   }
 }
 
 // Runs `body` in a child whose standard output and standard error share one pipe (standard
 // output fully buffered, as when both go to one file) and returns what the pipe received.
-std::string sharedPipeOutput(void (*body)()) {
+std::string sharedPipeOutput(const std::function<void()>& body) {
   int fds[2];
   if (::pipe(fds) != 0) return "pipe failed";
   const pid_t child = ::fork();
@@ -284,59 +322,61 @@ std::string sharedPipeOutput(void (*body)()) {
 
 // The solver's messages go through the program's one funnel: what was written to standard
 // output before a message comes out before it.
-TEST(Solver, MessagesComeAfterTheOutputWrittenBeforeThem) {
+TEST_F(Solver, MessagesComeAfterTheOutputWrittenBeforeThem) {
   const std::string missing = tempPath("not_there.lp");
   const std::string bad = writeTemp("funnel.lp", "MIN\nx\nST\nx >=\nEND");
-  const std::string text = sharedPipeOutput([] {
+  const std::string text = sharedPipeOutput([this] {
     int status;
-    CPXENVptr env = CPXopenCPLEX(&status);
-    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    CPXENVptr env = solver.CPXopenCPLEX(&status);
+    CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
     std::printf("before\n");
-    CPXreadcopyprob(env, lp, tempPath("not_there.lp").c_str(), nullptr);
+    solver.CPXreadcopyprob(env, lp, tempPath("not_there.lp").c_str(), nullptr);
     std::printf("between\n");
-    CPXreadcopyprob(env, lp, tempPath("funnel.lp").c_str(), nullptr);
+    solver.CPXreadcopyprob(env, lp, tempPath("funnel.lp").c_str(), nullptr);
     std::printf("after\n");
-    CPXfreeprob(env, &lp);
-    CPXcloseCPLEX(&env);
+    solver.CPXfreeprob(env, &lp);
+    solver.CPXcloseCPLEX(&env);
   });
   EXPECT_EQ(text, "before\n" + missing + ": cannot open the file (" + std::strerror(ENOENT) +
                       ")\nbetween\n" + bad +
                       ":5: expected a number as right-hand side, found 'END'\nafter\n");
 }
 
-TEST(Solver, AFailedReadDropsTheModelReadBefore) {
+TEST_F(Solver, AFailedReadDropsTheModelReadBefore) {
   int status;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-  ASSERT_EQ(CPXreadcopyprob(env, lp, writeTemp("good.lp", "MIN\nx\nST\nx>=1\nEND").c_str(), nullptr), 0);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(solver.CPXreadcopyprob(env, lp, writeTemp("good.lp", "MIN\nx\nST\nx>=1\nEND").c_str(),
+                                   nullptr),
+            0);
   ::testing::internal::CaptureStderr();
-  EXPECT_NE(CPXreadcopyprob(env, lp, writeTemp("cut.lp", "MIN\nx\nST\nx>=").c_str(), nullptr), 0);
+  EXPECT_NE(
+      solver.CPXreadcopyprob(env, lp, writeTemp("cut.lp", "MIN\nx\nST\nx>=").c_str(), nullptr), 0);
   ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(CPXmipopt(env, lp), 0);
+  EXPECT_NE(solver.CPXmipopt(env, lp), 0);
   int index;
-  EXPECT_NE(CPXgetcolindex(env, lp, "x", &index), 0);
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  EXPECT_NE(solver.CPXgetcolindex(env, lp, "x", &index), 0);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
 }
 
-TEST(Solver, ScreenOutputOnlyWhenAskedFor) {
+TEST_F(Solver, ScreenOutputOnlyWhenAskedFor) {
   std::string path = writeTemp("screen.lp", "MAX\nx + y\nST\n2x + 2y <= 3\nGENERALS\nx y\nEND");
   for (int screen : {0, 1}) {
     SCOPED_TRACE(screen);
-    solverSetCacheEnabled(false);
+    solver.solverSetCacheEnabled(false);
     int status;
-    CPXENVptr env = CPXopenCPLEX(&status);
-    CPXsetintparam(env, CPX_PARAM_SCRIND, screen);
-    CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+    CPXENVptr env = solver.CPXopenCPLEX(&status);
+    solver.CPXsetintparam(env, CPX_PARAM_SCRIND, screen);
+    CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
     ::testing::internal::CaptureStdout();
-    CPXreadcopyprob(env, lp, path.c_str(), nullptr);
-    EXPECT_EQ(CPXmipopt(env, lp), 0);
+    solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr);
+    EXPECT_EQ(solver.CPXmipopt(env, lp), 0);
     std::fflush(stdout);
     std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(output.empty(), screen == 0) << output;
-    CPXfreeprob(env, &lp);
-    CPXcloseCPLEX(&env);
-    solverSetCacheEnabled(true);
+    solver.CPXfreeprob(env, &lp);
+    solver.CPXcloseCPLEX(&env);
   }
 }
 
@@ -344,30 +384,30 @@ TEST(Solver, ScreenOutputOnlyWhenAskedFor) {
 // they cannot take: a missing or released handle, a value out of range, a query with nothing
 // to answer; none of them follows a pointer it was not given.
 
-TEST(Solver, EnvironmentsOpenAndCloseOnce) {
+TEST_F(Solver, EnvironmentsOpenAndCloseOnce) {
   int status = 5;
-  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
   ASSERT_NE(env, nullptr);
   EXPECT_EQ(status, 0);
-  CPXENVptr unseen = CPXopenCPLEX(nullptr);  // the status may be left out
+  CPXENVptr unseen = solver.CPXopenCPLEX(nullptr);  // the status may be left out
   EXPECT_NE(unseen, nullptr);
-  EXPECT_EQ(CPXcloseCPLEX(&unseen), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&unseen), 0);
 
   // Closing an environment releases the problems still in it.
-  CPXENVptr other = CPXopenCPLEX(&status);
-  CPXLPptr open = CPXcreateprob(other, &status, "open");
+  CPXENVptr other = solver.CPXopenCPLEX(&status);
+  CPXLPptr open = solver.CPXcreateprob(other, &status, "open");
   CPXENVptr closed = other;
-  EXPECT_EQ(CPXcloseCPLEX(&other), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&other), 0);
   EXPECT_EQ(other, nullptr);
-  EXPECT_NE(CPXcloseCPLEX(&other), 0);
-  EXPECT_NE(CPXcloseCPLEX(&closed), 0);
-  EXPECT_NE(CPXcloseCPLEX(nullptr), 0);
-  EXPECT_NE(CPXmipopt(closed, open), 0);
-  EXPECT_NE(CPXsetintparam(closed, CPX_PARAM_SCRIND, 0), 0);
-  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+  EXPECT_NE(solver.CPXcloseCPLEX(&other), 0);
+  EXPECT_NE(solver.CPXcloseCPLEX(&closed), 0);
+  EXPECT_NE(solver.CPXcloseCPLEX(nullptr), 0);
+  EXPECT_NE(solver.CPXmipopt(closed, open), 0);
+  EXPECT_NE(solver.CPXsetintparam(closed, CPX_PARAM_SCRIND, 0), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&env), 0);
 }
 
-TEST(Solver, ParametersOutsideTheirRangeAreRefused) {
+TEST_F(Solver, ParametersOutsideTheirRangeAreRefused) {
   struct Case {
     const char* what;
     int param;
@@ -382,79 +422,160 @@ TEST(Solver, ParametersOutsideTheirRangeAreRefused) {
       {"threads 8", CPX_PARAM_THREADS, 8, true},
   };
   int status = 1;
-  CPXENVptr env = CPXopenCPLEX(&status);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
   ASSERT_NE(env, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.accepted) {
-      EXPECT_EQ(CPXsetintparam(env, c.param, c.value), 0);
+      EXPECT_EQ(solver.CPXsetintparam(env, c.param, c.value), 0);
     } else {
-      EXPECT_NE(CPXsetintparam(env, c.param, c.value), 0);
+      EXPECT_NE(solver.CPXsetintparam(env, c.param, c.value), 0);
     }
   }
-  EXPECT_NE(CPXsetintparam(nullptr, CPX_PARAM_SCRIND, 0), 0);
-  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+  EXPECT_NE(solver.CPXsetintparam(nullptr, CPX_PARAM_SCRIND, 0), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&env), 0);
 }
 
-TEST(Solver, AProblemBelongsToTheEnvironmentItWasCreatedIn) {
+TEST_F(Solver, AProblemBelongsToTheEnvironmentItWasCreatedIn) {
   int status = 1;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, nullptr);  // a problem needs no name
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, nullptr);  // a problem needs no name
   ASSERT_NE(lp, nullptr);
-  EXPECT_EQ(CPXcreateprob(nullptr, &status, "x"), nullptr);
+  EXPECT_EQ(solver.CPXcreateprob(nullptr, &status, "x"), nullptr);
   EXPECT_NE(status, 0);
-  ASSERT_EQ(CPXreadcopyprob(env, lp, writeTemp("owned.lp", "MIN\nx\nST\nx >= 1\nEND").c_str(),
-                            nullptr),
+  ASSERT_EQ(solver.CPXreadcopyprob(
+                env, lp, writeTemp("owned.lp", "MIN\nx\nST\nx >= 1\nEND").c_str(), nullptr),
             0);
 
-  CPXENVptr other = CPXopenCPLEX(&status);
-  EXPECT_NE(CPXmipopt(other, lp), 0);
-  EXPECT_NE(CPXfreeprob(other, &lp), 0);
+  CPXENVptr other = solver.CPXopenCPLEX(&status);
+  EXPECT_NE(solver.CPXmipopt(other, lp), 0);
+  EXPECT_NE(solver.CPXfreeprob(other, &lp), 0);
   EXPECT_NE(lp, nullptr);
 
   // Released handles are refused, not followed.
   double objective = 3.0;
   CPXLPptr released = lp;
-  EXPECT_EQ(CPXfreeprob(env, &lp), 0);
+  EXPECT_EQ(solver.CPXfreeprob(env, &lp), 0);
   EXPECT_EQ(lp, nullptr);
-  EXPECT_NE(CPXfreeprob(env, &lp), 0);
-  EXPECT_NE(CPXfreeprob(env, &released), 0);
-  EXPECT_NE(CPXfreeprob(env, nullptr), 0);
-  EXPECT_NE(CPXmipopt(env, released), 0);
-  EXPECT_NE(CPXgetobjval(env, released, &objective), 0);
+  EXPECT_NE(solver.CPXfreeprob(env, &lp), 0);
+  EXPECT_NE(solver.CPXfreeprob(env, &released), 0);
+  EXPECT_NE(solver.CPXfreeprob(env, nullptr), 0);
+  EXPECT_NE(solver.CPXmipopt(env, released), 0);
+  EXPECT_NE(solver.CPXgetobjval(env, released, &objective), 0);
   EXPECT_EQ(objective, 3.0);
-  EXPECT_EQ(CPXcloseCPLEX(&other), 0);
-  EXPECT_EQ(CPXcloseCPLEX(&env), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&other), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&env), 0);
 }
 
-TEST(Solver, NothingIsAnsweredBeforeASolve) {
+// Handles belong to the session that gave them out: another session refuses them as it refuses
+// no handle at all, and leaves them working in their own.
+TEST_F(Solver, AHandleOfAnotherSessionIsRefused) {
   int status = 1;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "owned");
+  const std::string path = writeTemp("other_session.lp", "MIN\nx\nST\nx >= 2\nEND");
+  ASSERT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  ASSERT_EQ(solver.CPXmipopt(env, lp), 0);
+
+  StandInSession other;
+  CPXENVptr otherEnv = other.CPXopenCPLEX(&status);
+  double value = -1.0;
+  int index = -1;
+  std::string text;
+  struct Case {
+    const char* call;
+    int status;
+  };
+  ::testing::internal::CaptureStderr();
+  const Case cases[] = {
+      {"CPXsetintparam", other.CPXsetintparam(env, CPX_PARAM_PREIND, 0)},
+      {"CPXreadcopyprob", other.CPXreadcopyprob(otherEnv, lp, path.c_str(), nullptr)},
+      {"CPXmipopt", other.CPXmipopt(env, lp)},
+      {"CPXgetobjval", other.CPXgetobjval(env, lp, &value)},
+      {"CPXgetx", other.CPXgetx(env, lp, &value, 0, 0)},
+      {"CPXgetcolindex", other.CPXgetcolindex(env, lp, "x", &index)},
+      {"solverExportAnswer", other.solverExportAnswer(env, lp, text)},
+      {"CPXfreeprob", other.CPXfreeprob(otherEnv, &lp)},
+      {"CPXcloseCPLEX", other.CPXcloseCPLEX(&env)},
+  };
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_NE(c.status, 0);
+  }
+  EXPECT_EQ(errors, path + ": no valid solver environment and problem to read into\n");
+  EXPECT_EQ(other.CPXgetnumcols(env, lp), 0);
+  EXPECT_EQ(value, -1.0);
+  EXPECT_EQ(index, -1);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_NE(env, nullptr);
+
+  // In their own session they still answer.
+  EXPECT_EQ(solver.CPXgetobjval(env, lp, &value), 0);
+  EXPECT_EQ(value, 2.0);
+  EXPECT_EQ(other.CPXcloseCPLEX(&otherEnv), 0);
+  EXPECT_EQ(solver.CPXfreeprob(env, &lp), 0);
+  EXPECT_EQ(solver.CPXcloseCPLEX(&env), 0);
+}
+
+// Each session has its result cache, its switch and its counts: what one solved, another
+// solves again.
+TEST_F(ResultCache, EachSessionAnswersFromItsOwnCache) {
+  const std::string text = "MIN\nx + y\nST\nx + y >= 3\nGENERALS\nx y\nEND";
+  const std::string path = writeTemp("own_cache.lp", text);
+  StandInSession other;
+  other.solverSetCacheEnabled(false);
+  EXPECT_TRUE(solver.solverCacheEnabled());
+
+  EXPECT_EQ(solveFile(solver, path).objective, 3.0);
+  EXPECT_EQ(solver.solverAnswersFor(text, 1), INT_MAX);
+  EXPECT_EQ(other.solverAnswersFor(text, 1), 0);
+
+  StandInSession third;
+  EXPECT_EQ(solveFile(third, path).objective, 3.0);
+  EXPECT_EQ(solveFile(solver, path).objective, 3.0);
+  struct Case {
+    const char* session;
+    StandInSession& solver;
+    long long solved;
+    long long cached;
+  };
+  const Case cases[] = {{"first", solver, 1, 1}, {"other", other, 0, 0}, {"third", third, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.session);
+    EXPECT_EQ(c.solver.solverStats().solved, c.solved);
+    EXPECT_EQ(c.solver.solverStats().cached, c.cached);
+  }
+}
+
+TEST_F(Solver, NothingIsAnsweredBeforeASolve) {
+  int status = 1;
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
   ASSERT_NE(lp, nullptr);
   double objective = 3.0;
   double x[2] = {7.0, 7.0};
   int index = 11;
   // Nothing read yet, nothing solved.
-  EXPECT_NE(CPXmipopt(env, lp), 0);
-  EXPECT_NE(CPXgetobjval(env, lp, &objective), 0);
-  EXPECT_NE(CPXgetx(env, lp, x, 0, 0), 0);
-  EXPECT_NE(CPXgetcolindex(env, lp, "x", &index), 0);
-  ASSERT_EQ(CPXreadcopyprob(env, lp, writeTemp("unsolved.lp", "MIN\nx\nST\nx >= 1\nEND").c_str(),
-                            nullptr),
+  EXPECT_NE(solver.CPXmipopt(env, lp), 0);
+  EXPECT_NE(solver.CPXgetobjval(env, lp, &objective), 0);
+  EXPECT_NE(solver.CPXgetx(env, lp, x, 0, 0), 0);
+  EXPECT_NE(solver.CPXgetcolindex(env, lp, "x", &index), 0);
+  ASSERT_EQ(solver.CPXreadcopyprob(
+                env, lp, writeTemp("unsolved.lp", "MIN\nx\nST\nx >= 1\nEND").c_str(), nullptr),
             0);
-  EXPECT_NE(CPXgetobjval(env, lp, &objective), 0);  // read but not solved
+  EXPECT_NE(solver.CPXgetobjval(env, lp, &objective), 0);  // read but not solved
   EXPECT_EQ(objective, 3.0);
   EXPECT_EQ(x[0], 7.0);
   EXPECT_EQ(index, 11);
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
 }
 
-TEST(Solver, AReadWithoutAFileOrAProblemIsRefusedWithOneLine) {
+TEST_F(Solver, AReadWithoutAFileOrAProblemIsRefusedWithOneLine) {
   int status = 1;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
   ASSERT_NE(lp, nullptr);
   const std::string path = writeTemp("args.lp", "MIN\nx + y\nST\nx + y >= 1\nx - y = 0\nEND");
   struct Case {
@@ -475,54 +596,54 @@ TEST(Solver, AReadWithoutAFileOrAProblemIsRefusedWithOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ::testing::internal::CaptureStderr();
-    EXPECT_NE(CPXreadcopyprob(c.env, c.lp, c.filename, nullptr), 0);
+    EXPECT_NE(solver.CPXreadcopyprob(c.env, c.lp, c.filename, nullptr), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
   }
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  EXPECT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
 }
 
-TEST(Solver, SolutionQueriesCheckTheirArguments) {
+TEST_F(Solver, SolutionQueriesCheckTheirArguments) {
   int status = 1;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
   ASSERT_NE(lp, nullptr);
   std::string path = writeTemp("args.lp", "MIN\nx + y\nST\nx + y >= 1\nx - y = 0\nEND");
-  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
-  ASSERT_EQ(CPXmipopt(env, lp), 0);
+  ASSERT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  ASSERT_EQ(solver.CPXmipopt(env, lp), 0);
 
   double objective = 3.0;
   double x[2] = {7.0, 7.0};
   int index = 11;
-  EXPECT_NE(CPXgetobjval(env, lp, nullptr), 0);
-  EXPECT_NE(CPXgetobjval(nullptr, lp, &objective), 0);
+  EXPECT_NE(solver.CPXgetobjval(env, lp, nullptr), 0);
+  EXPECT_NE(solver.CPXgetobjval(nullptr, lp, &objective), 0);
   EXPECT_EQ(objective, 3.0);
-  EXPECT_NE(CPXgetx(env, lp, nullptr, 0, 1), 0);
-  EXPECT_NE(CPXgetx(env, lp, x, -1, 0), 0);
-  EXPECT_NE(CPXgetx(env, lp, x, 1, 0), 0);
-  EXPECT_NE(CPXgetx(env, lp, x, 0, 2), 0);
+  EXPECT_NE(solver.CPXgetx(env, lp, nullptr, 0, 1), 0);
+  EXPECT_NE(solver.CPXgetx(env, lp, x, -1, 0), 0);
+  EXPECT_NE(solver.CPXgetx(env, lp, x, 1, 0), 0);
+  EXPECT_NE(solver.CPXgetx(env, lp, x, 0, 2), 0);
   EXPECT_EQ(x[0], 7.0);
   EXPECT_EQ(x[1], 7.0);
-  EXPECT_EQ(CPXgetx(env, lp, x, 0, 1), 0);
+  EXPECT_EQ(solver.CPXgetx(env, lp, x, 0, 1), 0);
   EXPECT_EQ(x[0], 0.5);
   EXPECT_EQ(x[1], 0.5);
-  EXPECT_NE(CPXgetcolindex(env, lp, nullptr, &index), 0);
-  EXPECT_NE(CPXgetcolindex(env, lp, "x", nullptr), 0);
-  EXPECT_NE(CPXgetcolindex(env, lp, "z", &index), 0);
+  EXPECT_NE(solver.CPXgetcolindex(env, lp, nullptr, &index), 0);
+  EXPECT_NE(solver.CPXgetcolindex(env, lp, "x", nullptr), 0);
+  EXPECT_NE(solver.CPXgetcolindex(env, lp, "z", &index), 0);
   EXPECT_EQ(index, 11);
-  EXPECT_EQ(CPXgetcolindex(env, lp, "y", &index), 0);
+  EXPECT_EQ(solver.CPXgetcolindex(env, lp, "y", &index), 0);
   EXPECT_EQ(index, 1);
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
 }
 
 // The checked objective is that of the rounded solution: a whole number with integer data, so
 // that truncating it never loses one. Only values within GLPK's integrality tolerance are
 // rounded; one further off is not an integer.
-TEST(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
+TEST_F(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
   LpModel model;
   std::string error;
   const std::string text =
@@ -598,15 +719,15 @@ Instance handInstance() {
   return data;
 }
 
-double columnValue(CPXENVptr env, CPXLPptr lp, const char* name) {
+double columnValue(StandInSession& solver, CPXENVptr env, CPXLPptr lp, const char* name) {
   int index = -1;
-  if (CPXgetcolindex(env, lp, name, &index) != 0) return NAN;
+  if (solver.CPXgetcolindex(env, lp, name, &index) != 0) return NAN;
   double x = NAN;
-  if (CPXgetx(env, lp, &x, index, index) != 0) return NAN;
+  if (solver.CPXgetx(env, lp, &x, index, index) != 0) return NAN;
   return x;
 }
 
-TEST(Solver, PeriodModelOfAHandSolvedInstance) {
+TEST_F(Solver, PeriodModelOfAHandSolvedInstance) {
   const Instance hand = handInstance();
   ModelTexts texts(hand);
   struct Case {
@@ -633,29 +754,29 @@ TEST(Solver, PeriodModelOfAHandSolvedInstance) {
     std::string path =
         writeTemp("hand.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), c.period));
     for (bool cached : {false, true}) {
-      solverSetCacheEnabled(cached);
+      solver.solverSetCacheEnabled(cached);
       int status;
-      CPXENVptr env = CPXopenCPLEX(&status);
-      CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
-      CPXsetintparam(env, CPX_PARAM_THREADS, 0);
-      CPXsetintparam(env, CPX_PARAM_PREIND, 1);
-      CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-      ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
-      ASSERT_EQ(CPXmipopt(env, lp), 0);
+      CPXENVptr env = solver.CPXopenCPLEX(&status);
+      solver.CPXsetintparam(env, CPX_PARAM_SCRIND, 0);
+      solver.CPXsetintparam(env, CPX_PARAM_THREADS, 0);
+      solver.CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+      CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
+      ASSERT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+      ASSERT_EQ(solver.CPXmipopt(env, lp), 0);
       double objective = NAN;
-      ASSERT_EQ(CPXgetobjval(env, lp, &objective), 0);
+      ASSERT_EQ(solver.CPXgetobjval(env, lp, &objective), 0);
       EXPECT_EQ(objective, c.optimum);
-      for (const auto& [name, value] : c.values) EXPECT_EQ(columnValue(env, lp, name), value) << name;
-      CPXfreeprob(env, &lp);
-      CPXcloseCPLEX(&env);
+      for (const auto& [name, value] : c.values)
+        EXPECT_EQ(columnValue(solver, env, lp, name), value) << name;
+      solver.CPXfreeprob(env, &lp);
+      solver.CPXcloseCPLEX(&env);
     }
   }
-  solverSetCacheEnabled(true);
 }
 
 // The three-period model of the same instance: the period optima plus the rearrangement
 // cost, which the model carries as the constant of its objective.
-TEST(Solver, ThreePeriodModelOfAHandSolvedInstance) {
+TEST_F(Solver, ThreePeriodModelOfAHandSolvedInstance) {
   Instance hand = handInstance();
   for (int u = 0; u < hand.machines; ++u) hand.rearrangementCost[u] = u + 1;
   ModelTexts texts(hand);
@@ -665,20 +786,20 @@ TEST(Solver, ThreePeriodModelOfAHandSolvedInstance) {
   std::string path =
       writeTemp("hand3.lp", threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
   int status;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
-  ASSERT_EQ(CPXmipopt(env, lp), 0);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  ASSERT_EQ(solver.CPXmipopt(env, lp), 0);
   double objective = NAN;
-  ASSERT_EQ(CPXgetobjval(env, lp, &objective), 0);
+  ASSERT_EQ(solver.CPXgetobjval(env, lp, &objective), 0);
   EXPECT_EQ(objective, 184.0);
-  EXPECT_EQ(columnValue(env, lp, "F(0,1,0)"), 10.0);
-  EXPECT_EQ(columnValue(env, lp, "W(5,2,5,2,0)"), 3.0);
-  EXPECT_EQ(columnValue(env, lp, "F(0,1,1)"), 0.0);
-  EXPECT_EQ(columnValue(env, lp, "Y(0,0,2)"), 1.0);
-  EXPECT_TRUE(std::isnan(columnValue(env, lp, "F(0,1)")));
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  EXPECT_EQ(columnValue(solver, env, lp, "F(0,1,0)"), 10.0);
+  EXPECT_EQ(columnValue(solver, env, lp, "W(5,2,5,2,0)"), 3.0);
+  EXPECT_EQ(columnValue(solver, env, lp, "F(0,1,1)"), 0.0);
+  EXPECT_EQ(columnValue(solver, env, lp, "Y(0,0,2)"), 1.0);
+  EXPECT_TRUE(std::isnan(columnValue(solver, env, lp, "F(0,1)")));
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
 }
 
 // An instance of three machines, two products and two periods, so that no loop can take one
@@ -700,7 +821,7 @@ Instance unevenInstance() {
   return data;
 }
 
-TEST(Solver, ModelsOfAHandSolvedInstanceOfOtherSizes) {
+TEST_F(Solver, ModelsOfAHandSolvedInstanceOfOtherSizes) {
   const Instance uneven = unevenInstance();
   ModelTexts texts(uneven);
   struct Case {
@@ -723,22 +844,21 @@ TEST(Solver, ModelsOfAHandSolvedInstanceOfOtherSizes) {
       // 70 + 28, and locations 0 and 1 change their machines: 1 + 2
       {"the whole plan", {PlanRow{1, 2, 0}, PlanRow{2, 1, 0}}, -1, 101},
   };
-  solverSetCacheEnabled(false);
+  solver.solverSetCacheEnabled(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PlacementMatrix x = buildPlacementMatrix(c.plan);
     const std::string text = c.period < 0 ? threePeriodModelText(texts, c.plan, x)
                                           : periodModelText(texts, c.plan, x, c.period);
-    const Solve solve = solveFile(writeTemp("uneven.lp", text));
+    const Solve solve = solveFile(solver, writeTemp("uneven.lp", text));
     ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
     EXPECT_EQ(solve.objective, c.optimum);
   }
-  solverSetCacheEnabled(true);
 }
 
 // The bundled example: the reader and the solve agree with GLPK's own program, which reads
 // these files too (they hold no constant and no repeated term for a permutation row).
-TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
+TEST_F(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
   if (std::system("glpsol --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "glpsol not installed";
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
@@ -755,16 +875,15 @@ TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
     size_t at = text.find("obj = ");
     ASSERT_NE(at, std::string::npos) << text;
     double expected = std::atof(text.c_str() + at + 6);
-    solverSetCacheEnabled(false);
-    Solve solve = solveFile(path);
-    solverSetCacheEnabled(true);
+    solver.solverSetCacheEnabled(false);
+    Solve solve = solveFile(solver, path);
     ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
     EXPECT_EQ(solve.objective, expected);
     EXPECT_EQ(solve.objective, std::floor(solve.objective));
   }
 }
 
-TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
+TEST_F(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
@@ -772,19 +891,19 @@ TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
   std::string text = periodModelText(texts, plan, buildPlacementMatrix(plan), 1);
   std::string path = writeTemp("cache.lp", text);
 
-  solverSetCacheEnabled(false);
-  SolverStats before = solverStats();
-  Solve fresh = solveFile(path);
-  SolverStats after = solverStats();
+  solver.solverSetCacheEnabled(false);
+  SolverStats before = solver.solverStats();
+  Solve fresh = solveFile(solver, path);
+  SolverStats after = solver.solverStats();
   EXPECT_EQ(after.solved - before.solved, 1);
   EXPECT_EQ(after.cached - before.cached, 0);
   ASSERT_EQ(fresh.objectiveStatus, 0) << fresh.errors;
   ASSERT_FALSE(fresh.x.empty());
 
-  solverSetCacheEnabled(true);
-  Solve first = solveFile(path);
-  Solve repeated = solveFile(path);
-  SolverStats end = solverStats();
+  solver.solverSetCacheEnabled(true);
+  Solve first = solveFile(solver, path);
+  Solve repeated = solveFile(solver, path);
+  SolverStats end = solver.solverStats();
   EXPECT_EQ(end.solved - after.solved, 1);
   EXPECT_EQ(end.cached - after.cached, 1);
   for (const Solve* solve : {&first, &repeated}) {
@@ -798,39 +917,39 @@ TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
 
   // Names are looked up in a repeated file as in a fresh one.
   int status;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-  ASSERT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
-  ASSERT_EQ(CPXmipopt(env, lp), 0);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
+  ASSERT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  ASSERT_EQ(solver.CPXmipopt(env, lp), 0);
   LpModel model;
   std::string error;
   ASSERT_TRUE(parseLpText(text.data(), text.size(), "t.lp", model, error));
   for (const char* name : {"F(0,1)", "W(5,5,5,5)", "Y(2,3)", "US(0)", "Z(1,2,3,4)", "H(5)"}) {
     SCOPED_TRACE(name);
     int index = -1;
-    ASSERT_EQ(CPXgetcolindex(env, lp, name, &index), 0);
+    ASSERT_EQ(solver.CPXgetcolindex(env, lp, name, &index), 0);
     EXPECT_EQ(index, lpColumnIndex(model, name));
-    EXPECT_EQ(columnValue(env, lp, name), fresh.x[index]);
+    EXPECT_EQ(columnValue(solver, env, lp, name), fresh.x[index]);
   }
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
-  EXPECT_EQ(solverStats().cached - end.cached, 1);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
+  EXPECT_EQ(solver.solverStats().cached - end.cached, 1);
 
   // Other bytes are another model, even when they mean the same; so is another presolve setting.
-  Solve commented = solveFile(writeTemp("cache_comment.lp", text + "\n\\ same model"));
+  Solve commented = solveFile(solver, writeTemp("cache_comment.lp", text + "\n\\ same model"));
   EXPECT_EQ(commented.objective, fresh.objective);
-  Solve noPresolve = solveFile(path, 0);
+  Solve noPresolve = solveFile(solver, path, 0);
   EXPECT_EQ(noPresolve.objective, fresh.objective);
-  EXPECT_EQ(solverStats().solved - end.solved, 2);
+  EXPECT_EQ(solver.solverStats().solved - end.solved, 2);
 }
 
-TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
+TEST_F(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
   std::string path = writeTemp("cache_infeasible.lp", "MIN\nx\nST\nx >= 2\nx <= 1\nEND\n\\ cache");
-  Solve first = solveFile(path);
-  SolverStats before = solverStats();
-  Solve repeated = solveFile(path);
-  EXPECT_EQ(solverStats().cached - before.cached, 1);
-  EXPECT_EQ(solverStats().solved - before.solved, 0);
+  Solve first = solveFile(solver, path);
+  SolverStats before = solver.solverStats();
+  Solve repeated = solveFile(solver, path);
+  EXPECT_EQ(solver.solverStats().cached - before.cached, 1);
+  EXPECT_EQ(solver.solverStats().solved - before.solved, 0);
   for (const Solve* solve : {&first, &repeated}) {
     EXPECT_EQ(solve->read, 0);
     EXPECT_EQ(solve->mipopt, 0);
@@ -840,24 +959,24 @@ TEST(ResultCache, AnswersAnInfeasibleFileWithoutASolution) {
 
 // The answer of one solve of the file at `path`, exported as a worker does it: read, optimise,
 // export; none before the model is read and optimised.
-std::string exportedAnswer(const std::string& path) {
+std::string exportedAnswer(StandInSession& solver, const std::string& path) {
   int status = 1;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXsetintparam(env, CPX_PARAM_PREIND, 1);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  solver.CPXsetintparam(env, CPX_PARAM_PREIND, 1);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
   std::string answer = "left over";
-  EXPECT_NE(solverExportAnswer(env, lp, answer), 0);
+  EXPECT_NE(solver.solverExportAnswer(env, lp, answer), 0);
   EXPECT_EQ(answer, "");
-  EXPECT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
-  EXPECT_NE(solverExportAnswer(env, lp, answer), 0);
-  EXPECT_EQ(CPXmipopt(env, lp), 0);
-  EXPECT_EQ(solverExportAnswer(env, lp, answer), 0);
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  EXPECT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  EXPECT_NE(solver.solverExportAnswer(env, lp, answer), 0);
+  EXPECT_EQ(solver.CPXmipopt(env, lp), 0);
+  EXPECT_EQ(solver.solverExportAnswer(env, lp, answer), 0);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
   return answer;
 }
 
-TEST(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
+TEST_F(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
@@ -870,28 +989,28 @@ TEST(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
   const std::string keptPath = writeTemp("ahead_kept.lp", kept);
 
   // Solved elsewhere, and here for reference, with the cache off: nothing is kept of either.
-  solverSetCacheEnabled(false);
-  const std::string oneUseAnswer = exportedAnswer(oneUsePath);
-  const std::string keptAnswer = exportedAnswer(keptPath);
-  const Solve oneUseFresh = solveFile(oneUsePath);
-  const Solve keptFresh = solveFile(keptPath);
+  solver.solverSetCacheEnabled(false);
+  const std::string oneUseAnswer = exportedAnswer(solver, oneUsePath);
+  const std::string keptAnswer = exportedAnswer(solver, keptPath);
+  const Solve oneUseFresh = solveFile(solver, oneUsePath);
+  const Solve keptFresh = solveFile(solver, keptPath);
   ASSERT_EQ(oneUseFresh.objectiveStatus, 0) << oneUseFresh.errors;
   ASSERT_EQ(keptFresh.objectiveStatus, 0) << keptFresh.errors;
-  EXPECT_EQ(solverAnswersFor(oneUse, 1), 0);
+  EXPECT_EQ(solver.solverAnswersFor(oneUse, 1), 0);
 
   // Without the cache each answer taken in answers one read of exactly those bytes.
-  SolverStats before = solverStats();
-  ASSERT_EQ(solverImportAnswer(oneUse, oneUseAnswer), 0);
-  ASSERT_EQ(solverImportAnswer(oneUse, oneUseAnswer), 0);
-  EXPECT_EQ(solverAnswersFor(oneUse, 1), 2);
-  EXPECT_EQ(solverAnswersFor(oneUse, 0), 0);  // another presolve setting is another model
+  SolverStats before = solver.solverStats();
+  ASSERT_EQ(solver.solverImportAnswer(oneUse, oneUseAnswer), 0);
+  ASSERT_EQ(solver.solverImportAnswer(oneUse, oneUseAnswer), 0);
+  EXPECT_EQ(solver.solverAnswersFor(oneUse, 1), 2);
+  EXPECT_EQ(solver.solverAnswersFor(oneUse, 0), 0);  // another presolve setting is another model
   std::vector<Solve> reads;
-  for (int n = 0; n < 3; ++n) reads.push_back(solveFile(oneUsePath));
-  SolverStats after = solverStats();
+  for (int n = 0; n < 3; ++n) reads.push_back(solveFile(solver, oneUsePath));
+  SolverStats after = solver.solverStats();
   EXPECT_EQ(after.ahead - before.ahead, 2);
   EXPECT_EQ(after.cached - before.cached, 2);
   EXPECT_EQ(after.solved - before.solved, 1);  // the third read found no answer left
-  EXPECT_EQ(solverAnswersFor(oneUse, 1), 0);
+  EXPECT_EQ(solver.solverAnswersFor(oneUse, 1), 0);
   for (const Solve& read : reads) {
     EXPECT_EQ(read.mipopt, 0);
     EXPECT_EQ(read.objective, oneUseFresh.objective);
@@ -900,26 +1019,26 @@ TEST(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
   }
 
   // With the cache on an answer taken in is kept for every later read.
-  solverSetCacheEnabled(true);
-  EXPECT_EQ(solverAnswersFor(kept, 1), 0);
-  ASSERT_EQ(solverImportAnswer(kept, keptAnswer), 0);
-  EXPECT_EQ(solverAnswersFor(kept, 1), INT_MAX);
-  before = solverStats();
+  solver.solverSetCacheEnabled(true);
+  EXPECT_EQ(solver.solverAnswersFor(kept, 1), 0);
+  ASSERT_EQ(solver.solverImportAnswer(kept, keptAnswer), 0);
+  EXPECT_EQ(solver.solverAnswersFor(kept, 1), INT_MAX);
+  before = solver.solverStats();
   for (int n = 0; n < 2; ++n) {
-    const Solve read = solveFile(keptPath);
+    const Solve read = solveFile(solver, keptPath);
     EXPECT_EQ(read.objective, keptFresh.objective);
     EXPECT_EQ(read.x, keptFresh.x);
   }
-  after = solverStats();
+  after = solver.solverStats();
   EXPECT_EQ(after.solved - before.solved, 0);
   EXPECT_EQ(after.cached - before.cached, 2);
 }
 
-TEST(SolvedAhead, AnAnswerForOtherBytesOrDamagedIsRefused) {
+TEST_F(SolvedAhead, AnAnswerForOtherBytesOrDamagedIsRefused) {
   const std::string model = "MIN\nx + y\nST\nx + y >= 3\nBOUNDS\nx <= 2\nGENERAL\nx\nEND\n";
   const std::string path = writeTemp("ahead_refused.lp", model);
-  solverSetCacheEnabled(false);
-  const std::string answer = exportedAnswer(path);
+  solver.solverSetCacheEnabled(false);
+  const std::string answer = exportedAnswer(solver, path);
   ASSERT_FALSE(answer.empty());
   std::string wrongTag = answer;
   wrongTag[0] = 'X';
@@ -937,17 +1056,16 @@ TEST(SolvedAhead, AnAnswerForOtherBytesOrDamagedIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SolverStats before = solverStats();
-    EXPECT_NE(solverImportAnswer(c.bytes, c.answer), 0);
-    EXPECT_EQ(solverAnswersFor(c.bytes, 1), 0);
-    EXPECT_EQ(solverStats().ahead, before.ahead);
+    const SolverStats before = solver.solverStats();
+    EXPECT_NE(solver.solverImportAnswer(c.bytes, c.answer), 0);
+    EXPECT_EQ(solver.solverAnswersFor(c.bytes, 1), 0);
+    EXPECT_EQ(solver.solverStats().ahead, before.ahead);
   }
   // Nothing was kept: the model is solved when it is read.
-  const SolverStats before = solverStats();
-  const Solve read = solveFile(path);
+  const SolverStats before = solver.solverStats();
+  const Solve read = solveFile(solver, path);
   EXPECT_EQ(read.objective, 3.0);
-  EXPECT_EQ(solverStats().solved - before.solved, 1);
-  solverSetCacheEnabled(true);
+  EXPECT_EQ(solver.solverStats().solved - before.solved, 1);
 }
 
 // The period model texts of `plans` on the instance of `texts`, in evaluation order.
@@ -964,10 +1082,11 @@ std::vector<std::string> periodModels(ModelTexts& texts, const std::vector<Layou
 
 // The objective of each model, solved from the temporary file `name` (one per test: the
 // tests may run side by side).
-std::vector<double> objectives(const std::vector<std::string>& texts, const std::string& name) {
+std::vector<double> objectives(StandInSession& solver, const std::vector<std::string>& texts,
+                               const std::string& name) {
   std::vector<double> values;
   for (const std::string& text : texts) {
-    Solve solve = solveFile(writeTemp(name, text));
+    Solve solve = solveFile(solver, writeTemp(name, text));
     EXPECT_EQ(solve.errors, "");
     values.push_back(solve.objective);
   }
@@ -990,23 +1109,23 @@ std::vector<LayoutPlan> randomPlans(const Instance& data, uint32_t seed, int cou
 
 // Models that share their rows with earlier ones start from those: the answer is the one a
 // cold solve gives, and the one the cache gives back.
-TEST(WarmSolve, GivesTheObjectiveOfAColdSolve) {
+TEST_F(WarmSolve, GivesTheObjectiveOfAColdSolve) {
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
   std::vector<std::string> models = periodModels(texts, randomPlans(example, 77, 6));
-  solverSetCacheEnabled(false);
-  releaseKeptBlocks();
-  MilpCounters start = milpCounters();
-  std::vector<double> warm = objectives(models, "warm_cold.lp");
-  MilpCounters afterWarm = milpCounters();
-  solverSetWarmStart(false);
-  std::vector<double> cold = objectives(models, "warm_cold.lp");
-  MilpCounters afterCold = milpCounters();
-  solverSetWarmStart(true);
-  solverSetCacheEnabled(true);
-  objectives(models, "warm_cold.lp");  // stores them
-  std::vector<double> cached = objectives(models, "warm_cold.lp");
+  solver.solverSetCacheEnabled(false);
+  solver.milp().releaseKeptBlocks();
+  MilpCounters start = solver.milp().counters();
+  std::vector<double> warm = objectives(solver, models, "warm_cold.lp");
+  MilpCounters afterWarm = solver.milp().counters();
+  solver.solverSetWarmStart(false);
+  std::vector<double> cold = objectives(solver, models, "warm_cold.lp");
+  MilpCounters afterCold = solver.milp().counters();
+  solver.solverSetWarmStart(true);
+  solver.solverSetCacheEnabled(true);
+  objectives(solver, models, "warm_cold.lp");  // stores them
+  std::vector<double> cached = objectives(solver, models, "warm_cold.lp");
   EXPECT_EQ(warm, cold);
   EXPECT_EQ(cached, cold);
   // The first model of each period is cold, every later one warm.
@@ -1018,42 +1137,40 @@ TEST(WarmSolve, GivesTheObjectiveOfAColdSolve) {
 }
 
 // A warm search that passes the node cap is dropped; the cold solve gives the same answer.
-TEST(WarmSolve, ASearchPastTheNodeCapIsSolvedCold) {
+TEST_F(WarmSolve, ASearchPastTheNodeCapIsSolvedCold) {
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
   std::vector<std::string> models = periodModels(texts, randomPlans(example, 78, 3));
-  solverSetCacheEnabled(false);
-  solverSetWarmStart(false);
-  std::vector<double> cold = objectives(models, "node_cap.lp");
-  solverSetWarmStart(true);
-  SolveSettings usual = solveSettings();
+  solver.solverSetCacheEnabled(false);
+  solver.solverSetWarmStart(false);
+  std::vector<double> cold = objectives(solver, models, "node_cap.lp");
+  solver.solverSetWarmStart(true);
+  SolveSettings usual = solver.milp().settings();
   SolveSettings capped = usual;
   capped.incumbents = false;
   capped.nodeCap = 1;
-  setSolveSettings(capped);
-  releaseKeptBlocks();
-  MilpCounters start = milpCounters();
-  std::vector<double> warm = objectives(models, "node_cap.lp");
-  MilpCounters end = milpCounters();
-  setSolveSettings(usual);
-  solverSetCacheEnabled(true);
+  solver.milp().setSettings(capped);
+  solver.milp().releaseKeptBlocks();
+  MilpCounters start = solver.milp().counters();
+  std::vector<double> warm = objectives(solver, models, "node_cap.lp");
+  MilpCounters end = solver.milp().counters();
   EXPECT_EQ(warm, cold);
   EXPECT_GT(end.coldFallbacks - start.coldFallbacks, 0);
 }
 
 // A few constraint blocks are kept; the one used least recently goes first.
-TEST(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
-  solverSetCacheEnabled(false);
-  releaseKeptBlocks();
+TEST_F(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
+  solver.solverSetCacheEnabled(false);
+  solver.milp().releaseKeptBlocks();
   // Block b: its rows differ by the right-hand side; objective n makes the file new.
-  auto solveBlock = [](int b, int n) {
+  auto solveBlock = [this](int b, int n) {
     std::string text = "MINIMIZE\n" + std::to_string(n + 1) + "x + y\nSUBJECT TO\nx + 2y >= " +
                        std::to_string(b + 3) + "\nx - y <= 4\nGENERALS\nx y\nEND";
-    MilpCounters before = milpCounters();
-    Solve solve = solveFile(writeTemp("blocks.lp", text));
+    MilpCounters before = solver.milp().counters();
+    Solve solve = solveFile(solver, writeTemp("blocks.lp", text));
     EXPECT_EQ(solve.objectiveStatus, 0);
-    return milpCounters().warm - before.warm == 1 ? 'w' : 'c';
+    return solver.milp().counters().warm - before.warm == 1 ? 'w' : 'c';
   };
   std::string seen;
   seen += solveBlock(0, 0);  // A
@@ -1064,13 +1181,12 @@ TEST(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
   seen += solveBlock(0, 3);  // A: still kept
   seen += solveBlock(1, 1);  // B: gone, cold
   EXPECT_EQ(seen, "cwcccwcwc");
-  solverSetCacheEnabled(true);
 }
 
 // The bundled example's proven optimum plan: its period models, warm or cold, and its
 // three-period model, whose constraint block no period model shares, so that it is solved cold
 // after any history of period solves.
-TEST(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
+TEST_F(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
@@ -1080,14 +1196,14 @@ TEST(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
   std::vector<std::string> models = periodModels(texts, randomPlans(example, 79, 2));
   std::vector<std::string> own = periodModels(texts, {plan});
   models.insert(models.end(), own.begin(), own.end());
-  solverSetCacheEnabled(false);
-  std::vector<double> periods = objectives(models, "optimum_plan.lp");  // its own last, warm
+  solver.solverSetCacheEnabled(false);
+  std::vector<double> periods =
+      objectives(solver, models, "optimum_plan.lp");  // its own last, warm
   EXPECT_EQ(std::vector<double>(periods.end() - 3, periods.end()),
             (std::vector<double>{3700, 6420, 3310}));
-  MilpCounters before = milpCounters();
-  Solve whole = solveFile(writeTemp("three.lp", threePeriodModelText(texts, plan, x)));
-  MilpCounters after = milpCounters();
-  solverSetCacheEnabled(true);
+  MilpCounters before = solver.milp().counters();
+  Solve whole = solveFile(solver, writeTemp("three.lp", threePeriodModelText(texts, plan, x)));
+  MilpCounters after = solver.milp().counters();
   EXPECT_EQ(whole.objective, 13583);
   EXPECT_EQ(after.cold - before.cold, 1);
   EXPECT_EQ(after.warm - before.warm, 0);
@@ -1117,19 +1233,19 @@ std::string denseModel(int variant, int rhs) {
 // turns that into a solve that could not run, and the next solve works as before. The error
 // takes the problems kept for warm solves with it; a later model of their rows is solved warm
 // on a problem built afresh.
-TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
-  solverSetCacheEnabled(false);
+TEST_F(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
+  solver.solverSetCacheEnabled(false);
   std::string kept = writeTemp("kept.lp", denseModel(0, 100));
-  ASSERT_EQ(solveFile(kept).objectiveStatus, 0);
-  ASSERT_EQ(solveFile(kept).objectiveStatus, 0);  // warm: its rows were seen
+  ASSERT_EQ(solveFile(solver, kept).objectiveStatus, 0);
+  ASSERT_EQ(solveFile(solver, kept).objectiveStatus, 0);  // warm: its rows were seen
   for (int presolve : {1, 0}) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       SCOPED_TRACE(::testing::Message() << "presolve " << presolve << ", attempt " << attempt);
       // Rows not seen before: the first solve is cold.
       std::string path = writeTemp("memory.lp", denseModel(attempt, 200 + 10 * presolve + attempt));
-      setSolverMemoryLimit(1);
+      setMemoryLimit(solver, 1);
       ::testing::internal::CaptureStdout();
-      Solve failed = solveFile(path, presolve);
+      Solve failed = solveFile(solver, path, presolve);
       std::string output = ::testing::internal::GetCapturedStdout();
       EXPECT_EQ(failed.read, 0);
       EXPECT_NE(failed.mipopt, 0);
@@ -1138,38 +1254,36 @@ TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
       EXPECT_NE(failed.errors.find("internal error"), std::string::npos) << failed.errors;
       EXPECT_EQ(failed.errors.find('\n'), failed.errors.size() - 1) << failed.errors;
       EXPECT_EQ(output, "");
-      setSolverMemoryLimit(0);
-      Solve solved = solveFile(path, presolve);
+      setMemoryLimit(solver, 0);
+      Solve solved = solveFile(solver, path, presolve);
       EXPECT_EQ(solved.objectiveStatus, 0) << solved.errors;
       EXPECT_EQ(solved.errors, "");
     }
   }
-  MilpCounters before = milpCounters();
-  Solve again = solveFile(writeTemp("kept.lp", denseModel(1, 100)));
+  MilpCounters before = solver.milp().counters();
+  Solve again = solveFile(solver, writeTemp("kept.lp", denseModel(1, 100)));
   EXPECT_EQ(again.objectiveStatus, 0) << again.errors;
-  EXPECT_EQ(milpCounters().warm - before.warm, 1);
-  EXPECT_EQ(milpCounters().coldFallbacks - before.coldFallbacks, 0);
-  solverSetCacheEnabled(true);
+  EXPECT_EQ(solver.milp().counters().warm - before.warm, 1);
+  EXPECT_EQ(solver.milp().counters().coldFallbacks - before.coldFallbacks, 0);
 }
 
 // Without any presolve GLPK hands this model back with binaries a hair off 1, so that a
 // big-M row of the rounded solution is broken (checked: this is so with GLPK 5.0). The
 // stand-in does not hand that out; it repairs it, and the optimum is the one found with
 // presolve in the first place (where the tightened big-M rows leave nothing to repair).
-TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
+TEST_F(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
   LayoutPlan plan{PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}};
   std::string path =
       writeTemp("big_m.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), 0));
-  solverSetCacheEnabled(false);
-  SolverStats start = solverStats();
-  Solve withPresolve = solveFile(path, 1);
-  SolverStats between = solverStats();
-  Solve withoutPresolve = solveFile(path, 0);
-  SolverStats end = solverStats();
-  solverSetCacheEnabled(true);
+  solver.solverSetCacheEnabled(false);
+  SolverStats start = solver.solverStats();
+  Solve withPresolve = solveFile(solver, path, 1);
+  SolverStats between = solver.solverStats();
+  Solve withoutPresolve = solveFile(solver, path, 0);
+  SolverStats end = solver.solverStats();
   ASSERT_EQ(withPresolve.objectiveStatus, 0) << withPresolve.errors;
   ASSERT_EQ(withoutPresolve.objectiveStatus, 0) << withoutPresolve.errors;
   EXPECT_EQ(between.repaired - start.repaired, 0);
@@ -1234,39 +1348,40 @@ struct ValuesCheck {
   double objective = NAN;
   std::string failure;
 };
-ValuesCheck checkValues(const std::string& path, const std::vector<double>& x) {
+ValuesCheck checkValues(StandInSession& solver, const std::string& path,
+                        const std::vector<double>& x) {
   ValuesCheck check;
   int status = 1;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
-  EXPECT_EQ(CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
-  check.status = solverCheckValues(env, lp, x.data(), static_cast<int>(x.size()),
-                                   &check.objective, check.failure);
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
+  EXPECT_EQ(solver.CPXreadcopyprob(env, lp, path.c_str(), nullptr), 0);
+  check.status = solver.solverCheckValues(env, lp, x.data(), static_cast<int>(x.size()),
+                                          &check.objective, check.failure);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
   return check;
 }
 
 // The final report's model of the hand-solved instance: its solution passes the check with
 // the solve's objective; a value out of its bounds, one that breaks a row and a fractional
 // integer are each named, and the objective is left alone.
-TEST(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
+TEST_F(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
   Instance saved = testData;
   testData = handInstance();
   for (int u = 0; u < testData.machines; ++u) testData.rearrangementCost[u] = u + 1;
   LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
   const std::string text = wholePlanText(plan, buildPlacementMatrix(plan));
   const std::string path = writeTemp("check_values.lp", text);
-  solverSetCacheEnabled(false);
-  const Solve solve = solveFile(path);
-  solverSetCacheEnabled(true);
+  solver.solverSetCacheEnabled(false);
+  const Solve solve = solveFile(solver, path);
+  solver.solverSetCacheEnabled(true);
   ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
   LpModel model;
   std::string error;
   ASSERT_TRUE(parseLpText(text.data(), text.size(), "model.lp", model, error)) << error;
   ASSERT_EQ(solve.x.size(), static_cast<size_t>(lpColumnCount(model)));
 
-  const ValuesCheck passed = checkValues(path, solve.x);
+  const ValuesCheck passed = checkValues(solver, path, solve.x);
   EXPECT_EQ(passed.status, 0);
   EXPECT_EQ(passed.failure, "");
   EXPECT_EQ(passed.objective, 184.0);
@@ -1297,7 +1412,7 @@ TEST(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
     SCOPED_TRACE(c.what);
     std::vector<double> x = solve.x;
     x[static_cast<size_t>(lpColumnIndex(model, c.column))] = c.value;
-    const ValuesCheck broken = checkValues(path, x);
+    const ValuesCheck broken = checkValues(solver, path, x);
     EXPECT_NE(broken.status, 0);
     EXPECT_EQ(broken.failure, c.failure);
     EXPECT_TRUE(std::isnan(broken.objective));
@@ -1305,17 +1420,17 @@ TEST(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
 
   // Too few values, or no model read, is not a check.
   std::vector<double> shorter(solve.x.begin(), solve.x.end() - 1);
-  EXPECT_NE(checkValues(path, shorter).status, 0);
+  EXPECT_NE(checkValues(solver, path, shorter).status, 0);
   int status;
-  CPXENVptr env = CPXopenCPLEX(&status);
-  CPXLPptr lp = CPXcreateprob(env, &status, "model.lp");
+  CPXENVptr env = solver.CPXopenCPLEX(&status);
+  CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
   std::string failure;
-  EXPECT_NE(solverCheckValues(env, lp, solve.x.data(), static_cast<int>(solve.x.size()), nullptr,
-                              failure),
+  EXPECT_NE(solver.solverCheckValues(env, lp, solve.x.data(), static_cast<int>(solve.x.size()),
+                                     nullptr, failure),
             0);
   EXPECT_NE(failure, "");
-  CPXfreeprob(env, &lp);
-  CPXcloseCPLEX(&env);
+  solver.CPXfreeprob(env, &lp);
+  solver.CPXcloseCPLEX(&env);
   testData = saved;
 }
 
@@ -1360,11 +1475,9 @@ const LayoutPlan kIdentityPlan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4,
 class LargeCapacities : public ::testing::TestWithParam<Capacities> {
  protected:
   void SetUp() override { saved_ = testData; }
-  void TearDown() override {
-    solverSetCacheEnabled(true);
-    testData = saved_;
-  }
+  void TearDown() override { testData = saved_; }
   Instance saved_;
+  StandInSession solver;
 };
 
 // Each period model of the identity plan, with and without presolve: a solution that passes
@@ -1382,26 +1495,26 @@ TEST_P(LargeCapacities, PeriodModelsHaveTheOptimumOfSmallCapacities) {
                                        periodText(kIdentityPlan, x, period));
     const GlpsolAnswer glpsol = glpsolSolve(path);
     ASSERT_TRUE(glpsol.optimal);
-    const ValuesCheck check = checkValues(path, glpsol.x);
+    const ValuesCheck check = checkValues(solver, path, glpsol.x);
     ASSERT_EQ(check.failure, "");
     ASSERT_EQ(check.objective, glpsol.objective);
     reference.push_back(glpsol.objective);
   }
 
   useExampleWithCapacities(capacities.upper, capacities.lower);
-  solverSetCacheEnabled(false);
+  solver.solverSetCacheEnabled(false);
   for (int period = 0; period < testData.periods; ++period) {
     const std::string path =
         writeTemp(capacityName(capacities) + ".lp", periodText(kIdentityPlan, x, period));
     const GlpsolAnswer glpsol = glpsolSolve(path);
-    const bool glpsolHolds = glpsol.optimal && checkValues(path, glpsol.x).status == 0;
+    const bool glpsolHolds = glpsol.optimal && checkValues(solver, path, glpsol.x).status == 0;
     {
       SCOPED_TRACE(::testing::Message() << "period " << period);
-      const Solve solve = solveFile(path);
+      const Solve solve = solveFile(solver, path);
       ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
       EXPECT_EQ(solve.errors, "");
       EXPECT_EQ(solve.objective, reference[static_cast<size_t>(period)]);
-      const ValuesCheck check = checkValues(path, solve.x);
+      const ValuesCheck check = checkValues(solver, path, solve.x);
       EXPECT_EQ(check.failure, "");
       EXPECT_EQ(check.objective, solve.objective);
       if (glpsolHolds) {
@@ -1424,57 +1537,56 @@ INSTANTIATE_TEST_SUITE_P(
 // The example's data with upper capacities 2e7 and lower ones 0: GLPK's solution of period 2
 // of the identity plan breaks a big-M row, with and without the stand-in's presolve; it is
 // repaired to the optimum that glpsol finds, and nothing goes to standard error.
-TEST(Solver, ABrokenSolutionOfLargeCapacitiesIsRepaired) {
+TEST_F(Solver, ABrokenSolutionOfLargeCapacitiesIsRepaired) {
   Instance saved = testData;
   useExampleWithCapacities(20000000, Lower::zero);
   const std::string path = writeTemp(
       "repaired.lp", periodText(kIdentityPlan, buildPlacementMatrix(kIdentityPlan), 2));
-  solverSetCacheEnabled(false);
+  solver.solverSetCacheEnabled(false);
   for (int presolve : {1, 0}) {
     SCOPED_TRACE(presolve);
-    const SolverStats before = solverStats();
-    const Solve solve = solveFile(path, presolve);
-    const SolverStats after = solverStats();
+    const SolverStats before = solver.solverStats();
+    const Solve solve = solveFile(solver, path, presolve);
+    const SolverStats after = solver.solverStats();
     ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
     EXPECT_EQ(solve.objective, 1240.0);
     EXPECT_EQ(solve.errors, "");
     EXPECT_EQ(after.repaired - before.repaired, 1);
     EXPECT_EQ(after.retried - before.retried, 0);
-    EXPECT_EQ(checkValues(path, solve.x).failure, "");
+    EXPECT_EQ(checkValues(solver, path, solve.x).failure, "");
   }
-  solverSetCacheEnabled(true);
   testData = saved;
 }
 
 // Warm solves (kept problems, the cheapest earlier solution as incumbent) and cold ones of the
 // period models of a few plans with large capacities give the optima of capacity 1000.
-TEST(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
+TEST_F(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
   Instance saved = testData;
-  solverSetCacheEnabled(false);
+  solver.solverSetCacheEnabled(false);
   useExampleWithCapacities(1000, Lower::zero);
   const std::vector<LayoutPlan> plans = randomPlans(testData, 80, 4);
   ModelTexts smallTexts(testData);
-  const std::vector<double> reference = objectives(periodModels(smallTexts, plans), "large_warm.lp");
+  const std::vector<double> reference =
+      objectives(solver, periodModels(smallTexts, plans), "large_warm.lp");
   const Capacities cases[] = {{20000000, Lower::zero}, {1000000000, Lower::example}};
-  const SolverStats start = solverStats();
+  const SolverStats start = solver.solverStats();
   for (const Capacities& c : cases) {
     SCOPED_TRACE(c.upper);
     useExampleWithCapacities(c.upper, c.lower);
     ModelTexts largeTexts(testData);
     const std::vector<std::string> texts = periodModels(largeTexts, plans);
-    releaseKeptBlocks();
-    const MilpCounters before = milpCounters();
-    const std::vector<double> warm = objectives(texts, "large_warm.lp");
-    const MilpCounters after = milpCounters();
-    solverSetWarmStart(false);
-    const std::vector<double> cold = objectives(texts, "large_warm.lp");
-    solverSetWarmStart(true);
+    solver.milp().releaseKeptBlocks();
+    const MilpCounters before = solver.milp().counters();
+    const std::vector<double> warm = objectives(solver, texts, "large_warm.lp");
+    const MilpCounters after = solver.milp().counters();
+    solver.solverSetWarmStart(false);
+    const std::vector<double> cold = objectives(solver, texts, "large_warm.lp");
+    solver.solverSetWarmStart(true);
     EXPECT_EQ(warm, reference);
     EXPECT_EQ(cold, reference);
     EXPECT_EQ(after.warm - before.warm, static_cast<long long>(texts.size()) - testData.periods);
   }
-  EXPECT_GT(solverStats().repaired - start.repaired, 0);
-  solverSetCacheEnabled(true);
+  EXPECT_GT(solver.solverStats().repaired - start.repaired, 0);
   testData = saved;
 }
 
@@ -1482,7 +1594,7 @@ TEST(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
 // these models again from the basis the others left stalls at the edge of its feasibility
 // tolerance and never ends (checked: this is so with GLPK 5.0). Its iteration limit ends it,
 // and the model is solved cold.
-TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
+TEST_F(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
   Instance saved = testData;
   useExampleWithCapacities(2000000000, Lower::example);
   const std::pair<PlanRow, int> models[] = {
@@ -1494,15 +1606,14 @@ TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
     const LayoutPlan plan{row, row, row};
     texts.push_back(periodText(plan, buildPlacementMatrix(plan), period));
   }
-  solverSetCacheEnabled(false);
-  solverSetWarmStart(false);
-  const std::vector<double> cold = objectives(texts, "stalled.lp");
-  solverSetWarmStart(true);
-  releaseKeptBlocks();
-  const MilpCounters before = milpCounters();
-  const std::vector<double> warm = objectives(texts, "stalled.lp");
-  const MilpCounters after = milpCounters();
-  solverSetCacheEnabled(true);
+  solver.solverSetCacheEnabled(false);
+  solver.solverSetWarmStart(false);
+  const std::vector<double> cold = objectives(solver, texts, "stalled.lp");
+  solver.solverSetWarmStart(true);
+  solver.milp().releaseKeptBlocks();
+  const MilpCounters before = solver.milp().counters();
+  const std::vector<double> warm = objectives(solver, texts, "stalled.lp");
+  const MilpCounters after = solver.milp().counters();
   EXPECT_EQ(warm, cold);
   EXPECT_EQ(after.coldFallbacks - before.coldFallbacks, 1);
   testData = saved;
@@ -1513,32 +1624,30 @@ TEST(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
 // glpsol: 2290, 2590 and 2590; checked with GLPK 5.0). The LP bound, by weak duality, proves
 // the answer of capacity 1000 optimal, and a search with the objective cut off at that bound
 // reaches it.
-TEST(Solver, AnswersOfLargeNumbersReachTheLpBound) {
+TEST_F(Solver, AnswersOfLargeNumbersReachTheLpBound) {
   Instance saved = testData;
   const std::pair<PlanRow, int> models[] = {
       {{1, 2, 0, 3, 4, 5}, 0}, {{4, 5, 3, 1, 2, 0}, 1}, {{1, 4, 0, 2, 5, 3}, 1}};
-  solverSetCacheEnabled(false);
-  solverSetWarmStart(false);
+  solver.solverSetCacheEnabled(false);
+  solver.solverSetWarmStart(false);
   for (const auto& [row, period] : models) {
     SCOPED_TRACE(::testing::Message() << "row starting " << row[0] << ", period " << period);
     const LayoutPlan plan{row, row, row};
     const PlacementMatrix x = buildPlacementMatrix(plan);
     useExampleWithCapacities(1000, Lower::half);
-    const Solve small = solveFile(writeTemp("bound_small.lp", periodText(plan, x, period)));
+    const Solve small = solveFile(solver, writeTemp("bound_small.lp", periodText(plan, x, period)));
     useExampleWithCapacities(2000000000, Lower::half);
     const std::string path = writeTemp("bound_large.lp", periodText(plan, x, period));
-    const MilpCounters before = milpCounters();
-    const Solve large = solveFile(path);
-    const MilpCounters after = milpCounters();
+    const MilpCounters before = solver.milp().counters();
+    const Solve large = solveFile(solver, path);
+    const MilpCounters after = solver.milp().counters();
     ASSERT_EQ(small.objectiveStatus, 0) << small.errors;
     ASSERT_EQ(large.objectiveStatus, 0) << large.errors;
     EXPECT_EQ(large.objective, small.objective);
     EXPECT_EQ(large.errors, "");
-    EXPECT_EQ(checkValues(path, large.x).failure, "");
+    EXPECT_EQ(checkValues(solver, path, large.x).failure, "");
     EXPECT_EQ(after.secondOpinions - before.secondOpinions, 1);
   }
-  solverSetWarmStart(true);
-  solverSetCacheEnabled(true);
   testData = saved;
 }
 

@@ -8,29 +8,47 @@
 #include <iterator>
 #include <thread>
 
-#include "solver/solver.h"
+namespace {
 
-struct SolverEnvironment {
+struct FakeEnvironment : SolverEnvironment {
+  explicit FakeEnvironment(const FakeAnswer& given) : answer(given) {}
   FakeAnswer answer;
 };
-struct SolverProblem {
+struct FakeProblem : SolverProblem {
   std::vector<std::string> columns;  // by index, as looked up
   bool read = false;
   int32_t hashedValue = 0;
 };
 
-FakeSolver fakeSolver;
+// The fake's own handles; it is given no others.
+FakeEnvironment* fakeEnvironment(CPXENVptr env) { return static_cast<FakeEnvironment*>(env); }
+FakeProblem* fakeProblem(CPXLPptr lp) { return static_cast<FakeProblem*>(lp); }
 
-namespace {
-void record(const std::string& call) {
-  if (fakeSolver.hook) fakeSolver.hook(call);
-  if (fakeSolver.recording) fakeSolver.calls.push_back(call);
-}
 }  // namespace
 
-void resetFakeSolver(std::vector<FakeAnswer> script) {
-  fakeSolver = FakeSolver{};
-  fakeSolver.script = std::move(script);
+FakeSolver::~FakeSolver() = default;
+
+void FakeSolver::record(const std::string& call) {
+  if (hook) hook(call);
+  if (recording) calls.push_back(call);
+}
+
+void FakeSolver::reset(std::vector<FakeAnswer> newScript) {
+  script = std::move(newScript);
+  answer = FakeAnswer{};
+  solutionAvailable = true;
+  values.clear();
+  missingNames.clear();
+  noSolutionValues.clear();
+  killOnValue = -1;
+  hook = nullptr;
+  recording = true;
+  calls.clear();
+  modelsRead.clear();
+  environmentsOpened = 0;
+  openEnvironments = 0;
+  openProblems = 0;
+  solved = 0;
 }
 
 std::vector<std::string> successfulSolveCalls() {
@@ -46,10 +64,10 @@ std::vector<std::string> successfulSolveCalls() {
           "CPXcloseCPLEX"};
 }
 
-std::vector<std::string> lookedUpNames() {
+std::vector<std::string> lookedUpNames(const FakeSolver& fake) {
   std::vector<std::string> names;
   const std::string prefix = "CPXgetcolindex ";
-  for (const std::string& call : fakeSolver.calls)
+  for (const std::string& call : fake.calls)
     if (call.rfind(prefix, 0) == 0) names.push_back(call.substr(prefix.size()));
   return names;
 }
@@ -69,141 +87,137 @@ FakeAnswer answerWithObjective(double objective) {
   return answer;
 }
 
-CPXENVptr CPXopenCPLEX(int* status) {
+CPXENVptr FakeSolver::CPXopenCPLEX(int* status) {
   record("CPXopenCPLEX");
-  const size_t n = fakeSolver.environmentsOpened++;
-  const FakeAnswer answer = n < fakeSolver.script.size() ? fakeSolver.script[n] : fakeSolver.answer;
-  if (answer.openFails) {
+  const size_t n = environmentsOpened++;
+  const FakeAnswer given = n < script.size() ? script[n] : answer;
+  if (given.openFails) {
     *status = 1;
     return nullptr;
   }
   *status = 0;
-  ++fakeSolver.openEnvironments;
-  return new SolverEnvironment{answer};
+  ++openEnvironments;
+  return new FakeEnvironment(given);
 }
 
-int CPXsetintparam(CPXENVptr env, int param, int value) {
+int FakeSolver::CPXsetintparam(CPXENVptr env, int param, int value) {
   record("CPXsetintparam " + std::to_string(param) + " " + std::to_string(value));
   return env == nullptr ? 1 : 0;
 }
 
-CPXLPptr CPXcreateprob(CPXENVptr env, int* status, const char* name) {
+CPXLPptr FakeSolver::CPXcreateprob(CPXENVptr env, int* status, const char* name) {
   record(std::string("CPXcreateprob ") + (name != nullptr ? name : "null"));
-  if (env == nullptr || env->answer.createFails) {
+  if (env == nullptr || fakeEnvironment(env)->answer.createFails) {
     *status = 1;
     return nullptr;
   }
   *status = 0;
-  ++fakeSolver.openProblems;
-  return new SolverProblem{};
+  ++openProblems;
+  return new FakeProblem();
 }
 
-int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char* filetype) {
+int FakeSolver::CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename,
+                                const char* filetype) {
   record(std::string("CPXreadcopyprob ") + (filename != nullptr ? filename : "null") + " " +
          (filetype != nullptr ? filetype : "null"));
   std::ifstream in(filename != nullptr ? filename : "", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (fakeSolver.recording) fakeSolver.modelsRead.push_back(text);
+  if (recording) modelsRead.push_back(text);
   if (env == nullptr || lp == nullptr || !in) return 1;
-  lp->hashedValue = hashedModelValue(text);
-  lp->read = env->answer.readStatus == 0;
-  return env->answer.readStatus;
+  fakeProblem(lp)->hashedValue = hashedModelValue(text);
+  fakeProblem(lp)->read = fakeEnvironment(env)->answer.readStatus == 0;
+  return fakeEnvironment(env)->answer.readStatus;
 }
 
-int CPXmipopt(CPXENVptr env, CPXLPptr lp) {
+int FakeSolver::CPXmipopt(CPXENVptr env, CPXLPptr lp) {
   record("CPXmipopt");
   if (env == nullptr || lp == nullptr) return 1;
-  const FakeAnswer& answer = env->answer;
-  if (answer.hashed && lp->read && lp->hashedValue == fakeSolver.killOnValue)
+  const FakeAnswer& given = fakeEnvironment(env)->answer;
+  if (given.hashed && fakeProblem(lp)->read && fakeProblem(lp)->hashedValue == killOnValue)
     kill(getpid(), SIGKILL);
-  if (answer.solveMilliseconds > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(answer.solveMilliseconds));
-  if (answer.mipoptStatus == 0) ++fakeSolver.solved;
-  return answer.mipoptStatus;
+  if (given.solveMilliseconds > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(given.solveMilliseconds));
+  if (given.mipoptStatus == 0) ++solved;
+  return given.mipoptStatus;
 }
 
-int CPXgetobjval(CPXENVptr env, CPXLPptr lp, double* objval) {
+int FakeSolver::CPXgetobjval(CPXENVptr env, CPXLPptr lp, double* objval) {
   record("CPXgetobjval");
   if (env == nullptr || lp == nullptr) return 1;
-  const FakeAnswer& answer = env->answer;
-  if (answer.objectiveStatus != 0) return answer.objectiveStatus;
-  if (!answer.hashed) {
-    *objval = answer.objective;
+  const FakeAnswer& given = fakeEnvironment(env)->answer;
+  if (given.objectiveStatus != 0) return given.objectiveStatus;
+  if (!given.hashed) {
+    *objval = given.objective;
     return 0;
   }
-  if (!lp->read || fakeSolver.noSolutionValues.count(lp->hashedValue) != 0) return 1;
-  *objval = lp->hashedValue + 0.75;
+  if (!fakeProblem(lp)->read || noSolutionValues.count(fakeProblem(lp)->hashedValue) != 0) return 1;
+  *objval = fakeProblem(lp)->hashedValue + 0.75;
   return 0;
 }
 
-int CPXgetx(CPXENVptr, CPXLPptr lp, double* x, int begin, int end) {
+int FakeSolver::CPXgetx(CPXENVptr, CPXLPptr lp, double* x, int begin, int end) {
   record("CPXgetx " + std::to_string(begin) + " " + std::to_string(end));
-  if (!fakeSolver.solutionAvailable || lp == nullptr || begin != end || begin < 0 ||
-      begin >= static_cast<int>(lp->columns.size()))
+  if (!solutionAvailable || lp == nullptr || begin != end || begin < 0 ||
+      begin >= static_cast<int>(fakeProblem(lp)->columns.size()))
     return 1;
-  const auto value = fakeSolver.values.find(lp->columns[begin]);
-  *x = value == fakeSolver.values.end() ? 0.0 : value->second;
+  const auto value = values.find(fakeProblem(lp)->columns[begin]);
+  *x = value == values.end() ? 0.0 : value->second;
   return 0;
 }
 
-int CPXgetcolindex(CPXENVptr, CPXLPptr lp, const char* name, int* index) {
+int FakeSolver::CPXgetcolindex(CPXENVptr, CPXLPptr lp, const char* name, int* index) {
   record(std::string("CPXgetcolindex ") + (name != nullptr ? name : "null"));
-  if (lp == nullptr || name == nullptr || fakeSolver.missingNames.count(name) != 0) return 1;
-  lp->columns.emplace_back(name);
-  *index = static_cast<int>(lp->columns.size()) - 1;
+  if (lp == nullptr || name == nullptr || missingNames.count(name) != 0) return 1;
+  fakeProblem(lp)->columns.emplace_back(name);
+  *index = static_cast<int>(fakeProblem(lp)->columns.size()) - 1;
   return 0;
 }
 
 // The columns looked up so far: the fake reads no model.
-int CPXgetnumcols(CPXENVptr, CPXLPptr lp) {
+int FakeSolver::CPXgetnumcols(CPXENVptr, CPXLPptr lp) {
   record("CPXgetnumcols");
-  return lp == nullptr ? 0 : static_cast<int>(lp->columns.size());
+  return lp == nullptr ? 0 : static_cast<int>(fakeProblem(lp)->columns.size());
 }
 
 // Values are taken as they are: the fake holds no rows to check them against.
-int solverCheckValues(CPXENVptr, CPXLPptr lp, const double*, int count, double* objval,
-                      std::string& failure) {
+int FakeSolver::solverCheckValues(CPXENVptr, CPXLPptr lp, const double*, int count, double* objval,
+                                  std::string& failure) {
   record("solverCheckValues " + std::to_string(count));
   failure.clear();
   if (lp == nullptr) {
     failure = "no model read into the problem";
     return 1;
   }
-  if (objval != nullptr) *objval = fakeSolver.answer.objective;
+  if (objval != nullptr) *objval = answer.objective;
   return 0;
 }
 
-int CPXfreeprob(CPXENVptr, CPXLPptr* lp) {
+int FakeSolver::CPXfreeprob(CPXENVptr, CPXLPptr* lp) {
   record("CPXfreeprob");
   if (lp == nullptr || *lp == nullptr) return 1;
   delete *lp;
   *lp = nullptr;
-  --fakeSolver.openProblems;
+  --openProblems;
   return 0;
 }
 
-int CPXcloseCPLEX(CPXENVptr* env) {
+int FakeSolver::CPXcloseCPLEX(CPXENVptr* env) {
   record("CPXcloseCPLEX");
   if (env == nullptr || *env == nullptr) return 1;
   delete *env;
   *env = nullptr;
-  --fakeSolver.openEnvironments;
+  --openEnvironments;
   return 0;
 }
 
-void solverSetCacheEnabled(bool enabled) {
-  record(std::string("solverSetCacheEnabled ") + (enabled ? "true" : "false"));
-  fakeSolver.cacheEnabled = enabled;
-}
-
-bool solverCacheEnabled() { return fakeSolver.cacheEnabled; }
+// A setting of the session, not a call of the library: not recorded.
+void FakeSolver::solverSetCacheEnabled(bool enabled) { cacheEnabled = enabled; }
 
 // The fake holds no answers and gives none: every model is solved where it is read.
-int solverAnswersFor(const std::string&, int) { return 0; }
-int solverExportAnswer(CPXENVptr, CPXLPptr, std::string& answer) {
-  answer.clear();
+int FakeSolver::solverAnswersFor(const std::string&, int) { return 0; }
+
+int FakeSolver::solverExportAnswer(CPXENVptr, CPXLPptr, std::string& exported) {
+  exported.clear();
   return 1;
 }
-int solverImportAnswer(const std::string&, const std::string&) { return 1; }
-
-SolverStats solverStats() { return SolverStats{fakeSolver.solved, 0}; }
+int FakeSolver::solverImportAnswer(const std::string&, const std::string&) { return 1; }

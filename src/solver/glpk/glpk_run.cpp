@@ -94,6 +94,22 @@ bool buildArrays(const LpModel& model, GlpkArrays& a) {
   return true;
 }
 
+// The last two lines GLPK wrote: when it raises an error, its message and then the line that
+// names its source file. Fixed buffers: the hook runs inside GLPK and must not allocate.
+struct TerminalLine {
+  char text[160];
+  size_t length;
+};
+
+// What GLPK's terminal and error hooks of one run work with, handed to them as their `info`.
+struct GlpkGuard {
+  std::jmp_buf errorJump;
+  bool active;  // an error now jumps back to the run
+  bool screenOutput;
+  TerminalLine lines[2];  // [0]: the line before the last, [1]: the last or current one
+  bool lineComplete;
+};
+
 // Everything one GLPK run needs and gives, in plain pointers owned by the caller, so that the
 // code between setjmp and a longjmp from GLPK's error hook holds no object with a destructor.
 struct GlpkJob {
@@ -110,6 +126,7 @@ struct GlpkJob {
   bool dualSimplex;
   bool firstFractional;  // branch on the first fractional column
   bool screenOutput;
+  int memoryLimitMegabytes;  // 0: no limit
   const double* incumbent;  // incumbent[1 .. columns], or null
   double incumbentObjective;
   bool integralObjective;
@@ -133,46 +150,40 @@ struct GlpkJob {
   int nodes;
   double* values;    // values[0 .. columns - 1]
   double* lpValues;  // the LP relaxation's, lpValues[0 .. columns - 1], or null
+  GlpkGuard guard;
 };
 
-int memoryLimitMegabytes = 0;  // 0: no limit
-// Counts the releases of GLPK's environment: a kept problem of an older count is gone.
+// The one state of the solver that belongs to the process rather than to a session: GLPK keeps
+// a single environment (its memory, its hooks), and an error inside GLPK is recovered from only
+// by releasing that environment with every object in it, the problems kept by every session
+// included. This counts those releases: a kept problem built under an older count is gone.
 unsigned glpkGeneration = 0;
 
-std::jmp_buf glpkErrorJump;
-bool glpkGuardActive = false;
-bool glpkScreenOutput = false;
-// The last two lines GLPK wrote: when it raises an error, its message and then the line that
-// names its source file. Fixed buffers: the hook runs inside GLPK and must not allocate.
-struct TerminalLine {
-  char text[160];
-  size_t length;
-};
-TerminalLine glpkLines[2];  // [0]: the line before the last, [1]: the last or current one
-bool glpkLineComplete = false;
-
-int glpkTerminalHook(void*, const char* text) {
+int glpkTerminalHook(void* info, const char* text) {
+  GlpkGuard& guard = *static_cast<GlpkGuard*>(info);
+  TerminalLine* lines = guard.lines;
   for (; *text; ++text) {
-    if (glpkLineComplete) {
-      glpkLines[0] = glpkLines[1];
-      glpkLines[1].length = 0;
-      glpkLines[1].text[0] = '\0';
-      glpkLineComplete = false;
+    if (guard.lineComplete) {
+      lines[0] = lines[1];
+      lines[1].length = 0;
+      lines[1].text[0] = '\0';
+      guard.lineComplete = false;
     }
     if (*text == '\n') {
-      glpkLineComplete = true;
-    } else if (glpkLines[1].length + 1 < sizeof glpkLines[1].text) {
-      glpkLines[1].text[glpkLines[1].length++] = *text;
-      glpkLines[1].text[glpkLines[1].length] = '\0';
+      guard.lineComplete = true;
+    } else if (lines[1].length + 1 < sizeof lines[1].text) {
+      lines[1].text[lines[1].length++] = *text;
+      lines[1].text[lines[1].length] = '\0';
     }
   }
-  return glpkScreenOutput ? 0 : 1;  // nonzero: GLPK writes nothing itself
+  return guard.screenOutput ? 0 : 1;  // nonzero: GLPK writes nothing itself
 }
 
-void glpkErrorHook(void*) {
-  if (glpkGuardActive) {
-    glpkGuardActive = false;
-    std::longjmp(glpkErrorJump, 1);
+void glpkErrorHook(void* info) {
+  GlpkGuard& guard = *static_cast<GlpkGuard*>(info);
+  if (guard.active) {
+    guard.active = false;
+    std::longjmp(guard.errorJump, 1);
   }
 }
 
@@ -253,15 +264,16 @@ void buildProblem(GlpkJob* job) {
 void glpkRun(GlpkJob* job) {
   // GLPK writes its error messages whatever glp_term_out says; the hook keeps them off the
   // screen too unless output was asked for.
-  glpkScreenOutput = job->screenOutput;
-  glpkLines[0] = TerminalLine{};
-  glpkLines[1] = TerminalLine{};
-  glpkLineComplete = false;
-  glp_term_hook(glpkTerminalHook, nullptr);
+  job->guard.screenOutput = job->screenOutput;
+  job->guard.lines[0] = TerminalLine{};
+  job->guard.lines[1] = TerminalLine{};
+  job->guard.lineComplete = false;
+  glp_term_hook(glpkTerminalHook, &job->guard);
   glp_term_out(job->screenOutput ? GLP_ON : GLP_OFF);
   // The limit counts from what GLPK holds already (kept problems): GLPK compares it with its
   // whole use, and takes no limit at all once its use is above it.
   int heldMegabytes = 0;
+  const int memoryLimitMegabytes = job->memoryLimitMegabytes;
   if (memoryLimitMegabytes > 0) {
     size_t held = 0;
     glp_mem_usage(nullptr, nullptr, &held, nullptr);
@@ -353,17 +365,17 @@ void glpkRun(GlpkJob* job) {
 // Runs one job; returns false when GLPK raised an error (its environment is then released,
 // with every object in it, kept problems included, and set up afresh by the next call).
 bool runGlpkJob(GlpkJob* job) {
-  if (setjmp(glpkErrorJump) != 0) {
-    glpkGuardActive = false;
+  if (setjmp(job->guard.errorJump) != 0) {
+    job->guard.active = false;
     glp_free_env();
     ++glpkGeneration;
     job->problem = nullptr;
     return false;
   }
-  glpkGuardActive = true;
-  glp_error_hook(glpkErrorHook, nullptr);
+  job->guard.active = true;
+  glp_error_hook(glpkErrorHook, &job->guard);
   glpkRun(job);
-  glpkGuardActive = false;
+  job->guard.active = false;
   glp_error_hook(nullptr, nullptr);
   glp_term_hook(nullptr, nullptr);
   return true;
@@ -381,7 +393,8 @@ GlpkOutcome outcomeOf(const GlpkJob& job, bool ran) {
   outcome.nodes = job.nodes;
   outcome.incumbentAccepted = job.incumbentAccepted;
   if (!ran) {
-    const TerminalLine& message = glpkLines[0].length > 0 ? glpkLines[0] : glpkLines[1];
+    const TerminalLine* lines = job.guard.lines;
+    const TerminalLine& message = lines[0].length > 0 ? lines[0] : lines[1];
     outcome.message =
         std::string("the MILP solver stopped on an internal error (") + message.text + ")";
     return outcome;
@@ -443,8 +456,6 @@ struct KeptProblem {
   std::vector<long double> reducedCosts;
 };
 
-void setSolverMemoryLimit(int megabytes) { memoryLimitMegabytes = megabytes > 0 ? megabytes : 0; }
-
 GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double constant,
                           bool maximize, const GlpkSettings& settings, std::vector<double>& values) {
   GlpkArrays arrays;
@@ -466,6 +477,7 @@ GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double 
   job.firstFractional = settings.firstFractional;
   job.nodeCap = settings.nodeCap;
   job.screenOutput = settings.screenOutput;
+  job.memoryLimitMegabytes = settings.memoryLimitMegabytes > 0 ? settings.memoryLimitMegabytes : 0;
   job.values = values.data();
   if (settings.lpValues) {
     settings.lpValues->assign(static_cast<size_t>(arrays.columns), 0.0);
@@ -486,7 +498,7 @@ GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double 
   return outcomeOf(job, ran);
 }
 
-KeptProblem* keepGlpkProblem(const LpModel& model) {
+KeptProblem* keepGlpkProblem(const LpModel& model, int memoryLimitMegabytes) {
   GlpkArrays arrays;
   if (!buildArrays(model, arrays)) return nullptr;
   GlpkJob job = emptyJob();
@@ -494,6 +506,7 @@ KeptProblem* keepGlpkProblem(const LpModel& model) {
   job.keep = true;
   job.onlyBuild = true;
   job.presolve = false;
+  job.memoryLimitMegabytes = memoryLimitMegabytes > 0 ? memoryLimitMegabytes : 0;
   if (!runGlpkJob(&job)) return nullptr;
   KeptProblem* kept = new KeptProblem();
   kept->lp = job.problem;
@@ -522,6 +535,7 @@ GlpkOutcome solveKeptProblem(KeptProblem* problem, const double* objective,
   job.dualSimplex = !problem->solvedOnce;
   job.firstFractional = settings.firstFractional;
   job.screenOutput = settings.screenOutput;
+  job.memoryLimitMegabytes = settings.memoryLimitMegabytes > 0 ? settings.memoryLimitMegabytes : 0;
   job.nodeCap = settings.nodeCap;
   job.integralObjective = settings.integralObjective;
   if (settings.incumbent) {

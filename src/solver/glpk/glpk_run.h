@@ -38,6 +38,9 @@ struct GlpkSettings {
   bool firstFractional = false;
   bool screenOutput = false;
   int nodeCap = 0;  // 0: no cap
+  // The memory the run may take beyond what GLPK holds already (0: no limit); a run that needs
+  // more fails instead of ending the process.
+  int memoryLimitMegabytes = 0;
   // Runs of a kept problem only: a feasible point with integer values on the integer columns
   // (one value per column), its objective value, and whether every integer point has an
   // integer objective value (then a bound within 1 of the incumbent proves it).
@@ -57,7 +60,3 @@ struct GlpkSettings {
 // GlpkEnd::optimal `values` holds one value per column.
 GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double constant,
                           bool maximize, const GlpkSettings& settings, std::vector<double>& values);
-
-// Limits the memory one GLPK run may take beyond what GLPK holds already (0: no limit); a run
-// that needs more fails instead of ending the process.
-void setSolverMemoryLimit(int megabytes);

@@ -8,9 +8,9 @@
 // A GLPK problem kept between runs: its rows, bounds and kinds stay, the objective changes.
 struct KeptProblem;
 
-// Builds a kept problem of `model` (minimised; objective set per run). Returns nullptr when
-// GLPK could not build it.
-KeptProblem* keepGlpkProblem(const LpModel& model);
+// Builds a kept problem of `model` (minimised; objective set per run), within
+// `memoryLimitMegabytes` as a run's limit (0: none). Returns nullptr when GLPK could not build it.
+KeptProblem* keepGlpkProblem(const LpModel& model, int memoryLimitMegabytes);
 
 // Minimises the kept problem under `objective`: the LP relaxation from the last basis (the
 // first time with the dual simplex), then branch and cut without GLPK's presolve, from the

@@ -91,6 +91,7 @@ std::shared_ptr<SolveResult> solveAsRead(SolveContext& context, const LpModel& m
   GlpkSettings run;
   run.presolve = glpkPresolve;
   run.screenOutput = context.screenOutput;
+  run.memoryLimitMegabytes = context.settings.memoryLimitMegabytes;
   std::vector<double> values;
   GlpkOutcome outcome = solveWithGlpk(model, model.objective.data(), model.objectiveConstant,
                                       model.maximize, run, values);

@@ -4,44 +4,26 @@
 #include "solver/milp/cold_solve.h"
 #include "solver/milp/warm_solve.h"
 
-using milp_detail::BlockPool;
 using milp_detail::solveAsRead;
 using milp_detail::solveInBlock;
 using milp_detail::solvePresolvedCold;
 
-namespace {
-
-SolveSettings settings;
-MilpCounters counters;
-
-// The blocks kept for warm solves, for the whole process.
-BlockPool& keptBlocks() {
-  static BlockPool pool;
-  return pool;
+void MilpSession::setSettings(const SolveSettings& settings) {
+  settings_ = settings;
+  if (!settings_.warm) releaseKeptBlocks();
 }
 
-}  // namespace
-
-void setSolveSettings(const SolveSettings& newSettings) {
-  settings = newSettings;
-  if (!settings.warm) releaseKeptBlocks();
-}
-
-SolveSettings solveSettings() { return settings; }
-
-MilpCounters milpCounters() { return counters; }
-
-void releaseKeptBlocks() { keptBlocks().clear(); }
-
-std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput,
-                                          const ModelKey* blockKey) {
+std::shared_ptr<SolveResult> solveLpModel(MilpSession& session, const LpModel& model, bool presolve,
+                                          bool screenOutput, const ModelKey* blockKey) {
+  const SolveSettings& settings = session.settings_;
+  MilpCounters& counters = session.counters_;
   SolveContext context{settings, counters, screenOutput};
   bool untrustworthy = false;
   std::shared_ptr<SolveResult> result;
   if (!presolve) {
     result = solveAsRead(context, model, false, untrustworthy);
   } else if (settings.warm && blockKey) {
-    result = solveInBlock(context, keptBlocks(), model, *blockKey, untrustworthy);
+    result = solveInBlock(context, session.keptBlocks_, model, *blockKey, untrustworthy);
   } else {
     result = solvePresolvedCold(context, model, untrustworthy, nullptr);
   }

@@ -4,6 +4,7 @@
 
 #include "solver/lp/lp_model.h"
 #include "solver/lp/model_key.h"
+#include "solver/milp/block_pool.h"
 #include "solver/milp/solve_result.h"
 #include "solver/milp/solve_settings.h"
 
@@ -32,15 +33,35 @@
 // numbers the LP bound does not prove, is dropped and the model solved cold. A model of a
 // block not kept is solved cold (presolved, GLPK from scratch), whatever came before; so is
 // every model while warm solves are off.
-std::shared_ptr<SolveResult> solveLpModel(const LpModel& model, bool presolve, bool screenOutput,
-                                          const ModelKey* blockKey = nullptr);
+// What the solves keep between models is the session's: its settings, its counters and its
+// kept blocks.
+class MilpSession;
+std::shared_ptr<SolveResult> solveLpModel(MilpSession& session, const LpModel& model, bool presolve,
+                                          bool screenOutput, const ModelKey* blockKey = nullptr);
 
-// Sets how presolved models are solved; turning warm solves off forgets every kept block.
-void setSolveSettings(const SolveSettings& settings);
-SolveSettings solveSettings();
+// The MILP solves of one owner (a solver session, a test, a measurement): how presolved models
+// are solved, what the solves counted, and the constraint blocks kept for warm solves.
+class MilpSession {
+ public:
+  MilpSession() = default;
+  MilpSession(const MilpSession&) = delete;
+  MilpSession& operator=(const MilpSession&) = delete;
 
-// Counts since program start.
-MilpCounters milpCounters();
+  // Sets how presolved models are solved; turning warm solves off forgets every kept block.
+  void setSettings(const SolveSettings& settings);
+  const SolveSettings& settings() const { return settings_; }
 
-// Forgets every kept block (their GLPK problems included).
-void releaseKeptBlocks();
+  // Counts since the session began.
+  const MilpCounters& counters() const { return counters_; }
+
+  // Forgets every kept block (their GLPK problems included).
+  void releaseKeptBlocks() { keptBlocks_.clear(); }
+
+ private:
+  friend std::shared_ptr<SolveResult> solveLpModel(MilpSession& session, const LpModel& model,
+                                                   bool presolve, bool screenOutput,
+                                                   const ModelKey* blockKey);
+  SolveSettings settings_;
+  MilpCounters counters_;
+  milp_detail::BlockPool keptBlocks_;
+};

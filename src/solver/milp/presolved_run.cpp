@@ -58,6 +58,7 @@ GlpkOutcome solvePresolvedFromScratch(SolveContext& context, const PresolvedMode
   }
   GlpkSettings run;
   run.screenOutput = context.screenOutput;
+  run.memoryLimitMegabytes = context.settings.memoryLimitMegabytes;
   run.lpValues = lpValues;
   run.dualBound = hasLargeNumbers(presolved.reduced);
   if ((context.settings.tunedCold && way == ColdWay::tuned) || way == ColdWay::primal) {

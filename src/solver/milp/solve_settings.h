@@ -11,6 +11,9 @@ struct SolveSettings {
   // Cold solves without GLPK's presolve, the LP with the dual simplex, and branching on the
   // first fractional column (false: GLPK's presolve and its default branching).
   bool tunedCold = true;
+  // The memory one GLPK run may take beyond what GLPK holds already (0: no limit); a run that
+  // needs more fails instead of ending the process.
+  int memoryLimitMegabytes = 0;
 };
 
 struct MilpCounters {

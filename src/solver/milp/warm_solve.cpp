@@ -49,10 +49,12 @@ std::shared_ptr<SolveResult> solveWarm(SolveContext& context, Block& block, cons
       releaseKeptProblem(block.kept);  // taken by a GLPK error since
       block.kept = nullptr;
     }
-    if (!block.kept) block.kept = keepGlpkProblem(presolved.reduced);
+    if (!block.kept)
+      block.kept = keepGlpkProblem(presolved.reduced, context.settings.memoryLimitMegabytes);
     if (!block.kept) return nullptr;
     GlpkSettings run;
     run.screenOutput = context.screenOutput;
+    run.memoryLimitMegabytes = context.settings.memoryLimitMegabytes;
     run.firstFractional = true;
     run.nodeCap = context.settings.nodeCap;
     if (block.largeNumbers) {

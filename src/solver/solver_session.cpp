@@ -1,29 +1,26 @@
-#include "solver/solver.h"
+#include "solver/solver_session.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "io/io.h"
 #include "solver/lp/letter_case.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/lp/model_key.h"
-#include "solver/milp/milp_solve.h"
 #include "solver/milp/solution_check.h"
-#include "solver/result_cache.h"
 
-struct SolverEnvironment {
+struct StandInSession::Environment : SolverEnvironment {
   int screenOutput = 0;
   int presolve = 1;
   int threads = 0;
 };
 
-struct SolverProblem {
-  SolverEnvironment* env = nullptr;
+struct StandInSession::Problem : SolverProblem {
+  const Environment* env = nullptr;
   std::string name;
   // The model read last, if any.
   bool loaded = false;
@@ -45,24 +42,7 @@ namespace {
 // Files above this size are refused rather than read into memory.
 constexpr size_t kMaxModelFileSize = size_t(1) << 30;
 
-bool cacheEnabled = true;
-SolverStats stats{0, 0, 0, 0, 0};
-
-// Every live handle; a pointer not in these sets is never dereferenced.
-std::unordered_set<const void*>& liveEnvironments() {
-  static std::unordered_set<const void*> set;
-  return set;
-}
-std::unordered_set<const void*>& liveProblems() {
-  static std::unordered_set<const void*> set;
-  return set;
-}
-
-bool validEnvironment(CPXENVptr env) { return env && liveEnvironments().count(env) != 0; }
-
-bool validProblem(CPXENVptr env, CPXLPptr lp) {
-  return validEnvironment(env) && lp && liveProblems().count(lp) != 0 && lp->env == env;
-}
+using Problem = StandInSession::Problem;
 
 void setStatus(int* status, int value) {
   if (status) *status = value;
@@ -87,7 +67,7 @@ std::string readModelFile(const char* path, std::string& bytes) {
   return "cannot read the file (" + reason + ")";
 }
 
-void clearModel(CPXLPptr lp) {
+void clearModel(Problem* lp) {
   lp->loaded = false;
   lp->fileName.clear();
   std::string().swap(lp->text);
@@ -101,7 +81,7 @@ void clearModel(CPXLPptr lp) {
 }
 
 // Parses `size` bytes into the problem's model; on a fault writes its one line.
-bool parseInto(CPXLPptr lp, const char* bytes, size_t size) {
+bool parseInto(Problem* lp, const char* bytes, size_t size) {
   std::string error;
   if (!parseLpText(bytes, size, lp->fileName.c_str(), lp->model, error)) {
     reportError("%s", error.c_str());
@@ -114,7 +94,7 @@ bool parseInto(CPXLPptr lp, const char* bytes, size_t size) {
 }
 
 // Parses the kept bytes of a model that was answered from the cache without parsing.
-bool ensureParsed(CPXLPptr lp) {
+bool ensureParsed(Problem* lp) {
   if (lp->parsed) return true;
   if (!parseInto(lp, lp->text.data(), lp->text.size())) return false;
   std::string().swap(lp->text);
@@ -123,19 +103,37 @@ bool ensureParsed(CPXLPptr lp) {
 
 }  // namespace
 
-CPXENVptr CPXopenCPLEX(int* status) {
-  SolverEnvironment* env = new (std::nothrow) SolverEnvironment();
+StandInSession::~StandInSession() {
+  for (const SolverProblem* lp : liveProblems_) delete lp;
+  for (const SolverEnvironment* env : liveEnvironments_) delete env;
+}
+
+StandInSession::Environment* StandInSession::environment(CPXENVptr env) const {
+  if (!env || liveEnvironments_.count(env) == 0) return nullptr;
+  return static_cast<Environment*>(env);
+}
+
+StandInSession::Problem* StandInSession::problem(CPXENVptr env, CPXLPptr lp) const {
+  const Environment* own = environment(env);
+  if (!own || !lp || liveProblems_.count(lp) == 0) return nullptr;
+  Problem* found = static_cast<Problem*>(lp);
+  return found->env == own ? found : nullptr;
+}
+
+CPXENVptr StandInSession::CPXopenCPLEX(int* status) {
+  Environment* env = new (std::nothrow) Environment();
   if (!env) {
     setStatus(status, 1);
     return nullptr;
   }
-  liveEnvironments().insert(env);
+  liveEnvironments_.insert(env);
   setStatus(status, 0);
   return env;
 }
 
-int CPXsetintparam(CPXENVptr env, int param, int value) {
-  if (!validEnvironment(env)) return 1;
+int StandInSession::CPXsetintparam(CPXENVptr handle, int param, int value) {
+  Environment* env = environment(handle);
+  if (!env) return 1;
   switch (param) {
     case CPX_PARAM_SCRIND:
       if (value != 0 && value != 1) return 1;
@@ -155,29 +153,33 @@ int CPXsetintparam(CPXENVptr env, int param, int value) {
   }
 }
 
-CPXLPptr CPXcreateprob(CPXENVptr env, int* status, const char* name) {
-  if (!validEnvironment(env)) {
+CPXLPptr StandInSession::CPXcreateprob(CPXENVptr handle, int* status, const char* name) {
+  const Environment* env = environment(handle);
+  if (!env) {
     setStatus(status, 1);
     return nullptr;
   }
-  SolverProblem* lp = new (std::nothrow) SolverProblem();
+  Problem* lp = new (std::nothrow) Problem();
   if (!lp) {
     setStatus(status, 1);
     return nullptr;
   }
   lp->env = env;
   if (name) lp->name = name;
-  liveProblems().insert(lp);
+  liveProblems_.insert(lp);
   setStatus(status, 0);
   return lp;
 }
 
-int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char* filetype) {
+int StandInSession::CPXreadcopyprob(CPXENVptr handle, CPXLPptr problemHandle, const char* filename,
+                                    const char* filetype) {
   const char* shownName = (filename && *filename) ? filename : "(no file name)";
-  if (!validProblem(env, lp)) {
+  Problem* lp = problem(handle, problemHandle);
+  if (!lp) {
     reportError("%s: no valid solver environment and problem to read into", shownName);
     return 1;
   }
+  const Environment* env = lp->env;
   clearModel(lp);
   if (!filename || !*filename) {
     reportError("%s: no model file named", shownName);
@@ -200,10 +202,10 @@ int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char
   // A file solved before was read without fault then: its result stands for it, and the bytes
   // are parsed only if a column is looked up by name.
   bool answered = false;
-  if (cacheEnabled) {
-    answered = findResult(lp->key, env->presolve) != nullptr;
+  if (cacheEnabled_) {
+    answered = results_.find(lp->key, env->presolve) != nullptr;
   } else {
-    lp->answer = takeOneUseResult(lp->key, env->presolve);
+    lp->answer = results_.takeOneUse(lp->key, env->presolve);
     answered = lp->answer != nullptr;
   }
   if (answered) {
@@ -219,30 +221,32 @@ int CPXreadcopyprob(CPXENVptr env, CPXLPptr lp, const char* filename, const char
   return 0;
 }
 
-int CPXmipopt(CPXENVptr env, CPXLPptr lp) {
-  if (!validProblem(env, lp) || !lp->loaded) return 1;
+int StandInSession::CPXmipopt(CPXENVptr handle, CPXLPptr problemHandle) {
+  Problem* lp = problem(handle, problemHandle);
+  if (!lp || !lp->loaded) return 1;
+  const Environment* env = lp->env;
   lp->result.reset();
   std::shared_ptr<const SolveResult> result;
   bool fromCache = false;
   if (lp->answer) {
     result = lp->answer;
     fromCache = true;
-  } else if (cacheEnabled && lp->keyed) {
-    result = findResult(lp->key, env->presolve);
+  } else if (cacheEnabled_ && lp->keyed) {
+    result = results_.find(lp->key, env->presolve);
     fromCache = result != nullptr;
   }
   if (!fromCache) {
     if (!ensureParsed(lp)) return 1;
     std::shared_ptr<SolveResult> fresh =
-        solveLpModel(lp->model, env->presolve != 0, env->screenOutput != 0, &lp->blockKey);
-    ++stats.solved;
+        solveLpModel(milp_, lp->model, env->presolve != 0, env->screenOutput != 0, &lp->blockKey);
+    ++stats_.solved;
     // Only runs that worked are kept: a failure to run may not repeat.
-    if (cacheEnabled && fresh->mipoptStatus == 0 && lp->keyed) {
-      storeResult(lp->key, env->presolve, fresh);
+    if (cacheEnabled_ && fresh->mipoptStatus == 0 && lp->keyed) {
+      results_.store(lp->key, env->presolve, fresh);
     }
     result = std::move(fresh);
   } else {
-    ++stats.cached;
+    ++stats_.cached;
   }
   if (!result->warning.empty()) {
     reportError("%s: %s", lp->fileName.c_str(), result->warning.c_str());
@@ -251,14 +255,16 @@ int CPXmipopt(CPXENVptr env, CPXLPptr lp) {
   return result->mipoptStatus;
 }
 
-int CPXgetobjval(CPXENVptr env, CPXLPptr lp, double* objval) {
-  if (!validProblem(env, lp) || !objval || !lp->result || !lp->result->hasSolution) return 1;
+int StandInSession::CPXgetobjval(CPXENVptr env, CPXLPptr problemHandle, double* objval) {
+  const Problem* lp = problem(env, problemHandle);
+  if (!lp || !objval || !lp->result || !lp->result->hasSolution) return 1;
   *objval = lp->result->objective;
   return 0;
 }
 
-int CPXgetx(CPXENVptr env, CPXLPptr lp, double* x, int begin, int end) {
-  if (!validProblem(env, lp) || !x || !lp->result || !lp->result->hasSolution) return 1;
+int StandInSession::CPXgetx(CPXENVptr env, CPXLPptr problemHandle, double* x, int begin, int end) {
+  const Problem* lp = problem(env, problemHandle);
+  if (!lp || !x || !lp->result || !lp->result->hasSolution) return 1;
   const SolveResult& result = *lp->result;
   if (begin < 0 || end < begin || end >= result.columnCount) return 1;
   std::fill(x, x + (end - begin + 1), 0.0);
@@ -269,8 +275,10 @@ int CPXgetx(CPXENVptr env, CPXLPptr lp, double* x, int begin, int end) {
   return 0;
 }
 
-int CPXgetcolindex(CPXENVptr env, CPXLPptr lp, const char* name, int* index) {
-  if (!validProblem(env, lp) || !name || !index || !lp->loaded) return 1;
+int StandInSession::CPXgetcolindex(CPXENVptr env, CPXLPptr problemHandle, const char* name,
+                                   int* index) {
+  Problem* lp = problem(env, problemHandle);
+  if (!lp || !name || !index || !lp->loaded) return 1;
   if (!ensureParsed(lp)) return 1;
   int found = lpColumnIndex(lp->model, name);
   if (found < 0) return 1;
@@ -278,73 +286,73 @@ int CPXgetcolindex(CPXENVptr env, CPXLPptr lp, const char* name, int* index) {
   return 0;
 }
 
-int CPXgetnumcols(CPXENVptr env, CPXLPptr lp) {
-  if (!validProblem(env, lp) || !lp->loaded || !ensureParsed(lp)) return 0;
+int StandInSession::CPXgetnumcols(CPXENVptr env, CPXLPptr problemHandle) {
+  Problem* lp = problem(env, problemHandle);
+  if (!lp || !lp->loaded || !ensureParsed(lp)) return 0;
   return lpColumnCount(lp->model);
 }
 
-int CPXfreeprob(CPXENVptr env, CPXLPptr* lp) {
-  if (!lp || !validProblem(env, *lp)) return 1;
-  liveProblems().erase(*lp);
+int StandInSession::CPXfreeprob(CPXENVptr env, CPXLPptr* lp) {
+  if (!lp || !problem(env, *lp)) return 1;
+  liveProblems_.erase(*lp);
   delete *lp;
   *lp = nullptr;
   return 0;
 }
 
-int CPXcloseCPLEX(CPXENVptr* env) {
-  if (!env || !validEnvironment(*env)) return 1;
+int StandInSession::CPXcloseCPLEX(CPXENVptr* handle) {
+  if (!handle) return 1;
+  const Environment* env = environment(*handle);
+  if (!env) return 1;
   // Problems still open in the environment go with it.
-  for (auto it = liveProblems().begin(); it != liveProblems().end();) {
-    const SolverProblem* lp = static_cast<const SolverProblem*>(*it);
-    if (lp->env == *env) {
+  for (auto it = liveProblems_.begin(); it != liveProblems_.end();) {
+    const Problem* lp = static_cast<const Problem*>(*it);
+    if (lp->env == env) {
       delete lp;
-      it = liveProblems().erase(it);
+      it = liveProblems_.erase(it);
     } else {
       ++it;
     }
   }
-  liveEnvironments().erase(*env);
-  delete *env;
-  *env = nullptr;
+  liveEnvironments_.erase(*handle);
+  delete env;
+  *handle = nullptr;
   return 0;
 }
 
-void solverSetCacheEnabled(bool enabled) { cacheEnabled = enabled; }
-
-bool solverCacheEnabled() { return cacheEnabled; }
-
-void solverSetWarmStart(bool enabled) {
-  SolveSettings settings = solveSettings();
+void StandInSession::solverSetWarmStart(bool enabled) {
+  SolveSettings settings = milp_.settings();
   settings.warm = enabled;
-  setSolveSettings(settings);
+  milp_.setSettings(settings);
 }
 
-SolverStats solverStats() {
-  SolverStats now = stats;
-  now.repaired = milpCounters().repaired;
-  now.retried = milpCounters().retried;
+SolverStats StandInSession::solverStats() const {
+  SolverStats now = stats_;
+  now.repaired = milp_.counters().repaired;
+  now.retried = milp_.counters().retried;
   return now;
 }
 
-int solverAnswersFor(const std::string& modelBytes, int presolve) {
+int StandInSession::solverAnswersFor(const std::string& modelBytes, int presolve) {
   const ModelKey key = modelKey(modelBytes.data(), modelBytes.size());
-  if (cacheEnabled) return findResult(key, presolve) ? INT_MAX : 0;
-  const size_t held = oneUseResultCount(key, presolve);
+  if (cacheEnabled_) return results_.find(key, presolve) ? INT_MAX : 0;
+  const size_t held = results_.oneUseCount(key, presolve);
   return held > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(held);
 }
 
-int solverExportAnswer(CPXENVptr env, CPXLPptr lp, std::string& answer) {
+int StandInSession::solverExportAnswer(CPXENVptr env, CPXLPptr problemHandle, std::string& answer) {
   answer.clear();
-  if (!validProblem(env, lp) || !lp->keyed || !lp->result || lp->result->mipoptStatus != 0)
-    return 1;
-  answer = encodeResult(lp->key, env->presolve, *lp->result);
+  const Problem* lp = problem(env, problemHandle);
+  if (!lp || !lp->keyed || !lp->result || lp->result->mipoptStatus != 0) return 1;
+  answer = encodeResult(lp->key, lp->env->presolve, *lp->result);
   return 0;
 }
 
-int solverCheckValues(CPXENVptr env, CPXLPptr lp, const double* x, int count, double* objval,
-                      std::string& failure) {
+int StandInSession::solverCheckValues(CPXENVptr env, CPXLPptr problemHandle, const double* x,
+                                      int count, double* objval, std::string& failure) {
   failure.clear();
-  if (!validProblem(env, lp) || !lp->loaded) {
+  Problem* lp = problem(env, problemHandle);
+  if (!lp || !lp->loaded) {
     failure = "no model read into the problem";
     return 1;
   }
@@ -366,7 +374,7 @@ int solverCheckValues(CPXENVptr env, CPXLPptr lp, const double* x, int count, do
   return 0;
 }
 
-int solverImportAnswer(const std::string& modelBytes, const std::string& answer) {
+int StandInSession::solverImportAnswer(const std::string& modelBytes, const std::string& answer) {
   auto result = std::make_shared<SolveResult>();
   ModelKey key;
   int presolve = 0;
@@ -374,11 +382,11 @@ int solverImportAnswer(const std::string& modelBytes, const std::string& answer)
   // Only runs that worked are answers, as only they are kept in the cache.
   if (result->mipoptStatus != 0 || !(key == modelKey(modelBytes.data(), modelBytes.size())))
     return 1;
-  if (cacheEnabled) {
-    storeResult(key, presolve, std::move(result));
+  if (cacheEnabled_) {
+    results_.store(key, presolve, std::move(result));
   } else {
-    storeOneUseResult(key, presolve, std::move(result));
+    results_.storeOneUse(key, presolve, std::move(result));
   }
-  ++stats.ahead;
+  ++stats_.ahead;
   return 0;
 }
