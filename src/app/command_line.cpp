@@ -58,6 +58,16 @@ CLI::Option* addEvaluator(CLI::App& command, std::string& name) {
       ->check(CLI::IsMember({"milp", "direct"}));
 }
 
+// --best-known FILE, the values that gaps are measured against where no optimum is proven.
+CLI::Option* addBestKnown(CLI::App& command, std::string& path) {
+  return command
+      .add_option("--best-known", path,
+                  "a file of best-known values, one 'DIGEST VALUE NAME' line per instance: the "
+                  "gaps of an instance without a proven optimum are to its value")
+      ->type_name("FILE")
+      ->check(fileName());
+}
+
 // The PLAN words, checked once the data file gives the plan's sizes.
 CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
   return command.add_option("PLAN", words, "the plan's machine numbers, N per period")
@@ -154,6 +164,11 @@ struct SummaryArguments {
   std::string evaluator = "milp";
 };
 
+struct DigestArguments {
+  CLI::App* command = nullptr;
+  std::string dataPath = kDataFileName;
+};
+
 struct ImportArguments {
   CLI::App* command = nullptr;
   ImportOptions options;
@@ -237,6 +252,7 @@ void declareReport(CLI::App& app, ReportArguments& report) {
                    "the page to write (default: " + std::string(kRunPageFileName) + ")")
       ->type_name("FILE")
       ->check(fileName());
+  addBestKnown(*report.command, report.options.bestKnownPath);
   report.command->footer(kExitHelp);
 }
 
@@ -247,6 +263,7 @@ void declareSummary(CLI::App& app, SummaryArguments& summary) {
                             "add the proven optimum and the gaps to it (kept in optimum.txt)");
   addJobs(*summary.command, summary.options.jobs, "processes computing an optimum");
   addEvaluator(*summary.command, summary.evaluator);
+  addBestKnown(*summary.command, summary.options.bestKnownPath);
   summary.command
       ->add_option("DIR", summary.options.folder, "the folder that holds the run folders")
       ->type_name("")
@@ -281,6 +298,14 @@ void declareGenerate(CLI::App& app, GenerateArguments& generate) {
       ->type_name("FILE")
       ->check(fileName());
   command.footer(kExitHelp);
+}
+
+void declareDigest(CLI::App& app, DigestArguments& digest) {
+  digest.command = app.add_subcommand(
+      "digest",
+      "print the data's digest, the name that optimum files and best-known values give it");
+  addData(*digest.command, digest.dataPath);
+  digest.command->footer(kExitHelp);
 }
 
 void declareImport(CLI::App& app, ImportArguments& import) {
@@ -455,6 +480,7 @@ int runCommandLine(int argc, const char* const* argv) {
   SummaryArguments summary;
   GenerateArguments generate;
   ImportArguments import;
+  DigestArguments digest;
   declareRun(app, run);
   declareModel(app, model);
   declareCost(app, cost);
@@ -463,6 +489,7 @@ int runCommandLine(int argc, const char* const* argv) {
   declareSummary(app, summary);
   declareGenerate(app, generate);
   declareImport(app, import);
+  declareDigest(app, digest);
 
   try {
     app.parse(argc, argv);
@@ -481,6 +508,11 @@ int runCommandLine(int argc, const char* const* argv) {
                                "after its name");
 
   if (generate.command->parsed()) return startGenerate(generate);
+  if (digest.command->parsed()) {
+    Instance instance;
+    if (!readInstance(digest.dataPath, instance)) return 1;
+    return digestCommand(instance);
+  }
   if (import.command->parsed()) {
     if (!import.options.solutionPath.empty() && import.options.outPath.empty())
       return usageError(app, "--solution prints its plan on standard output: give --out the "

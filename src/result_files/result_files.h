@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,26 @@ struct OptimumFile {
 bool parseOptimumFile(const std::string& text, const std::string& fileName, OptimumFile& file,
                       std::string& error);
 ResultStatus readOptimumFile(const std::string& path, OptimumFile& file, std::string& error);
+
+// A file of best-known values: one line per instance, "DIGEST VALUE NAME", fields separated by
+// blanks or tabs: the data's digest (32 hexadecimal digits, as `mlayout digest` prints it and
+// optimum files name their data), the lowest cost known for it (a whole number, not proven
+// optimal) and its name, free text, for people. Blank lines and lines starting with '#' are
+// skipped; an entry for data that no run has is simply not used.
+struct BestKnownValue {
+  long long value = 0;
+  std::string name;
+  int line = 0;  // where the file gives it
+};
+using BestKnownValues = std::map<std::string, BestKnownValue>;  // by digest
+
+// Parses a best-known values file into `values`. A line of another shape, a digest twice (even
+// with the same value) is refused: returns false with `error` "FILE:LINE: what" and `values`
+// unchanged.
+bool parseBestKnownFile(const std::string& text, const std::string& fileName,
+                        BestKnownValues& values, std::string& error);
+ResultStatus readBestKnownFile(const std::string& path, BestKnownValues& values,
+                               std::string& error);
 
 // The evaluator named by a run folder's "Run_settings.txt": "milp", "direct", or "unknown" when
 // the file cannot be read, names no evaluator or names one this program does not have; `why`

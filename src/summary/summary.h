@@ -69,8 +69,9 @@ struct InstanceSummary {
   double sd = 0.0;  // sample standard deviation (divisor runs - 1); NaN for a single run
   double meanSeconds = 0.0;
   double meanEvaluations = 0.0;
-  bool hasOptimum = false;
-  long long optimum = 0;
+  bool hasOptimum = false;  // a value to measure the gaps against: a proven optimum, or else
+  long long optimum = 0;    // a best-known value (see referenceKind)
+  std::string referenceKind = "proven";  // "proven" or "best-known"
 };
 
 // The statistics of one instance's runs (at least one); no optimum.
@@ -98,5 +99,9 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
 // padded with blanks for reading.
 // With `withEvaluator` an "evaluator" column follows the instance's: when the runs of the table
 // differ in it, or one is unknown, each instance has a row per evaluator.
+// With `withReferenceKind` (best-known values were given) the optimum columns are
+// "reference\tgap_to\tgap_best_pct\tgap_mean_pct" instead, gap_to saying what the reference is:
+// "proven" or "best-known" ("-" for a row without one).
 std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool withOptimum,
-                             bool aligned, bool withEvaluator = false);
+                             bool aligned, bool withEvaluator = false,
+                             bool withReferenceKind = false);

@@ -23,12 +23,16 @@ std::string gap(double cost, long long optimum) {
                      static_cast<double>(optimum));
 }
 
-Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, bool withEvaluator) {
+Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, bool withEvaluator,
+                 bool withReferenceKind) {
   Cells cells;
   cells.push_back({"instance", "runs", "best", "mean", "worst", "sd", "mean_seconds",
                    "mean_evaluations"});
   if (withEvaluator) cells.back().insert(cells.back().begin() + 1, "evaluator");
-  if (withOptimum)
+  if (withReferenceKind)
+    for (const char* title : {"reference", "gap_to", "gap_best_pct", "gap_mean_pct"})
+      cells.back().push_back(title);
+  else if (withOptimum)
     for (const char* title : {"optimum", "gap_best_pct", "gap_mean_pct"})
       cells.back().push_back(title);
   for (const InstanceSummary& row : rows) {
@@ -37,8 +41,9 @@ Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, boo
                      twoDecimals(row.mean), std::to_string(row.worst), twoDecimals(row.sd),
                      twoDecimals(row.meanSeconds), twoDecimals(row.meanEvaluations)});
     if (withEvaluator) cells.back().insert(cells.back().begin() + 1, row.evaluator);
-    if (withOptimum) {
+    if (withOptimum || withReferenceKind) {
       cells.back().push_back(row.hasOptimum ? std::to_string(row.optimum) : "-");
+      if (withReferenceKind) cells.back().push_back(row.hasOptimum ? row.referenceKind : "-");
       cells.back().push_back(row.hasOptimum ? gap(row.best, row.optimum) : "-");
       cells.back().push_back(row.hasOptimum ? gap(row.mean, row.optimum) : "-");
     }
@@ -49,8 +54,8 @@ Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, boo
 }  // namespace
 
 std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool withOptimum,
-                             bool aligned, bool withEvaluator) {
-  const Cells cells = tableCells(rows, withOptimum, withEvaluator);
+                             bool aligned, bool withEvaluator, bool withReferenceKind) {
+  const Cells cells = tableCells(rows, withOptimum, withEvaluator, withReferenceKind);
   std::vector<size_t> widths(cells[0].size(), 0);
   for (const auto& line : cells)
     for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
@@ -65,7 +70,8 @@ std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool with
       }
       // The instance (and evaluator) column to the left, the numbers to the right.
       const std::string padding(widths[c] - line[c].size(), ' ');
-      if (c == 0 || (withEvaluator && c == 1)) {
+      const bool gapTo = withReferenceKind && line.size() >= 4 && c == line.size() - 3;
+      if (c == 0 || (withEvaluator && c == 1) || gapTo) {
         text += (c > 0 ? "  " : "") + line[c] + padding;
       } else {
         text += "  " + padding + line[c];
