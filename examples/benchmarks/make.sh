@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the files of this folder again from the QAPLIB instances in qaplib/ (NAME.dat: n, then
 # the two matrices; NAME.sln: its published solution) with mlayout import: the data file
-# NAME.txt, the plan of the published solution NAME.plan, and best-known.txt, the published
+# NAME.txt, the plan of the published solution NAME.plan, and best-known.tsv, the published
 # values by data digest as `mlayout summary --best-known` reads them. MLAYOUT names the program
 # (default: mlayout on PATH).
 set -euo pipefail
@@ -17,4 +17,4 @@ mlayout=${MLAYOUT:-mlayout}
     value=$(tr -s ' \t\r\n' '\n' <"qaplib/$name.sln" | grep . | sed -n 2p)
     printf '%s\t%s\t%s\n' "$("$mlayout" digest --data "$name.txt")" "$value" "$name"
   done
-} >best-known.txt
+} >best-known.tsv

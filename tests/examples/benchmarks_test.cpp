@@ -53,8 +53,8 @@ TEST(BenchmarksExample, FilesAreWhatMakeWritesAndPlansCostThePublishedValues) {
         << cost.out;
   }
   EXPECT_GT(instances, 0);
-  EXPECT_EQ(readFile(folder / "benchmarks" / "best-known.txt"),
-            readFile(kBenchmarks / "best-known.txt"));
+  EXPECT_EQ(readFile(folder / "benchmarks" / "best-known.tsv"),
+            readFile(kBenchmarks / "best-known.tsv"));
   removeScratchFolder(folder);
 }
 
