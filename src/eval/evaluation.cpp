@@ -15,6 +15,7 @@
 #include "eval/solve_ahead.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
+#include "model/model_file.h"
 #include "clock/clock.h"
 #include "solver/solver.h"
 

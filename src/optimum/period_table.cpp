@@ -10,7 +10,6 @@
 #include "direct/direct_solve.h"
 #include "eval/solve_model.h"
 #include "model/model_text.h"
-#include "model/model_writer.h"
 #include "optimum/optimum.h"
 #include "workers/workers.h"
 

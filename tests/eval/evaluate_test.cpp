@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "support/captured_output.h"
 #include "support/fake_solver.h"

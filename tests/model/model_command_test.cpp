@@ -10,7 +10,7 @@
 #include "data/instance_generator.h"
 #include "data/instance_text.h"
 #include "model/model_test_support.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "support/test_files.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "model/model_file.h"
 #include "model/model_test_support.h"
-#include "model/model_writer.h"
 #include "support/captured_output.h"
 #include "support/test_files.h"
 

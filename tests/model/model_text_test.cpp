@@ -7,7 +7,6 @@
 
 #include "model/model_test_support.h"
 #include "model/model_text.h"
-#include "model/model_writer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "data/instance.h"
 #include "data/instance_generator.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "optimum/optimum.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/solver.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "random/random.h"
 #include "solver/glpk/glpk_run.h"
