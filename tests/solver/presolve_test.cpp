@@ -14,6 +14,7 @@
 #include "plan/plan.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/solver.h"
+#include "support/example_instance.h"
 #include "support/test_files.h"
 
 namespace {
@@ -137,11 +138,10 @@ TEST(Presolve, TheBigMRowIsTightenedToTheImpliedBound) {
 // The bundled example's period model: everything the reductions take out is put back, and no
 // big-M coefficient is left for GLPK.
 TEST(Presolve, ExamplePeriodModelLosesItsBigMRows) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
-  LayoutPlan plan{PlanRow{3, 0, 5, 1, 4, 2}, PlanRow{2, 4, 1, 0, 5, 3}, PlanRow{0, 1, 2, 3, 4, 5}};
-  std::string text = periodModelText(texts, plan, buildPlacementMatrix(plan), 0);
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
+  const LayoutPlan& plan = kThreeRowsPlan;
+  std::string text = periodModelText(example.texts, plan, buildPlacementMatrix(plan), 0);
   LpModel model = parseOk(text);
   PresolvedModel presolved = presolveLpModel(model);
   ASSERT_EQ(presolved.status, PresolveStatus::reduced);

@@ -26,6 +26,7 @@
 #include "solver/lp/lp_reader.h"
 #include "solver/milp/milp_solve.h"
 #include "solver/milp/solution_check.h"
+#include "support/example_instance.h"
 #include "support/test_files.h"
 
 namespace {
@@ -740,14 +741,13 @@ TEST(Solver, ModelsOfAHandSolvedInstanceOfOtherSizes) {
 // these files too (they hold no constant and no repeated term for a permutation row).
 TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
   if (std::system("glpsol --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "glpsol not installed";
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
-  LayoutPlan plan{PlanRow{3, 0, 5, 1, 4, 2}, PlanRow{2, 4, 1, 0, 5, 3}, PlanRow{0, 1, 2, 3, 4, 5}};
-  for (int period = 0; period < example.periods; ++period) {
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
+  const LayoutPlan& plan = kThreeRowsPlan;
+  for (int period = 0; period < example.data.periods; ++period) {
     SCOPED_TRACE(period);
-    std::string path =
-        writeTemp("example.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), period));
+    std::string path = writeTemp(
+        "example.lp", periodModelText(example.texts, plan, buildPlacementMatrix(plan), period));
     std::string report = tempPath("glpsol.txt");
     std::string command = "glpsol --lp '" + path + "' -o '" + report + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -765,11 +765,10 @@ TEST(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
 }
 
 TEST(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
   LayoutPlan plan{PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}};
-  std::string text = periodModelText(texts, plan, buildPlacementMatrix(plan), 1);
+  std::string text = periodModelText(example.texts, plan, buildPlacementMatrix(plan), 1);
   std::string path = writeTemp("cache.lp", text);
 
   solverSetCacheEnabled(false);
@@ -858,14 +857,13 @@ std::string exportedAnswer(const std::string& path) {
 }
 
 TEST(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
   const LayoutPlan plan{PlanRow{5, 3, 1, 0, 2, 4}, PlanRow{1, 5, 3, 0, 4, 2},
                         PlanRow{3, 0, 4, 1, 2, 5}};
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  const std::string oneUse = periodModelText(texts, plan, x, 0);
-  const std::string kept = periodModelText(texts, plan, x, 2);
+  const std::string oneUse = periodModelText(example.texts, plan, x, 0);
+  const std::string kept = periodModelText(example.texts, plan, x, 2);
   const std::string oneUsePath = writeTemp("ahead_one_use.lp", oneUse);
   const std::string keptPath = writeTemp("ahead_kept.lp", kept);
 
@@ -991,10 +989,9 @@ std::vector<LayoutPlan> randomPlans(const Instance& data, uint32_t seed, int cou
 // Models that share their rows with earlier ones start from those: the answer is the one a
 // cold solve gives, and the one the cache gives back.
 TEST(WarmSolve, GivesTheObjectiveOfAColdSolve) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
-  std::vector<std::string> models = periodModels(texts, randomPlans(example, 77, 6));
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
+  std::vector<std::string> models = periodModels(example.texts, randomPlans(example.data, 77, 6));
   solverSetCacheEnabled(false);
   releaseKeptBlocks();
   MilpCounters start = milpCounters();
@@ -1010,8 +1007,9 @@ TEST(WarmSolve, GivesTheObjectiveOfAColdSolve) {
   EXPECT_EQ(warm, cold);
   EXPECT_EQ(cached, cold);
   // The first model of each period is cold, every later one warm.
-  EXPECT_EQ(afterWarm.cold - start.cold, example.periods);
-  EXPECT_EQ(afterWarm.warm - start.warm, static_cast<long long>(models.size()) - example.periods);
+  EXPECT_EQ(afterWarm.cold - start.cold, example.data.periods);
+  EXPECT_EQ(afterWarm.warm - start.warm,
+            static_cast<long long>(models.size()) - example.data.periods);
   EXPECT_EQ(afterCold.warm - afterWarm.warm, 0);
   EXPECT_EQ(afterCold.cold - afterWarm.cold, static_cast<long long>(models.size()));
   for (double objective : cold) EXPECT_EQ(objective, std::floor(objective));
@@ -1019,10 +1017,9 @@ TEST(WarmSolve, GivesTheObjectiveOfAColdSolve) {
 
 // A warm search that passes the node cap is dropped; the cold solve gives the same answer.
 TEST(WarmSolve, ASearchPastTheNodeCapIsSolvedCold) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
-  std::vector<std::string> models = periodModels(texts, randomPlans(example, 78, 3));
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
+  std::vector<std::string> models = periodModels(example.texts, randomPlans(example.data, 78, 3));
   solverSetCacheEnabled(false);
   solverSetWarmStart(false);
   std::vector<double> cold = objectives(models, "node_cap.lp");
@@ -1071,21 +1068,20 @@ TEST(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
 // three-period model, whose constraint block no period model shares, so that it is solved cold
 // after any history of period solves.
 TEST(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
-  LayoutPlan plan{PlanRow{3, 2, 4, 0, 1, 5}, PlanRow{3, 5, 4, 0, 1, 2}, PlanRow{3, 5, 4, 1, 0, 2}};
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
+  const LayoutPlan& plan = kExampleOptimumPlan;
   PlacementMatrix x = buildPlacementMatrix(plan);
-  EXPECT_EQ(rearrangementConstant(example, x), 153);
-  std::vector<std::string> models = periodModels(texts, randomPlans(example, 79, 2));
-  std::vector<std::string> own = periodModels(texts, {plan});
+  EXPECT_EQ(rearrangementConstant(example.data, x), 153);
+  std::vector<std::string> models = periodModels(example.texts, randomPlans(example.data, 79, 2));
+  std::vector<std::string> own = periodModels(example.texts, {plan});
   models.insert(models.end(), own.begin(), own.end());
   solverSetCacheEnabled(false);
   std::vector<double> periods = objectives(models, "optimum_plan.lp");  // its own last, warm
   EXPECT_EQ(std::vector<double>(periods.end() - 3, periods.end()),
             (std::vector<double>{3700, 6420, 3310}));
   MilpCounters before = milpCounters();
-  Solve whole = solveFile(writeTemp("three.lp", threePeriodModelText(texts, plan, x)));
+  Solve whole = solveFile(writeTemp("three.lp", threePeriodModelText(example.texts, plan, x)));
   MilpCounters after = milpCounters();
   solverSetCacheEnabled(true);
   EXPECT_EQ(whole.objective, 13583);
@@ -1157,12 +1153,11 @@ TEST(Solver, AnErrorInsideGlpkFailsOnlyThatSolve) {
 // stand-in does not hand that out; it repairs it, and the optimum is the one found with
 // presolve in the first place (where the tightened big-M rows leave nothing to repair).
 TEST(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
   LayoutPlan plan{PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}};
   std::string path =
-      writeTemp("big_m.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), 0));
+      writeTemp("big_m.lp", periodModelText(example.texts, plan, buildPlacementMatrix(plan), 0));
   solverSetCacheEnabled(false);
   SolverStats start = solverStats();
   Solve withPresolve = solveFile(path, 1);
@@ -1346,7 +1341,8 @@ void PrintTo(const Capacities& capacities, std::ostream* out) { *out << capacity
 
 // The bundled example with every machine's upper capacity `upper` and lower capacity `lower`.
 void useExampleWithCapacities(int upper, Lower lower) {
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, testData), ReadStatus::ok);
+  ASSERT_EQ(bundledExample().status, ReadStatus::ok);
+  testData = bundledExample().data;
   for (int i = 0; i < testData.machines; ++i) {
     testData.capacityMax[i] = upper;
     if (lower == Lower::zero) testData.capacityMin[i] = 0;
