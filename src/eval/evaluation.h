@@ -9,7 +9,7 @@
 #include "direct/direct_solve.h"
 #include "eval/period_answers.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
 

@@ -11,7 +11,7 @@
 #include "data/instance.h"
 #include "eval/evaluation.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 
 // The best plan over all permutation plans. A plan's cost is the sum of its period optima, each

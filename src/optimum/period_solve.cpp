@@ -1,6 +1,6 @@
 #include "direct/direct_solve.h"
 #include "eval/milp_doubt.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 #include "optimum/optimum.h"
 
 SolveOutcome solvePeriodOptimum(SolverSession& solver, ModelTexts& texts, const PlanRow& row,
