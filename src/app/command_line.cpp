@@ -72,16 +72,36 @@ CLI::Option* addSearchCount(CLI::App& app, const std::string& name, int& value,
       ->transform(wholeNumber(1, most, "1 to " + std::to_string(most)));
 }
 
+// The options of the search's settings, those that only the deluge takes apart.
+struct SearchOptions {
+  CLI::Option* iterations = nullptr;
+  std::vector<CLI::Option*> delugeOnly;
+};
+
 // The search's settings, each also added to `runOnly`.
-void addSearchSettings(CLI::App& app, SearchSettings& settings,
-                       std::vector<CLI::Option*>& runOnly) {
+SearchOptions addSearchSettings(CLI::App& app, SearchSettings& settings, std::string& search,
+                                std::vector<CLI::Option*>& runOnly) {
+  SearchOptions options;
+  runOnly.push_back(app.add_option("--search", search,
+                                   "the search: deluge (the great deluge, the default) or anneal "
+                                   "(a simulated annealing over swaps of machines)")
+                        ->type_name("S")
+                        ->check(CLI::IsMember({"deluge", "anneal"})));
   runOnly.push_back(addSearchCount(app, "--replications", settings.replications,
                                    "replications of the search", kMostReplications));
-  runOnly.push_back(addSearchCount(app, "--iterations", settings.iterations,
-                                   "iterations of a replication at most", kMostIterations));
+  options.iterations =
+      app.add_option("--iterations", settings.iterations,
+                     "iterations of a replication at most; the anneal's moves of a replication "
+                     "(default: " +
+                         std::to_string(kMaxIterations) + " for deluge, " +
+                         std::to_string(kAnnealMoves) + " for anneal)")
+          ->type_name("N")
+          ->transform(wholeNumber(1, kMostIterations, "1 to " + std::to_string(kMostIterations)));
+  runOnly.push_back(options.iterations);
   runOnly.push_back(addSearchCount(app, "--rejections", settings.rejections,
-                                   "consecutive rejections that end a replication",
+                                   "deluge: consecutive rejections that end a replication",
                                    kMostIterations));
+  options.delugeOnly.push_back(runOnly.back());
   runOnly.push_back(app.add_option("--time-limit", settings.timeLimitSeconds,
                                    "seconds of a replication at most, a fraction allowed "
                                    "(default: " +
@@ -89,10 +109,15 @@ void addSearchSettings(CLI::App& app, SearchSettings& settings,
                         ->type_name("SECONDS")
                         ->transform(positiveSeconds(kMostSeconds)));
   runOnly.push_back(addSearchCount(app, "--level-divisor", settings.levelDivisor,
-                                   "the water level falls by the initial cost / N per iteration",
+                                   "deluge: the water level falls by the initial cost / N per "
+                                   "iteration",
                                    kMostLevelDivisor));
+  options.delugeOnly.push_back(runOnly.back());
   runOnly.push_back(addSearchCount(app, "--move-failures", settings.moveFailures,
-                                   "failed trials that end an insertion move", kMostMoveFailures));
+                                   "deluge: failed trials that end an insertion move",
+                                   kMostMoveFailures));
+  options.delugeOnly.push_back(runOnly.back());
+  return options;
 }
 
 // A required size of the generated data, from `least` to `most`, its range shown in its help.
@@ -114,6 +139,8 @@ std::string planFooter() { return std::string(kPlanHelp) + kExitHelp; }
 struct RunArguments {
   RunCommandOptions options;
   std::string evaluator = "milp";
+  std::string search = "deluge";
+  SearchOptions searchOptions;
   uint32_t seed = 0;
   CLI::Option* seedOption = nullptr;  // given: the run takes `seed`
   bool noCache = false;
@@ -185,7 +212,7 @@ void declareRun(CLI::App& app, RunArguments& run) {
   CLI::Option* const jobs =
       addJobs(app, search.jobs, "worker processes solving models ahead, 1 for none");
   run.runOnly = {run.seedOption, evaluator, noCache, data, jobs, trace, quiet};
-  addSearchSettings(app, search.settings, run.runOnly);
+  run.searchOptions = addSearchSettings(app, search.settings, run.search, run.runOnly);
 }
 
 void declareModel(CLI::App& app, ModelArguments& model) {
@@ -339,6 +366,19 @@ bool readData(const std::string& who, const std::string& path, Instance& instanc
 // Each command from here on has every argument checked that does not need its data file; nothing
 // has been read or written yet. The data file comes first: its sizes tell what a plan is.
 
+// The search and its settings: the anneal's own default number of moves; a setting that only the
+// deluge has is refused with the anneal. Returns an empty text or the usage error's message.
+std::string chooseSearch(RunArguments& run) {
+  SearchSettings& settings = run.options.search.settings;
+  parseSearchName(run.search, settings.search);
+  if (settings.search != SearchKind::anneal) return "";
+  for (const CLI::Option* option : run.searchOptions.delugeOnly)
+    if (option->count() > 0)
+      return option->get_name() + " is a setting of the deluge; --search anneal does not take it";
+  if (run.searchOptions.iterations->count() == 0) settings.iterations = kAnnealMoves;
+  return "";
+}
+
 int startRun(RunArguments& run) {
   Instance instance;
   if (!readData("mlayout", run.options.search.dataPath, instance)) return 1;
@@ -404,7 +444,8 @@ int startGenerate(GenerateArguments& generate) {
 
 int runCommandLine(int argc, const char* const* argv) {
   CLI::App app(
-      "A great deluge search for the best layout plan of machines on locations over periods.\n"
+      "A great deluge (or annealing) search for the best layout plan of machines on locations over "
+      "periods.\n"
       "Without a command: the search on the data file, with its result files in the working "
       "folder.",
       "mlayout");
@@ -452,5 +493,7 @@ int runCommandLine(int argc, const char* const* argv) {
     parseEvaluator(summary.evaluator, summary.options.evaluator);
     return summaryCommand(summary.options);
   }
+  const std::string searchError = chooseSearch(run);
+  if (!searchError.empty()) return usageError(app, searchError);
   return startRun(run);
 }

@@ -31,3 +31,10 @@ void reportSolverStats(const Evaluation& evaluation) {
                 direct.milpVerdictsChecked, direct.milpVerdictsOverturned);
   }
 }
+
+void reportSearchStats(const CandidateCounts& candidates) {
+  const char* value = std::getenv("MLAYOUT_STATS");
+  if (value == nullptr || std::string(value) != "1") return;
+  reportError("search stats: candidates costed by their change %lld by the evaluator %lld",
+              candidates.costedByChange, candidates.costedByEvaluation);
+}

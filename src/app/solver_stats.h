@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eval/evaluation.h"
+#include "search/search_context.h"
 
 // With MLAYOUT_STATS=1 in the environment, writes the counts of `evaluation` and the solver on
 // standard error: "solver stats: solved N cached M" (models solved in this process, periods
@@ -12,3 +13,7 @@
 // had verdicts of no solution checked by the direct evaluator, "direct stats: MILP verdicts of
 // no solution checked C overturned O".
 void reportSolverStats(const Evaluation& evaluation);
+
+// With MLAYOUT_STATS=1, one line on standard error: how many plans the search costed by their
+// change from the current plan (no evaluations) and how many it had evaluated.
+void reportSearchStats(const CandidateCounts& candidates);

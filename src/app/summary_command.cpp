@@ -30,14 +30,18 @@ int summaryCommand(const SummaryCommandOptions& options) {
     rows.push_back(row);
   }
 
-  // The evaluator shows only when the runs differ in it.
+  // The evaluator and the search show only when the runs differ in them.
   bool evaluators = false;
-  for (const InstanceSummary& row : rows) evaluators = evaluators || row.evaluator != rows[0].evaluator;
-  std::fputs(summaryTableText(rows, options.optimum, false, evaluators).c_str(), stdout);
+  bool searches = false;
+  for (const InstanceSummary& row : rows) {
+    evaluators = evaluators || row.evaluator != rows[0].evaluator;
+    searches = searches || row.search != rows[0].search;
+  }
+  std::fputs(summaryTableText(rows, options.optimum, false, evaluators, searches).c_str(), stdout);
   // Tabs do not line the columns up on a terminal; the same table follows in columns.
   if (isatty(STDOUT_FILENO) == 1) {
     std::fputs("\n", stdout);
-    std::fputs(summaryTableText(rows, options.optimum, true, evaluators).c_str(), stdout);
+    std::fputs(summaryTableText(rows, options.optimum, true, evaluators, searches).c_str(), stdout);
   }
   return standardOutputWritten("mlayout summary") && complete ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "formats/result_formats.h"
 #include "io/io.h"
@@ -33,15 +34,31 @@ ResultStatus readResultFile(const std::string& path, std::string& text, std::str
   return ResultStatus::unreadable;
 }
 
-std::string runEvaluator(const std::string& folder) {
+namespace {
+
+// The value of the line `key` of a run folder's "Run_settings.txt" when it is one of `names`;
+// otherwise, or without the file or the line, `names`[0].
+std::string runSetting(const std::string& folder, const char* key,
+                       const std::vector<std::string>& names) {
   std::string text, error;
   if (readResultFile(folder + "/" + kRunSettingsFileName, text, error) != ResultStatus::ok)
-    return "milp";
+    return names[0];
+  const std::string prefix = std::string(key) + " ";
   for (const results_detail::TextLine& line : results_detail::splitLines(text)) {
-    const std::string key = std::string(kRunSettingsEvaluator) + " ";
-    if (line.text.rfind(key, 0) != 0) continue;
-    const std::string name = line.text.substr(key.size());
-    if (name == "milp" || name == "direct") return name;
+    if (line.text.rfind(prefix, 0) != 0) continue;
+    const std::string name = line.text.substr(prefix.size());
+    for (const std::string& known : names)
+      if (name == known) return name;
   }
-  return "milp";
+  return names[0];
+}
+
+}  // namespace
+
+std::string runEvaluator(const std::string& folder) {
+  return runSetting(folder, kRunSettingsEvaluator, {"milp", "direct"});
+}
+
+std::string runSearchName(const std::string& folder) {
+  return runSetting(folder, kRunSettingsSearch, {"deluge", "anneal"});
 }

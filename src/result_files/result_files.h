@@ -109,6 +109,10 @@ ResultStatus readOptimumFile(const std::string& path, OptimumFile& file, std::st
 // folder has none (runs from before it was written) or it names none.
 std::string runEvaluator(const std::string& folder);
 
+// The search named by a run folder's "Run_settings.txt" ("deluge" or "anneal"): "deluge" when
+// the folder has none or it names none, as the deluge's runs write no such line.
+std::string runSearchName(const std::string& folder);
+
 // Whether an optimum file proves an optimum of `data`: it names this data's digest
 // (instanceDigest), gives a plan of its sizes, and that plan costs the file's optimum on it
 // (costed by the direct evaluator, a period it cannot settle by the MILP in a temporary folder).

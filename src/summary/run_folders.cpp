@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <system_error>
+#include <tuple>
 
 #include "data/constants.h"
 #include "formats/result_formats.h"
@@ -52,6 +53,7 @@ bool readRun(const fs::path& folder, RunResult& result) {
   }
   result.folder = folder.string();
   result.evaluator = runEvaluator(folder.string());
+  result.search = runSearchName(folder.string());
   result.cost = records[bestRecordIndex(records)].cost;
   result.seconds = 0.0;
   result.evaluations = 0;
@@ -89,8 +91,9 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances) {
   }
   std::sort(runFolders.begin(), runFolders.end());
 
-  // By instance, then by evaluator: runs of another evaluator are other runs.
-  std::map<std::pair<std::string, std::string>, InstanceRuns> byName;
+  // By instance, then by evaluator and search: runs of another evaluator or search are other
+  // runs.
+  std::map<std::tuple<std::string, std::string, std::string>, InstanceRuns> byName;
   for (const fs::path& runFolder : runFolders) {
     RunResult result;
     if (!readRun(runFolder, result)) {
@@ -99,21 +102,22 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances) {
     }
     // A run folder that is the folder given keeps its optimum in itself, not above it.
     const fs::path home = runFolder == root ? root : runFolder.parent_path();
-    InstanceRuns& instance =
-        byName[{folderName(runFolder == root ? root / ".." : home), result.evaluator}];
+    InstanceRuns& instance = byName[{folderName(runFolder == root ? root / ".." : home),
+                                     result.evaluator, result.search}];
     if (std::find(instance.homes.begin(), instance.homes.end(), home.string()) ==
         instance.homes.end())
       instance.homes.push_back(home.string());
     instance.runs.push_back(result);
   }
   for (auto& [key, runs] : byName) {
-    runs.name = key.first;
-    runs.evaluator = key.second;
+    runs.name = std::get<0>(key);
+    runs.evaluator = std::get<1>(key);
+    runs.search = std::get<2>(key);
     instances.push_back(runs);
   }
   if (runFolders.empty()) {
-    leaveOut("no run folders under " + folder + " (a run folder holds " +
-             kReplicationFileName + ")");
+    leaveOut("no run folders under " + folder + " (a run folder holds " + kReplicationFileName +
+             ")");
     return false;
   }
   return complete;
@@ -123,6 +127,7 @@ InstanceSummary summarizeInstance(const InstanceRuns& runs) {
   InstanceSummary row;
   row.name = runs.name;
   row.evaluator = runs.evaluator;
+  row.search = runs.search;
   row.runs = static_cast<int>(runs.runs.size());
   if (runs.runs.empty()) return row;
   row.best = runs.runs[0].cost;
