@@ -88,8 +88,18 @@ long long ForcedAssignment::swapChange(const LayoutPlan& plan, int first, int la
   long long change = 0;
   for (int s = first; s <= last; ++s)
     change += periodSwapChange(plan[static_cast<size_t>(s)], s, a, b);
-  // Rearrangement changes only at the block's ends, and only at a and b.
+  // Rearrangement changes only at a and b: inside the block each takes the other's changes of
+  // machine, at the block's ends they are compared with the rows outside.
   const std::vector<int32_t>& rearrangement = instance_->rearrangementCost;
+  const size_t ua = static_cast<size_t>(a);
+  const size_t ub = static_cast<size_t>(b);
+  for (int s = first + 1; s <= last; ++s) {
+    const PlanRow& before = plan[static_cast<size_t>(s - 1)];
+    const PlanRow& after = plan[static_cast<size_t>(s)];
+    const long long changedA = before[ua] != after[ua] ? 1 : 0;
+    const long long changedB = before[ub] != after[ub] ? 1 : 0;
+    change += (changedB - changedA) * (rearrangement[ua] - rearrangement[ub]);
+  }
   const auto boundary = [&](const PlanRow& before, const PlanRow& after, bool afterSwapped) {
     long long was = 0;
     long long now = 0;
