@@ -12,6 +12,7 @@
 #include "data/instance.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
+#include "search/forced_assignment.h"
 
 namespace {
 
@@ -94,7 +95,10 @@ SearchOptions addSearchSettings(CLI::App& app, SearchSettings& settings, std::st
                      "iterations of a replication at most; the anneal's moves of a replication "
                      "(default: " +
                          std::to_string(kMaxIterations) + " for deluge, " +
-                         std::to_string(kAnnealMoves) + " for anneal)")
+                         std::to_string(kAnnealMoves) + " for anneal, " +
+                         std::to_string(kAnnealChangeMoves) +
+                         " where every product has one machine and swaps are costed by their "
+                         "change)")
           ->type_name("N")
           ->transform(wholeNumber(1, kMostIterations, "1 to " + std::to_string(kMostIterations)));
   runOnly.push_back(options.iterations);
@@ -379,10 +383,20 @@ std::string chooseSearch(RunArguments& run) {
   return "";
 }
 
+// The anneal's default moves on data whose swaps are costed by their change: far more, as each
+// costs O(N) instead of an evaluation.
+void chooseAnnealMoves(const RunArguments& run, const Instance& instance,
+                       SearchSettings& settings) {
+  if (settings.search == SearchKind::anneal && run.searchOptions.iterations->count() == 0 &&
+      ForcedAssignment::of(instance))
+    settings.iterations = kAnnealChangeMoves;
+}
+
 int startRun(RunArguments& run) {
   Instance instance;
   if (!readData("mlayout", run.options.search.dataPath, instance)) return 1;
   if (!holdWorkingFolder("mlayout")) return 1;
+  chooseAnnealMoves(run, instance, run.options.search.settings);
   parseEvaluator(run.evaluator, run.options.search.evaluator);
   if (run.seedOption->count() > 0) run.options.search.seed = run.seed;
   run.options.cache = !run.noCache;

@@ -31,12 +31,14 @@ int indexWith(Draw& draw, int n) {
 }
 
 template <typename Draw>
-AnnealMove drawMoveWith(Draw& draw, int machines, int periods) {
+AnnealMove drawMoveWith(Draw& draw, int machines, int periods, bool insertions) {
   AnnealMove move;
   const int kind = indexWith(draw, 100);
   move.kind = kind < kAnnealRowSwapShare                           ? AnnealMove::Kind::rowSwap
               : kind < kAnnealRowSwapShare + kAnnealBlockSwapShare ? AnnealMove::Kind::blockSwap
                                                                    : AnnealMove::Kind::insertion;
+  if (!insertions && move.kind == AnnealMove::Kind::insertion)
+    move.kind = AnnealMove::Kind::rowSwap;
   move.first = indexWith(draw, periods);
   move.last = move.first;
   if (move.kind == AnnealMove::Kind::blockSwap) {
@@ -55,7 +57,7 @@ template <typename Draw>
 AnnealMove drawStepWith(Draw& draw, int machines, int periods) {
   draw();
   draw();
-  return drawMoveWith(draw, machines, periods);
+  return drawMoveWith(draw, machines, periods, true);
 }
 
 int clampToInt(long long value) {
@@ -79,8 +81,8 @@ class AnnealStep {
     }
     lastBestCost_ = state.bestCost;
     rule_.drawThreshold(context.random, state.currentCost, schedule_->temperature());
-    const AnnealMove move =
-        drawAnnealMove(context.random, context.instance.machines, context.instance.periods);
+    const AnnealMove move = drawAnnealMove(context.random, context.instance.machines,
+                                           context.instance.periods, !forced_);
     applyAnnealMove(move, neighbourPlan);
     return cost(context, state, move, neighbourPlan, spareMoves(context, state.currentPlan));
   }
@@ -127,8 +129,8 @@ class AnnealStep {
     std::vector<AnnealMove> moves;
     std::vector<LayoutPlan> plans;
     for (int n = 0; n < kAnnealSampleMoves; ++n) {
-      moves.push_back(
-          drawAnnealMove(context.random, context.instance.machines, context.instance.periods));
+      moves.push_back(drawAnnealMove(context.random, context.instance.machines,
+                                     context.instance.periods, !forced_));
       plans.push_back(state.currentPlan);
       applyAnnealMove(moves.back(), plans.back());
     }
@@ -220,9 +222,9 @@ double initialTemperature(const std::vector<long long>& changes) {
   return count == 0 ? 1.0 : rises / count / std::log(2.0);
 }
 
-AnnealMove drawAnnealMove(RandomGenerator& random, int machines, int periods) {
+AnnealMove drawAnnealMove(RandomGenerator& random, int machines, int periods, bool insertions) {
   auto draw = [&random] { return random.next(); };
-  return drawMoveWith(draw, machines, periods);
+  return drawMoveWith(draw, machines, periods, insertions);
 }
 
 void applyAnnealMove(const AnnealMove& move, LayoutPlan& plan) {

@@ -96,7 +96,11 @@ struct AnnealMove {
 
 // Draws one move for a plan of `machines` machines and `periods` periods: the kind (one value,
 // drawIndex of 100), the period or the block's two ends (ordered), then the two locations.
-AnnealMove drawAnnealMove(RandomGenerator& random, int machines, int periods);
+// Without `insertions` the insertions' share goes to the swaps in one row: where swaps are
+// costed by their change, an insertion, which needs an evaluation, would cost as much as
+// hundreds of swaps.
+AnnealMove drawAnnealMove(RandomGenerator& random, int machines, int periods,
+                          bool insertions = true);
 
 // Applies `move` to `plan`.
 void applyAnnealMove(const AnnealMove& move, LayoutPlan& plan);

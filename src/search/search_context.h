@@ -17,8 +17,10 @@ constexpr int kStagnationLimit = 20;  // consecutive rejections that end a repli
 constexpr double kTimeLimitSeconds = 600.0;
 constexpr int kLevelDivisor = 100;   // the level falls by initialCost / 100 per iteration
 constexpr int kFailuresPerCall = 6;  // failed trials that end an insertion move
-// Moves of an annealing replication, the anneal's default for SearchSettings::iterations.
-constexpr int kAnnealMoves = 20000;
+// Moves of an annealing replication, the anneal's default for SearchSettings::iterations: where
+// moves are evaluated, and where they are costed by their change (forced_assignment.h).
+constexpr int kAnnealMoves = 1500;
+constexpr int kAnnealChangeMoves = 1000000;
 
 // Which search a run makes: the great deluge (the default) or the simulated annealing.
 enum class SearchKind { deluge, anneal };
