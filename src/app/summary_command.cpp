@@ -144,17 +144,23 @@ int summaryCommand(const SummaryCommandOptions& options) {
     rows.push_back(row);
   }
 
-  // The evaluator shows only when the runs differ in it, or it is not known.
+  // The evaluator and the search show only when the runs differ in them, or one is not known.
   bool evaluators = false;
-  for (const InstanceSummary& row : rows)
+  bool searches = false;
+  for (const InstanceSummary& row : rows) {
     evaluators = evaluators || row.evaluator != rows[0].evaluator || row.evaluator == "unknown";
+    searches = searches || row.search != rows[0].search || row.search == "unknown";
+  }
   const bool withKind = !options.bestKnownPath.empty();
-  std::fputs(summaryTableText(rows, options.optimum, false, evaluators, withKind).c_str(), stdout);
+  std::fputs(
+      summaryTableText(rows, options.optimum, false, evaluators, searches, withKind).c_str(),
+      stdout);
   // Tabs do not line the columns up on a terminal; the same table follows in columns.
   if (isatty(STDOUT_FILENO) == 1) {
     std::fputs("\n", stdout);
-    std::fputs(summaryTableText(rows, options.optimum, true, evaluators, withKind).c_str(),
-               stdout);
+    std::fputs(
+        summaryTableText(rows, options.optimum, true, evaluators, searches, withKind).c_str(),
+        stdout);
   }
   return standardOutputWritten("mlayout summary") && complete ? 0 : 1;
 }

@@ -131,6 +131,11 @@ ResultStatus readBestKnownFile(const std::string& path, BestKnownValues& values,
 // then says which, naming the file.
 std::string runEvaluator(const std::string& folder, std::string& why);
 
+// The search named by a run folder's "Run_settings.txt" ("deluge" or "anneal"): "deluge" when
+// the folder has none or it names none, as the deluge's runs write no such line; "unknown" when
+// it names one this program does not have, `why` then saying so, naming the file and line.
+std::string runSearchName(const std::string& folder, std::string& why);
+
 // Whether an optimum file proves an optimum of `data`: it names this data's digest
 // (instanceDigest), gives a plan of its sizes, and that plan costs the file's optimum on it
 // (costed by the direct evaluator, a period it cannot settle by the MILP in a temporary folder).
