@@ -21,7 +21,7 @@
 
 #include "bench_support.h"
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 #include "plan/plan.h"
 #include "solver/milp/milp_solve.h"
 #include "solver/solver_session.h"

@@ -35,7 +35,7 @@
 #include "direct/direct_solve.h"
 #include "direct/period_problem.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 #include "plan/plan.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/milp/milp_solve.h"

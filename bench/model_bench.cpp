@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "bench_support.h"
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "optimum/optimum.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "bench_support.h"
 #include "data/instance.h"
 #include "data/instance_generator.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/solver_session.h"
 

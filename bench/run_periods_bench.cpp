@@ -35,7 +35,7 @@
 #include "direct/direct_solve.h"
 #include "direct/period_problem.h"
 #include "eval/evaluation.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "random/random.h"
 #include "search/great_deluge.h"

@@ -11,7 +11,7 @@
 #include "bench_support.h"
 #include "data/instance.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 #include "plan/plan.h"
 #include "random/random.h"
 #include "solver/lp/lp_reader.h"

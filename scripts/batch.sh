@@ -17,7 +17,7 @@
 #
 # --run-jobs N gives every run N worker processes (mlayout --jobs N; default 1: the batch itself
 # keeps the cores busy, and one worker per core in every run would oversubscribe them). The run
-# options --evaluator, --replications, --iterations, --rejections, --time-limit, --level-divisor
+# options --search, --evaluator, --replications, --iterations, --rejections, --time-limit, --level-divisor
 # and --move-failures go to every run with their values as given; mlayout checks them before any
 # run starts. A batch keeps them in DIR/run-options.txt: calling it again with other ones is
 # refused, like another list of instances or seeds.
@@ -71,7 +71,7 @@ help() {
 }
 
 # The options of the run that every run gets as given, in the order they are handed on.
-run_option_names=(--evaluator --replications --iterations --rejections --time-limit
+run_option_names=(--search --evaluator --replications --iterations --rejections --time-limit
   --level-divisor --move-failures)
 declare -A run_option_values=()
 
@@ -90,7 +90,7 @@ while [ $# -gt 0 ]; do
   esac
   case "$option" in
     --out | --seeds | --jobs | --run-jobs | --sshloginfile | --partition | --account | \
-      --task-time | --task-mem | --sbatch | --evaluator | --replications | --iterations | \
+      --task-time | --task-mem | --sbatch | --search | --evaluator | --replications | --iterations | \
       --rejections | --time-limit | --level-divisor | --move-failures)
       if [ "$inline" = 0 ]; then
         [ $# -gt 0 ] || usage_error "$option needs a value"
@@ -114,8 +114,8 @@ while [ $# -gt 0 ]; do
     --sbatch) sbatch_options+=("$value") ;;
     --wait) wait=1 ;;
     --dry-run) dry_run=1 ;;
-    --evaluator | --replications | --iterations | --rejections | --time-limit | --level-divisor | \
-      --move-failures)
+    --search | --evaluator | --replications | --iterations | --rejections | --time-limit | \
+      --level-divisor | --move-failures)
       [ -z "${run_option_values[$option]+given}" ] || usage_error "$option is given twice"
       run_option_values[$option]=$value
       ;;

@@ -13,6 +13,7 @@
 #include "eval/evaluators.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
+#include "search/forced_assignment.h"
 
 namespace {
 
@@ -56,6 +57,16 @@ CLI::Option* addEvaluator(CLI::App& command, std::string& name) {
       ->check(CLI::IsMember(Evaluator::names()));
 }
 
+// --best-known FILE, the values that gaps are measured against where no optimum is proven.
+CLI::Option* addBestKnown(CLI::App& command, std::string& path) {
+  return command
+      .add_option("--best-known", path,
+                  "a file of best-known values, one 'DIGEST VALUE NAME' line per instance: the "
+                  "gaps of an instance without a proven optimum are to its value")
+      ->type_name("FILE")
+      ->check(fileName());
+}
+
 // The PLAN words, checked once the data file gives the plan's sizes.
 CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
   return command.add_option("PLAN", words, "the plan's machine numbers, N per period")
@@ -70,16 +81,39 @@ CLI::Option* addSearchCount(CLI::App& app, const std::string& name, int& value,
       ->transform(wholeNumber(1, most, "1 to " + std::to_string(most)));
 }
 
+// The options of the search's settings, those that only the deluge takes apart.
+struct SearchOptions {
+  CLI::Option* iterations = nullptr;
+  std::vector<CLI::Option*> delugeOnly;
+};
+
 // The search's settings, each also added to `runOnly`.
-void addSearchSettings(CLI::App& app, SearchSettings& settings,
-                       std::vector<CLI::Option*>& runOnly) {
+SearchOptions addSearchSettings(CLI::App& app, SearchSettings& settings, std::string& search,
+                                std::vector<CLI::Option*>& runOnly) {
+  SearchOptions options;
+  runOnly.push_back(app.add_option("--search", search,
+                                   "the search: deluge (the great deluge, the default) or anneal "
+                                   "(a simulated annealing over swaps of machines)")
+                        ->type_name("S")
+                        ->check(CLI::IsMember({"deluge", "anneal"})));
   runOnly.push_back(addSearchCount(app, "--replications", settings.replications,
                                    "replications of the search", kMostReplications));
-  runOnly.push_back(addSearchCount(app, "--iterations", settings.iterations,
-                                   "iterations of a replication at most", kMostIterations));
+  options.iterations =
+      app.add_option("--iterations", settings.iterations,
+                     "iterations of a replication at most; the anneal's moves of a replication "
+                     "(default: " +
+                         std::to_string(kMaxIterations) + " for deluge, " +
+                         std::to_string(kAnnealMoves) + " for anneal, " +
+                         std::to_string(kAnnealChangeMoves) +
+                         " where every product has one machine and swaps are costed by their "
+                         "change)")
+          ->type_name("N")
+          ->transform(wholeNumber(1, kMostIterations, "1 to " + std::to_string(kMostIterations)));
+  runOnly.push_back(options.iterations);
   runOnly.push_back(addSearchCount(app, "--rejections", settings.rejections,
-                                   "consecutive rejections that end a replication",
+                                   "deluge: consecutive rejections that end a replication",
                                    kMostIterations));
+  options.delugeOnly.push_back(runOnly.back());
   runOnly.push_back(app.add_option("--time-limit", settings.timeLimitSeconds,
                                    "seconds of a replication at most, a fraction allowed "
                                    "(default: " +
@@ -87,10 +121,15 @@ void addSearchSettings(CLI::App& app, SearchSettings& settings,
                         ->type_name("SECONDS")
                         ->transform(positiveSeconds(kMostSeconds)));
   runOnly.push_back(addSearchCount(app, "--level-divisor", settings.levelDivisor,
-                                   "the water level falls by the initial cost / N per iteration",
+                                   "deluge: the water level falls by the initial cost / N per "
+                                   "iteration",
                                    kMostLevelDivisor));
+  options.delugeOnly.push_back(runOnly.back());
   runOnly.push_back(addSearchCount(app, "--move-failures", settings.moveFailures,
-                                   "failed trials that end an insertion move", kMostMoveFailures));
+                                   "deluge: failed trials that end an insertion move",
+                                   kMostMoveFailures));
+  options.delugeOnly.push_back(runOnly.back());
+  return options;
 }
 
 // A required size of the generated data, from `least` to `most`, its range shown in its help.
@@ -112,6 +151,8 @@ std::string planFooter() { return std::string(kPlanHelp) + kExitHelp; }
 struct RunArguments {
   RunCommandOptions options;
   std::string evaluator = Evaluator().name();
+  std::string search = "deluge";
+  SearchOptions searchOptions;
   uint32_t seed = 0;
   CLI::Option* seedOption = nullptr;  // given: the run takes `seed`
   bool noCache = false;
@@ -152,6 +193,11 @@ struct SummaryArguments {
   std::string evaluator = Evaluator().name();
 };
 
+struct DigestArguments {
+  CLI::App* command = nullptr;
+  std::string dataPath = kDataFileName;
+};
+
 struct ImportArguments {
   CLI::App* command = nullptr;
   ImportOptions options;
@@ -188,7 +234,7 @@ void declareRun(CLI::App& app, RunArguments& run) {
   CLI::Option* const jobs =
       addJobs(app, search.jobs, "worker processes solving models ahead, 1 for none");
   run.runOnly = {run.seedOption, evaluator, noCache, data, jobs, trace, quiet};
-  addSearchSettings(app, search.settings, run.runOnly);
+  run.searchOptions = addSearchSettings(app, search.settings, run.search, run.runOnly);
 }
 
 void declareModel(CLI::App& app, ModelArguments& model) {
@@ -235,6 +281,7 @@ void declareReport(CLI::App& app, ReportArguments& report) {
                    "the page to write (default: " + std::string(kRunPageFileName) + ")")
       ->type_name("FILE")
       ->check(fileName());
+  addBestKnown(*report.command, report.options.bestKnownPath);
   report.command->footer(kExitHelp);
 }
 
@@ -245,6 +292,7 @@ void declareSummary(CLI::App& app, SummaryArguments& summary) {
                             "add the proven optimum and the gaps to it (kept in optimum.txt)");
   addJobs(*summary.command, summary.options.jobs, "processes computing an optimum");
   addEvaluator(*summary.command, summary.evaluator);
+  addBestKnown(*summary.command, summary.options.bestKnownPath);
   summary.command
       ->add_option("DIR", summary.options.folder, "the folder that holds the run folders")
       ->type_name("")
@@ -279,6 +327,14 @@ void declareGenerate(CLI::App& app, GenerateArguments& generate) {
       ->type_name("FILE")
       ->check(fileName());
   command.footer(kExitHelp);
+}
+
+void declareDigest(CLI::App& app, DigestArguments& digest) {
+  digest.command = app.add_subcommand(
+      "digest",
+      "print the data's digest, the name that optimum files and best-known values give it");
+  addData(*digest.command, digest.dataPath);
+  digest.command->footer(kExitHelp);
 }
 
 void declareImport(CLI::App& app, ImportArguments& import) {
@@ -372,10 +428,33 @@ bool readData(const std::string& who, const std::string& path, Instance& instanc
 // Each command from here on has every argument checked that does not need its data file; nothing
 // has been read or written yet. The data file comes first: its sizes tell what a plan is.
 
+// The search and its settings: the anneal's own default number of moves; a setting that only the
+// deluge has is refused with the anneal. Returns an empty text or the usage error's message.
+std::string chooseSearch(RunArguments& run) {
+  SearchSettings& settings = run.options.search.settings;
+  parseSearchName(run.search, settings.search);
+  if (settings.search != SearchKind::anneal) return "";
+  for (const CLI::Option* option : run.searchOptions.delugeOnly)
+    if (option->count() > 0)
+      return option->get_name() + " is a setting of the deluge; --search anneal does not take it";
+  if (run.searchOptions.iterations->count() == 0) settings.iterations = kAnnealMoves;
+  return "";
+}
+
+// The anneal's default moves on data whose swaps are costed by their change: far more, as each
+// costs O(N) instead of an evaluation.
+void chooseAnnealMoves(const RunArguments& run, const Instance& instance,
+                       SearchSettings& settings) {
+  if (settings.search == SearchKind::anneal && run.searchOptions.iterations->count() == 0 &&
+      ForcedAssignment::of(instance))
+    settings.iterations = kAnnealChangeMoves;
+}
+
 int startRun(RunArguments& run) {
   Instance instance;
   if (!readData("mlayout", run.options.search.dataPath, instance)) return 1;
   if (!holdWorkingFolder("mlayout")) return 1;
+  chooseAnnealMoves(run, instance, run.options.search.settings);
   Evaluator::parse(run.evaluator, run.options.search.evaluator);
   if (run.seedOption->count() > 0) run.options.search.seed = run.seed;
   run.options.cache = !run.noCache;
@@ -437,7 +516,8 @@ int startGenerate(GenerateArguments& generate) {
 
 int runCommandLine(int argc, const char* const* argv) {
   CLI::App app(
-      "A great deluge search for the best layout plan of machines on locations over periods.\n"
+      "A great deluge (or annealing) search for the best layout plan of machines on locations over "
+      "periods.\n"
       "Without a command: the search on the data file, with its result files in the working "
       "folder.",
       "mlayout");
@@ -453,6 +533,7 @@ int runCommandLine(int argc, const char* const* argv) {
   SummaryArguments summary;
   GenerateArguments generate;
   ImportArguments import;
+  DigestArguments digest;
   declareRun(app, run);
   declareModel(app, model);
   declareCost(app, cost);
@@ -461,6 +542,7 @@ int runCommandLine(int argc, const char* const* argv) {
   declareSummary(app, summary);
   declareGenerate(app, generate);
   declareImport(app, import);
+  declareDigest(app, digest);
 
   try {
     app.parse(argc, argv);
@@ -479,6 +561,11 @@ int runCommandLine(int argc, const char* const* argv) {
                                "after its name");
 
   if (generate.command->parsed()) return startGenerate(generate);
+  if (digest.command->parsed()) {
+    Instance instance;
+    if (!readInstance(digest.dataPath, instance)) return 1;
+    return digestCommand(instance);
+  }
   if (import.command->parsed()) {
     if (!import.options.solutionPath.empty() && import.options.outPath.empty())
       return usageError(app, "--solution prints its plan on standard output: give --out the "
@@ -493,5 +580,7 @@ int runCommandLine(int argc, const char* const* argv) {
     Evaluator::parse(summary.evaluator, summary.options.evaluator);
     return summaryCommand(summary.options);
   }
+  const std::string searchError = chooseSearch(run);
+  if (!searchError.empty()) return usageError(app, searchError);
   return startRun(run);
 }

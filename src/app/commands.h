@@ -52,6 +52,7 @@ struct OptimumOptions {
 struct ReportOptions {
   std::string dataPath = kDataFileName;
   std::string outPath = kRunPageFileName;
+  std::string bestKnownPath;  // a file of best-known values (empty: none)
 };
 
 // mlayout generate
@@ -74,6 +75,7 @@ struct SummaryCommandOptions {
   bool optimum = false;  // add the optimum and the gaps to it
   int jobs = 1;          // worker processes computing an optimum
   Evaluator evaluator{};  // what solves the period models of an optimum
+  std::string bestKnownPath;  // a file of best-known values (empty: none)
 };
 
 int runCommand(const RunCommandOptions& options, const Instance& instance);
@@ -88,3 +90,5 @@ bool reportWritesInWorkingFolder(const ReportOptions& options);
 int summaryCommand(const SummaryCommandOptions& options);
 int generateCommand(const GenerateOptions& options);
 int importCommand(const ImportOptions& options);
+// mlayout digest: the instance's digest (instanceDigest) on one line.
+int digestCommand(const Instance& instance);

@@ -3,7 +3,7 @@
 #include "app/commands.h"
 #include "eval/evaluation.h"
 #include "io/io.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 
 int modelCommand(const ModelOptions& options, const Instance& instance) {
   // Beyond the size of period model the program writes, with or without --period.

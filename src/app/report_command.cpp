@@ -6,7 +6,7 @@
 
 int reportCommand(const ReportOptions& options, const Instance& instance) {
   // The page names the file at fault and the reason itself, and writes nothing then.
-  return writeReportPage(instance, options.dataPath, options.outPath);
+  return writeReportPage(instance, options.dataPath, options.outPath, options.bestKnownPath);
 }
 
 bool reportWritesInWorkingFolder(const ReportOptions& options) {

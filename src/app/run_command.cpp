@@ -6,6 +6,7 @@
 #include "end_of_run/end_of_run.h"
 #include "eval/evaluation.h"
 #include "io/io.h"
+#include "search/anneal.h"
 #include "search/great_deluge.h"
 
 int runCommand(const RunCommandOptions& options, const Instance& instance) {
@@ -24,11 +25,14 @@ int runCommand(const RunCommandOptions& options, const Instance& instance) {
   RandomGenerator random;
   SearchContext context{instance, evaluation, random, options.search.settings};
   RunState run;
-  int status = runGreatDeluge(options.search, context, run);
+  int status = options.search.settings.search == SearchKind::anneal
+                   ? runAnneal(options.search, context, run)
+                   : runGreatDeluge(options.search, context, run);
   // The search prints on regardless; a console that could not be written is told before the end
   // of the run, which checks it once more before it waits for its key.
   const bool written = standardOutputWritten("mlayout");
   if (status == 0) status = finishRun(evaluation, run.overallBestCost, run.overallBestPlan);
   reportSolverStats(evaluation);
+  if (options.search.settings.search == SearchKind::anneal) reportSearchStats(context.candidates);
   return written ? status : 1;
 }

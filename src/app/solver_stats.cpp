@@ -34,3 +34,10 @@ long workerTaskLimitFromEnvironment() {
   const long value = std::strtol(hook, &end, 10);
   return errno == 0 && end != hook && *end == '\0' && value >= 0 ? value : -1;
 }
+
+void reportSearchStats(const CandidateCounts& candidates) {
+  const char* value = std::getenv("MLAYOUT_STATS");
+  if (value == nullptr || std::string(value) != "1") return;
+  reportError("search stats: candidates costed by their change %lld by the evaluator %lld",
+              candidates.costedByChange, candidates.costedByEvaluation);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eval/evaluation.h"
+#include "search/search_context.h"
 
 // With MLAYOUT_STATS=1 in the environment, writes the counts of `evaluation` and the solver on
 // standard error: "solver stats: solved N cached M" (models solved in this process, periods
@@ -19,3 +20,7 @@ void reportSolverStats(const Evaluation& evaluation);
 // is handed its model number K + 1: returns K, for EvaluationSettings::workerTaskLimit; -1
 // without it or for another value.
 long workerTaskLimitFromEnvironment();
+
+// With MLAYOUT_STATS=1, one line on standard error: how many plans the search costed by their
+// change from the current plan (no evaluations) and how many it had evaluated.
+void reportSearchStats(const CandidateCounts& candidates);

@@ -11,6 +11,7 @@
 #include "app/progress_display.h"
 #include "data/constants.h"
 #include "io/io.h"
+#include "result_files/result_files.h"
 #include "summary/summary.h"
 
 namespace {
@@ -56,9 +57,53 @@ bool leaveOutWithoutOptimum(std::vector<InstanceRuns>& instances) {
   return complete;
 }
 
+
+// The reference of a row without a proven optimum: its data's best-known value, if the file gives
+// one. A run below it is worth saying (the value is no longer the best known), as is a best-known
+// value below a proven optimum (one of the two is wrong).
+void takeBestKnown(const InstanceRuns& runs, const BestKnownValues& values,
+                   const std::string& path, InstanceSummary& row) {
+  if (runs.data != RunData::read) return;
+  const auto known = values.find(runs.dataDigest);
+  if (known == values.end()) return;
+  const std::string where = path + ":" + std::to_string(known->second.line);
+  if (row.hasOptimum) {
+    if (known->second.value < row.optimum)
+      say("instance " + row.name + ": the best-known value " +
+          std::to_string(known->second.value) + " (" + where +
+          ") is below the proven optimum " + std::to_string(row.optimum) +
+          ": one of the two is not of this data");
+    return;
+  }
+  row.hasOptimum = true;
+  row.optimum = known->second.value;
+  row.referenceKind = "best-known";
+  if (row.best < known->second.value) {
+    const RunResult* best = &runs.runs[0];
+    for (const RunResult& run : runs.runs)
+      if (run.cost < best->cost) best = &run;
+    say("instance " + row.name + ": the run in " + best->folder + " costs " +
+        std::to_string(best->cost) + ", below the best-known value " +
+        std::to_string(known->second.value) + " (" + where + ")");
+  }
+}
+
 }  // namespace
 
 int summaryCommand(const SummaryCommandOptions& options) {
+  // The best-known values are read first: a file that cannot be used stops the summary before
+  // any optimum is computed or kept.
+  BestKnownValues bestKnown;
+  if (!options.bestKnownPath.empty()) {
+    std::string error;
+    const ResultStatus status = readBestKnownFile(options.bestKnownPath, bestKnown, error);
+    if (status != ResultStatus::ok) {
+      say(status == ResultStatus::absent
+              ? options.bestKnownPath + ": cannot open the file of best-known values: " + error
+              : error);
+      return 1;
+    }
+  }
   std::vector<InstanceRuns> instances;
   bool complete = findRuns(options.folder, instances);
   if (options.optimum) complete = leaveOutWithoutOptimum(instances) && complete;
@@ -94,18 +139,28 @@ int summaryCommand(const SummaryCommandOptions& options) {
     InstanceSummary row = summarizeInstance(shown[n]);
     row.hasOptimum = options.optimum;
     row.optimum = optima[n];
+    if (!options.bestKnownPath.empty())
+      takeBestKnown(shown[n], bestKnown, options.bestKnownPath, row);
     rows.push_back(row);
   }
 
-  // The evaluator shows only when the runs differ in it, or it is not known.
+  // The evaluator and the search show only when the runs differ in them, or one is not known.
   bool evaluators = false;
-  for (const InstanceSummary& row : rows)
+  bool searches = false;
+  for (const InstanceSummary& row : rows) {
     evaluators = evaluators || row.evaluator != rows[0].evaluator || row.evaluator == "unknown";
-  std::fputs(summaryTableText(rows, options.optimum, false, evaluators).c_str(), stdout);
+    searches = searches || row.search != rows[0].search || row.search == "unknown";
+  }
+  const bool withKind = !options.bestKnownPath.empty();
+  std::fputs(
+      summaryTableText(rows, options.optimum, false, evaluators, searches, withKind).c_str(),
+      stdout);
   // Tabs do not line the columns up on a terminal; the same table follows in columns.
   if (isatty(STDOUT_FILENO) == 1) {
     std::fputs("\n", stdout);
-    std::fputs(summaryTableText(rows, options.optimum, true, evaluators).c_str(), stdout);
+    std::fputs(
+        summaryTableText(rows, options.optimum, true, evaluators, searches, withKind).c_str(),
+        stdout);
   }
   return standardOutputWritten("mlayout summary") && complete ? 0 : 1;
 }

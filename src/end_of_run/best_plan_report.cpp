@@ -16,7 +16,7 @@
 #include "eval/period_solver.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 #include "solver/solver.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "eval/solve_ahead.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
+#include "model/model_file.h"
 #include "solver/solver_session.h"
 
 namespace {

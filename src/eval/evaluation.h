@@ -10,7 +10,7 @@
 #include "eval/period_answers.h"
 #include "eval/period_solver.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
 

@@ -6,7 +6,8 @@
 
 #include "data/instance.h"
 #include "eval/period_solver.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
+#include "model/model_text.h"
 
 // The evaluators a user names (`--evaluator`, "Run_settings.txt", the summary's column, the
 // batch): one table of their names and what each is, and beside it (eval/evaluators.cpp) the

@@ -6,7 +6,8 @@
 #include "eval/milp_doubt.h"
 #include "eval/period_solver.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
+#include "model/model_text.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "data/instance.h"
 #include "direct/direct_solve.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
 

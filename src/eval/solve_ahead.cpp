@@ -15,7 +15,7 @@
 #include "eval/solve_ahead.h"
 #include "eval/solve_model.h"
 #include "io/io.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 #include "solver/solver.h"
 
 // A worker is given a plan and a period, writes that period's "model.lp" in its own folder with

@@ -8,7 +8,7 @@
 #include "data/instance.h"
 #include "eval/period_answers.h"
 #include "eval/period_solver.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
 #include "workers/workers.h"

@@ -30,9 +30,12 @@ constexpr const char* kRecordTotalsFormat = "%d\t %.2f\t %d\t \n\n";
 constexpr const char* kSearchTraceHeader =
     "replication\titeration\tlevel\tcurrent\tneighbour\taccepted\tbest";
 
-// "Run_settings.txt": one "NAME VALUE" line per setting; the line of the evaluator is read back
-// by the summary.
+// "Run_settings.txt": one "NAME VALUE" line per setting; the lines of the evaluator and of the
+// search are read back by the summary.
 constexpr const char* kRunSettingsEvaluator = "evaluator";
+// The line of the search, "search anneal", written only for a search other than the deluge: a
+// file without it is a deluge's.
+constexpr const char* kRunSettingsSearch = "search";
 
 // The optimum file, as `mlayout optimum` prints it: "optimum N", "rearrangement N", one
 // "period S N" line per period, the plan listing and "data DIGEST" (the digest of the data it

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "io/io.h"
+#include "model/model_file.h"
 #include "model/model_text.h"
-#include "model/model_writer.h"
 
 namespace {
 

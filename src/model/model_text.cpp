@@ -7,7 +7,6 @@
 
 #include "data/instance.h"
 #include "model/model_text.h"
-#include "model/model_writer.h"
 
 namespace {
 

@@ -1,12 +1,60 @@
 #pragma once
 
-// The plan-dependent heads of the models, which go before their plan-independent texts: what
-// tells one plan's model from another's.
+// The text of the models of a plan: the plan-independent constraint texts of an instance, kept
+// for its plans, and the plan-dependent heads that go before them.
 
 #include <string>
+#include <vector>
 
 #include "data/instance.h"
 #include "plan/plan.h"
+
+// The plan-independent texts of one instance's models (from "SUBJECT TO" to "END"), built on
+// first use and kept: every period model of a plan repeats them. The instance must outlive the
+// object and stay unchanged. Not for concurrent use from several threads.
+class ModelTexts {
+ public:
+  explicit ModelTexts(const Instance& data);
+  const Instance& instance() const { return data_; }
+  // periodConstraintText of the instance; empty for a period outside 0..T-1.
+  const std::string& periodConstraints(int period);
+  // threePeriodConstraintText of the instance.
+  const std::string& threePeriodConstraints();
+  // A buffer for the plan-dependent head of a period model, emptied by the caller: kept so that
+  // the many writes of a run allocate nothing for it.
+  std::string& headBuffer() { return head_; }
+
+ private:
+  const Instance& data_;
+  std::vector<std::string> period_;
+  std::vector<bool> periodBuilt_;
+  std::string threePeriod_;
+  bool threePeriodBuilt_ = false;
+  std::string head_;
+};
+
+// The rearrangement cost of the plan whose placement matrix is `x` (as buildPlacementMatrix
+// gives it): transitionCost of the instance over every change of period (0 to 1, 1 to 2, ...);
+// saturates at the 32-bit limits.
+int rearrangementConstant(const Instance& data, const PlacementMatrix& x);
+
+// Returns the exact text of the period-s model of the plan (the bytes writePeriodModel writes):
+// "MINIMIZE" and the flow cost lines of the plan's row s, then periodConstraintText of the
+// instance. Plans with the same row s have the same period-s model.
+std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
+                            int period);
+
+// Returns the exact text of the model of the whole plan, every period in one model.
+std::string threePeriodModelText(ModelTexts& texts, const LayoutPlan& plan,
+                                 const PlacementMatrix& x);
+
+// The plan-independent text of the period-s model ("SUBJECT TO" to "END") for `data`, built
+// afresh; empty for a period outside 0..T-1.
+std::string periodConstraintText(const Instance& data, int period);
+
+// The plan-independent text of the model of a whole plan for `data` (from the empty line after
+// the constant to "END"), built afresh.
+std::string threePeriodConstraintText(const Instance& data);
 
 // Appends the plan-dependent head of the period-s model to `out`: "MINIMIZE" and the flow cost
 // lines. Followed by periodConstraintText of the period it is the whole model text.

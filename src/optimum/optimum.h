@@ -12,7 +12,7 @@
 #include "eval/evaluators.h"
 #include "eval/period_solver.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 
 // The best plan over all permutation plans. A plan's cost is the sum of its period optima, each

@@ -1,5 +1,5 @@
 #include "eval/period_solver.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 #include "optimum/optimum.h"
 
 SolveOutcome solvePeriodOptimum(PeriodSolver& solver, const Instance& data, const PlanRow& row,

@@ -11,7 +11,6 @@
 #include "eval/period_solver.h"
 #include "eval/solve_model.h"
 #include "model/model_text.h"
-#include "model/model_writer.h"
 #include "optimum/optimum.h"
 #include "solver/solver_session.h"
 #include "workers/workers.h"

@@ -151,6 +151,10 @@ std::vector<std::string> fileNotes(const ReportInputs& inputs, int bestIndex,
     notes.push_back("The proven optimum in " + escapeHtml(inputs.optimumFileName) + " (" +
                     std::to_string(*inputs.optimum) +
                     ") is above the best cost: it may belong to other data.");
+  if (inputs.bestKnown && cost.complete && cost.total < *inputs.bestKnown)
+    notes.push_back("The best cost is below the best-known value " +
+                    std::to_string(*inputs.bestKnown) + " (" +
+                    escapeHtml(inputs.bestKnownSource) + "): it is the best known now.");
   if (!placement.fromDistances)
     notes.push_back(
         "The distances do not set the locations apart in the plane, so the "
@@ -272,6 +276,14 @@ std::string checksPanel(const ReportInputs& inputs) {
     if (cost.complete && *inputs.optimum > 0 && cost.total >= *inputs.optimum)
       html += format("<tr><td>Gap to the optimum</td><td>%.2f %%</td></tr>",
                      100.0 * double(cost.total - *inputs.optimum) / double(*inputs.optimum));
+  }
+  if (inputs.bestKnown) {
+    html += "<tr><td>Best-known value</td><td>" + costText(*inputs.bestKnown) + "</td></tr>";
+    // Beside a proven optimum the gap is the optimum's; a best cost below the value is a note.
+    if (!inputs.optimum && cost.complete && *inputs.bestKnown > 0 &&
+        cost.total >= *inputs.bestKnown)
+      html += format("<tr><td>Gap to the best-known value</td><td>%.2f %%</td></tr>",
+                     100.0 * double(cost.total - *inputs.bestKnown) / double(*inputs.bestKnown));
   }
   const RunTotals totals = runTotals(inputs.records);
   html += "<tr><td>Replications</td><td>" + std::to_string(inputs.records.size()) + "</td></tr>";

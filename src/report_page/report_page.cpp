@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "data/instance_text.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
 #include "report_page/report_page.h"
@@ -40,8 +41,8 @@ int fail(const std::string& message) {
 
 }  // namespace
 
-int writeReportPage(const Instance& data, const std::string& dataPath,
-                    const std::string& outPath) {
+int writeReportPage(const Instance& data, const std::string& dataPath, const std::string& outPath,
+                    const std::string& bestKnownPath) {
   if (outPath.empty()) return fail("no file name for the page");
   ReportInputs inputs;
   inputs.dataFileName = dataPath;
@@ -82,6 +83,20 @@ int writeReportPage(const Instance& data, const std::string& dataPath,
       inputs.optimumRefused = why;
     }
     break;
+  }
+
+  if (!bestKnownPath.empty()) {
+    BestKnownValues values;
+    const ResultStatus status = readBestKnownFile(bestKnownPath, values, error);
+    if (status != ResultStatus::ok)
+      return fail(status == ResultStatus::absent
+                      ? bestKnownPath + ": cannot open the file of best-known values: " + error
+                      : error);
+    const auto known = values.find(instanceDigest(inputs.data));
+    if (known != values.end()) {
+      inputs.bestKnown = known->second.value;
+      inputs.bestKnownSource = bestKnownPath + ":" + std::to_string(known->second.line);
+    }
   }
 
   for (const KeptFile& kept : keptFiles(dataPath)) {

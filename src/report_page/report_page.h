@@ -44,6 +44,8 @@ struct ReportInputs {
   std::optional<long long> optimum;  // from an optimum file near the run folder that proves it
   std::string optimumFileName;       // where it was found, as shown on the page
   std::string optimumRefused;        // why the optimum file found proves nothing here, if so
+  std::optional<long long> bestKnown;  // the data's best-known value, from a file of them
+  std::string bestKnownSource;         // "FILE:LINE" of that value, as shown on the page
 };
 
 // The text of the page.
@@ -57,4 +59,8 @@ std::string buildReportPage(const ReportInputs& inputs);
 // message on standard error naming the file at fault (then no page is written). An optimum file
 // that cannot be read as one is no fault: the page is written without the optimum and says why,
 // and so does one line on standard error.
-int writeReportPage(const Instance& data, const std::string& dataPath, const std::string& outPath);
+// With `bestKnownPath` (a file of best-known values, see readBestKnownFile), the data's value
+// there is shown, and the gap to it where no optimum is proven; a file that cannot be read is
+// a fault like the others.
+int writeReportPage(const Instance& data, const std::string& dataPath, const std::string& outPath,
+                    const std::string& bestKnownPath = std::string());

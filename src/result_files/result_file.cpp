@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "eval/evaluators.h"
 #include "formats/result_formats.h"
@@ -53,4 +54,21 @@ std::string runEvaluator(const std::string& folder, std::string& why) {
   }
   why = path + ": names no evaluator";
   return "unknown";
+}
+
+std::string runSearchName(const std::string& folder, std::string& why) {
+  const std::string path = folder + "/" + kRunSettingsFileName;
+  std::string text, error;
+  // Without the file the evaluator's message names it already; the deluge writes no line.
+  if (readResultFile(path, text, error) != ResultStatus::ok) return "deluge";
+  const std::string key = std::string(kRunSettingsSearch) + " ";
+  for (const results_detail::TextLine& line : results_detail::splitLines(text)) {
+    if (line.text.rfind(key, 0) != 0) continue;
+    const std::string name = line.text.substr(key.size());
+    if (name == "deluge" || name == "anneal") return name;
+    why = path + ":" + std::to_string(line.number) + ": names the search '" + name +
+          "', which is neither deluge nor anneal";
+    return "unknown";
+  }
+  return "deluge";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,35 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, Opti
                       std::string& error);
 ResultStatus readOptimumFile(const std::string& path, OptimumFile& file, std::string& error);
 
+// A file of best-known values: one line per instance, "DIGEST VALUE NAME", fields separated by
+// blanks or tabs: the data's digest (32 hexadecimal digits, as `mlayout digest` prints it and
+// optimum files name their data), the lowest cost known for it (a whole number, not proven
+// optimal) and its name, free text, for people. Blank lines and lines starting with '#' are
+// skipped; an entry for data that no run has is simply not used.
+struct BestKnownValue {
+  long long value = 0;
+  std::string name;
+  int line = 0;  // where the file gives it
+};
+using BestKnownValues = std::map<std::string, BestKnownValue>;  // by digest
+
+// Parses a best-known values file into `values`. A line of another shape, a digest twice (even
+// with the same value) is refused: returns false with `error` "FILE:LINE: what" and `values`
+// unchanged.
+bool parseBestKnownFile(const std::string& text, const std::string& fileName,
+                        BestKnownValues& values, std::string& error);
+ResultStatus readBestKnownFile(const std::string& path, BestKnownValues& values,
+                               std::string& error);
+
 // The evaluator named by a run folder's "Run_settings.txt" (a name of the evaluators' table), or
 // "unknown" when the file cannot be read, names no evaluator or names one this program does not
 // have; `why` then says which, naming the file.
 std::string runEvaluator(const std::string& folder, std::string& why);
+
+// The search named by a run folder's "Run_settings.txt" ("deluge" or "anneal"): "deluge" when
+// the folder has none or it names none, as the deluge's runs write no such line; "unknown" when
+// it names one this program does not have, `why` then saying so, naming the file and line.
+std::string runSearchName(const std::string& folder, std::string& why);
 
 // Whether an optimum file proves an optimum of `data`: it names this data's digest
 // (instanceDigest), gives a plan of its sizes, and that plan costs the file's optimum on it

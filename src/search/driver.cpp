@@ -63,10 +63,12 @@ bool runIterations(SearchContext& context, RunState& run, ReplicationSearch& sea
 
     search.acceptance.endIteration();
     ++state.iteration;
-    showSearchProgress(context.settings, run, state);
+    const bool shown =
+        state.iteration % search.consoleEvery == 0 || stopping.iterationsReached(state);
+    if (shown) showSearchProgress(context.settings, run, state);
     run.elapsedSeconds = secondsSinceReplicationStart(context, run);
     if (stopping.timeExceeded(run.elapsedSeconds)) break;
-    showReplicationBest(state);
+    if (shown) showReplicationBest(state);
     if (stopping.iterationsReached(state)) break;
   }
   clearProgressLine();

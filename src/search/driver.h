@@ -24,6 +24,9 @@ struct ReplicationSearch {
   NeighbourStep makeNeighbour;
   AcceptanceRule& acceptance;
   StoppingRules stopping;
+  // The progress line and "RepBestCost" come after every this many iterations (and after the
+  // last), for a search of many short iterations.
+  int consoleEvery = 1;
 };
 
 // Runs replication run.replicationNumber with `search`: counters reset, initial plan, iteration

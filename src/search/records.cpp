@@ -56,13 +56,20 @@ std::string runSettingsText(const RunOptions& options, uint32_t seed) {
   *printed.ptr = '\0';
   std::string text;
   text += std::string(kRunSettingsEvaluator) + " " + options.evaluator.name() + "\n";
+  // The deluge's settings files stay as they were before there was a choice: the search is
+  // named only when it is another, and a file without the line is read as the deluge's.
+  const bool deluge = settings.search == SearchKind::deluge;
+  if (!deluge) text += std::string(kRunSettingsSearch) + " " + searchName(settings.search) + "\n";
   text += "seed " + std::to_string(seed) + "\n";
   text += "replications " + std::to_string(settings.replications) + "\n";
   text += "iterations " + std::to_string(settings.iterations) + "\n";
-  text += "rejections " + std::to_string(settings.rejections) + "\n";
+  // The anneal has no rejection limit, level or insertion trials.
+  if (deluge) text += "rejections " + std::to_string(settings.rejections) + "\n";
   text += std::string("time-limit ") + timeLimit + "\n";
-  text += "level-divisor " + std::to_string(settings.levelDivisor) + "\n";
-  text += "move-failures " + std::to_string(settings.moveFailures) + "\n";
+  if (deluge) {
+    text += "level-divisor " + std::to_string(settings.levelDivisor) + "\n";
+    text += "move-failures " + std::to_string(settings.moveFailures) + "\n";
+  }
   return text;
 }
 

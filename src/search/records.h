@@ -16,8 +16,8 @@
 
 // "Run_settings.txt" (kRunSettingsFileName), written at the start of a run: what makes the run,
 // one "NAME VALUE" line each, so that a run folder tells how its results came about and the
-// same run can be made again: the evaluator, the seed (the calendar time when none was given)
-// and the search's settings.
+// same run can be made again: the evaluator, the search unless it is the deluge, the seed (the
+// calendar time when none was given) and the settings that the search takes.
 std::string runSettingsText(const RunOptions& options, uint32_t seed);
 
 // Empties "Fitness_Time.xls" and "Replication_Seq_Cost.xls", removes what an earlier run left

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "clock/clock.h"
 #include "data/instance.h"
@@ -16,15 +17,40 @@ constexpr int kStagnationLimit = 20;  // consecutive rejections that end a repli
 constexpr double kTimeLimitSeconds = 600.0;
 constexpr int kLevelDivisor = 100;   // the level falls by initialCost / 100 per iteration
 constexpr int kFailuresPerCall = 6;  // failed trials that end an insertion move
+// Moves of an annealing replication, the anneal's default for SearchSettings::iterations: where
+// moves are evaluated, and where they are costed by their change (forced_assignment.h).
+constexpr int kAnnealMoves = 1500;
+constexpr int kAnnealChangeMoves = 1000000;
+
+// Which search a run makes: the great deluge (the default) or the simulated annealing.
+enum class SearchKind { deluge, anneal };
+
+// "deluge" or "anneal"; and back (false for another word).
+inline const char* searchName(SearchKind search) {
+  return search == SearchKind::anneal ? "anneal" : "deluge";
+}
+inline bool parseSearchName(const std::string& name, SearchKind& search) {
+  if (name != "deluge" && name != "anneal") return false;
+  search = name == "anneal" ? SearchKind::anneal : SearchKind::deluge;
+  return true;
+}
 
 // The settings of a search.
 struct SearchSettings {
+  SearchKind search = SearchKind::deluge;
   int replications = kReplications;
-  int iterations = kMaxIterations;
+  int iterations = kMaxIterations;  // the anneal's moves per replication
   int rejections = kStagnationLimit;
   double timeLimitSeconds = kTimeLimitSeconds;  // per replication, elapsed time
   int levelDivisor = kLevelDivisor;
   int moveFailures = kFailuresPerCall;
+};
+
+// How the search costed the plans it judged: by their change from the current plan, which is
+// no evaluation, or by the evaluation.
+struct CandidateCounts {
+  long long costedByChange = 0;
+  long long costedByEvaluation = 0;
 };
 
 // Everything the search works with: the instance, the evaluation of its plans, the one random
@@ -36,4 +62,5 @@ struct SearchContext {
   SearchSettings settings = {};
   // The clock that elapsed time is read from; a test sets its own.
   std::function<int32_t()> ticks = clockTicks;
+  CandidateCounts candidates = {};  // counted over the whole run
 };

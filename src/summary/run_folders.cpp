@@ -84,6 +84,9 @@ bool readRun(const fs::path& folder, RunResult& result) {
   std::string why;
   result.evaluator = runEvaluator(folder.string(), why);
   if (result.evaluator == "unknown") say(why + "; the run is counted with the evaluator unknown");
+  why.clear();
+  result.search = runSearchName(folder.string(), why);
+  if (result.search == "unknown") say(why + "; the run is counted with the search unknown");
   readRunData(folder, result);
   result.cost = records[bestRecordIndex(records)].cost;
   result.seconds = 0.0;
@@ -122,9 +125,10 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances) {
   }
   std::sort(runFolders.begin(), runFolders.end());
 
-  // By instance, then by data, then by evaluator: runs on other data or of another evaluator
-  // are other runs. Runs without data that can be read are kept together, apart from the rest.
-  using Key = std::tuple<std::string, int, std::string, std::string>;
+  // By instance, then by data, then by evaluator and search: runs on other data, of another
+  // evaluator or another search are other runs. Runs without data that can be read are kept
+  // together, apart from the rest.
+  using Key = std::tuple<std::string, int, std::string, std::string, std::string>;
   std::map<Key, InstanceRuns> byName;
   for (const fs::path& runFolder : runFolders) {
     RunResult result;
@@ -135,8 +139,8 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances) {
     // A run folder that is the folder given keeps its optimum in itself, not above it.
     const fs::path home = runFolder == root ? root : runFolder.parent_path();
     const std::string name = folderName(runFolder == root ? root / ".." : home);
-    InstanceRuns& instance =
-        byName[Key(name, static_cast<int>(result.data), result.dataDigest, result.evaluator)];
+    InstanceRuns& instance = byName[Key(name, static_cast<int>(result.data), result.dataDigest,
+                                        result.evaluator, result.search)];
     instance.data = result.data;
     instance.dataDigest = result.dataDigest;
     instance.dataSizes = result.dataSizes;
@@ -149,6 +153,7 @@ bool findRuns(const std::string& folder, std::vector<InstanceRuns>& instances) {
     runs.name = std::get<0>(key);
     runs.label = runs.name;
     runs.evaluator = std::get<3>(key);
+    runs.search = std::get<4>(key);
     instances.push_back(runs);
   }
   if (runFolders.empty()) {
@@ -208,6 +213,7 @@ InstanceSummary summarizeInstance(const InstanceRuns& runs) {
   InstanceSummary row;
   row.name = runs.label.empty() ? runs.name : runs.label;
   row.evaluator = runs.evaluator;
+  row.search = runs.search;
   row.runs = static_cast<int>(runs.runs.size());
   if (runs.runs.empty()) return row;
   row.best = runs.runs[0].cost;

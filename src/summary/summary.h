@@ -20,18 +20,19 @@ enum class RunData {
 
 // What one complete run gave.
 struct RunResult {
-  std::string folder;      // the run folder, as found under the folder given
-  int cost = 0;            // the run's result: its best record cost, the lowest of its records
-  double seconds = 0.0;    // the total of its replications' seconds
+  std::string folder;         // the run folder, as found under the folder given
+  int cost = 0;               // the run's result: its best record cost, the lowest of its records
+  double seconds = 0.0;       // the total of its replications' seconds
   long long evaluations = 0;  // the total of its replications' evaluations
   std::string evaluator = Evaluator().name();  // as its "Run_settings.txt" names it, or "unknown"
+  std::string search = "deluge";   // the same
   RunData data = RunData::absent;
   std::string dataDigest;   // instanceDigest of its data, when read
   std::string dataSizes;    // "NxPxT", when read
   std::string dataProblem;  // why its data file was not read, naming the file
 };
 
-// The runs of one instance on one data with one evaluator.
+// The runs of one instance on one data with one evaluator and one search.
 struct InstanceRuns {
   std::string name;   // the parent folder's name
   std::string label;  // the name in the table: the name, and the data when the name has several
@@ -39,6 +40,7 @@ struct InstanceRuns {
   RunData data = RunData::absent;              // the data of every run: one digest, or none read
   std::string dataDigest;
   std::string dataSizes;
+  std::string search = "deluge";   // the search of every run
   std::vector<std::string> homes;  // the parent folders, where the optimum is kept
   std::vector<RunResult> runs;     // in folder name order
 };
@@ -62,15 +64,17 @@ void labelInstancesByData(std::vector<InstanceRuns>& instances);
 struct InstanceSummary {
   std::string name;  // the instance's label
   std::string evaluator = Evaluator().name();
+  std::string search = "deluge";
   int runs = 0;
-  int best = 0;   // lowest run result
+  int best = 0;  // lowest run result
   double mean = 0.0;
-  int worst = 0;  // highest run result
+  int worst = 0;    // highest run result
   double sd = 0.0;  // sample standard deviation (divisor runs - 1); NaN for a single run
   double meanSeconds = 0.0;
   double meanEvaluations = 0.0;
-  bool hasOptimum = false;
-  long long optimum = 0;
+  bool hasOptimum = false;  // a value to measure the gaps against: a proven optimum, or else
+  long long optimum = 0;    // a best-known value (see referenceKind)
+  std::string referenceKind = "proven";  // "proven" or "best-known"
 };
 
 // The statistics of one instance's runs (at least one); no optimum.
@@ -96,7 +100,12 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
 // gaps 100 x (cost - optimum) / optimum have two decimals; "-" stands for a value that does not
 // exist (sd of one run, a gap to an optimum of 0). Tab-separated, or with `aligned` in columns
 // padded with blanks for reading.
-// With `withEvaluator` an "evaluator" column follows the instance's: when the runs of the table
-// differ in it, or one is unknown, each instance has a row per evaluator.
+// With `withEvaluator` an "evaluator" column follows the instance's, and with `withSearch` a
+// "search" column follows those: when the runs of the table differ in one (or one is unknown),
+// each instance has a row per evaluator and search.
+// With `withReferenceKind` (best-known values were given) the optimum columns are
+// "reference\tgap_to\tgap_best_pct\tgap_mean_pct" instead, gap_to saying what the reference is:
+// "proven" or "best-known" ("-" for a row without one).
 std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool withOptimum,
-                             bool aligned, bool withEvaluator = false);
+                             bool aligned, bool withEvaluator = false, bool withSearch = false,
+                             bool withReferenceKind = false);

@@ -23,12 +23,24 @@ std::string gap(double cost, long long optimum) {
                      static_cast<double>(optimum));
 }
 
-Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, bool withEvaluator) {
+Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, bool withEvaluator,
+                 bool withSearch, bool withReferenceKind) {
+  // The evaluator and the search stand after the instance, in this order.
+  const auto insertNames = [withEvaluator, withSearch](std::vector<std::string>& line,
+                                                       const std::string& evaluator,
+                                                       const std::string& search) {
+    size_t at = 1;
+    if (withEvaluator) line.insert(line.begin() + static_cast<long>(at++), evaluator);
+    if (withSearch) line.insert(line.begin() + static_cast<long>(at), search);
+  };
   Cells cells;
   cells.push_back({"instance", "runs", "best", "mean", "worst", "sd", "mean_seconds",
                    "mean_evaluations"});
-  if (withEvaluator) cells.back().insert(cells.back().begin() + 1, "evaluator");
-  if (withOptimum)
+  insertNames(cells.back(), "evaluator", "search");
+  if (withReferenceKind)
+    for (const char* title : {"reference", "gap_to", "gap_best_pct", "gap_mean_pct"})
+      cells.back().push_back(title);
+  else if (withOptimum)
     for (const char* title : {"optimum", "gap_best_pct", "gap_mean_pct"})
       cells.back().push_back(title);
   for (const InstanceSummary& row : rows) {
@@ -36,9 +48,10 @@ Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, boo
     cells.push_back({printableText(row.name), std::to_string(row.runs), std::to_string(row.best),
                      twoDecimals(row.mean), std::to_string(row.worst), twoDecimals(row.sd),
                      twoDecimals(row.meanSeconds), twoDecimals(row.meanEvaluations)});
-    if (withEvaluator) cells.back().insert(cells.back().begin() + 1, row.evaluator);
-    if (withOptimum) {
+    insertNames(cells.back(), row.evaluator, row.search);
+    if (withOptimum || withReferenceKind) {
       cells.back().push_back(row.hasOptimum ? std::to_string(row.optimum) : "-");
+      if (withReferenceKind) cells.back().push_back(row.hasOptimum ? row.referenceKind : "-");
       cells.back().push_back(row.hasOptimum ? gap(row.best, row.optimum) : "-");
       cells.back().push_back(row.hasOptimum ? gap(row.mean, row.optimum) : "-");
     }
@@ -49,8 +62,10 @@ Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, boo
 }  // namespace
 
 std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool withOptimum,
-                             bool aligned, bool withEvaluator) {
-  const Cells cells = tableCells(rows, withOptimum, withEvaluator);
+                             bool aligned, bool withEvaluator, bool withSearch,
+                             bool withReferenceKind) {
+  const Cells cells = tableCells(rows, withOptimum, withEvaluator, withSearch, withReferenceKind);
+  const size_t nameColumns = 1 + (withEvaluator ? 1 : 0) + (withSearch ? 1 : 0);
   std::vector<size_t> widths(cells[0].size(), 0);
   for (const auto& line : cells)
     for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
@@ -63,9 +78,10 @@ std::string summaryTableText(const std::vector<InstanceSummary>& rows, bool with
         text += line[c];
         continue;
       }
-      // The instance (and evaluator) column to the left, the numbers to the right.
+      // The instance (evaluator, search) columns to the left, the numbers to the right.
       const std::string padding(widths[c] - line[c].size(), ' ');
-      if (c == 0 || (withEvaluator && c == 1)) {
+      const bool gapTo = withReferenceKind && line.size() >= 4 && c == line.size() - 3;
+      if (c < nameColumns || gapTo) {
         text += (c > 0 ? "  " : "") + line[c] + padding;
       } else {
         text += "  " + padding + line[c];

@@ -15,7 +15,7 @@
 #include "direct/period_model_check.h"
 #include "direct/period_problem.h"
 #include "eval/solve_model.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
 #include "solver/solver_session.h"
 #include "support/test_files.h"
 

@@ -14,7 +14,7 @@
 
 #include "data/instance.h"
 #include "direct/direct_solve.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/milp/milp_solve.h"

@@ -7,7 +7,7 @@
 #include "end_of_run/end_of_run.h"
 #include "end_of_run/report_test_support.h"
 #include "eval/evaluation.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "support/captured_output.h"
 
 namespace {

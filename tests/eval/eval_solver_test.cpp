@@ -11,7 +11,7 @@
 #include "data/instance.h"
 #include "data/instance_text.h"
 #include "eval/evaluation.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
 #include "support/captured_output.h"

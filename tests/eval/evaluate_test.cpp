@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "support/captured_output.h"
+#include "support/example_instance.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"
 
@@ -63,9 +64,8 @@ std::vector<std::string> repeated(const std::vector<std::string>& period, int ti
 class PlanEvaluation : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string text = readFile(MLAYOUT_EXAMPLE);
-    std::string error;
-    ASSERT_TRUE(parseInstance(text, "DATA32_1.txt", instance_, error)) << error;
+    ASSERT_EQ(bundledExample().status, ReadStatus::ok);
+    instance_ = bundledExample().data;
     tempDir_ = makeScratchFolder("mlayout-eval");
     ASSERT_FALSE(tempDir_.empty());
     startFresh("run");

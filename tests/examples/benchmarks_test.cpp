@@ -5,8 +5,9 @@
 
 #include "support/test_files.h"
 
-// examples/benchmarks: its data files are what make.sh writes from the QAPLIB instances beside
-// them, and each published solution's plan costs its published value.
+// examples/benchmarks: its data files, plans and best-known values are what make.sh writes from
+// the QAPLIB instances beside them, and each published solution's plan costs its published
+// value.
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,8 @@ TEST(BenchmarksExample, FilesAreWhatMakeWritesAndPlansCostThePublishedValues) {
         << cost.out;
   }
   EXPECT_GT(instances, 0);
+  EXPECT_EQ(readFile(folder / "benchmarks" / "best-known.tsv"),
+            readFile(kBenchmarks / "best-known.tsv"));
   removeScratchFolder(folder);
 }
 

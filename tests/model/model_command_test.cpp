@@ -10,7 +10,8 @@
 #include "data/instance_generator.h"
 #include "data/instance_text.h"
 #include "model/model_test_support.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
+#include "support/example_instance.h"
 #include "support/test_files.h"
 
 namespace {
@@ -77,23 +78,22 @@ TEST_F(ModelCommand, UsageErrorsWriteNothing) {
 }
 
 TEST_F(ModelCommand, WritesTheRequestedModel) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
-  LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
+  const LayoutPlan& plan = kModelDigestPlan;
   const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
     std::vector<std::string> args;
     std::string expected;
   };
   const Case cases[] = {
-      {{kPlan}, threePeriodModelText(texts, plan, x)},
-      {{"--period", "0", kPlan}, periodModelText(texts, plan, x, 0)},
+      {{kPlan}, threePeriodModelText(example.texts, plan, x)},
+      {{"--period", "0", kPlan}, periodModelText(example.texts, plan, x, 0)},
       {{"3,1,5,0,2,4/3,1,5,0,4,2/0,0,1,2,3,4", "--period", "2"},
-       periodModelText(texts, plan, x, 2)},
+       periodModelText(example.texts, plan, x, 2)},
       {{"--period", "1", "3", "1", "5", "0", "2", "4", "3", "1", "5", "0", "4", "2", "0", "0", "1",
         "2", "3", "4"},
-       periodModelText(texts, plan, x, 1)},
+       periodModelText(example.texts, plan, x, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -138,7 +138,7 @@ TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
   const ProgramRun result = run({"--data", "sub/other.txt", "--period", "1", kPlan});
   EXPECT_EQ(result.status, 0);
   ModelTexts texts(other);
-  const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
+  const LayoutPlan& plan = kModelDigestPlan;
   EXPECT_TRUE(readFile(folder + "/model.lp") ==
               periodModelText(texts, plan, buildPlacementMatrix(plan), 1));
 }

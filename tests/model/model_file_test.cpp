@@ -8,9 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "model/model_file.h"
 #include "model/model_test_support.h"
-#include "model/model_writer.h"
 #include "support/captured_output.h"
+#include "support/example_instance.h"
 #include "support/test_files.h"
 
 namespace {
@@ -33,7 +34,7 @@ class ModelFile : public ::testing::Test {
   ModelTexts texts{instance};
   std::string folder;
   std::string path;
-  const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
+  const LayoutPlan& plan = kModelDigestPlan;
 };
 
 TEST_F(ModelFile, WritesExactlyTheModelText) {

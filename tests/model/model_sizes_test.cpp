@@ -19,7 +19,7 @@
 
 #include "data/instance_generator.h"
 #include "model/model_test_support.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "solver/lp/lp_reader.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "model/model_test_support.h"
 #include "model/model_text.h"
-#include "model/model_writer.h"
+#include "support/example_instance.h"
 
 namespace {
 
@@ -413,10 +413,9 @@ uint64_t fnv1a(const std::string& text) {
 // writes the same files straight from the line formats, independently of this program, and
 // prints these rows (with --write FOLDER it leaves the files for a byte-by-byte comparison).
 TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
-  ModelTexts texts(example);
-  const LayoutPlan plan = planOf({3, 1, 5, 0, 2, 4}, {3, 1, 5, 0, 4, 2}, {0, 0, 1, 2, 3, 4});
+  BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
+  const LayoutPlan& plan = kModelDigestPlan;
   const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
     int period;  // -1: the three-period model
@@ -431,9 +430,8 @@ TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("period " + std::to_string(c.period));
-    const std::string text =
-        c.period < 0 ? threePeriodModelText(texts, plan, x)
-                     : periodModelText(texts, plan, x, c.period);
+    const std::string text = c.period < 0 ? threePeriodModelText(example.texts, plan, x)
+                                          : periodModelText(example.texts, plan, x, c.period);
     EXPECT_EQ(text.size(), c.size);
     EXPECT_EQ(fnv1a(text), c.digest);
   }

@@ -11,8 +11,9 @@
 
 #include "data/instance.h"
 #include "data/instance_generator.h"
-#include "model/model_writer.h"
+#include "model/model_text.h"
 #include "optimum/optimum.h"
+#include "support/example_instance.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"
 
@@ -42,7 +43,8 @@ std::string rowText(const PlanRow& row) {
 class PeriodTableTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example_), ReadStatus::ok);
+    ASSERT_EQ(bundledExample().status, ReadStatus::ok);
+    example_ = bundledExample().data;
     rows_ = permutationRows(example_.machines);
   }
 

@@ -8,6 +8,7 @@
 #include "data/instance_generator.h"
 #include "report_page/page_parts.h"
 #include "report_page/report_page.h"
+#include "support/example_instance.h"
 #include "support/test_files.h"
 
 namespace {
@@ -23,10 +24,9 @@ double drawn(const LocationPlacement& placement, int u, int v) {
 }
 
 TEST(Placement, TheExampleComesBackAsItsTwoByThreeGrid) {
-  Instance example;
-  std::string error;
-  ASSERT_TRUE(parseInstance(readFile(MLAYOUT_EXAMPLE), "DATA32_1.txt", example, error)) << error;
-  const LocationPlacement placement = placeLocations(example.distance);
+  const BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
+  const LocationPlacement placement = placeLocations(example.data.distance);
   ASSERT_TRUE(placement.fromDistances);
   ASSERT_EQ(placement.points.size(), static_cast<size_t>(kLocations));
 

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "data/instance_text.h"
 #include "page_markup.h"
 #include "report_page/report_page.h"
 #include "run_folder.h"
@@ -381,6 +382,46 @@ TEST_F(ReportPageTest, AnOptimumFileThatIsNotOneGivesThePageWithoutTheOptimum) {
     for (const char* part : {"Proven optimum", "Gap to the optimum", "class=\"optimum\""})
       EXPECT_EQ(page_.find(part), std::string::npos) << part;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With a file of best-known values the page shows the data's value, and its gap where no
+// optimum is proven; a file that cannot be read is a fault like the run's files.
+TEST_F(ReportPageTest, ABestKnownValueIsShownAndGivesTheGapWithoutAnOptimum) {
+  Instance data;
+  ASSERT_EQ(readInstanceFile("DATA32_1.txt", data), ReadStatus::ok);
+  const std::string digest = instanceDigest(data);
+  writeFile(run_ / "best-known.txt", "# the example\n" + digest + "\t330\texample\n");
+  // Beside the proven optimum (321) the gap stays the optimum's.
+  CapturedOutput captured(Streams::err);
+  ASSERT_EQ(writeReportPage(data, "DATA32_1.txt", kRunPageFileName, "best-known.txt"), 0);
+  std::string page = readFile(run_ / kRunPageFileName);
+  EXPECT_NE(page.find("<td>Best-known value</td><td>330</td>"), std::string::npos);
+  EXPECT_EQ(page.find("Gap to the best-known value"), std::string::npos);
+  // Without it, 100 x (360 - 330) / 330; a best cost below the value is a note.
+  fs::remove(run_ / "optimum.txt");
+  ASSERT_EQ(writeReportPage(data, "DATA32_1.txt", kRunPageFileName, "best-known.txt"), 0);
+  page = readFile(run_ / kRunPageFileName);
+  EXPECT_NE(page.find("<td>Gap to the best-known value</td><td>9.09 %</td>"), std::string::npos);
+  writeFile(run_ / "best-known.txt", digest + " 400 example\n");
+  ASSERT_EQ(writeReportPage(data, "DATA32_1.txt", kRunPageFileName, "best-known.txt"), 0);
+  page = readFile(run_ / kRunPageFileName);
+  EXPECT_NE(page.find("The best cost is below the best-known value 400 (best-known.txt:1)"),
+            std::string::npos);
+  EXPECT_EQ(captured.err(), "");
+
+  fs::remove(run_ / kRunPageFileName);
+  writeFile(run_ / "best-known.txt", digest + " many\n");
+  CapturedOutput refused(Streams::err);
+  EXPECT_EQ(writeReportPage(data, "DATA32_1.txt", kRunPageFileName, "best-known.txt"), 1);
+  EXPECT_NE(refused.err().find("best-known.txt:1: expected the best-known value, a whole number, "
+                               "after the digest, found 'many'"),
+            std::string::npos)
+      << refused.err();
+  EXPECT_FALSE(fs::exists(run_ / kRunPageFileName));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "result_files/result_files.h"
 #include "search/driver.h"
 #include "support/captured_output.h"
+#include "support/example_instance.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -503,8 +504,8 @@ TEST(OptimumFile, ReadsTheOptimumItsPlanAndTheDigestOfItsData) {
 TEST(OptimumFile, HoldsOnlyForItsOwnDataAndPlan) {
   Instance data;
   ASSERT_EQ(readInstanceFile((kRun / "DATA32_1.txt").string(), data), ReadStatus::ok);
-  Instance example;
-  ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
+  const BundledExample& example = bundledExample();
+  ASSERT_EQ(example.status, ReadStatus::ok);
   const std::string text = readFile(kRun / "optimum.txt");
   const std::string digestLine = text.substr(text.find("data "));
   struct Case {
@@ -515,7 +516,7 @@ TEST(OptimumFile, HoldsOnlyForItsOwnDataAndPlan) {
   };
   const Case cases[] = {
       {"its own", text, &data, nullptr},
-      {"another instance's", text, &example, "it was computed on other data"},
+      {"another instance's", text, &example.data, "it was computed on other data"},
       {"the first line alone", "optimum 1\n", &data,
        "it names no data (it was written by an older mlayout)"},
       {"another optimum", "optimum 320" + text.substr(text.find('\n')), &data,

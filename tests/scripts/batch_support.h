@@ -1,7 +1,8 @@
 #pragma once
 
 // What the tests of scripts/batch.sh share: its fixtures, the durations its tables hold, the
-// processes of the program it runs, and a batch run as from a terminal.
+// processes of the program it runs, when its runs wrote their logs, and a batch run as from a
+// terminal.
 
 #include <dirent.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -23,6 +25,19 @@
 #include "support/test_files.h"
 
 const std::filesystem::path kBatchFixtures = std::filesystem::path(MLAYOUT_FIXTURES) / "batch";
+
+// When the replication log of each run of the two fixture instances with seeds 1 and 2 under
+// the batch's output folder `runs` was last written, by run folder ("even/seed-1"); a run
+// without a log is left out.
+inline std::map<std::string, std::filesystem::file_time_type> replicationLogTimes(
+    const std::filesystem::path& runs) {
+  std::map<std::string, std::filesystem::file_time_type> times;
+  for (const char* run : {"even/seed-1", "even/seed-2", "uneven/seed-1", "uneven/seed-2"}) {
+    const std::filesystem::path log = runs / run / "Replication_Seq_Cost.xls";
+    if (std::filesystem::exists(log)) times[run] = std::filesystem::last_write_time(log);
+  }
+  return times;
+}
 
 // The numbers of the processes that run `program` (their executable file, as the system names
 // it) and for which `wanted(pid folder under /proc)` holds.

@@ -72,16 +72,6 @@ class BatchTest : public ::testing::Test {
     return calls;
   }
 
-  // When each run folder's replication log was last written.
-  std::map<std::string, fs::file_time_type> logTimes() {
-    std::map<std::string, fs::file_time_type> times;
-    for (const char* run : {"even/seed-1", "even/seed-2", "uneven/seed-1", "uneven/seed-2"}) {
-      const fs::path log = root_ / "runs" / run / "Replication_Seq_Cost.xls";
-      if (fs::exists(log)) times[run] = fs::last_write_time(log);
-    }
-    return times;
-  }
-
   fs::path root_;
 };
 
@@ -122,7 +112,7 @@ TEST_F(BatchTest, RunsEveryInstanceAndSeedOnceRetriesTheFailedAndSummarises) {
     EXPECT_EQ(console.find("num_"), std::string::npos);
     EXPECT_EQ(readFile(folder / "errors.txt"), "");
   }
-  const auto evenTimes = logTimes();
+  const auto evenTimes = replicationLogTimes(root_ / "runs");
   ASSERT_EQ(evenTimes.size(), 2u);
 
   // Repaired, the same call runs the two failed runs and nothing else; parallel's own ssh
@@ -136,7 +126,7 @@ TEST_F(BatchTest, RunsEveryInstanceAndSeedOnceRetriesTheFailedAndSummarises) {
   const std::regex unevenRow(R"(uneven\t2\t210\t210\.00\t210\t0\.00\t\d+\.\d\d\t\d+\.00\n)");
   const std::string rows = result.out.substr(std::string(kHeader).size());
   EXPECT_TRUE(std::regex_match(rows.substr(rows.find("uneven")), unevenRow)) << result.out;
-  const auto allTimes = logTimes();
+  const auto allTimes = replicationLogTimes(root_ / "runs");
   ASSERT_EQ(allTimes.size(), 4u);
   for (const auto& [run, time] : evenTimes) EXPECT_EQ(allTimes.at(run), time) << run;
   const std::string joblog = readFile(root_ / "runs" / "joblog");
@@ -149,7 +139,7 @@ TEST_F(BatchTest, RunsEveryInstanceAndSeedOnceRetriesTheFailedAndSummarises) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, table);
   EXPECT_EQ(readFile(root_ / "runs" / "joblog"), joblog);
-  EXPECT_EQ(logTimes(), allTimes);
+  EXPECT_EQ(replicationLogTimes(root_ / "runs"), allTimes);
 
   // Another list of runs is refused in that folder.
   result = batch("--out runs --seeds 1-3 --jobs 2 instances/even.txt instances/uneven.txt");

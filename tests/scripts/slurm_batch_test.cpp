@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
-#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -70,16 +69,6 @@ class SlurmBatchTest : public ::testing::Test {
                .status == 0;
   }
 
-  // When each run folder's replication log was last written.
-  std::map<std::string, fs::file_time_type> logTimes() {
-    std::map<std::string, fs::file_time_type> times;
-    for (const char* run : {"even/seed-1", "even/seed-2", "uneven/seed-1", "uneven/seed-2"}) {
-      const fs::path log = root_ / "runs" / run / "Replication_Seq_Cost.xls";
-      if (fs::exists(log)) times[run] = fs::last_write_time(log);
-    }
-    return times;
-  }
-
   fs::path root_;
   fs::path cluster_;
 };
@@ -135,7 +124,7 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
   // Its errors.txt is empty: it is not the file to look in.
   EXPECT_EQ(first.err.find("see its errors.txt"), std::string::npos) << first.err;
   EXPECT_FALSE(complete(killed));
-  const auto finishedTimes = logTimes();
+  const auto finishedTimes = replicationLogTimes(root_ / "runs");
   for (const char* run : {"even/seed-1", "even/seed-2", "uneven/seed-1"}) {
     SCOPED_TRACE(run);
     EXPECT_TRUE(complete(root_ / "runs" / run));
@@ -154,7 +143,7 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
   ASSERT_FALSE(resumedJob.empty()) << resumed.out;
   EXPECT_EQ(readFile(root_ / "runs" / "slurm" / (resumedJob + ".sh")), dry.out);
   EXPECT_TRUE(complete(killed));
-  const auto allTimes = logTimes();
+  const auto allTimes = replicationLogTimes(root_ / "runs");
   ASSERT_EQ(allTimes.size(), 4u);
   for (const char* run : {"even/seed-1", "even/seed-2", "uneven/seed-1"})
     EXPECT_EQ(allTimes.at(run), finishedTimes.at(run)) << run;

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/lp/lp_reader.h"
 #include "solver/solver_session.h"

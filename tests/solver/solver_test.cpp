@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "data/instance.h"
-#include "model/model_writer.h"
+#include "model/model_file.h"
+#include "model/model_text.h"
 #include "plan/plan.h"
 #include "random/random.h"
 #include "solver/glpk/glpk_run.h"

@@ -398,6 +398,90 @@ TEST_F(SummaryTest, RunsOfOneNameOnDifferentDataHaveARowEach) {
   }
 }
 
+// Best-known values stand where no optimum is proven: the gap column says which it is, a run
+// below a best-known value is named, and a file that cannot be used stops the summary first.
+TEST_F(SummaryTest, BestKnownValuesGiveTheGapsWhereNoOptimumIsProven) {
+  const fs::path small = kFixtures / "optimum_small.txt";
+  const fs::path other = kFixtures / "run_small" / "DATA32_1.txt";
+  Instance smallData, otherData;
+  ASSERT_EQ(readInstanceFile(small.string(), smallData), ReadStatus::ok);
+  ASSERT_EQ(readInstanceFile(other.string(), otherData), ReadStatus::ok);
+  addRun("small/seed-1", 16, "1.00", 10, small);
+  addRun("small/seed-2", 14, "1.00", 10, small);
+  addRun("other/seed-1", 300, "1.00", 10, other);
+  addRun("plain/seed-1", 42, "1.00", 10);
+  // A value for data of no run is not used; "other" is below its best-known value.
+  writeFile(root_ / "best-known.txt",
+            "# digest value name\n\n" + instanceDigest(smallData) + "\t16\tsmall instance\n" +
+                instanceDigest(otherData) + " 320 other\n" + std::string(32, 'a') + "\t1\n");
+  const std::string header =
+      "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\treference\t"
+      "gap_to\tgap_best_pct\tgap_mean_pct\n";
+  ProgramRun result = summary("--best-known best-known.txt runs");
+  EXPECT_EQ(result.status, 0) << result.err;
+  // Gaps: 100 x (14 - 16) / 16, 100 x (15 - 16) / 16; 100 x (300 - 320) / 320.
+  EXPECT_EQ(result.out, header +
+                            "other\t1\t300\t300.00\t300\t-\t10.00\t100.00\t320\tbest-known\t-6.25\t"
+                            "-6.25\n"
+                            "plain\t1\t42\t42.00\t42\t-\t10.00\t100.00\t-\t-\t-\t-\n"
+                            "small\t2\t14\t15.00\t16\t1.41\t10.00\t100.00\t16\tbest-known\t"
+                            "-12.50\t-6.25\n");
+  EXPECT_NE(result.err.find("mlayout summary: instance other: the run in runs/other/seed-1 costs "
+                            "300, below the best-known value 320 (best-known.txt:4)"),
+            std::string::npos)
+      << result.err;
+
+  // Beside a proven optimum (14) the optimum gives the gaps, and a best-known value below it
+  // is named.
+  writeFile(root_ / "best-known.txt", instanceDigest(smallData) + " 13 small\n");
+  fs::remove_all(root_ / "runs" / "other");
+  fs::remove_all(root_ / "runs" / "plain");
+  result = summary("--optimum --best-known best-known.txt runs");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            header + "small\t2\t14\t15.00\t16\t1.41\t10.00\t100.00\t14\tproven\t0.00\t7.14\n");
+  EXPECT_NE(result.err.find("the best-known value 13 (best-known.txt:1) is below the proven "
+                            "optimum 14"),
+            std::string::npos)
+      << result.err;
+
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;
+  };
+  const std::string digest = instanceDigest(smallData);
+  const Case refused[] = {
+      {"a name for a digest", "had12 1652\n",
+       "best-known.txt:1: expected a data digest of 32 hexadecimal digits (as `mlayout digest "
+       "--data FILE` prints it), found 'had12'"},
+      {"no value", "# values\n" + digest + "\n",
+       "best-known.txt:2: expected the best-known value, a whole number, after the digest, found "
+       "nothing"},
+      {"a fraction", digest + " 16.5 small\n",
+       "best-known.txt:1: expected the best-known value, a whole number, after the digest, found "
+       "'16.5'"},
+      {"a digest twice", digest + " 16\n" + digest + " 16\n",
+       "best-known.txt:2: the digest " + digest + " is given a value on line 1 already"},
+  };
+  fs::remove(root_ / "runs" / "small" / "optimum.txt");
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    writeFile(root_ / "best-known.txt", c.text);
+    result = summary("--optimum --best-known best-known.txt runs");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "mlayout summary: " + c.error + "\n");
+    // Refused before any optimum is computed or kept.
+    EXPECT_FALSE(fs::exists(root_ / "runs" / "small" / "optimum.txt"));
+  }
+  result = summary("--best-known none.txt runs");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("mlayout summary: none.txt: cannot open the file of best-known values"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST(SummaryTable, AlignedForReadingNamesLeftNumbersRight) {
   InstanceSummary wide;
   wide.name = "instance-with-a-long-name";
