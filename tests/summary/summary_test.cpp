@@ -482,6 +482,29 @@ TEST_F(SummaryTest, BestKnownValuesGiveTheGapsWhereNoOptimumIsProven) {
       << result.err;
 }
 
+// Runs of different searches are other runs: a search column appears, and a search the program
+// does not have is named and counted as unknown, not as the deluge.
+TEST_F(SummaryTest, RunsOfDifferentSearchesHaveARowEach) {
+  addRun("i/seed-1", 100, "1.00", 10);
+  addRun("i/seed-2", 90, "1.00", 10);
+  addRun("i/seed-3", 80, "1.00", 10);
+  writeFile(root_ / "runs" / "i" / "seed-2" / "Run_settings.txt",
+            "evaluator milp\nsearch anneal\nseed 2\n");
+  writeFile(root_ / "runs" / "i" / "seed-3" / "Run_settings.txt",
+            "evaluator milp\nsearch tabu\nseed 3\n");
+  const ProgramRun result = summary("runs");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "instance\tsearch\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\n"
+            "i\tanneal\t1\t90\t90.00\t90\t-\t10.00\t100.00\n"
+            "i\tdeluge\t1\t100\t100.00\t100\t-\t10.00\t100.00\n"
+            "i\tunknown\t1\t80\t80.00\t80\t-\t10.00\t100.00\n");
+  EXPECT_NE(result.err.find("runs/i/seed-3/Run_settings.txt:2: names the search 'tabu', which is "
+                            "neither deluge nor anneal; the run is counted with the search unknown"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST(SummaryTable, AlignedForReadingNamesLeftNumbersRight) {
   InstanceSummary wide;
   wide.name = "instance-with-a-long-name";
