@@ -15,8 +15,7 @@ int modelCommand(const ModelOptions& options, const Instance& instance) {
   ModelTexts texts(instance);
   const PlacementMatrix x = buildPlacementMatrix(options.plan);
   const bool written =
-      options.period >= 0
-          ? writePeriodModel(texts, options.plan, x, options.period, kModelFileName)
-          : writeThreePeriodModel(texts, options.plan, x, kModelFileName);
+      options.period >= 0 ? writePeriodModel(texts, options.plan, x, options.period, kModelFileName)
+                          : writePlanModel(texts, options.plan, x, kModelFileName);
   return standardOutputWritten("mlayout model") && written ? 0 : 1;
 }

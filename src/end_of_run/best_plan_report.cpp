@@ -252,7 +252,7 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
   if (!solvePeriodValues(*solver, data, plan, periods, objective)) return fileError;
   // The model of the whole plan is written as always; the values are checked against it. A
   // model that cannot be written ends the report as it ends the MILP's: no values, no solution.
-  if (!writeThreePeriodModel(evaluation.modelTexts(), plan, buildPlacementMatrix(plan))) {
+  if (!writePlanModel(evaluation.modelTexts(), plan, buildPlacementMatrix(plan))) {
     handled = true;
     SolveOutcome notWritten;
     notWritten.run = SolveRun::modelNotWritten;
@@ -326,7 +326,7 @@ ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
   // The sections are written while the problem is open, so that "CPXmipopt failed." follows
   // them; after a report file that cannot be opened no objective is fetched.
   const SolveOutcome solve = solveModelFile(
-      evaluation.solver(), [&texts, &plan, &x] { return writeThreePeriodModel(texts, plan, x); },
+      evaluation.solver(), [&texts, &plan, &x] { return writePlanModel(texts, plan, x); },
       [&data, &sections, &usable](SolvedModel& model) {
         const ValueOf values = [&model](const std::string& name, const std::vector<int>&) {
           return model.columnValue(name.c_str());

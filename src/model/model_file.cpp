@@ -93,9 +93,9 @@ bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const Placement
   return writeModelFile(path, head, texts.periodConstraints(period));
 }
 
-bool writeThreePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                           const char* path) {
+bool writePlanModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
+                    const char* path) {
   std::string head;
-  appendThreePeriodObjectiveText(head, texts.instance(), plan, x);
-  return writeModelFile(path, head, texts.threePeriodConstraints());
+  appendPlanObjectiveText(head, texts.instance(), plan, x);
+  return writeModelFile(path, head, texts.planConstraints());
 }

@@ -12,5 +12,5 @@ bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const Placement
                       int period, const char* path = kModelFileName);
 
 // Writes the model of the whole plan to `path`; fails as writePeriodModel does.
-bool writeThreePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                           const char* path = kModelFileName);
+bool writePlanModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
+                    const char* path = kModelFileName);

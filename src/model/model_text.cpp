@@ -76,10 +76,10 @@ void appendPeriodObjective(std::string& out, const Instance& data, const LayoutP
     }
 }
 
-// The same lines for all three periods, the period innermost, so that the lines of one machine
+// The same lines for every period, the period innermost, so that the lines of one machine
 // pair follow the locations the machines hold rather than the period order.
-void appendThreePeriodObjective(std::string& out, const Instance& data, const LayoutPlan& plan,
-                                const PlacementMatrix& x) {
+void appendPlanObjective(std::string& out, const Instance& data, const LayoutPlan& plan,
+                         const PlacementMatrix& x) {
   for (int i = 0; i < data.machines; ++i)
     for (int k = 0; k < data.machines; ++k) {
       if (k == i) continue;
@@ -96,7 +96,7 @@ void appendThreePeriodObjective(std::string& out, const Instance& data, const La
 
 // Every constraint and declaration block is written by one function for one period s. Its
 // variable names end with `suffix` after their last index: "" in the period model, ",s" in the
-// three-period model, which writes each block once per period before the next block begins.
+// whole-plan model, which writes each block once per period before the next block begins.
 using Block = void (*)(std::string& out, const Instance& data, int s, std::string_view suffix);
 
 // The four product pair families loop over the second product first, then the first product.
@@ -378,7 +378,7 @@ std::string periodConstraintText(const Instance& data, int period) {
   return text;
 }
 
-std::string threePeriodConstraintText(const Instance& data) {
+std::string planConstraintText(const Instance& data) {
   std::string text;
   text += "\n";
   appendConstraintSections(text, data, 0, data.periods - 1, true);
@@ -400,12 +400,12 @@ const std::string& ModelTexts::periodConstraints(int period) {
   return period_[s];
 }
 
-const std::string& ModelTexts::threePeriodConstraints() {
-  if (!threePeriodBuilt_) {
-    threePeriod_ = threePeriodConstraintText(data_);
-    threePeriodBuilt_ = true;
+const std::string& ModelTexts::planConstraints() {
+  if (!planConstraintsBuilt_) {
+    planConstraints_ = planConstraintText(data_);
+    planConstraintsBuilt_ = true;
   }
-  return threePeriod_;
+  return planConstraints_;
 }
 
 void appendPeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
@@ -414,10 +414,10 @@ void appendPeriodObjectiveText(std::string& out, const Instance& data, const Lay
   appendPeriodObjective(out, data, plan, x, period);
 }
 
-void appendThreePeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
-                                    const PlacementMatrix& x) {
+void appendPlanObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
+                             const PlacementMatrix& x) {
   out += "MINIMIZE\n";
-  appendThreePeriodObjective(out, data, plan, x);
+  appendPlanObjective(out, data, plan, x);
   appendFormatted(out, "+%d\n", {planRearrangement(data, x)});
 }
 
@@ -432,12 +432,11 @@ std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, const Pla
   return text;
 }
 
-std::string threePeriodModelText(ModelTexts& texts, const LayoutPlan& plan,
-                                 const PlacementMatrix& x) {
+std::string planModelText(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x) {
   std::string text;
-  const std::string& constraints = texts.threePeriodConstraints();
+  const std::string& constraints = texts.planConstraints();
   text.reserve(constraints.size() + 4096);
-  appendThreePeriodObjectiveText(text, texts.instance(), plan, x);
+  appendPlanObjectiveText(text, texts.instance(), plan, x);
   text += constraints;
   return text;
 }

@@ -18,8 +18,8 @@ class ModelTexts {
   const Instance& instance() const { return data_; }
   // periodConstraintText of the instance; empty for a period outside 0..T-1.
   const std::string& periodConstraints(int period);
-  // threePeriodConstraintText of the instance.
-  const std::string& threePeriodConstraints();
+  // planConstraintText of the instance.
+  const std::string& planConstraints();
   // A buffer for the plan-dependent head of a period model, emptied by the caller: kept so that
   // the many writes of a run allocate nothing for it.
   std::string& headBuffer() { return head_; }
@@ -28,8 +28,8 @@ class ModelTexts {
   const Instance& data_;
   std::vector<std::string> period_;
   std::vector<bool> periodBuilt_;
-  std::string threePeriod_;
-  bool threePeriodBuilt_ = false;
+  std::string planConstraints_;
+  bool planConstraintsBuilt_ = false;
   std::string head_;
 };
 
@@ -45,8 +45,7 @@ std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, const Pla
                             int period);
 
 // Returns the exact text of the model of the whole plan, every period in one model.
-std::string threePeriodModelText(ModelTexts& texts, const LayoutPlan& plan,
-                                 const PlacementMatrix& x);
+std::string planModelText(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x);
 
 // The plan-independent text of the period-s model ("SUBJECT TO" to "END") for `data`, built
 // afresh; empty for a period outside 0..T-1.
@@ -54,7 +53,7 @@ std::string periodConstraintText(const Instance& data, int period);
 
 // The plan-independent text of the model of a whole plan for `data` (from the empty line after
 // the constant to "END"), built afresh.
-std::string threePeriodConstraintText(const Instance& data);
+std::string planConstraintText(const Instance& data);
 
 // Appends the plan-dependent head of the period-s model to `out`: "MINIMIZE" and the flow cost
 // lines. Followed by periodConstraintText of the period it is the whole model text.
@@ -63,5 +62,5 @@ void appendPeriodObjectiveText(std::string& out, const Instance& data, const Lay
 
 // Appends the plan-dependent head of the model of a whole plan to `out`: "MINIMIZE", the flow
 // cost lines of all periods and the rearrangement constant line.
-void appendThreePeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
-                                    const PlacementMatrix& x);
+void appendPlanObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
+                             const PlacementMatrix& x);

@@ -87,12 +87,12 @@ TEST_F(ModelCommand, WritesTheRequestedModel) {
     std::string expected;
   };
   const Case cases[] = {
-      {{kPlan}, threePeriodModelText(example.texts, plan, x)},
+      {{kPlan}, planModelText(example.texts, plan, x)},
       {{"--period", "0", kPlan}, periodModelText(example.texts, plan, x, 0)},
       {{"3,1,5,0,2,4/3,1,5,0,4,2/0,0,1,2,3,4", "--period", "2"},
        periodModelText(example.texts, plan, x, 2)},
-      {{"--period", "1", "3", "1", "5", "0", "2", "4", "3", "1", "5", "0", "4", "2", "0", "0", "1",
-        "2", "3", "4"},
+      {{"--period", "1", "3", "1", "5", "0", "2", "4", "3", "1",
+        "5",        "0", "4", "2", "0", "0", "1", "2", "3", "4"},
        periodModelText(example.texts, plan, x, 1)},
   };
   for (const Case& c : cases) {
@@ -185,7 +185,7 @@ TEST_F(ModelCommand, TheDataFileSetsThePlanAndThePeriods) {
   EXPECT_TRUE(readFile(folder + "/model.lp") == periodModelText(texts, expectedPlan, x, 3));
   const ProgramRun whole = run({"--data", "sized.txt", plan});
   EXPECT_EQ(whole.status, 0) << whole.err;
-  EXPECT_TRUE(readFile(folder + "/model.lp") == threePeriodModelText(texts, expectedPlan, x));
+  EXPECT_TRUE(readFile(folder + "/model.lp") == planModelText(texts, expectedPlan, x));
 }
 
 // The reader names the file and the reason on standard error; the command adds nothing.

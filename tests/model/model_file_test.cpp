@@ -39,9 +39,9 @@ class ModelFile : public ::testing::Test {
 
 TEST_F(ModelFile, WritesExactlyTheModelText) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
-  // The longer three-period file first, so that each shorter file must replace it whole.
-  ASSERT_TRUE(writeThreePeriodModel(texts, plan, x, path.c_str()));
-  EXPECT_EQ(readFile(path), threePeriodModelText(texts, plan, x));
+  // The longer whole-plan file first, so that each shorter file must replace it whole.
+  ASSERT_TRUE(writePlanModel(texts, plan, x, path.c_str()));
+  EXPECT_EQ(readFile(path), planModelText(texts, plan, x));
   for (int s = 0; s < instance.periods; ++s) {
     SCOPED_TRACE("period " + std::to_string(s));
     ASSERT_TRUE(writePeriodModel(texts, plan, x, s, path.c_str()));
@@ -67,14 +67,13 @@ TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
   const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
     const char* name;
-    bool threePeriod;
+    bool wholePlan;
   };
-  for (const Case& c : {Case{"period model", false}, Case{"three-period model", true}}) {
+  for (const Case& c : {Case{"period model", false}, Case{"whole-plan model", true}}) {
     SCOPED_TRACE(c.name);
     CapturedOutput captured(Streams::err);
-    const bool written =
-        c.threePeriod ? writeThreePeriodModel(texts, plan, x, path.c_str())
-                      : writePeriodModel(texts, plan, x, 0, path.c_str());
+    const bool written = c.wholePlan ? writePlanModel(texts, plan, x, path.c_str())
+                                     : writePeriodModel(texts, plan, x, 0, path.c_str());
     const std::string message = captured.err();
     EXPECT_FALSE(written);
     EXPECT_EQ(message, path + ": cannot create the model file: " + std::strerror(EISDIR) + "\n");
@@ -91,8 +90,8 @@ TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
   ASSERT_TRUE(exists(path));
 
   // A file size limit makes the kernel refuse the write part way through the file.
-  bool periodWritten = true, periodLeft = true, threeWritten = true, threeLeft = true;
-  std::string periodMessage, threeMessage;
+  bool periodWritten = true, periodLeft = true, wholeWritten = true, wholeLeft = true;
+  std::string periodMessage, wholeMessage;
   {
     const ScopedSignalDisposition quietLimit(SIGXFSZ, SIG_IGN);
     const ScopedResourceLimit small(RLIMIT_FSIZE, 4096);
@@ -101,10 +100,10 @@ TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
     periodWritten = writePeriodModel(texts, plan, x, 1, path.c_str());
     periodMessage = periodCaptured.err();
     periodLeft = exists(path);
-    CapturedOutput threeCaptured(Streams::err);
-    threeWritten = writeThreePeriodModel(texts, plan, x, path.c_str());
-    threeMessage = threeCaptured.err();
-    threeLeft = exists(path);
+    CapturedOutput wholeCaptured(Streams::err);
+    wholeWritten = writePlanModel(texts, plan, x, path.c_str());
+    wholeMessage = wholeCaptured.err();
+    wholeLeft = exists(path);
   }
 
   const std::string expected =
@@ -112,9 +111,9 @@ TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
   EXPECT_FALSE(periodWritten);
   EXPECT_FALSE(periodLeft);
   EXPECT_EQ(periodMessage, expected);
-  EXPECT_FALSE(threeWritten);
-  EXPECT_FALSE(threeLeft);
-  EXPECT_EQ(threeMessage, expected);
+  EXPECT_FALSE(wholeWritten);
+  EXPECT_FALSE(wholeLeft);
+  EXPECT_EQ(wholeMessage, expected);
 
   // The limit gone, the same call writes the whole model again.
   ASSERT_TRUE(writePeriodModel(texts, plan, x, 1, path.c_str()));

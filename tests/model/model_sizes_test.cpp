@@ -87,7 +87,7 @@ PeriodCounts periodCounts(const Sizes& sizes) {
 
 // The model of a whole plan: every block for period 0 to T - 1, the objective of every period
 // and the rearrangement constant with the empty line after it.
-long long threePeriodLineEnds(const Sizes& sizes) {
+long long planLineEnds(const Sizes& sizes) {
   const PeriodCounts c = periodCounts(sizes);
   const long long t = sizes.periods;
   return 1 + t * c.objectiveLines + 2 + 1 + t * c.constraintLines + 1 + t * c.binaries + 1 +
@@ -134,7 +134,7 @@ const std::vector<std::string> kPeriodShapes = {
 
 // The same formats with the period as a last index of every name, the constant and the empty
 // line after it.
-std::unordered_set<std::string> threePeriodShapes() {
+std::unordered_set<std::string> planShapes() {
   std::unordered_set<std::string> shapes = {"+#", ""};
   for (std::string shape : kPeriodShapes) {
     for (size_t at = shape.find(')'); at != std::string::npos; at = shape.find(')', at + 3))
@@ -396,7 +396,7 @@ TEST(ModelTextAtOtherSizes, CountsAndFormatsOfThePeriodModels) {
 }
 
 TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
-  const std::unordered_set<std::string> shapes = threePeriodShapes();
+  const std::unordered_set<std::string> shapes = planShapes();
   for (const Sizes& sizes : kSizes) {
     SCOPED_TRACE(sizesName(sizes));
     const Instance data = generatedInstance(sizes, 8);
@@ -404,8 +404,8 @@ TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
     const LayoutPlan plan = shiftedPlan(sizes);
     const PlacementMatrix x = buildPlacementMatrix(plan);
     const PeriodCounts counts = periodCounts(sizes);
-    const std::string text = threePeriodModelText(texts, plan, x);
-    EXPECT_EQ(static_cast<long long>(lineEnds(text)), threePeriodLineEnds(sizes));
+    const std::string text = planModelText(texts, plan, x);
+    EXPECT_EQ(static_cast<long long>(lineEnds(text)), planLineEnds(sizes));
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
     EXPECT_EQ(linesOfNoFormat(text, shapes), std::vector<std::string>{});
@@ -502,10 +502,10 @@ TEST(ModelTextAtOtherSizes, TwoDigitIndicesInTheLineFormats) {
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(c.sizes);
     const PlacementMatrix x = buildPlacementMatrix(plan);
-    const std::string text = "\n" +
-                             (c.period < 0 ? threePeriodModelText(texts, plan, x)
-                                           : periodModelText(texts, plan, x, c.period)) +
-                             "\n";
+    const std::string text =
+        "\n" +
+        (c.period < 0 ? planModelText(texts, plan, x) : periodModelText(texts, plan, x, c.period)) +
+        "\n";
     for (const std::string& line : c.lines(data, plan))
       EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
   }

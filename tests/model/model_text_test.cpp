@@ -36,7 +36,7 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
     const char* name;
     int zeroDistanceU, zeroDistanceV;  // -1: none
     LayoutPlan plan;
-    size_t periodLineEnds, threePeriodLineEnds;
+    size_t periodLineEnds, planLineEnds;
   };
   const LayoutPlan shuffled = planOf({3, 1, 5, 0, 2, 4}, {2, 4, 0, 5, 3, 1}, {5, 4, 3, 2, 1, 0});
   const Case cases[] = {
@@ -66,8 +66,8 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
       ASSERT_GE(text.size(), 4u);
       EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
     }
-    const std::string text = threePeriodModelText(texts, c.plan, x);
-    EXPECT_EQ(lineEnds(text), c.threePeriodLineEnds);
+    const std::string text = planModelText(texts, c.plan, x);
+    EXPECT_EQ(lineEnds(text), c.planLineEnds);
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
   }
@@ -120,11 +120,11 @@ TEST_F(ModelText, PeriodModelLinesOfEveryBlock) {
   });
 }
 
-TEST_F(ModelText, ThreePeriodModelLinesOfEveryBlock) {
+TEST_F(ModelText, PlanModelLinesOfEveryBlock) {
   ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
   const std::vector<std::string> lines =
-      splitLines(threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+      splitLines(planModelText(texts, plan, buildPlacementMatrix(plan)));
   ASSERT_EQ(lines.size(), 45751u);
   expectLines(lines, {
       {0, "MINIMIZE"}, {1, "+12F(0,1,0)"}, {2, "+12F(0,1,1)"}, {3, "+12F(0,1,2)"},
@@ -217,11 +217,11 @@ TEST_F(ModelText, ObjectiveLinesFollowThePlacement) {
   }
 }
 
-TEST_F(ModelText, ThreePeriodObjectiveOrdersByLocationThenPeriod) {
+TEST_F(ModelText, PlanObjectiveOrdersByLocationThenPeriod) {
   const LayoutPlan plan = planOf({0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4});
   const PlacementMatrix x = buildPlacementMatrix(plan);
   ModelTexts texts(instance);
-  const std::vector<std::string> lines = splitLines(threePeriodModelText(texts, plan, x));
+  const std::vector<std::string> lines = splitLines(planModelText(texts, plan, x));
   // Machine pair (0, 5) comes after the 4 pairs (0, 1) to (0, 4), 3 lines each. Machine 0
   // stands on locations 0, 1, 1 and machine 5 on 5, 5, 4: location pairs (0,5), (1,4), (1,5).
   ASSERT_GT(lines.size(), 16u);
@@ -244,7 +244,7 @@ TEST_F(ModelText, AllZeroDistancesLeaveOnlyTheConstant) {
   ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, {1, 0, 2, 3, 4, 5}, kIdentityRow);
   const std::vector<std::string> lines =
-      splitLines(threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+      splitLines(planModelText(texts, plan, buildPlacementMatrix(plan)));
   ASSERT_GT(lines.size(), 4u);
   EXPECT_EQ(lines[0], "MINIMIZE");
   EXPECT_EQ(lines[1], "+6");  // locations 0 and 1 change twice: 2 * (1 + 2)
@@ -305,17 +305,17 @@ TEST_F(ModelText, ZeroCoefficientsStayInTheirRows) {
       // product 2's row: its sixth term, then the closing line
       {demandMet + 2 * 7 + 5, "+ZZ(5,2)"}, {demandMet + 3 * 7 - 1, ">=0"},
   });
-  const std::vector<std::string> three = splitLines(threePeriodModelText(texts, plan, x));
-  ASSERT_EQ(three.size(), 45751u);
+  const std::vector<std::string> whole = splitLines(planModelText(texts, plan, x));
+  ASSERT_EQ(whole.size(), 45751u);
   // Every block holds its rows for period 0, then 1, then 2.
-  const size_t pairRows = findLine(three, "W(0,0,1,0,0) - 110Z(0,0,1,0,0)");
-  const size_t upperCapacities = findLine(three, "H(0,0) -200US(0,0)");
-  expectLines(three, {
-      {pairRows + 2 * 1080, "W(0,0,1,0,1) - 0Z(0,0,1,0,1)"},
-      {findLine(three, "+W(0,0,0,1,2)") - 1, "=6615"},
-      {upperCapacities + 2 * 4, "H(4,0) -0US(4,0)"},
-      {upperCapacities + 2 * 10, "H(4,1) -0US(4,1)"},
-  });
+  const size_t pairRows = findLine(whole, "W(0,0,1,0,0) - 110Z(0,0,1,0,0)");
+  const size_t upperCapacities = findLine(whole, "H(0,0) -200US(0,0)");
+  expectLines(whole, {
+                         {pairRows + 2 * 1080, "W(0,0,1,0,1) - 0Z(0,0,1,0,1)"},
+                         {findLine(whole, "+W(0,0,0,1,2)") - 1, "=6615"},
+                         {upperCapacities + 2 * 4, "H(4,0) -0US(4,0)"},
+                         {upperCapacities + 2 * 10, "H(4,1) -0US(4,1)"},
+                     });
 }
 
 // The texts one ModelTexts keeps are those of its own instance, built afresh or not, and the
@@ -326,7 +326,7 @@ TEST_F(ModelText, KeptTextsAreThoseOfTheirOwnInstance) {
   const Instance& first = instance;
   ModelTexts firstTexts(first);
   const std::string firstPeriod = periodModelText(firstTexts, plan, x, 2);
-  const std::string firstThree = threePeriodModelText(firstTexts, plan, x);
+  const std::string firstWhole = planModelText(firstTexts, plan, x);
 
   Instance second = first;
   second.capacityMax[3] = 999;
@@ -353,16 +353,15 @@ TEST_F(ModelText, KeptTextsAreThoseOfTheirOwnInstance) {
       ASSERT_GE(text.size(), fresh.size());
       EXPECT_EQ(text.substr(text.size() - fresh.size()), fresh);
     }
-    EXPECT_EQ(step.texts.threePeriodConstraints(), threePeriodConstraintText(data));
+    EXPECT_EQ(step.texts.planConstraints(), planConstraintText(data));
   }
 
   const std::string secondPeriod = periodModelText(secondTexts, plan, x, 2);
   EXPECT_NE(secondPeriod.find("\nH(3) -999US(3)\n"), std::string::npos);
   EXPECT_NE(secondPeriod.find("\n=7777\n"), std::string::npos);
-  EXPECT_NE(threePeriodModelText(secondTexts, plan, x).find("\nH(3,1) -999US(3,1)\n"),
-            std::string::npos);
+  EXPECT_NE(planModelText(secondTexts, plan, x).find("\nH(3,1) -999US(3,1)\n"), std::string::npos);
   EXPECT_EQ(periodModelText(firstTexts, plan, x, 2), firstPeriod);
-  EXPECT_EQ(threePeriodModelText(firstTexts, plan, x), firstThree);
+  EXPECT_EQ(planModelText(firstTexts, plan, x), firstWhole);
 }
 
 TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
@@ -418,7 +417,7 @@ TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
   const LayoutPlan& plan = kModelDigestPlan;
   const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
-    int period;  // -1: the three-period model
+    int period;  // -1: the whole-plan model
     size_t size;
     uint64_t digest;
   };
@@ -430,7 +429,7 @@ TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("period " + std::to_string(c.period));
-    const std::string text = c.period < 0 ? threePeriodModelText(example.texts, plan, x)
+    const std::string text = c.period < 0 ? planModelText(example.texts, plan, x)
                                           : periodModelText(example.texts, plan, x, c.period);
     EXPECT_EQ(text.size(), c.size);
     EXPECT_EQ(fnv1a(text), c.digest);

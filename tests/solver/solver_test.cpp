@@ -775,17 +775,16 @@ TEST_F(Solver, PeriodModelOfAHandSolvedInstance) {
   }
 }
 
-// The three-period model of the same instance: the period optima plus the rearrangement
+// The whole-plan model of the same instance: the period optima plus the rearrangement
 // cost, which the model carries as the constant of its objective.
-TEST_F(Solver, ThreePeriodModelOfAHandSolvedInstance) {
+TEST_F(Solver, PlanModelOfAHandSolvedInstance) {
   Instance hand = handInstance();
   for (int u = 0; u < hand.machines; ++u) hand.rearrangementCost[u] = u + 1;
   ModelTexts texts(hand);
   // Period 0 as above (170), periods 1 and 2 move nothing; locations 0 and 5 change machines
   // twice: 2 * (1 + 6).
   LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
-  std::string path =
-      writeTemp("hand3.lp", threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+  std::string path = writeTemp("hand3.lp", planModelText(texts, plan, buildPlacementMatrix(plan)));
   int status;
   CPXENVptr env = solver.CPXopenCPLEX(&status);
   CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
@@ -849,7 +848,7 @@ TEST_F(Solver, ModelsOfAHandSolvedInstanceOfOtherSizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PlacementMatrix x = buildPlacementMatrix(c.plan);
-    const std::string text = c.period < 0 ? threePeriodModelText(texts, c.plan, x)
+    const std::string text = c.period < 0 ? planModelText(texts, c.plan, x)
                                           : periodModelText(texts, c.plan, x, c.period);
     const Solve solve = solveFile(solver, writeTemp("uneven.lp", text));
     ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
@@ -1185,7 +1184,7 @@ TEST_F(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
 }
 
 // The bundled example's proven optimum plan: its period models, warm or cold, and its
-// three-period model, whose constraint block no period model shares, so that it is solved cold
+// whole-plan model, whose constraint block no period model shares, so that it is solved cold
 // after any history of period solves.
 TEST_F(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
   Instance example;
@@ -1203,7 +1202,7 @@ TEST_F(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
   EXPECT_EQ(std::vector<double>(periods.end() - 3, periods.end()),
             (std::vector<double>{3700, 6420, 3310}));
   MilpCounters before = solver.milp().counters();
-  Solve whole = solveFile(solver, writeTemp("three.lp", threePeriodModelText(texts, plan, x)));
+  Solve whole = solveFile(solver, writeTemp("three.lp", planModelText(texts, plan, x)));
   MilpCounters after = solver.milp().counters();
   EXPECT_EQ(whole.objective, 13583);
   EXPECT_EQ(after.cold - before.cold, 1);
@@ -1340,7 +1339,7 @@ std::string periodText(const LayoutPlan& plan, const PlacementMatrix& x, int per
 
 std::string wholePlanText(const LayoutPlan& plan, const PlacementMatrix& x) {
   ModelTexts texts(testData);
-  return threePeriodModelText(texts, plan, x);
+  return planModelText(texts, plan, x);
 }
 
 // The model file at `path` read into a problem (not solved), and `x` checked against it.
