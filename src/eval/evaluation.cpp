@@ -242,10 +242,10 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
 long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
 
 void Evaluation::beginSolvingAhead(int jobs, int largestGroup) {
-  ahead_->begin(jobs, largestGroup);
+  ahead_->allowWorkers(jobs, largestGroup);
 }
 
-void Evaluation::endSolvingAhead() { ahead_->end(); }
+void Evaluation::endSolvingAhead() { ahead_->dismissWorkers(); }
 
 void Evaluation::solvePlansAhead(const std::vector<LayoutPlan>& plans,
                                  const std::vector<LayoutPlan>& spare) {

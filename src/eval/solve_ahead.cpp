@@ -201,14 +201,14 @@ struct GroupModel {
 
 }  // namespace
 
-void SolveAhead::begin(int jobs, int largestGroup) {
+void SolveAhead::allowWorkers(int jobs, int largestGroup) {
   if (running_) pool_.stop();
   running_ = false;
   const long most = static_cast<long>(std::max(largestGroup, 1)) * instance_.periods;
   workers_ = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
 }
 
-void SolveAhead::end() {
+void SolveAhead::dismissWorkers() {
   pool_.stop();
   running_ = false;
   workers_ = 0;
