@@ -22,11 +22,9 @@ std::string scratchFolder() { return benchScratchFolder().string(); }
 void BM_PeriodModelFile(benchmark::State& state) {
   const std::string path = scratchFolder() + "/model.lp";
   ModelTexts texts(benchExample());
-  const PlacementMatrix x = buildPlacementMatrix(kPlan);
   int period = 0;
   for (auto _ : state) {
-    if (!writePeriodModel(texts, kPlan, x, period, path.c_str()))
-      state.SkipWithError("write failed");
+    if (!writePeriodModel(texts, kPlan, period, path.c_str())) state.SkipWithError("write failed");
     period = (period + 1) % benchExample().periods;
   }
 }
@@ -47,10 +45,9 @@ void periodModelReplaced(benchmark::State& state, bool renamed) {
   const std::string path = scratchFolder() + "/model.lp";
   const std::string newPath = scratchFolder() + "/model.lp.new";
   ModelTexts modelTexts(benchExample());
-  const PlacementMatrix x = buildPlacementMatrix(kPlan);
   std::vector<std::string> texts;
   for (int s = 0; s < benchExample().periods; ++s)
-    texts.push_back(periodModelText(modelTexts, kPlan, x, s));
+    texts.push_back(periodModelText(modelTexts, kPlan, s));
   size_t period = 0;
   for (auto _ : state) {
     writeWholeFile(state, renamed ? newPath : path, texts[period]);
@@ -69,17 +66,15 @@ BENCHMARK(BM_PeriodModelFileRenamed)->Unit(benchmark::kMicrosecond);
 void BM_PlanModelFile(benchmark::State& state) {
   const std::string path = scratchFolder() + "/model.lp";
   ModelTexts texts(benchExample());
-  const PlacementMatrix x = buildPlacementMatrix(kPlan);
   for (auto _ : state) {
-    if (!writePlanModel(texts, kPlan, x, path.c_str())) state.SkipWithError("write failed");
+    if (!writePlanModel(texts, kPlan, path.c_str())) state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_PlanModelFile)->Unit(benchmark::kMicrosecond);
 
 void BM_PeriodModelText(benchmark::State& state) {
   ModelTexts texts(benchExample());
-  const PlacementMatrix x = buildPlacementMatrix(kPlan);
-  for (auto _ : state) benchmark::DoNotOptimize(periodModelText(texts, kPlan, x, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(periodModelText(texts, kPlan, 1));
 }
 BENCHMARK(BM_PeriodModelText)->Unit(benchmark::kMicrosecond);
 

@@ -33,19 +33,17 @@ class ModelTexts {
   std::string head_;
 };
 
-// The rearrangement cost of the plan whose placement matrix is `x` (as buildPlacementMatrix
-// gives it): transitionCost of the instance over every change of period (0 to 1, 1 to 2, ...);
-// saturates at the 32-bit limits.
-int rearrangementConstant(const Instance& data, const PlacementMatrix& x);
+// The rearrangement cost of the plan: transitionCost of the instance over every change of
+// period (0 to 1, 1 to 2, ...); saturates at the 32-bit limits.
+int rearrangementConstant(const Instance& data, const LayoutPlan& plan);
 
 // Returns the exact text of the period-s model of the plan (the bytes writePeriodModel writes):
 // "MINIMIZE" and the flow cost lines of the plan's row s, then periodConstraintText of the
 // instance. Plans with the same row s have the same period-s model.
-std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                            int period);
+std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, int period);
 
 // Returns the exact text of the model of the whole plan, every period in one model.
-std::string planModelText(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x);
+std::string planModelText(ModelTexts& texts, const LayoutPlan& plan);
 
 // The plan-independent text of the period-s model ("SUBJECT TO" to "END") for `data`, built
 // afresh; empty for a period outside 0..T-1.
@@ -58,9 +56,8 @@ std::string planConstraintText(const Instance& data);
 // Appends the plan-dependent head of the period-s model to `out`: "MINIMIZE" and the flow cost
 // lines. Followed by periodConstraintText of the period it is the whole model text.
 void appendPeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
-                               const PlacementMatrix& x, int period);
+                               int period);
 
 // Appends the plan-dependent head of the model of a whole plan to `out`: "MINIMIZE", the flow
 // cost lines of all periods and the rearrangement constant line.
-void appendPlanObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
-                             const PlacementMatrix& x);
+void appendPlanObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan);

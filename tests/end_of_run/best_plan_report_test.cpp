@@ -134,7 +134,7 @@ TEST_F(ReportTest, SolverCallsInOrderOnThePlanModel) {
   const LayoutPlan plan = samplePlan();
   ASSERT_EQ(fakeSolver.modelsRead.size(), 1u);
   ModelTexts texts(instance_);
-  EXPECT_EQ(fakeSolver.modelsRead[0], planModelText(texts, plan, buildPlacementMatrix(plan)));
+  EXPECT_EQ(fakeSolver.modelsRead[0], planModelText(texts, plan));
   EXPECT_EQ(fakeSolver.openEnvironments, 0);
   EXPECT_EQ(fakeSolver.openProblems, 0);
 }
@@ -162,7 +162,7 @@ TEST_F(ReportTest, EveryMemberOfAnInstanceOfOtherSizesIsLookedUpOnce) {
   EXPECT_EQ(lookedUpNames(fakeSolver), names);
   ModelTexts texts(small);
   ASSERT_EQ(fakeSolver.modelsRead.size(), 1u);
-  EXPECT_EQ(fakeSolver.modelsRead[0], planModelText(texts, plan, buildPlacementMatrix(plan)));
+  EXPECT_EQ(fakeSolver.modelsRead[0], planModelText(texts, plan));
   EXPECT_EQ(readFile("Best_results.xls"),
             "BEST SEQUENCE\n0\t1\t\n1\t0\t\n\n"
             "BINARY VARIABLES\n"

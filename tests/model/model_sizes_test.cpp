@@ -354,7 +354,6 @@ TEST(ModelTextAtOtherSizes, CountsAndFormatsOfThePeriodModels) {
     const Instance data = generatedInstance(sizes, 7);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(sizes);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     const PeriodCounts counts = periodCounts(sizes);
     if (sizes.machines == 6 && sizes.products == 6) {
       // The classic counts: 30 objective lines, 4,598 constraints, 15,252 line ends.
@@ -364,7 +363,7 @@ TEST(ModelTextAtOtherSizes, CountsAndFormatsOfThePeriodModels) {
     }
     for (int s = 0; s < sizes.periods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s));
-      const std::string text = periodModelText(texts, plan, x, s);
+      const std::string text = periodModelText(texts, plan, s);
       EXPECT_EQ(static_cast<long long>(lineEnds(text)), counts.lineEnds);
       ASSERT_GE(text.size(), 4u);
       EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
@@ -402,9 +401,8 @@ TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
     const Instance data = generatedInstance(sizes, 8);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(sizes);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     const PeriodCounts counts = periodCounts(sizes);
-    const std::string text = planModelText(texts, plan, x);
+    const std::string text = planModelText(texts, plan);
     EXPECT_EQ(static_cast<long long>(lineEnds(text)), planLineEnds(sizes));
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
@@ -416,7 +414,7 @@ TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
     EXPECT_EQ(lpColumnCount(whole), t * (counts.binaries + counts.generals));
     expectVariablesOfTheSizes(whole, sizes, true);
     EXPECT_EQ(whole.objectiveConstant, rearrangementOf(data, plan));
-    EXPECT_EQ(rearrangementConstant(data, x), rearrangementOf(data, plan));
+    EXPECT_EQ(rearrangementConstant(data, plan), rearrangementOf(data, plan));
 
     // Period by period: the rows whose names all end in the period are the period model's
     // rows, the objective terms of the period its objective. No row joins two periods. The
@@ -429,7 +427,7 @@ TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
     EXPECT_EQ(mixed, 0);
     for (int s : std::set<int>{0, std::min(1, sizes.periods - 1), sizes.periods - 1}) {
       SCOPED_TRACE("period " + std::to_string(s));
-      const LpModel period = readBack(periodModelText(texts, plan, x, s));
+      const LpModel period = readBack(periodModelText(texts, plan, s));
       int unknown = 0;
       EXPECT_TRUE(rows[static_cast<size_t>(s)] == periodRows(period, columns, unknown));
       EXPECT_EQ(unknown, 0);
@@ -501,11 +499,9 @@ TEST(ModelTextAtOtherSizes, TwoDigitIndicesInTheLineFormats) {
     const Instance data = generatedInstance(c.sizes, 9);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(c.sizes);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     const std::string text =
         "\n" +
-        (c.period < 0 ? planModelText(texts, plan, x) : periodModelText(texts, plan, x, c.period)) +
-        "\n";
+        (c.period < 0 ? planModelText(texts, plan) : periodModelText(texts, plan, c.period)) + "\n";
     for (const std::string& line : c.lines(data, plan))
       EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
   }
