@@ -53,7 +53,7 @@ struct Task {
 // The objective of one model, read from "model.lp" and solved; -1 without one.
 double solveTask(ModelTexts& texts, const Task& task) {
   const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), task.row);
-  if (!writePeriodModel(texts, plan, buildPlacementMatrix(plan), task.period)) return -1;
+  if (!writePeriodModel(texts, plan, task.period)) return -1;
   int status = 0;
   CPXENVptr env = benchSolver.CPXopenCPLEX(&status);
   benchSolver.CPXsetintparam(env, CPX_PARAM_PREIND, 1);

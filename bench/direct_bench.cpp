@@ -114,7 +114,7 @@ LayoutPlan planOfRow(const ModelTexts& texts, const PlanRow& row) {
 
 std::string periodModelOf(ModelTexts& texts, int period, const PlanRow& row) {
   const LayoutPlan plan = planOfRow(texts, row);
-  return periodModelText(texts, plan, buildPlacementMatrix(plan), period);
+  return periodModelText(texts, plan, period);
 }
 
 std::string rowText(const PlanRow& row) {
@@ -134,9 +134,8 @@ bool writeText(const std::string& path, const std::string& text) {
 // the objective value, NAN without one; `written` false when the file could not be written.
 double solveWrittenModel(ModelTexts& texts, int period, const PlanRow& row, bool& written) {
   const LayoutPlan plan = planOfRow(texts, row);
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   const SolveOutcome outcome =
-      solveModelFile(benchSolver, [&] { return writePeriodModel(texts, plan, x, period); });
+      solveModelFile(benchSolver, [&] { return writePeriodModel(texts, plan, period); });
   written = outcome.run != SolveRun::modelNotWritten;
   return outcome.found ? outcome.objective : NAN;
 }

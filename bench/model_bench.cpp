@@ -1,5 +1,5 @@
 // Writing the model files as an evaluation does: a period model (the many-times-per-run case),
-// beside two other ways of replacing the file, and the three-period model, each to "model.lp"
+// beside two other ways of replacing the file, and the whole-plan model, each to "model.lp"
 // in a scratch folder, plus the text alone.
 #include <benchmark/benchmark.h>
 
@@ -22,11 +22,9 @@ std::string scratchFolder() { return benchScratchFolder().string(); }
 void BM_PeriodModelFile(benchmark::State& state) {
   const std::string path = scratchFolder() + "/model.lp";
   ModelTexts texts(benchExample());
-  const PlacementMatrix x = buildPlacementMatrix(kPlan);
   int period = 0;
   for (auto _ : state) {
-    if (!writePeriodModel(texts, kPlan, x, period, path.c_str()))
-      state.SkipWithError("write failed");
+    if (!writePeriodModel(texts, kPlan, period, path.c_str())) state.SkipWithError("write failed");
     period = (period + 1) % benchExample().periods;
   }
 }
@@ -47,10 +45,9 @@ void periodModelReplaced(benchmark::State& state, bool renamed) {
   const std::string path = scratchFolder() + "/model.lp";
   const std::string newPath = scratchFolder() + "/model.lp.new";
   ModelTexts modelTexts(benchExample());
-  const PlacementMatrix x = buildPlacementMatrix(kPlan);
   std::vector<std::string> texts;
   for (int s = 0; s < benchExample().periods; ++s)
-    texts.push_back(periodModelText(modelTexts, kPlan, x, s));
+    texts.push_back(periodModelText(modelTexts, kPlan, s));
   size_t period = 0;
   for (auto _ : state) {
     writeWholeFile(state, renamed ? newPath : path, texts[period]);
@@ -66,20 +63,18 @@ BENCHMARK(BM_PeriodModelFileTruncatedFirst)->Unit(benchmark::kMicrosecond);
 void BM_PeriodModelFileRenamed(benchmark::State& state) { periodModelReplaced(state, true); }
 BENCHMARK(BM_PeriodModelFileRenamed)->Unit(benchmark::kMicrosecond);
 
-void BM_ThreePeriodModelFile(benchmark::State& state) {
+void BM_PlanModelFile(benchmark::State& state) {
   const std::string path = scratchFolder() + "/model.lp";
   ModelTexts texts(benchExample());
-  const PlacementMatrix x = buildPlacementMatrix(kPlan);
   for (auto _ : state) {
-    if (!writeThreePeriodModel(texts, kPlan, x, path.c_str())) state.SkipWithError("write failed");
+    if (!writePlanModel(texts, kPlan, path.c_str())) state.SkipWithError("write failed");
   }
 }
-BENCHMARK(BM_ThreePeriodModelFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanModelFile)->Unit(benchmark::kMicrosecond);
 
 void BM_PeriodModelText(benchmark::State& state) {
   ModelTexts texts(benchExample());
-  const PlacementMatrix x = buildPlacementMatrix(kPlan);
-  for (auto _ : state) benchmark::DoNotOptimize(periodModelText(texts, kPlan, x, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(periodModelText(texts, kPlan, 1));
 }
 BENCHMARK(BM_PeriodModelText)->Unit(benchmark::kMicrosecond);
 
@@ -90,10 +85,10 @@ void BM_PeriodConstraintTextBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PeriodConstraintTextBuild)->Unit(benchmark::kMicrosecond);
 
-void BM_ThreePeriodConstraintTextBuild(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(threePeriodConstraintText(benchExample()));
+void BM_PlanConstraintTextBuild(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(planConstraintText(benchExample()));
 }
-BENCHMARK(BM_ThreePeriodConstraintTextBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanConstraintTextBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -38,8 +38,7 @@ void BM_AllPeriodModelTexts(benchmark::State& state) {
     size_t bytes = 0;
     for (const PlanRow& row : permutationRows(example.machines)) {
       const LayoutPlan plan(example.periods, row);
-      const PlacementMatrix x = buildPlacementMatrix(plan);
-      for (int s = 0; s < example.periods; ++s) bytes += periodModelText(texts, plan, x, s).size();
+      for (int s = 0; s < example.periods; ++s) bytes += periodModelText(texts, plan, s).size();
     }
     benchmark::DoNotOptimize(bytes);
   }

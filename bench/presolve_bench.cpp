@@ -144,9 +144,8 @@ int main(int argc, char** argv) {
   for (const BenchInstance& bench : instances) {
     ModelTexts modelTexts(bench.data);
     for (const LayoutPlan& plan : benchPlans()) {
-      PlacementMatrix x = buildPlacementMatrix(plan);
       for (int period = 0; period < bench.data.periods; ++period) {
-        texts.push_back(periodModelText(modelTexts, plan, x, period));
+        texts.push_back(periodModelText(modelTexts, plan, period));
       }
     }
   }

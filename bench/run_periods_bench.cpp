@@ -107,7 +107,7 @@ class RecordingEvaluator : public PlanEvaluator {
     }
     ++state.evaluationCount;
     ++evaluations;
-    long long total = rearrangementConstant(instance_, buildPlacementMatrix(plan));
+    long long total = rearrangementConstant(instance_, plan);
     bool complete = true;
     for (int s = 0; s < instance_.periods; ++s) {
       const std::string key = PeriodAnswers::key(plan[static_cast<size_t>(s)], s);

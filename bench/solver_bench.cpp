@@ -29,7 +29,7 @@ const std::vector<std::string>& modelTexts() {
     ModelTexts texts(benchExample());
     for (const LayoutPlan& plan : benchPlans()) {
       for (int period = 0; period < benchExample().periods; ++period) {
-        all.push_back(periodModelText(texts, plan, buildPlacementMatrix(plan), period));
+        all.push_back(periodModelText(texts, plan, period));
       }
     }
     return all;
@@ -115,7 +115,7 @@ void BM_CachedPlanModels(benchmark::State& state) {
   if (!warmed) {
     for (const LayoutPlan& plan : benchPlans()) {
       for (int period = 0; period < periods; ++period) {
-        writePeriodModel(texts, plan, buildPlacementMatrix(plan), period);
+        writePeriodModel(texts, plan, period);
         solveWrittenModel();
       }
     }
@@ -125,9 +125,8 @@ void BM_CachedPlanModels(benchmark::State& state) {
   SolverStats before = benchSolver.solverStats();
   for (auto _ : state) {
     const LayoutPlan& plan = benchPlans()[next++ % benchPlans().size()];
-    PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < periods; ++period) {
-      writePeriodModel(texts, plan, x, period);
+      writePeriodModel(texts, plan, period);
       benchmark::DoNotOptimize(solveWrittenModel());
     }
   }

@@ -13,10 +13,8 @@ int modelCommand(const ModelOptions& options, const Instance& instance) {
     return 1;
   }
   ModelTexts texts(instance);
-  const PlacementMatrix x = buildPlacementMatrix(options.plan);
-  const bool written =
-      options.period >= 0
-          ? writePeriodModel(texts, options.plan, x, options.period, kModelFileName)
-          : writeThreePeriodModel(texts, options.plan, x, kModelFileName);
+  const bool written = options.period >= 0
+                           ? writePeriodModel(texts, options.plan, options.period, kModelFileName)
+                           : writePlanModel(texts, options.plan, kModelFileName);
   return standardOutputWritten("mlayout model") && written ? 0 : 1;
 }

@@ -174,12 +174,11 @@ Sections appendVariableSections(const Instance& data, const ValueOf* values, Sol
 // values: the model is then solved as a MILP.
 bool solvePeriodValues(PeriodSolver& solver, const Instance& data, const LayoutPlan& plan,
                        std::vector<PeriodValues>& periods, long long& objective) {
-  const PlacementMatrix x = buildPlacementMatrix(plan);
-  objective = rearrangementConstant(data, x);
+  objective = rearrangementConstant(data, plan);
   for (int s = 0; s < data.periods; ++s) {
     int64_t periodObjective = 0;
     PeriodValues values;
-    if (!solver.solveWithValues(PeriodModel{plan, x, s}, periodObjective, values)) return false;
+    if (!solver.solveWithValues(PeriodModel{plan, s}, periodObjective, values)) return false;
     objective += periodObjective;
     periods.push_back(std::move(values));
   }
@@ -252,7 +251,7 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
   if (!solvePeriodValues(*solver, data, plan, periods, objective)) return fileError;
   // The model of the whole plan is written as always; the values are checked against it. A
   // model that cannot be written ends the report as it ends the MILP's: no values, no solution.
-  if (!writeThreePeriodModel(evaluation.modelTexts(), plan, buildPlacementMatrix(plan))) {
+  if (!writePlanModel(evaluation.modelTexts(), plan)) {
     handled = true;
     SolveOutcome notWritten;
     notWritten.run = SolveRun::modelNotWritten;
@@ -320,13 +319,12 @@ ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
 
   const Instance& data = evaluation.instance();
   ModelTexts& texts = evaluation.modelTexts();
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   Sections sections = Sections::notWritten;
   bool usable = false;
   // The sections are written while the problem is open, so that "CPXmipopt failed." follows
   // them; after a report file that cannot be opened no objective is fetched.
   const SolveOutcome solve = solveModelFile(
-      evaluation.solver(), [&texts, &plan, &x] { return writeThreePeriodModel(texts, plan, x); },
+      evaluation.solver(), [&texts, &plan] { return writePlanModel(texts, plan); },
       [&data, &sections, &usable](SolvedModel& model) {
         const ValueOf values = [&model](const std::string& name, const std::vector<int>&) {
           return model.columnValue(name.c_str());

@@ -93,9 +93,8 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
                 instance_.machines - 1, kMaxCost);
     return cost;
   }
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   // Summed in 64 bits so that large costs saturate at kMaxCost instead of wrapping.
-  int64_t total = rearrangementConstant(instance_, x);
+  int64_t total = rearrangementConstant(instance_, plan);
   cost.rearrangement = clampCost(total);
   cost.complete = true;
   for (int s = 0; s < periods; ++s) {
@@ -108,7 +107,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
         // working folder where "model.lp" cannot be written shows at the first evaluation, as
         // without the cache.
         if (!modelWritten_ && periodSolver_->readsModelFiles()) {
-          if (!writePeriodModel(texts_, plan, x, s, settings_.modelPath.c_str())) {
+          if (!writePeriodModel(texts_, plan, s, settings_.modelPath.c_str())) {
             cost.complete = false;
             cost.modelNotWritten = true;
             if (!stopWhenNotWritten)
@@ -126,7 +125,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
       }
     }
     const PeriodAnswer answer =
-        periodSolver_->solve(PeriodModel{plan, x, s, settings_.modelPath.c_str()});
+        periodSolver_->solve(PeriodModel{plan, s, settings_.modelPath.c_str()});
     // A model the solver leaves open has no objective value, as a model that is not read.
     SolveOutcome result = answer.outcome;
     if (!answer.decided) {
@@ -242,10 +241,10 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
 long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
 
 void Evaluation::beginSolvingAhead(int jobs, int largestGroup) {
-  ahead_->begin(jobs, largestGroup);
+  ahead_->allowWorkers(jobs, largestGroup);
 }
 
-void Evaluation::endSolvingAhead() { ahead_->end(); }
+void Evaluation::endSolvingAhead() { ahead_->dismissWorkers(); }
 
 void Evaluation::solvePlansAhead(const std::vector<LayoutPlan>& plans,
                                  const std::vector<LayoutPlan>& spare) {

@@ -23,8 +23,7 @@ class MilpPeriodSolver : public PeriodSolver {
     answer.outcome = solveModelFile(
         session_,
         [this, &model] {
-          return writePeriodModel(texts_, model.plan, model.placement, model.period,
-                                  model.modelPath);
+          return writePeriodModel(texts_, model.plan, model.period, model.modelPath);
         },
         {}, model.modelPath);
     SolveOutcome& outcome = answer.outcome;

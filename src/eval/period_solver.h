@@ -23,7 +23,6 @@
 // alone). A solver that writes the model writes it at `modelPath`.
 struct PeriodModel {
   const LayoutPlan& plan;
-  const PlacementMatrix& placement;  // buildPlacementMatrix(plan)
   int period;
   const char* modelPath = kModelFileName;
 };

@@ -113,18 +113,15 @@ std::string SolveAhead::solveTask(const std::string& task) {
   LayoutPlan plan;
   int period = 0;
   if (!readTask(instance_, task, plan, period)) return "";
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   if (answers_ != nullptr) {
     // In the worker's own folder.
-    const PeriodAnswer solve = solver_.solve(PeriodModel{plan, x, period});
+    const PeriodAnswer solve = solver_.solve(PeriodModel{plan, period});
     // A model that could not be written or read is met by the evaluation itself, and so is an
     // answer with a note, which the evaluation tells.
     if (!solve.decided || solve.outcome.run != SolveRun::ran || !solve.note.empty()) return "";
     return costAnswer(solve.outcome);
   }
-  const auto write = [this, &plan, &x, period] {
-    return writePeriodModel(texts_, plan, x, period);
-  };
+  const auto write = [this, &plan, period] { return writePeriodModel(texts_, plan, period); };
   std::string answer;
   solveModelFile(session_, write, [&answer](SolvedModel& solved) {
     solved.exportAnswer(answer);
@@ -174,8 +171,7 @@ bool SolveAhead::startWorkers() {
     int period = 0;
     if (!readTask(instance_, task, plan, period)) return;
     const std::string text =
-        answers_ != nullptr ? std::string()
-                            : periodModelText(texts_, plan, buildPlacementMatrix(plan), period);
+        answers_ != nullptr ? std::string() : periodModelText(texts_, plan, period);
     takeAnswer(periodModelKey(plan[static_cast<size_t>(period)], period), text, answer);
   };
   PoolFailure failure;
@@ -201,14 +197,14 @@ struct GroupModel {
 
 }  // namespace
 
-void SolveAhead::begin(int jobs, int largestGroup) {
+void SolveAhead::allowWorkers(int jobs, int largestGroup) {
   if (running_) pool_.stop();
   running_ = false;
   const long most = static_cast<long>(std::max(largestGroup, 1)) * instance_.periods;
   workers_ = jobs <= 1 ? 0 : static_cast<int>(std::min<long>(jobs, most));
 }
 
-void SolveAhead::end() {
+void SolveAhead::dismissWorkers() {
   pool_.stop();
   running_ = false;
   workers_ = 0;
@@ -250,7 +246,7 @@ class GroupBuilder {
         std::string text;
         int held = 0;
         if (!keyed_) {
-          text = periodModelText(ahead_.texts_, plan, buildPlacementMatrix(plan), period);
+          text = periodModelText(ahead_.texts_, plan, period);
           held = ahead_.session_.solverAnswersFor(text, kSolvePresolve);
           if (held == INT_MAX) continue;
         }

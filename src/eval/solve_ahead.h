@@ -38,9 +38,15 @@ class SolveAhead {
         solver_(solver),
         tasksLeft_(workerTaskLimit) {}
 
-  // See Evaluation::beginSolvingAhead, endSolvingAhead and solvePlansAhead.
-  void begin(int jobs, int largestGroup);
-  void end();
+  // Lets up to `jobs` workers (none for 1 or less, no more than the models of `largestGroup`
+  // plans) solve the groups announced from now on; they start with the first group that has a
+  // model to solve. Workers still running are stopped first. See
+  // Evaluation::beginSolvingAhead.
+  void allowWorkers(int jobs, int largestGroup);
+  // Stops the workers and removes their folders; later groups are solved in this process. See
+  // Evaluation::endSolvingAhead.
+  void dismissWorkers();
+  // See Evaluation::solvePlansAhead.
   void solve(const std::vector<LayoutPlan>& plans, const std::vector<LayoutPlan>& spare);
   // Workers' answers taken in so far.
   long long answersTaken() const { return answersTaken_; }

@@ -80,8 +80,7 @@ bool writeModelFile(const char* path, const std::string& head, const std::string
 
 }  // namespace
 
-bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                      int period, const char* path) {
+bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, int period, const char* path) {
   const int periods = texts.instance().periods;
   if (period < 0 || period >= periods) {
     reportError("%s: no model written: period %d is not 0 to %d", path, period, periods - 1);
@@ -89,13 +88,12 @@ bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const Placement
   }
   std::string& head = texts.headBuffer();
   head.clear();
-  appendPeriodObjectiveText(head, texts.instance(), plan, x, period);
+  appendPeriodObjectiveText(head, texts.instance(), plan, period);
   return writeModelFile(path, head, texts.periodConstraints(period));
 }
 
-bool writeThreePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                           const char* path) {
+bool writePlanModel(ModelTexts& texts, const LayoutPlan& plan, const char* path) {
   std::string head;
-  appendThreePeriodObjectiveText(head, texts.instance(), plan, x);
-  return writeModelFile(path, head, texts.threePeriodConstraints());
+  appendPlanObjectiveText(head, texts.instance(), plan);
+  return writeModelFile(path, head, texts.planConstraints());
 }

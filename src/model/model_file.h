@@ -8,9 +8,8 @@
 
 // Writes the period-s model to `path`. Returns false, with a message on standard error, when the
 // file cannot be created or fully written; no partial file is left under that name then.
-bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                      int period, const char* path = kModelFileName);
+bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, int period,
+                      const char* path = kModelFileName);
 
 // Writes the model of the whole plan to `path`; fails as writePeriodModel does.
-bool writeThreePeriodModel(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                           const char* path = kModelFileName);
+bool writePlanModel(ModelTexts& texts, const LayoutPlan& plan, const char* path = kModelFileName);

@@ -62,24 +62,23 @@ int32_t totalDemand(const Instance& data, int s) {
 
 // The flow cost lines of period s: one per ordered pair of a location of machine i and a
 // location of another machine k at a nonzero distance, machine pair first.
-void appendPeriodObjective(std::string& out, const Instance& data, const LayoutPlan& plan,
-                           const PlacementMatrix& x, int s) {
+void appendPeriodObjective(std::string& out, const Instance& data, const LayoutPlan& plan, int s) {
+  const PlanRow& row = plan[static_cast<size_t>(s)];
   for (int i = 0; i < data.machines; ++i)
     for (int k = 0; k < data.machines; ++k) {
       if (k == i) continue;
       for (int u = 0; u < data.machines; ++u) {
-        if (x[s][i][u] != 1) continue;
+        if (row[u] != i) continue;
         for (int v = 0; v < data.machines; ++v)
-          if (v != u && x[s][k][v] == 1 && data.distance[u][v] != 0)
-            appendFormatted(out, "+%dF(%d,%d)\n", {data.distance[u][v], plan[s][u], plan[s][v]});
+          if (v != u && row[v] == k && data.distance[u][v] != 0)
+            appendFormatted(out, "+%dF(%d,%d)\n", {data.distance[u][v], i, k});
       }
     }
 }
 
-// The same lines for all three periods, the period innermost, so that the lines of one machine
+// The same lines for every period, the period innermost, so that the lines of one machine
 // pair follow the locations the machines hold rather than the period order.
-void appendThreePeriodObjective(std::string& out, const Instance& data, const LayoutPlan& plan,
-                                const PlacementMatrix& x) {
+void appendPlanObjective(std::string& out, const Instance& data, const LayoutPlan& plan) {
   for (int i = 0; i < data.machines; ++i)
     for (int k = 0; k < data.machines; ++k) {
       if (k == i) continue;
@@ -87,16 +86,15 @@ void appendThreePeriodObjective(std::string& out, const Instance& data, const La
         for (int v = 0; v < data.machines; ++v) {
           if (v == u || data.distance[u][v] == 0) continue;
           for (int s = 0; s < data.periods; ++s)
-            if (x[s][i][u] == 1 && x[s][k][v] == 1)
-              appendFormatted(out, "+%dF(%d,%d,%d)\n",
-                              {data.distance[u][v], plan[s][u], plan[s][v], s});
+            if (plan[s][u] == i && plan[s][v] == k)
+              appendFormatted(out, "+%dF(%d,%d,%d)\n", {data.distance[u][v], i, k, s});
         }
     }
 }
 
 // Every constraint and declaration block is written by one function for one period s. Its
 // variable names end with `suffix` after their last index: "" in the period model, ",s" in the
-// three-period model, which writes each block once per period before the next block begins.
+// whole-plan model, which writes each block once per period before the next block begins.
 using Block = void (*)(std::string& out, const Instance& data, int s, std::string_view suffix);
 
 // The four product pair families loop over the second product first, then the first product.
@@ -341,22 +339,7 @@ void appendConstraintSections(std::string& out, const Instance& data, int first,
   out += "END";
 }
 
-// The rows of the plan whose placement matrix is `x`: the machine on each location.
-LayoutPlan rowsOf(const PlacementMatrix& x) {
-  LayoutPlan plan;
-  for (const auto& period : x) {
-    const size_t machines = period.size();
-    PlanRow row(machines, -1);
-    for (size_t u = 0; u < machines; ++u)
-      for (size_t i = machines; i-- > 0;)
-        if (period[i][u] == 1) row[u] = static_cast<int>(i);
-    plan.push_back(row);
-  }
-  return plan;
-}
-
-int planRearrangement(const Instance& data, const PlacementMatrix& x) {
-  const LayoutPlan rows = rowsOf(x);
+int planRearrangement(const Instance& data, const LayoutPlan& rows) {
   long long total = 0;
   for (size_t t = 0; t + 1 < rows.size(); ++t)
     total += transitionCost(rows[t], rows[t + 1], data.rearrangementCost);
@@ -367,8 +350,8 @@ int planRearrangement(const Instance& data, const PlacementMatrix& x) {
 
 }  // namespace
 
-int rearrangementConstant(const Instance& data, const PlacementMatrix& x) {
-  return planRearrangement(data, x);
+int rearrangementConstant(const Instance& data, const LayoutPlan& plan) {
+  return planRearrangement(data, plan);
 }
 
 std::string periodConstraintText(const Instance& data, int period) {
@@ -378,7 +361,7 @@ std::string periodConstraintText(const Instance& data, int period) {
   return text;
 }
 
-std::string threePeriodConstraintText(const Instance& data) {
+std::string planConstraintText(const Instance& data) {
   std::string text;
   text += "\n";
   appendConstraintSections(text, data, 0, data.periods - 1, true);
@@ -400,44 +383,41 @@ const std::string& ModelTexts::periodConstraints(int period) {
   return period_[s];
 }
 
-const std::string& ModelTexts::threePeriodConstraints() {
-  if (!threePeriodBuilt_) {
-    threePeriod_ = threePeriodConstraintText(data_);
-    threePeriodBuilt_ = true;
+const std::string& ModelTexts::planConstraints() {
+  if (!planConstraintsBuilt_) {
+    planConstraints_ = planConstraintText(data_);
+    planConstraintsBuilt_ = true;
   }
-  return threePeriod_;
+  return planConstraints_;
 }
 
 void appendPeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
-                               const PlacementMatrix& x, int period) {
+                               int period) {
   out += "MINIMIZE\n";
-  appendPeriodObjective(out, data, plan, x, period);
+  appendPeriodObjective(out, data, plan, period);
 }
 
-void appendThreePeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
-                                    const PlacementMatrix& x) {
+void appendPlanObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan) {
   out += "MINIMIZE\n";
-  appendThreePeriodObjective(out, data, plan, x);
-  appendFormatted(out, "+%d\n", {planRearrangement(data, x)});
+  appendPlanObjective(out, data, plan);
+  appendFormatted(out, "+%d\n", {planRearrangement(data, plan)});
 }
 
-std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                            int period) {
+std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, int period) {
   std::string text;
   if (period < 0 || period >= texts.instance().periods) return text;
   const std::string& constraints = texts.periodConstraints(period);
   text.reserve(constraints.size() + 1024);
-  appendPeriodObjectiveText(text, texts.instance(), plan, x, period);
+  appendPeriodObjectiveText(text, texts.instance(), plan, period);
   text += constraints;
   return text;
 }
 
-std::string threePeriodModelText(ModelTexts& texts, const LayoutPlan& plan,
-                                 const PlacementMatrix& x) {
+std::string planModelText(ModelTexts& texts, const LayoutPlan& plan) {
   std::string text;
-  const std::string& constraints = texts.threePeriodConstraints();
+  const std::string& constraints = texts.planConstraints();
   text.reserve(constraints.size() + 4096);
-  appendThreePeriodObjectiveText(text, texts.instance(), plan, x);
+  appendPlanObjectiveText(text, texts.instance(), plan);
   text += constraints;
   return text;
 }

@@ -18,8 +18,8 @@ class ModelTexts {
   const Instance& instance() const { return data_; }
   // periodConstraintText of the instance; empty for a period outside 0..T-1.
   const std::string& periodConstraints(int period);
-  // threePeriodConstraintText of the instance.
-  const std::string& threePeriodConstraints();
+  // planConstraintText of the instance.
+  const std::string& planConstraints();
   // A buffer for the plan-dependent head of a period model, emptied by the caller: kept so that
   // the many writes of a run allocate nothing for it.
   std::string& headBuffer() { return head_; }
@@ -28,25 +28,22 @@ class ModelTexts {
   const Instance& data_;
   std::vector<std::string> period_;
   std::vector<bool> periodBuilt_;
-  std::string threePeriod_;
-  bool threePeriodBuilt_ = false;
+  std::string planConstraints_;
+  bool planConstraintsBuilt_ = false;
   std::string head_;
 };
 
-// The rearrangement cost of the plan whose placement matrix is `x` (as buildPlacementMatrix
-// gives it): transitionCost of the instance over every change of period (0 to 1, 1 to 2, ...);
-// saturates at the 32-bit limits.
-int rearrangementConstant(const Instance& data, const PlacementMatrix& x);
+// The rearrangement cost of the plan: transitionCost of the instance over every change of
+// period (0 to 1, 1 to 2, ...); saturates at the 32-bit limits.
+int rearrangementConstant(const Instance& data, const LayoutPlan& plan);
 
 // Returns the exact text of the period-s model of the plan (the bytes writePeriodModel writes):
 // "MINIMIZE" and the flow cost lines of the plan's row s, then periodConstraintText of the
 // instance. Plans with the same row s have the same period-s model.
-std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, const PlacementMatrix& x,
-                            int period);
+std::string periodModelText(ModelTexts& texts, const LayoutPlan& plan, int period);
 
 // Returns the exact text of the model of the whole plan, every period in one model.
-std::string threePeriodModelText(ModelTexts& texts, const LayoutPlan& plan,
-                                 const PlacementMatrix& x);
+std::string planModelText(ModelTexts& texts, const LayoutPlan& plan);
 
 // The plan-independent text of the period-s model ("SUBJECT TO" to "END") for `data`, built
 // afresh; empty for a period outside 0..T-1.
@@ -54,14 +51,13 @@ std::string periodConstraintText(const Instance& data, int period);
 
 // The plan-independent text of the model of a whole plan for `data` (from the empty line after
 // the constant to "END"), built afresh.
-std::string threePeriodConstraintText(const Instance& data);
+std::string planConstraintText(const Instance& data);
 
 // Appends the plan-dependent head of the period-s model to `out`: "MINIMIZE" and the flow cost
 // lines. Followed by periodConstraintText of the period it is the whole model text.
 void appendPeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
-                               const PlacementMatrix& x, int period);
+                               int period);
 
 // Appends the plan-dependent head of the model of a whole plan to `out`: "MINIMIZE", the flow
 // cost lines of all periods and the rearrangement constant line.
-void appendThreePeriodObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan,
-                                    const PlacementMatrix& x);
+void appendPlanObjectiveText(std::string& out, const Instance& data, const LayoutPlan& plan);

@@ -5,8 +5,7 @@
 SolveOutcome solvePeriodOptimum(PeriodSolver& solver, const Instance& data, const PlanRow& row,
                                 int period) {
   const LayoutPlan plan(static_cast<size_t>(data.periods), row);
-  const PlacementMatrix x = buildPlacementMatrix(plan);
-  PeriodAnswer answer = solver.solve(PeriodModel{plan, x, period});
+  PeriodAnswer answer = solver.solve(PeriodModel{plan, period});
   if (!answer.decided) {
     answer.outcome.run = SolveRun::notRead;
     answer.outcome.message = "the solver left the model open";

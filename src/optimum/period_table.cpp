@@ -52,7 +52,7 @@ std::vector<int> firstTaskWithSameModel(const Instance& data, const std::vector<
     const int period = tasks.period(task);
     const LayoutPlan plan(static_cast<size_t>(data.periods), rows[tasks.row(task)]);
     head = std::to_string(period) + "\n";
-    appendPeriodObjectiveText(head, data, plan, buildPlacementMatrix(plan), period);
+    appendPeriodObjectiveText(head, data, plan, period);
     const auto [entry, inserted] = firstWithObjective.emplace(head, task);
     if (!inserted) first[task] = entry->second;
   }
@@ -175,8 +175,7 @@ PoolStatus solveQuickFirst(PeriodSolver& quick, const Instance& data, const Tabl
   for (size_t index = 0; index < models.taskList.size() && goOn; ++index) {
     const int task = models.modelTasks[index];
     const LayoutPlan plan(static_cast<size_t>(data.periods), models.rows[models.tasks.row(task)]);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
-    const PeriodAnswer answer = quick.solve(PeriodModel{plan, x, models.tasks.period(task)});
+    const PeriodAnswer answer = quick.solve(PeriodModel{plan, models.tasks.period(task)});
     if (!answer.decided) {
       left.push_back(index);
       leftTasks.push_back(models.taskList[index]);

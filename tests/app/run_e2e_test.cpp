@@ -289,7 +289,7 @@ TEST_F(CompleteRun, TheSameSeedGivesTheSameConsoleAndResultsWithOrWithoutWorkers
 }
 
 // One process solves everything. With workers they solve nearly all; the run solves the final
-// three-period model and models lost with a worker (some of those a later group has solved
+// whole-plan model and models lost with a worker (some of those a later group has solved
 // ahead again). Every model is solved at least once either way; spare work solves some that the
 // search then does not read. The reads are the same. Standard error holds the statistics and
 // one line per lost worker.

@@ -352,9 +352,8 @@ TEST_P(OtherSizes, DirectOptimumIsTheOptimumOfTheWrittenModel) {
   for (const PlanRow& row : randomRows(random, data.machines, 4, 2)) {
     SCOPED_TRACE("row " + rowText(row));
     const LayoutPlan plan(static_cast<size_t>(data.periods), row);
-    const SolveOutcome milp = solveModelFile(solver, [&] {
-      return writePeriodModel(texts, plan, buildPlacementMatrix(plan), c.period);
-    });
+    const SolveOutcome milp =
+        solveModelFile(solver, [&] { return writePeriodModel(texts, plan, c.period); });
     ASSERT_EQ(milp.run, SolveRun::ran) << milp.message;
     const LpModel written = parsedModel(readFile(kModelFileName));
     const PeriodProblem problem = periodProblem(data, c.period, row);

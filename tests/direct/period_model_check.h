@@ -23,7 +23,7 @@
 // plan with `row` in every period.
 inline std::string periodModelOf(ModelTexts& texts, int period, const PlanRow& row) {
   const LayoutPlan plan(static_cast<size_t>(texts.instance().periods), row);
-  return periodModelText(texts, plan, buildPlacementMatrix(plan), period);
+  return periodModelText(texts, plan, period);
 }
 
 // The row as text, its machines separated by spaces ("3 0 5 1 2 4").

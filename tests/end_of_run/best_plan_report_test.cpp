@@ -102,7 +102,7 @@ TEST_F(ReportTest, SolvedReportRowsConsoleLinesAndObjective) {
             "H(1,0) = 0\nW(0,1,2,3,1) = 12\nW(5,5,5,5,2) = 3\n");
 }
 
-TEST_F(ReportTest, SolverCallsInOrderOnTheThreePeriodModel) {
+TEST_F(ReportTest, SolverCallsInOrderOnThePlanModel) {
   fakeSolver.answer.objective = 100.0;
   bool modelBeforeOpen = true;
   fakeSolver.hook = [&](const std::string& call) {
@@ -134,8 +134,7 @@ TEST_F(ReportTest, SolverCallsInOrderOnTheThreePeriodModel) {
   const LayoutPlan plan = samplePlan();
   ASSERT_EQ(fakeSolver.modelsRead.size(), 1u);
   ModelTexts texts(instance_);
-  EXPECT_EQ(fakeSolver.modelsRead[0],
-            threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+  EXPECT_EQ(fakeSolver.modelsRead[0], planModelText(texts, plan));
   EXPECT_EQ(fakeSolver.openEnvironments, 0);
   EXPECT_EQ(fakeSolver.openProblems, 0);
 }
@@ -163,8 +162,7 @@ TEST_F(ReportTest, EveryMemberOfAnInstanceOfOtherSizesIsLookedUpOnce) {
   EXPECT_EQ(lookedUpNames(fakeSolver), names);
   ModelTexts texts(small);
   ASSERT_EQ(fakeSolver.modelsRead.size(), 1u);
-  EXPECT_EQ(fakeSolver.modelsRead[0],
-            threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+  EXPECT_EQ(fakeSolver.modelsRead[0], planModelText(texts, plan));
   EXPECT_EQ(readFile("Best_results.xls"),
             "BEST SEQUENCE\n0\t1\t\n1\t0\t\n\n"
             "BINARY VARIABLES\n"

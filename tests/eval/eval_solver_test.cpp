@@ -165,9 +165,8 @@ TEST_F(RealSolver, EvaluationRecordsTheCheaperPlan) {
   EXPECT_NE(out.find("alg_best_fitness = 181\n"), std::string::npos) << out;
   EXPECT_EQ(state.evaluationCount, 2);
   EXPECT_EQ(state.milpSolveCount, 2);
-  const PlacementMatrix x = buildPlacementMatrix(kKnownCosts[0].plan);
   ModelTexts texts(instance_);
-  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, kKnownCosts[0].plan, x, 2));
+  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, kKnownCosts[0].plan, 2));
 }
 
 TEST_F(RealSolver, AnInfeasiblePeriodMakesTheLargestCost) {
@@ -209,9 +208,8 @@ TEST_F(RealSolver, CostCommandPrintsTheCostAndItsParts) {
                              std::to_string(known.period[1]) + "\nperiod 2 " +
                              std::to_string(known.period[2]) + "\n");
       EXPECT_EQ(run.err, "");
-      const PlacementMatrix x = buildPlacementMatrix(known.plan);
       ModelTexts texts(instance_);
-      EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, known.plan, x, 2));
+      EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, known.plan, 2));
     }
   }
   // Nothing but the model file is written, and the lock that keeps other commands out.
@@ -494,8 +492,7 @@ TEST_F(SolvingAhead, EveryEvaluationOfTheGroupFindsItsAnswer) {
     // period and row and only the first model is written. The workers wrote theirs in their
     // own folders.
     ModelTexts texts(instance_);
-    EXPECT_EQ(readFile(workDir_ / "model.lp"),
-              periodModelText(texts, kAheadA, buildPlacementMatrix(kAheadA), c.cache ? 0 : 2));
+    EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, kAheadA, c.cache ? 0 : 2));
     // Announced again once all is used: nothing more to solve with the cache, everything again
     // without it.
     evaluation_->solvePlansAhead({kAheadB}, {});

@@ -146,8 +146,7 @@ TEST_F(PlanEvaluation, PeriodsFoundBeforeAreAnsweredWithoutAModel) {
   evaluateCapturing(other);
   EXPECT_EQ(fakeSolver.environmentsOpened, 4u);
   ModelTexts texts(instance_);
-  EXPECT_EQ(fakeSolver.modelsRead.back(),
-            periodModelText(texts, other, buildPlacementMatrix(other), 1));
+  EXPECT_EQ(fakeSolver.modelsRead.back(), periodModelText(texts, other, 1));
   EXPECT_EQ(state().evaluationCount, 3);
   EXPECT_EQ(countOf(timeLog(), "\t\n"), 3u);
 
@@ -169,14 +168,13 @@ TEST_F(PlanEvaluation, SolvesEachPeriodWithAFreshEnvironmentAndAFreshModel) {
   EXPECT_EQ(fakeSolver.calls, repeated(successfulSolveCalls(), 3));
   EXPECT_EQ(fakeSolver.openEnvironments, 0);
   EXPECT_EQ(fakeSolver.openProblems, 0);
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   ModelTexts texts(instance_);
   ASSERT_EQ(fakeSolver.modelsRead.size(), 3u);
   for (int s = 0; s < instance_.periods; ++s) {
     SCOPED_TRACE("period " + std::to_string(s));
-    EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(texts, plan, x, s));
+    EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(texts, plan, s));
   }
-  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, plan, x, 2));
+  EXPECT_EQ(readFile(workDir_ / "model.lp"), periodModelText(texts, plan, 2));
 }
 
 TEST_F(PlanEvaluation, CostIsRearrangementPlusTruncatedOptima) {
@@ -569,11 +567,10 @@ TEST_F(PlanEvaluation, AnInstanceOfOtherSizesIsCostedOverItsOwnPeriods) {
   EXPECT_EQ(evaluateCapturing(plan), 2 * (1 + 2) + (4 + 8) + 150);
   EXPECT_EQ(fakeSolver.calls, repeated(successfulSolveCalls(), 5));
   ModelTexts texts(instance_);
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   ASSERT_EQ(fakeSolver.modelsRead.size(), 5u);
   for (int s = 0; s < 5; ++s) {
     SCOPED_TRACE("period " + std::to_string(s));
-    EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(texts, plan, x, s));
+    EXPECT_EQ(fakeSolver.modelsRead[s], periodModelText(texts, plan, s));
   }
   EXPECT_EQ(state().bestEverPlan, plan);
   EXPECT_EQ(out_.substr(0, out_.find("\n A sinle")),

@@ -82,16 +82,15 @@ TEST(PeriodSolvers, EveryWayGivesTheSameOptimum) {
   const std::vector<PlanRow> rows = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 0, 4, 1, 5, 3}};
   for (const PlanRow& row : rows) {
     const LayoutPlan plan = repeatedRow(data, row);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < data.periods; ++period) {
       SCOPED_TRACE("period " + std::to_string(period) + ", row " + std::to_string(row[0]) + "...");
-      const PeriodAnswer milp = ways[0].solver->solve(PeriodModel{plan, x, period});
+      const PeriodAnswer milp = ways[0].solver->solve(PeriodModel{plan, period});
       ASSERT_TRUE(milp.decided);
       ASSERT_TRUE(milp.outcome.found) << milp.outcome.message;
       for (Way& way : ways) {
         SCOPED_TRACE(way.name);
         EXPECT_EQ(way.solver->readsModelFiles(), way.readsModelFiles);
-        const PeriodAnswer answer = way.solver->solve(PeriodModel{plan, x, period});
+        const PeriodAnswer answer = way.solver->solve(PeriodModel{plan, period});
         ASSERT_TRUE(answer.decided);
         EXPECT_EQ(answer.outcome.run, SolveRun::ran);
         EXPECT_TRUE(answer.outcome.found);
@@ -115,8 +114,7 @@ TEST(PeriodSolvers, TheMilpSettlesWhatTheDirectSearchLeavesOpen) {
   cutShort.direct.quickSearchNodes = 0;
 
   const LayoutPlan plan = repeatedRow(data, {0, 1, 2, 3, 4, 5});
-  const PlacementMatrix x = buildPlacementMatrix(plan);
-  const PeriodModel model{plan, x, 0};
+  const PeriodModel model{plan, 0};
   const std::unique_ptr<PeriodSolver> direct = makeDirectSolver(data, cutShort);
   EXPECT_FALSE(direct->solve(model).decided);
 
@@ -144,11 +142,10 @@ TEST(PeriodSolvers, AModelWithoutSolutionIsSettledWithoutAnObjective) {
   for (int machine = 0; machine < data.machines; ++machine)
     row[static_cast<size_t>(machine)] = machine;
   const LayoutPlan layout = repeatedRow(data, row);
-  const PlacementMatrix x = buildPlacementMatrix(layout);
   int unsolved = 0;
   for (int period = 0; period < data.periods; ++period) {
     SCOPED_TRACE(period);
-    const PeriodModel model{layout, x, period};
+    const PeriodModel model{layout, period};
     const PeriodAnswer milp = makeMilpSolver(texts, session, nullptr)->solve(model);
     const PeriodAnswer direct = makeDirectThenMilpSolver(data, texts, session, {})->solve(model);
     ASSERT_TRUE(direct.decided);
@@ -170,8 +167,7 @@ TEST(PeriodSolvers, ValuesAndQuickPartsComeFromTheDirectSearch) {
   ScratchWorkingFolder folder("period-solvers");
   ASSERT_FALSE(folder.path().empty());
   const LayoutPlan plan = repeatedRow(data, {0, 1, 2, 3, 4, 5});
-  const PlacementMatrix x = buildPlacementMatrix(plan);
-  const PeriodModel model{plan, x, 1};
+  const PeriodModel model{plan, 1};
 
   const std::unique_ptr<PeriodSolver> milp = makeMilpSolver(texts, session, nullptr);
   const std::unique_ptr<PeriodSolver> both = makeDirectThenMilpSolver(data, texts, session, {});
@@ -209,10 +205,9 @@ TEST(PeriodSolvers, TheLowerBoundHoldsBelowTheOptimum) {
   int positive = 0;
   for (const PlanRow& row : rows) {
     const LayoutPlan plan = repeatedRow(data, row);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < data.periods; ++period) {
       SCOPED_TRACE("period " + std::to_string(period) + ", row " + std::to_string(row[0]) + "...");
-      const PeriodModel model{plan, x, period};
+      const PeriodModel model{plan, period};
       int64_t bound = -1;
       ASSERT_TRUE(both->lowerBound(model, bound));
       EXPECT_GE(bound, 0);
@@ -250,9 +245,8 @@ TEST(PeriodSolvers, TheLowerBoundHoldsOnGeneratedInstances) {
       for (int u = 0; u < data.machines; ++u)
         row[static_cast<size_t>(u)] = (u * 3 + 1) % data.machines;
       const LayoutPlan plan = repeatedRow(data, row);
-      const PlacementMatrix x = buildPlacementMatrix(plan);
       for (int period = 0; period < data.periods; ++period) {
-        const PeriodModel model{plan, x, period};
+        const PeriodModel model{plan, period};
         const PeriodAnswer optimum = direct->solve(model);
         int64_t bound = 0;
         if (!optimum.decided || !optimum.outcome.found || !direct->lowerBound(model, bound))
@@ -309,8 +303,7 @@ TEST(PeriodSolvers, TheMilpsNoSolutionWithLargeNumbersIsDecidedByItsCheck) {
     const std::unique_ptr<PeriodSolver> milp =
         makeMilpSolver(texts, session, c.checked ? makeDirectSolver(data, {}) : nullptr);
     const LayoutPlan plan = repeatedRow(data, {0, 1, 2, 3});
-    const PlacementMatrix x = buildPlacementMatrix(plan);
-    const PeriodAnswer answer = milp->solve(PeriodModel{plan, x, 0});
+    const PeriodAnswer answer = milp->solve(PeriodModel{plan, 0});
     ASSERT_TRUE(answer.decided);
     EXPECT_EQ(answer.outcome.run, SolveRun::ran);
     EXPECT_EQ(answer.outcome.found, c.found);

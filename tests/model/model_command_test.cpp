@@ -81,19 +81,18 @@ TEST_F(ModelCommand, WritesTheRequestedModel) {
   BundledExample& example = bundledExample();
   ASSERT_EQ(example.status, ReadStatus::ok);
   const LayoutPlan& plan = kModelDigestPlan;
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
     std::vector<std::string> args;
     std::string expected;
   };
   const Case cases[] = {
-      {{kPlan}, threePeriodModelText(example.texts, plan, x)},
-      {{"--period", "0", kPlan}, periodModelText(example.texts, plan, x, 0)},
+      {{kPlan}, planModelText(example.texts, plan)},
+      {{"--period", "0", kPlan}, periodModelText(example.texts, plan, 0)},
       {{"3,1,5,0,2,4/3,1,5,0,4,2/0,0,1,2,3,4", "--period", "2"},
-       periodModelText(example.texts, plan, x, 2)},
-      {{"--period", "1", "3", "1", "5", "0", "2", "4", "3", "1", "5", "0", "4", "2", "0", "0", "1",
-        "2", "3", "4"},
-       periodModelText(example.texts, plan, x, 1)},
+       periodModelText(example.texts, plan, 2)},
+      {{"--period", "1", "3", "1", "5", "0", "2", "4", "3", "1",
+        "5",        "0", "4", "2", "0", "0", "1", "2", "3", "4"},
+       periodModelText(example.texts, plan, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -139,8 +138,7 @@ TEST_F(ModelCommand, ReadsTheDataFileNamedByData) {
   EXPECT_EQ(result.status, 0);
   ModelTexts texts(other);
   const LayoutPlan& plan = kModelDigestPlan;
-  EXPECT_TRUE(readFile(folder + "/model.lp") ==
-              periodModelText(texts, plan, buildPlacementMatrix(plan), 1));
+  EXPECT_TRUE(readFile(folder + "/model.lp") == periodModelText(texts, plan, 1));
 }
 
 // A data file of other sizes than the classic ones sets what a plan and a period are.
@@ -179,13 +177,12 @@ TEST_F(ModelCommand, TheDataFileSetsThePlanAndThePeriods) {
   ModelTexts texts(sized);
   const LayoutPlan expectedPlan = {PlanRow{0, 1, 2, 3, 4, 5, 6}, PlanRow{6, 5, 4, 3, 2, 1, 0},
                                    PlanRow{1, 0, 2, 3, 4, 6, 5}, PlanRow{0, 1, 2, 3, 4, 5, 6}};
-  const PlacementMatrix x = buildPlacementMatrix(expectedPlan);
   const ProgramRun last = run({"--data", "sized.txt", "--period", "3", plan});
   EXPECT_EQ(last.status, 0) << last.err;
-  EXPECT_TRUE(readFile(folder + "/model.lp") == periodModelText(texts, expectedPlan, x, 3));
+  EXPECT_TRUE(readFile(folder + "/model.lp") == periodModelText(texts, expectedPlan, 3));
   const ProgramRun whole = run({"--data", "sized.txt", plan});
   EXPECT_EQ(whole.status, 0) << whole.err;
-  EXPECT_TRUE(readFile(folder + "/model.lp") == threePeriodModelText(texts, expectedPlan, x));
+  EXPECT_TRUE(readFile(folder + "/model.lp") == planModelText(texts, expectedPlan));
 }
 
 // The reader names the file and the reason on standard error; the command adds nothing.

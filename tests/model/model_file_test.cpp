@@ -38,43 +38,39 @@ class ModelFile : public ::testing::Test {
 };
 
 TEST_F(ModelFile, WritesExactlyTheModelText) {
-  const PlacementMatrix x = buildPlacementMatrix(plan);
-  // The longer three-period file first, so that each shorter file must replace it whole.
-  ASSERT_TRUE(writeThreePeriodModel(texts, plan, x, path.c_str()));
-  EXPECT_EQ(readFile(path), threePeriodModelText(texts, plan, x));
+  // The longer whole-plan file first, so that each shorter file must replace it whole.
+  ASSERT_TRUE(writePlanModel(texts, plan, path.c_str()));
+  EXPECT_EQ(readFile(path), planModelText(texts, plan));
   for (int s = 0; s < instance.periods; ++s) {
     SCOPED_TRACE("period " + std::to_string(s));
-    ASSERT_TRUE(writePeriodModel(texts, plan, x, s, path.c_str()));
-    EXPECT_EQ(readFile(path), periodModelText(texts, plan, x, s));
+    ASSERT_TRUE(writePeriodModel(texts, plan, s, path.c_str()));
+    EXPECT_EQ(readFile(path), periodModelText(texts, plan, s));
   }
 }
 
 TEST_F(ModelFile, WritesToTheWorkingDirectoryByDefault) {
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   bool written = false;
   {
     const ScopedWorkingFolder inFolder(folder);
     ASSERT_TRUE(inFolder.entered());
-    written = writePeriodModel(texts, plan, x, 2);
+    written = writePeriodModel(texts, plan, 2);
   }
   ASSERT_TRUE(written);
-  EXPECT_EQ(readFile(path), periodModelText(texts, plan, x, 2));
+  EXPECT_EQ(readFile(path), periodModelText(texts, plan, 2));
 }
 
 TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
   // A folder named like the model file cannot be opened for writing.
   ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
     const char* name;
-    bool threePeriod;
+    bool wholePlan;
   };
-  for (const Case& c : {Case{"period model", false}, Case{"three-period model", true}}) {
+  for (const Case& c : {Case{"period model", false}, Case{"whole-plan model", true}}) {
     SCOPED_TRACE(c.name);
     CapturedOutput captured(Streams::err);
-    const bool written =
-        c.threePeriod ? writeThreePeriodModel(texts, plan, x, path.c_str())
-                      : writePeriodModel(texts, plan, x, 0, path.c_str());
+    const bool written = c.wholePlan ? writePlanModel(texts, plan, path.c_str())
+                                     : writePeriodModel(texts, plan, 0, path.c_str());
     const std::string message = captured.err();
     EXPECT_FALSE(written);
     EXPECT_EQ(message, path + ": cannot create the model file: " + std::strerror(EISDIR) + "\n");
@@ -85,26 +81,25 @@ TEST_F(ModelFile, FileThatCannotBeCreatedIsReported) {
 }
 
 TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   // A good model from an earlier write must not survive as if it were the new one.
-  ASSERT_TRUE(writePeriodModel(texts, plan, x, 0, path.c_str()));
+  ASSERT_TRUE(writePeriodModel(texts, plan, 0, path.c_str()));
   ASSERT_TRUE(exists(path));
 
   // A file size limit makes the kernel refuse the write part way through the file.
-  bool periodWritten = true, periodLeft = true, threeWritten = true, threeLeft = true;
-  std::string periodMessage, threeMessage;
+  bool periodWritten = true, periodLeft = true, wholeWritten = true, wholeLeft = true;
+  std::string periodMessage, wholeMessage;
   {
     const ScopedSignalDisposition quietLimit(SIGXFSZ, SIG_IGN);
     const ScopedResourceLimit small(RLIMIT_FSIZE, 4096);
     ASSERT_TRUE(small.set());
     CapturedOutput periodCaptured(Streams::err);
-    periodWritten = writePeriodModel(texts, plan, x, 1, path.c_str());
+    periodWritten = writePeriodModel(texts, plan, 1, path.c_str());
     periodMessage = periodCaptured.err();
     periodLeft = exists(path);
-    CapturedOutput threeCaptured(Streams::err);
-    threeWritten = writeThreePeriodModel(texts, plan, x, path.c_str());
-    threeMessage = threeCaptured.err();
-    threeLeft = exists(path);
+    CapturedOutput wholeCaptured(Streams::err);
+    wholeWritten = writePlanModel(texts, plan, path.c_str());
+    wholeMessage = wholeCaptured.err();
+    wholeLeft = exists(path);
   }
 
   const std::string expected =
@@ -112,19 +107,18 @@ TEST_F(ModelFile, FailedWriteLeavesNoModelBehind) {
   EXPECT_FALSE(periodWritten);
   EXPECT_FALSE(periodLeft);
   EXPECT_EQ(periodMessage, expected);
-  EXPECT_FALSE(threeWritten);
-  EXPECT_FALSE(threeLeft);
-  EXPECT_EQ(threeMessage, expected);
+  EXPECT_FALSE(wholeWritten);
+  EXPECT_FALSE(wholeLeft);
+  EXPECT_EQ(wholeMessage, expected);
 
   // The limit gone, the same call writes the whole model again.
-  ASSERT_TRUE(writePeriodModel(texts, plan, x, 1, path.c_str()));
-  EXPECT_EQ(readFile(path), periodModelText(texts, plan, x, 1));
+  ASSERT_TRUE(writePeriodModel(texts, plan, 1, path.c_str()));
+  EXPECT_EQ(readFile(path), periodModelText(texts, plan, 1));
 }
 
 TEST_F(ModelFile, PeriodOutsideTheRangeWritesNothing) {
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   CapturedOutput captured(Streams::err);
-  EXPECT_FALSE(writePeriodModel(texts, plan, x, 3, path.c_str()));
+  EXPECT_FALSE(writePeriodModel(texts, plan, 3, path.c_str()));
   const std::string message = captured.err();
   EXPECT_EQ(message, path + ": no model written: period 3 is not 0 to 2\n");
   EXPECT_FALSE(exists(path));

@@ -87,7 +87,7 @@ PeriodCounts periodCounts(const Sizes& sizes) {
 
 // The model of a whole plan: every block for period 0 to T - 1, the objective of every period
 // and the rearrangement constant with the empty line after it.
-long long threePeriodLineEnds(const Sizes& sizes) {
+long long planLineEnds(const Sizes& sizes) {
   const PeriodCounts c = periodCounts(sizes);
   const long long t = sizes.periods;
   return 1 + t * c.objectiveLines + 2 + 1 + t * c.constraintLines + 1 + t * c.binaries + 1 +
@@ -134,7 +134,7 @@ const std::vector<std::string> kPeriodShapes = {
 
 // The same formats with the period as a last index of every name, the constant and the empty
 // line after it.
-std::unordered_set<std::string> threePeriodShapes() {
+std::unordered_set<std::string> planShapes() {
   std::unordered_set<std::string> shapes = {"+#", ""};
   for (std::string shape : kPeriodShapes) {
     for (size_t at = shape.find(')'); at != std::string::npos; at = shape.find(')', at + 3))
@@ -354,7 +354,6 @@ TEST(ModelTextAtOtherSizes, CountsAndFormatsOfThePeriodModels) {
     const Instance data = generatedInstance(sizes, 7);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(sizes);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     const PeriodCounts counts = periodCounts(sizes);
     if (sizes.machines == 6 && sizes.products == 6) {
       // The classic counts: 30 objective lines, 4,598 constraints, 15,252 line ends.
@@ -364,7 +363,7 @@ TEST(ModelTextAtOtherSizes, CountsAndFormatsOfThePeriodModels) {
     }
     for (int s = 0; s < sizes.periods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s));
-      const std::string text = periodModelText(texts, plan, x, s);
+      const std::string text = periodModelText(texts, plan, s);
       EXPECT_EQ(static_cast<long long>(lineEnds(text)), counts.lineEnds);
       ASSERT_GE(text.size(), 4u);
       EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
@@ -396,16 +395,15 @@ TEST(ModelTextAtOtherSizes, CountsAndFormatsOfThePeriodModels) {
 }
 
 TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
-  const std::unordered_set<std::string> shapes = threePeriodShapes();
+  const std::unordered_set<std::string> shapes = planShapes();
   for (const Sizes& sizes : kSizes) {
     SCOPED_TRACE(sizesName(sizes));
     const Instance data = generatedInstance(sizes, 8);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(sizes);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     const PeriodCounts counts = periodCounts(sizes);
-    const std::string text = threePeriodModelText(texts, plan, x);
-    EXPECT_EQ(static_cast<long long>(lineEnds(text)), threePeriodLineEnds(sizes));
+    const std::string text = planModelText(texts, plan);
+    EXPECT_EQ(static_cast<long long>(lineEnds(text)), planLineEnds(sizes));
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
     EXPECT_EQ(linesOfNoFormat(text, shapes), std::vector<std::string>{});
@@ -416,7 +414,7 @@ TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
     EXPECT_EQ(lpColumnCount(whole), t * (counts.binaries + counts.generals));
     expectVariablesOfTheSizes(whole, sizes, true);
     EXPECT_EQ(whole.objectiveConstant, rearrangementOf(data, plan));
-    EXPECT_EQ(rearrangementConstant(data, x), rearrangementOf(data, plan));
+    EXPECT_EQ(rearrangementConstant(data, plan), rearrangementOf(data, plan));
 
     // Period by period: the rows whose names all end in the period are the period model's
     // rows, the objective terms of the period its objective. No row joins two periods. The
@@ -429,7 +427,7 @@ TEST(ModelTextAtOtherSizes, TheModelOfAWholePlanIsItsPeriodModelsSideBySide) {
     EXPECT_EQ(mixed, 0);
     for (int s : std::set<int>{0, std::min(1, sizes.periods - 1), sizes.periods - 1}) {
       SCOPED_TRACE("period " + std::to_string(s));
-      const LpModel period = readBack(periodModelText(texts, plan, x, s));
+      const LpModel period = readBack(periodModelText(texts, plan, s));
       int unknown = 0;
       EXPECT_TRUE(rows[static_cast<size_t>(s)] == periodRows(period, columns, unknown));
       EXPECT_EQ(unknown, 0);
@@ -501,11 +499,9 @@ TEST(ModelTextAtOtherSizes, TwoDigitIndicesInTheLineFormats) {
     const Instance data = generatedInstance(c.sizes, 9);
     ModelTexts texts(data);
     const LayoutPlan plan = shiftedPlan(c.sizes);
-    const PlacementMatrix x = buildPlacementMatrix(plan);
-    const std::string text = "\n" +
-                             (c.period < 0 ? threePeriodModelText(texts, plan, x)
-                                           : periodModelText(texts, plan, x, c.period)) +
-                             "\n";
+    const std::string text =
+        "\n" +
+        (c.period < 0 ? planModelText(texts, plan) : periodModelText(texts, plan, c.period)) + "\n";
     for (const std::string& line : c.lines(data, plan))
       EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
   }

@@ -36,7 +36,7 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
     const char* name;
     int zeroDistanceU, zeroDistanceV;  // -1: none
     LayoutPlan plan;
-    size_t periodLineEnds, threePeriodLineEnds;
+    size_t periodLineEnds, planLineEnds;
   };
   const LayoutPlan shuffled = planOf({3, 1, 5, 0, 2, 4}, {2, 4, 0, 5, 3, 1}, {5, 4, 3, 2, 1, 0});
   const Case cases[] = {
@@ -50,10 +50,9 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
     instance = labelledInstance();
     if (c.zeroDistanceU >= 0) instance.distance[c.zeroDistanceU][c.zeroDistanceV] = 0;
     ModelTexts texts(instance);
-    const PlacementMatrix x = buildPlacementMatrix(c.plan);
     for (int s = 0; s < instance.periods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s));
-      const std::string text = periodModelText(texts, c.plan, x, s);
+      const std::string text = periodModelText(texts, c.plan, s);
       const std::string constraints = periodConstraintText(instance, s);
       ASSERT_GT(text.size(), constraints.size());
       EXPECT_EQ(text.compare(text.size() - constraints.size(), constraints.size(), constraints), 0);
@@ -61,13 +60,13 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
       LayoutPlan otherRows = c.plan;
       otherRows[(s + 1) % instance.periods] = PlanRow{5, 4, 3, 2, 1, 0};
       otherRows[(s + 2) % instance.periods] = PlanRow{1, 1, 1, 1, 1, 1};
-      EXPECT_EQ(periodModelText(texts, otherRows, buildPlacementMatrix(otherRows), s), text);
+      EXPECT_EQ(periodModelText(texts, otherRows, s), text);
       EXPECT_EQ(lineEnds(text), c.periodLineEnds);
       ASSERT_GE(text.size(), 4u);
       EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
     }
-    const std::string text = threePeriodModelText(texts, c.plan, x);
-    EXPECT_EQ(lineEnds(text), c.threePeriodLineEnds);
+    const std::string text = planModelText(texts, c.plan);
+    EXPECT_EQ(lineEnds(text), c.planLineEnds);
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\nEND");
   }
@@ -78,8 +77,7 @@ TEST_F(ModelText, LineCountsAndTheClosingEnd) {
 TEST_F(ModelText, PeriodModelLinesOfEveryBlock) {
   ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
-  const std::vector<std::string> lines =
-      splitLines(periodModelText(texts, plan, buildPlacementMatrix(plan), 1));
+  const std::vector<std::string> lines = splitLines(periodModelText(texts, plan, 1));
   ASSERT_EQ(lines.size(), 15253u);
   expectLines(lines, {
       {0, "MINIMIZE"}, {1, "+12F(0,1)"}, {2, "+13F(0,2)"}, {30, "+65F(5,4)"},
@@ -120,11 +118,10 @@ TEST_F(ModelText, PeriodModelLinesOfEveryBlock) {
   });
 }
 
-TEST_F(ModelText, ThreePeriodModelLinesOfEveryBlock) {
+TEST_F(ModelText, PlanModelLinesOfEveryBlock) {
   ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
-  const std::vector<std::string> lines =
-      splitLines(threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+  const std::vector<std::string> lines = splitLines(planModelText(texts, plan));
   ASSERT_EQ(lines.size(), 45751u);
   expectLines(lines, {
       {0, "MINIMIZE"}, {1, "+12F(0,1,0)"}, {2, "+12F(0,1,1)"}, {3, "+12F(0,1,2)"},
@@ -204,24 +201,21 @@ TEST_F(ModelText, ObjectiveLinesFollowThePlacement) {
       for (std::vector<int32_t>& row : instance.distance) std::fill(row.begin(), row.end(), 0);
     ModelTexts texts(instance);
     const LayoutPlan plan = planOf(kIdentityRow, c.row, kIdentityRow);
-    const std::vector<std::string> lines =
-        splitLines(periodModelText(texts, plan, buildPlacementMatrix(plan), 1));
+    const std::vector<std::string> lines = splitLines(periodModelText(texts, plan, 1));
     std::vector<std::string> expected = {"MINIMIZE"};
     expected.insert(expected.end(), c.objective.begin(), c.objective.end());
     expected.push_back("SUBJECT TO");
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
     // The rest of the file does not depend on the plan.
-    EXPECT_EQ(lineEnds(periodModelText(texts, plan, buildPlacementMatrix(plan), 1)),
-              expected.size() - 1 + 15221);
+    EXPECT_EQ(lineEnds(periodModelText(texts, plan, 1)), expected.size() - 1 + 15221);
   }
 }
 
-TEST_F(ModelText, ThreePeriodObjectiveOrdersByLocationThenPeriod) {
+TEST_F(ModelText, PlanObjectiveOrdersByLocationThenPeriod) {
   const LayoutPlan plan = planOf({0, 1, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 5, 4});
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   ModelTexts texts(instance);
-  const std::vector<std::string> lines = splitLines(threePeriodModelText(texts, plan, x));
+  const std::vector<std::string> lines = splitLines(planModelText(texts, plan));
   // Machine pair (0, 5) comes after the 4 pairs (0, 1) to (0, 4), 3 lines each. Machine 0
   // stands on locations 0, 1, 1 and machine 5 on 5, 5, 4: location pairs (0,5), (1,4), (1,5).
   ASSERT_GT(lines.size(), 16u);
@@ -233,7 +227,7 @@ TEST_F(ModelText, ThreePeriodObjectiveOrdersByLocationThenPeriod) {
   EXPECT_EQ(lines[17], "+12F(1,0,2)");
   EXPECT_EQ(lines[18], "+21F(1,0,0)");
   // Locations 0 and 1 change from period 0 to 1, locations 4 and 5 from period 1 to 2.
-  EXPECT_EQ(rearrangementConstant(instance, x), 1 + 2 + 16 + 32);
+  EXPECT_EQ(rearrangementConstant(instance, plan), 1 + 2 + 16 + 32);
   EXPECT_EQ(lines[91], "+51");
   EXPECT_EQ(lines[92], "");
   EXPECT_EQ(lines[93], "SUBJECT TO");
@@ -243,8 +237,7 @@ TEST_F(ModelText, AllZeroDistancesLeaveOnlyTheConstant) {
   for (std::vector<int32_t>& row : instance.distance) std::fill(row.begin(), row.end(), 0);
   ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, {1, 0, 2, 3, 4, 5}, kIdentityRow);
-  const std::vector<std::string> lines =
-      splitLines(threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+  const std::vector<std::string> lines = splitLines(planModelText(texts, plan));
   ASSERT_GT(lines.size(), 4u);
   EXPECT_EQ(lines[0], "MINIMIZE");
   EXPECT_EQ(lines[1], "+6");  // locations 0 and 1 change twice: 2 * (1 + 2)
@@ -271,7 +264,7 @@ TEST_F(ModelText, RearrangementConstantComparesConsecutivePeriodsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(rearrangementConstant(instance, buildPlacementMatrix(c.plan)), c.constant);
+    EXPECT_EQ(rearrangementConstant(instance, c.plan), c.constant);
   }
 }
 
@@ -281,8 +274,7 @@ TEST_F(ModelText, ZeroCoefficientsStayInTheirRows) {
   instance.capacityMax[4] = 0;
   ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
-  const PlacementMatrix x = buildPlacementMatrix(plan);
-  const std::vector<std::string> lines = splitLines(periodModelText(texts, plan, x, 1));
+  const std::vector<std::string> lines = splitLines(periodModelText(texts, plan, 1));
   ASSERT_EQ(lines.size(), 15253u);
   // Each block is found by its first line; the capability bounds take 2 lines per machine and
   // product, so the transfer rows follow 72 lines after their start.
@@ -305,28 +297,27 @@ TEST_F(ModelText, ZeroCoefficientsStayInTheirRows) {
       // product 2's row: its sixth term, then the closing line
       {demandMet + 2 * 7 + 5, "+ZZ(5,2)"}, {demandMet + 3 * 7 - 1, ">=0"},
   });
-  const std::vector<std::string> three = splitLines(threePeriodModelText(texts, plan, x));
-  ASSERT_EQ(three.size(), 45751u);
+  const std::vector<std::string> whole = splitLines(planModelText(texts, plan));
+  ASSERT_EQ(whole.size(), 45751u);
   // Every block holds its rows for period 0, then 1, then 2.
-  const size_t pairRows = findLine(three, "W(0,0,1,0,0) - 110Z(0,0,1,0,0)");
-  const size_t upperCapacities = findLine(three, "H(0,0) -200US(0,0)");
-  expectLines(three, {
-      {pairRows + 2 * 1080, "W(0,0,1,0,1) - 0Z(0,0,1,0,1)"},
-      {findLine(three, "+W(0,0,0,1,2)") - 1, "=6615"},
-      {upperCapacities + 2 * 4, "H(4,0) -0US(4,0)"},
-      {upperCapacities + 2 * 10, "H(4,1) -0US(4,1)"},
-  });
+  const size_t pairRows = findLine(whole, "W(0,0,1,0,0) - 110Z(0,0,1,0,0)");
+  const size_t upperCapacities = findLine(whole, "H(0,0) -200US(0,0)");
+  expectLines(whole, {
+                         {pairRows + 2 * 1080, "W(0,0,1,0,1) - 0Z(0,0,1,0,1)"},
+                         {findLine(whole, "+W(0,0,0,1,2)") - 1, "=6615"},
+                         {upperCapacities + 2 * 4, "H(4,0) -0US(4,0)"},
+                         {upperCapacities + 2 * 10, "H(4,1) -0US(4,1)"},
+                     });
 }
 
 // The texts one ModelTexts keeps are those of its own instance, built afresh or not, and the
 // texts of other instances alive at the same time do not mix with them.
 TEST_F(ModelText, KeptTextsAreThoseOfTheirOwnInstance) {
   const LayoutPlan plan = planOf(kIdentityRow, {2, 0, 1, 3, 5, 4}, {5, 4, 3, 2, 1, 0});
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   const Instance& first = instance;
   ModelTexts firstTexts(first);
-  const std::string firstPeriod = periodModelText(firstTexts, plan, x, 2);
-  const std::string firstThree = threePeriodModelText(firstTexts, plan, x);
+  const std::string firstPeriod = periodModelText(firstTexts, plan, 2);
+  const std::string firstWhole = planModelText(firstTexts, plan);
 
   Instance second = first;
   second.capacityMax[3] = 999;
@@ -348,21 +339,20 @@ TEST_F(ModelText, KeptTextsAreThoseOfTheirOwnInstance) {
     for (int s = 0; s < data.periods; ++s) {
       SCOPED_TRACE("period " + std::to_string(s));
       EXPECT_EQ(step.texts.periodConstraints(s), periodConstraintText(data, s));
-      const std::string text = periodModelText(step.texts, plan, x, s);
+      const std::string text = periodModelText(step.texts, plan, s);
       const std::string fresh = periodConstraintText(data, s);
       ASSERT_GE(text.size(), fresh.size());
       EXPECT_EQ(text.substr(text.size() - fresh.size()), fresh);
     }
-    EXPECT_EQ(step.texts.threePeriodConstraints(), threePeriodConstraintText(data));
+    EXPECT_EQ(step.texts.planConstraints(), planConstraintText(data));
   }
 
-  const std::string secondPeriod = periodModelText(secondTexts, plan, x, 2);
+  const std::string secondPeriod = periodModelText(secondTexts, plan, 2);
   EXPECT_NE(secondPeriod.find("\nH(3) -999US(3)\n"), std::string::npos);
   EXPECT_NE(secondPeriod.find("\n=7777\n"), std::string::npos);
-  EXPECT_NE(threePeriodModelText(secondTexts, plan, x).find("\nH(3,1) -999US(3,1)\n"),
-            std::string::npos);
-  EXPECT_EQ(periodModelText(firstTexts, plan, x, 2), firstPeriod);
-  EXPECT_EQ(threePeriodModelText(firstTexts, plan, x), firstThree);
+  EXPECT_NE(planModelText(secondTexts, plan).find("\nH(3,1) -999US(3,1)\n"), std::string::npos);
+  EXPECT_EQ(periodModelText(firstTexts, plan, 2), firstPeriod);
+  EXPECT_EQ(planModelText(firstTexts, plan), firstWhole);
 }
 
 TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
@@ -372,8 +362,7 @@ TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
   instance.distance[0][1] = -9;
   ModelTexts texts(instance);
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
-  const std::vector<std::string> lines =
-      splitLines(periodModelText(texts, plan, buildPlacementMatrix(plan), 0));
+  const std::vector<std::string> lines = splitLines(periodModelText(texts, plan, 0));
   ASSERT_EQ(lines.size(), 15253u);
   // The pair rows of product pair (0, 1) follow the five pairs (q, 0), 36 rows of 2 lines each.
   const size_t pairRows = findLine(lines, "W(0,0,1,0) - 110Z(0,0,1,0)");
@@ -390,10 +379,9 @@ TEST_F(ModelText, NegativeAndExtremeNumbersAreWrittenInDecimal) {
 
 TEST_F(ModelText, PeriodOutsideTheRangeGivesNoText) {
   const LayoutPlan plan = planOf(kIdentityRow, kIdentityRow, kIdentityRow);
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   ModelTexts texts(instance);
-  EXPECT_EQ(periodModelText(texts, plan, x, 3), "");
-  EXPECT_EQ(periodModelText(texts, plan, x, -1), "");
+  EXPECT_EQ(periodModelText(texts, plan, 3), "");
+  EXPECT_EQ(periodModelText(texts, plan, -1), "");
   EXPECT_EQ(texts.periodConstraints(3), "");
   EXPECT_EQ(periodConstraintText(instance, 3), "");
 }
@@ -416,9 +404,8 @@ TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
   BundledExample& example = bundledExample();
   ASSERT_EQ(example.status, ReadStatus::ok);
   const LayoutPlan& plan = kModelDigestPlan;
-  const PlacementMatrix x = buildPlacementMatrix(plan);
   struct Case {
-    int period;  // -1: the three-period model
+    int period;  // -1: the whole-plan model
     size_t size;
     uint64_t digest;
   };
@@ -430,8 +417,8 @@ TEST(ModelTextOfTheExample, WholeFilesAreUnchanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("period " + std::to_string(c.period));
-    const std::string text = c.period < 0 ? threePeriodModelText(example.texts, plan, x)
-                                          : periodModelText(example.texts, plan, x, c.period);
+    const std::string text = c.period < 0 ? planModelText(example.texts, plan)
+                                          : periodModelText(example.texts, plan, c.period);
     EXPECT_EQ(text.size(), c.size);
     EXPECT_EQ(fnv1a(text), c.digest);
   }

@@ -26,7 +26,7 @@ namespace {
 int32_t expectedValue(const Instance& data, const PlanRow& row, int period) {
   ModelTexts texts(data);
   const LayoutPlan plan(static_cast<size_t>(data.periods), row);
-  return hashedModelValue(periodModelText(texts, plan, buildPlacementMatrix(plan), period));
+  return hashedModelValue(periodModelText(texts, plan, period));
 }
 
 // The example has the classic size: six machines, three periods, 6! permutation rows.

@@ -143,7 +143,7 @@ TEST(Presolve, ExamplePeriodModelLosesItsBigMRows) {
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
   LayoutPlan plan{PlanRow{3, 0, 5, 1, 4, 2}, PlanRow{2, 4, 1, 0, 5, 3}, PlanRow{0, 1, 2, 3, 4, 5}};
-  std::string text = periodModelText(texts, plan, buildPlacementMatrix(plan), 0);
+  std::string text = periodModelText(texts, plan, 0);
   LpModel model = parseOk(text);
   PresolvedModel presolved = presolveLpModel(model);
   ASSERT_EQ(presolved.status, PresolveStatus::reduced);

@@ -752,8 +752,7 @@ TEST_F(Solver, PeriodModelOfAHandSolvedInstance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "period " << c.period << ", row starting " << c.row[0]);
     LayoutPlan plan{c.row, c.row, c.row};
-    std::string path =
-        writeTemp("hand.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), c.period));
+    std::string path = writeTemp("hand.lp", periodModelText(texts, plan, c.period));
     for (bool cached : {false, true}) {
       solver.solverSetCacheEnabled(cached);
       int status;
@@ -775,17 +774,16 @@ TEST_F(Solver, PeriodModelOfAHandSolvedInstance) {
   }
 }
 
-// The three-period model of the same instance: the period optima plus the rearrangement
+// The whole-plan model of the same instance: the period optima plus the rearrangement
 // cost, which the model carries as the constant of its objective.
-TEST_F(Solver, ThreePeriodModelOfAHandSolvedInstance) {
+TEST_F(Solver, PlanModelOfAHandSolvedInstance) {
   Instance hand = handInstance();
   for (int u = 0; u < hand.machines; ++u) hand.rearrangementCost[u] = u + 1;
   ModelTexts texts(hand);
   // Period 0 as above (170), periods 1 and 2 move nothing; locations 0 and 5 change machines
   // twice: 2 * (1 + 6).
   LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
-  std::string path =
-      writeTemp("hand3.lp", threePeriodModelText(texts, plan, buildPlacementMatrix(plan)));
+  std::string path = writeTemp("hand3.lp", planModelText(texts, plan));
   int status;
   CPXENVptr env = solver.CPXopenCPLEX(&status);
   CPXLPptr lp = solver.CPXcreateprob(env, &status, "model.lp");
@@ -848,9 +846,8 @@ TEST_F(Solver, ModelsOfAHandSolvedInstanceOfOtherSizes) {
   solver.solverSetCacheEnabled(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PlacementMatrix x = buildPlacementMatrix(c.plan);
-    const std::string text = c.period < 0 ? threePeriodModelText(texts, c.plan, x)
-                                          : periodModelText(texts, c.plan, x, c.period);
+    const std::string text =
+        c.period < 0 ? planModelText(texts, c.plan) : periodModelText(texts, c.plan, c.period);
     const Solve solve = solveFile(solver, writeTemp("uneven.lp", text));
     ASSERT_EQ(solve.objectiveStatus, 0) << solve.errors;
     EXPECT_EQ(solve.objective, c.optimum);
@@ -867,8 +864,7 @@ TEST_F(Solver, ExamplePeriodModelsAgreeWithGlpsol) {
   LayoutPlan plan{PlanRow{3, 0, 5, 1, 4, 2}, PlanRow{2, 4, 1, 0, 5, 3}, PlanRow{0, 1, 2, 3, 4, 5}};
   for (int period = 0; period < example.periods; ++period) {
     SCOPED_TRACE(period);
-    std::string path =
-        writeTemp("example.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), period));
+    std::string path = writeTemp("example.lp", periodModelText(texts, plan, period));
     std::string report = tempPath("glpsol.txt");
     std::string command = "glpsol --lp '" + path + "' -o '" + report + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -889,7 +885,7 @@ TEST_F(ResultCache, AnswersARepeatedFileAsAFreshSolveDoes) {
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
   LayoutPlan plan{PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}, PlanRow{4, 2, 0, 5, 1, 3}};
-  std::string text = periodModelText(texts, plan, buildPlacementMatrix(plan), 1);
+  std::string text = periodModelText(texts, plan, 1);
   std::string path = writeTemp("cache.lp", text);
 
   solver.solverSetCacheEnabled(false);
@@ -983,9 +979,8 @@ TEST_F(SolvedAhead, AnAnswerTakenInAnswersItsModelAsASolveWould) {
   ModelTexts texts(example);
   const LayoutPlan plan{PlanRow{5, 3, 1, 0, 2, 4}, PlanRow{1, 5, 3, 0, 4, 2},
                         PlanRow{3, 0, 4, 1, 2, 5}};
-  const PlacementMatrix x = buildPlacementMatrix(plan);
-  const std::string oneUse = periodModelText(texts, plan, x, 0);
-  const std::string kept = periodModelText(texts, plan, x, 2);
+  const std::string oneUse = periodModelText(texts, plan, 0);
+  const std::string kept = periodModelText(texts, plan, 2);
   const std::string oneUsePath = writeTemp("ahead_one_use.lp", oneUse);
   const std::string keptPath = writeTemp("ahead_kept.lp", kept);
 
@@ -1073,9 +1068,8 @@ TEST_F(SolvedAhead, AnAnswerForOtherBytesOrDamagedIsRefused) {
 std::vector<std::string> periodModels(ModelTexts& texts, const std::vector<LayoutPlan>& plans) {
   std::vector<std::string> models;
   for (const LayoutPlan& plan : plans) {
-    PlacementMatrix x = buildPlacementMatrix(plan);
     for (int period = 0; period < texts.instance().periods; ++period) {
-      models.push_back(periodModelText(texts, plan, x, period));
+      models.push_back(periodModelText(texts, plan, period));
     }
   }
   return models;
@@ -1185,15 +1179,14 @@ TEST_F(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
 }
 
 // The bundled example's proven optimum plan: its period models, warm or cold, and its
-// three-period model, whose constraint block no period model shares, so that it is solved cold
+// whole-plan model, whose constraint block no period model shares, so that it is solved cold
 // after any history of period solves.
 TEST_F(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
   Instance example;
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
   LayoutPlan plan{PlanRow{3, 2, 4, 0, 1, 5}, PlanRow{3, 5, 4, 0, 1, 2}, PlanRow{3, 5, 4, 1, 0, 2}};
-  PlacementMatrix x = buildPlacementMatrix(plan);
-  EXPECT_EQ(rearrangementConstant(example, x), 153);
+  EXPECT_EQ(rearrangementConstant(example, plan), 153);
   std::vector<std::string> models = periodModels(texts, randomPlans(example, 79, 2));
   std::vector<std::string> own = periodModels(texts, {plan});
   models.insert(models.end(), own.begin(), own.end());
@@ -1203,7 +1196,7 @@ TEST_F(Solver, ExampleOptimumPlanCostsWhatItIsProvenToCost) {
   EXPECT_EQ(std::vector<double>(periods.end() - 3, periods.end()),
             (std::vector<double>{3700, 6420, 3310}));
   MilpCounters before = solver.milp().counters();
-  Solve whole = solveFile(solver, writeTemp("three.lp", threePeriodModelText(texts, plan, x)));
+  Solve whole = solveFile(solver, writeTemp("three.lp", planModelText(texts, plan)));
   MilpCounters after = solver.milp().counters();
   EXPECT_EQ(whole.objective, 13583);
   EXPECT_EQ(after.cold - before.cold, 1);
@@ -1277,8 +1270,7 @@ TEST_F(Solver, ASolutionThatBreaksARowIsNotHandedOut) {
   ASSERT_EQ(readInstanceFile(MLAYOUT_EXAMPLE, example), ReadStatus::ok);
   ModelTexts texts(example);
   LayoutPlan plan{PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}, PlanRow{0, 2, 1, 3, 5, 4}};
-  std::string path =
-      writeTemp("big_m.lp", periodModelText(texts, plan, buildPlacementMatrix(plan), 0));
+  std::string path = writeTemp("big_m.lp", periodModelText(texts, plan, 0));
   solver.solverSetCacheEnabled(false);
   SolverStats start = solver.solverStats();
   Solve withPresolve = solveFile(solver, path, 1);
@@ -1333,14 +1325,14 @@ GlpsolAnswer glpsolSolve(const std::string& path) {
 // The instance the large-capacity and check tests below write their models of.
 Instance testData;
 
-std::string periodText(const LayoutPlan& plan, const PlacementMatrix& x, int period) {
+std::string periodText(const LayoutPlan& plan, int period) {
   ModelTexts texts(testData);
-  return periodModelText(texts, plan, x, period);
+  return periodModelText(texts, plan, period);
 }
 
-std::string wholePlanText(const LayoutPlan& plan, const PlacementMatrix& x) {
+std::string wholePlanText(const LayoutPlan& plan) {
   ModelTexts texts(testData);
-  return threePeriodModelText(texts, plan, x);
+  return planModelText(texts, plan);
 }
 
 // The model file at `path` read into a problem (not solved), and `x` checked against it.
@@ -1371,7 +1363,7 @@ TEST_F(CheckValues, NamesTheFirstBoundRowOrIntegerThatFails) {
   testData = handInstance();
   for (int u = 0; u < testData.machines; ++u) testData.rearrangementCost[u] = u + 1;
   LayoutPlan plan{PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 1, 2, 3, 4, 0}, PlanRow{0, 1, 2, 3, 4, 5}};
-  const std::string text = wholePlanText(plan, buildPlacementMatrix(plan));
+  const std::string text = wholePlanText(plan);
   const std::string path = writeTemp("check_values.lp", text);
   solver.solverSetCacheEnabled(false);
   const Solve solve = solveFile(solver, path);
@@ -1488,12 +1480,11 @@ class LargeCapacities : public ::testing::TestWithParam<Capacities> {
 TEST_P(LargeCapacities, PeriodModelsHaveTheOptimumOfSmallCapacities) {
   if (!glpsolInstalled()) GTEST_SKIP() << "glpsol not installed";
   const Capacities capacities = GetParam();
-  const PlacementMatrix x = buildPlacementMatrix(kIdentityPlan);
   useExampleWithCapacities(std::min(capacities.upper, 1000), capacities.lower);
   std::vector<double> reference;
   for (int period = 0; period < testData.periods; ++period) {
-    const std::string path = writeTemp(capacityName(capacities) + "_small.lp",
-                                       periodText(kIdentityPlan, x, period));
+    const std::string path =
+        writeTemp(capacityName(capacities) + "_small.lp", periodText(kIdentityPlan, period));
     const GlpsolAnswer glpsol = glpsolSolve(path);
     ASSERT_TRUE(glpsol.optimal);
     const ValuesCheck check = checkValues(solver, path, glpsol.x);
@@ -1506,7 +1497,7 @@ TEST_P(LargeCapacities, PeriodModelsHaveTheOptimumOfSmallCapacities) {
   solver.solverSetCacheEnabled(false);
   for (int period = 0; period < testData.periods; ++period) {
     const std::string path =
-        writeTemp(capacityName(capacities) + ".lp", periodText(kIdentityPlan, x, period));
+        writeTemp(capacityName(capacities) + ".lp", periodText(kIdentityPlan, period));
     const GlpsolAnswer glpsol = glpsolSolve(path);
     const bool glpsolHolds = glpsol.optimal && checkValues(solver, path, glpsol.x).status == 0;
     {
@@ -1541,8 +1532,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Solver, ABrokenSolutionOfLargeCapacitiesIsRepaired) {
   Instance saved = testData;
   useExampleWithCapacities(20000000, Lower::zero);
-  const std::string path = writeTemp(
-      "repaired.lp", periodText(kIdentityPlan, buildPlacementMatrix(kIdentityPlan), 2));
+  const std::string path = writeTemp("repaired.lp", periodText(kIdentityPlan, 2));
   solver.solverSetCacheEnabled(false);
   for (int presolve : {1, 0}) {
     SCOPED_TRACE(presolve);
@@ -1605,7 +1595,7 @@ TEST_F(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
   std::vector<std::string> texts;
   for (const auto& [row, period] : models) {
     const LayoutPlan plan{row, row, row};
-    texts.push_back(periodText(plan, buildPlacementMatrix(plan), period));
+    texts.push_back(periodText(plan, period));
   }
   solver.solverSetCacheEnabled(false);
   solver.solverSetWarmStart(false);
@@ -1634,11 +1624,10 @@ TEST_F(Solver, AnswersOfLargeNumbersReachTheLpBound) {
   for (const auto& [row, period] : models) {
     SCOPED_TRACE(::testing::Message() << "row starting " << row[0] << ", period " << period);
     const LayoutPlan plan{row, row, row};
-    const PlacementMatrix x = buildPlacementMatrix(plan);
     useExampleWithCapacities(1000, Lower::half);
-    const Solve small = solveFile(solver, writeTemp("bound_small.lp", periodText(plan, x, period)));
+    const Solve small = solveFile(solver, writeTemp("bound_small.lp", periodText(plan, period)));
     useExampleWithCapacities(2000000000, Lower::half);
-    const std::string path = writeTemp("bound_large.lp", periodText(plan, x, period));
+    const std::string path = writeTemp("bound_large.lp", periodText(plan, period));
     const MilpCounters before = solver.milp().counters();
     const Solve large = solveFile(solver, path);
     const MilpCounters after = solver.milp().counters();
