@@ -33,12 +33,14 @@ class BatchTest : public ::testing::Test {
   void TearDown() override { removeScratchFolder(root_); }
 
   // The shell command that runs the batch script with `program` as MLAYOUT and `environment`
-  // (NAME=value words) in its environment. bash is found before that environment applies.
+  // (NAME=value words) in its environment, and the program built here as MLAYOUT_PROGRAM, which
+  // a stand-in asks for the run options. bash is found before that environment applies.
   static std::string batchCommand(const std::string& arguments,
                                   const std::string& program = MLAYOUT_BINARY,
                                   const std::string& environment = "") {
-    return "env MLAYOUT=" + shellQuoted(program) + " " + environment + " \"$(command -v bash)\" " +
-           shellQuoted(MLAYOUT_BATCH_SCRIPT) + " " + arguments;
+    return "env MLAYOUT=" + shellQuoted(program) +
+           " MLAYOUT_PROGRAM=" + shellQuoted(MLAYOUT_BINARY) + " " + environment +
+           " \"$(command -v bash)\" " + shellQuoted(MLAYOUT_BATCH_SCRIPT) + " " + arguments;
   }
 
   // The batch script in the scratch folder, with the program built here.
