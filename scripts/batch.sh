@@ -70,10 +70,20 @@ help() {
   exit 0
 }
 
-# The options of the run that every run gets as given, in the order they are handed on.
-run_option_names=(--search --evaluator --replications --iterations --rejections --time-limit
-  --level-divisor --move-failures)
-declare -A run_option_values=()
+# The options of the run that every run gets as given, in the order they are handed on: those
+# that the program lists (mlayout --list-settings, one line each, the option first, then a tab).
+# Without the program the list is empty, and the batch stops at the first of them (below).
+run_option_names=()
+declare -A run_option_known=() run_option_values=()
+settings_program=$(command -v "${MLAYOUT:-mlayout}") || settings_program=""
+settings_list=""
+[ -z "$settings_program" ] ||
+  settings_list=$("$settings_program" --list-settings </dev/null 2>/dev/null) || settings_list=""
+while IFS=$'\t' read -r name _; do
+  [[ "$name" =~ ^--[a-z][a-z-]*$ ]] || continue
+  run_option_names+=("$name")
+  run_option_known[$name]=1
+done <<<"$settings_list"
 
 out="" seeds="" jobs="" run_jobs=1 sshloginfile=""
 slurm=0 wait=0 dry_run=0 partition="" account="" task_time="" task_mem=""
@@ -88,18 +98,18 @@ while [ $# -gt 0 ]; do
   case "$option" in
     --*=*) value=${option#*=}; option=${option%%=*}; inline=1 ;;
   esac
+  takes_value=0
+  [ -z "$option" ] || takes_value=${run_option_known[$option]:-0}
   case "$option" in
     --out | --seeds | --jobs | --run-jobs | --sshloginfile | --partition | --account | \
-      --task-time | --task-mem | --sbatch | --search | --evaluator | --replications | --iterations | \
-      --rejections | --time-limit | --level-divisor | --move-failures)
-      if [ "$inline" = 0 ]; then
-        [ $# -gt 0 ] || usage_error "$option needs a value"
-        value=$1
-        shift
-      fi
-      ;;
+      --task-time | --task-mem | --sbatch) takes_value=1 ;;
     --slurm | --wait | --dry-run | --help) [ "$inline" = 0 ] || usage_error "$option takes no value" ;;
   esac
+  if [ "$takes_value" = 1 ] && [ "$inline" = 0 ]; then
+    [ $# -gt 0 ] || usage_error "$option needs a value"
+    value=$1
+    shift
+  fi
   case "$option" in
     --out) out=$value ;;
     --seeds) seeds=$value ;;
@@ -114,14 +124,20 @@ while [ $# -gt 0 ]; do
     --sbatch) sbatch_options+=("$value") ;;
     --wait) wait=1 ;;
     --dry-run) dry_run=1 ;;
-    --search | --evaluator | --replications | --iterations | --rejections | --time-limit | \
-      --level-divisor | --move-failures)
-      [ -z "${run_option_values[$option]+given}" ] || usage_error "$option is given twice"
-      run_option_values[$option]=$value
-      ;;
     --help | -h) help ;;
     --) instances+=("$@"); break ;;
-    -*) usage_error "unknown option '$given'" ;;
+    -*)
+      if [ "$takes_value" = 1 ]; then
+        [ -z "${run_option_values[$option]+given}" ] || usage_error "$option is given twice"
+        run_option_values[$option]=$value
+      elif [ -z "$settings_program" ]; then
+        fail "no mlayout to run: put it on PATH or name it in MLAYOUT (it tells the run options, such as '$option')"
+      elif [ -z "$settings_list" ]; then
+        fail "$settings_program does not list its run options (mlayout --list-settings), such as '$option'"
+      else
+        usage_error "unknown option '$given'"
+      fi
+      ;;
     *) instances+=("$given") ;;
   esac
 done

@@ -14,6 +14,7 @@
 #include "formats/result_formats.h"
 #include "io/io.h"
 #include "search/forced_assignment.h"
+#include "search/settings_table.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ const char* const kPlanHelp =
     "PLAN is the machine number on every location, period 0 first (18 numbers 0 to 5 for six\n"
     "machines in three periods), as separate arguments or one string; '/' or ',' may separate\n"
     "them: mlayout cost 0 1 2 3 4 5/0 1 2 3 4 5/1 0 2 3 4 5\n";
-
-// Limits of the search settings: far beyond any use, low enough that no count overflows.
-constexpr long long kMostReplications = 100000;
-constexpr long long kMostIterations = 10000000;
-constexpr long long kMostLevelDivisor = 1000000000;
-constexpr long long kMostMoveFailures = 100000;
-// The longest time limit: elapsed time is measured in 32-bit milliseconds, good for 24 days.
-constexpr double kMostSeconds = 1000000.0;
 
 // --data FILE, the data file of a command that reads one.
 CLI::Option* addData(CLI::App& command, std::string& path) {
@@ -49,10 +42,12 @@ CLI::Option* addJobs(CLI::App& command, int& jobs, const char* what) {
       ->transform(jobsNumber());
 }
 
+// The help of --evaluator.
+std::string evaluatorHelp() { return "what solves the period models: " + Evaluator::helpText(); }
+
 // --evaluator and a name of the evaluators' table, checked by the command line's own check.
 CLI::Option* addEvaluator(CLI::App& command, std::string& name) {
-  return command
-      .add_option("--evaluator", name, "what solves the period models: " + Evaluator::helpText())
+  return command.add_option("--evaluator", name, evaluatorHelp())
       ->type_name("E")
       ->check(CLI::IsMember(Evaluator::names()));
 }
@@ -73,63 +68,64 @@ CLI::Option* addPlan(CLI::App& command, std::vector<std::string>& words) {
       ->type_name("");
 }
 
-// A whole-number setting of the search from 1 to `most`, its default shown in its help.
-CLI::Option* addSearchCount(CLI::App& app, const std::string& name, int& value,
-                            const std::string& what, long long most) {
-  return app.add_option(name, value, what + " (default: " + std::to_string(value) + ")")
-      ->type_name("N")
-      ->transform(wholeNumber(1, most, "1 to " + std::to_string(most)));
-}
-
-// The options of the search's settings, those that only the deluge takes apart.
-struct SearchOptions {
-  CLI::Option* iterations = nullptr;
-  std::vector<CLI::Option*> delugeOnly;
+// The options of the search's settings, each beside its line of the table.
+struct SearchOption {
+  const SearchSetting* setting;
+  CLI::Option* option;
 };
+using SearchOptions = std::vector<SearchOption>;
+
+// The option of one setting of the search's table, on `settings`' field or on `search`.
+CLI::Option* addSearchSetting(CLI::App& app, const SearchSetting& setting, SearchSettings& settings,
+                              std::string& search) {
+  const std::string name = std::string("--") + setting.name;
+  const std::string help = settingHelp(setting);
+  CLI::Option* option = nullptr;
+  switch (setting.kind) {
+    case SettingKind::search:
+      return app.add_option(name, search, help)
+          ->type_name(setting.typeName)
+          ->check(CLI::IsMember({"deluge", "anneal"}));
+    case SettingKind::count: {
+      const long long most = static_cast<long long>(setting.most);
+      option = app.add_option(name, settings.*setting.count, help)
+                   ->transform(wholeNumber(1, most, "1 to " + std::to_string(most)));
+      break;
+    }
+    case SettingKind::seconds:
+      option = app.add_option(name, settings.*setting.seconds, help)
+                   ->transform(positiveSeconds(setting.most));
+      break;
+  }
+  return option->type_name(setting.typeName);
+}
 
 // The search's settings, each also added to `runOnly`.
 SearchOptions addSearchSettings(CLI::App& app, SearchSettings& settings, std::string& search,
                                 std::vector<CLI::Option*>& runOnly) {
   SearchOptions options;
-  runOnly.push_back(app.add_option("--search", search,
-                                   "the search: deluge (the great deluge, the default) or anneal "
-                                   "(a simulated annealing over swaps of machines)")
-                        ->type_name("S")
-                        ->check(CLI::IsMember({"deluge", "anneal"})));
-  runOnly.push_back(addSearchCount(app, "--replications", settings.replications,
-                                   "replications of the search", kMostReplications));
-  options.iterations =
-      app.add_option("--iterations", settings.iterations,
-                     "iterations of a replication at most; the anneal's moves of a replication "
-                     "(default: " +
-                         std::to_string(kMaxIterations) + " for deluge, " +
-                         std::to_string(kAnnealMoves) + " for anneal, " +
-                         std::to_string(kAnnealChangeMoves) +
-                         " where every product has one machine and swaps are costed by their "
-                         "change)")
-          ->type_name("N")
-          ->transform(wholeNumber(1, kMostIterations, "1 to " + std::to_string(kMostIterations)));
-  runOnly.push_back(options.iterations);
-  runOnly.push_back(addSearchCount(app, "--rejections", settings.rejections,
-                                   "deluge: consecutive rejections that end a replication",
-                                   kMostIterations));
-  options.delugeOnly.push_back(runOnly.back());
-  runOnly.push_back(app.add_option("--time-limit", settings.timeLimitSeconds,
-                                   "seconds of a replication at most, a fraction allowed "
-                                   "(default: " +
-                                       std::to_string(static_cast<int>(kTimeLimitSeconds)) + ")")
-                        ->type_name("SECONDS")
-                        ->transform(positiveSeconds(kMostSeconds)));
-  runOnly.push_back(addSearchCount(app, "--level-divisor", settings.levelDivisor,
-                                   "deluge: the water level falls by the initial cost / N per "
-                                   "iteration",
-                                   kMostLevelDivisor));
-  options.delugeOnly.push_back(runOnly.back());
-  runOnly.push_back(addSearchCount(app, "--move-failures", settings.moveFailures,
-                                   "deluge: failed trials that end an insertion move",
-                                   kMostMoveFailures));
-  options.delugeOnly.push_back(runOnly.back());
+  for (const SearchSetting& setting : searchSettingsTable()) {
+    options.push_back({&setting, addSearchSetting(app, setting, settings, search)});
+    runOnly.push_back(options.back().option);
+  }
   return options;
+}
+
+// `mlayout --list-settings`: the options that mlayout-batch hands to every run as given, one line
+// each: the option, its value's name, its default and the searches that take it, then its help,
+// separated by tabs. The search's line comes first, then the evaluator's, then the search's
+// settings in the order of the help.
+std::string settingsList() {
+  std::string text;
+  for (const SearchSetting& setting : searchSettingsTable()) {
+    text += std::string("--") + setting.name + "\t" + setting.typeName + "\t" +
+            settingDefaultText(setting) + "\t" + (setting.delugeOnly ? "deluge" : "deluge anneal") +
+            "\t" + settingHelp(setting) + "\n";
+    if (setting.kind == SettingKind::search)
+      text += std::string("--evaluator\tE\t") + Evaluator().name() + "\tdeluge anneal\t" +
+              evaluatorHelp() + "\n";
+  }
+  return text;
 }
 
 // A required size of the generated data, from `least` to `most`, its range shown in its help.
@@ -428,26 +424,36 @@ bool readData(const std::string& who, const std::string& path, Instance& instanc
 // Each command from here on has every argument checked that does not need its data file; nothing
 // has been read or written yet. The data file comes first: its sizes tell what a plan is.
 
-// The search and its settings: the anneal's own default number of moves; a setting that only the
-// deluge has is refused with the anneal. Returns an empty text or the usage error's message.
+// Sets the number field of `setting` to `value`.
+void setSetting(const SearchSetting& setting, double value, SearchSettings& settings) {
+  if (setting.kind == SettingKind::count) settings.*setting.count = static_cast<int>(value);
+  if (setting.kind == SettingKind::seconds) settings.*setting.seconds = value;
+}
+
+// The search and its settings: the anneal's own defaults; a setting that only the deluge has is
+// refused with the anneal. Returns an empty text or the usage error's message.
 std::string chooseSearch(RunArguments& run) {
   SearchSettings& settings = run.options.search.settings;
   parseSearchName(run.search, settings.search);
   if (settings.search != SearchKind::anneal) return "";
-  for (const CLI::Option* option : run.searchOptions.delugeOnly)
-    if (option->count() > 0)
-      return option->get_name() + " is a setting of the deluge; --search anneal does not take it";
-  if (run.searchOptions.iterations->count() == 0) settings.iterations = kAnnealMoves;
+  for (const SearchOption& given : run.searchOptions)
+    if (given.setting->delugeOnly && given.option->count() > 0)
+      return given.option->get_name() +
+             " is a setting of the deluge; --search anneal does not take it";
+  for (const SearchOption& given : run.searchOptions)
+    if (given.setting->anneal != 0 && given.option->count() == 0)
+      setSetting(*given.setting, given.setting->anneal, settings);
   return "";
 }
 
-// The anneal's default moves on data whose swaps are costed by their change: far more, as each
+// The anneal's defaults on data whose swaps are costed by their change: far more moves, as each
 // costs O(N) instead of an evaluation.
 void chooseAnnealMoves(const RunArguments& run, const Instance& instance,
                        SearchSettings& settings) {
-  if (settings.search == SearchKind::anneal && run.searchOptions.iterations->count() == 0 &&
-      ForcedAssignment::of(instance))
-    settings.iterations = kAnnealChangeMoves;
+  if (settings.search != SearchKind::anneal || !ForcedAssignment::of(instance)) return;
+  for (const SearchOption& given : run.searchOptions)
+    if (given.setting->annealOnData != 0 && given.option->count() == 0)
+      setSetting(*given.setting, given.setting->annealOnData, settings);
 }
 
 int startRun(RunArguments& run) {
@@ -515,6 +521,11 @@ int startGenerate(GenerateArguments& generate) {
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv) {
+  // Left out of the help: a word for mlayout-batch, on its own.
+  if (argc == 2 && std::string(argv[1]) == "--list-settings") {
+    std::fputs(settingsList().c_str(), stdout);
+    return standardOutputWritten("mlayout") ? 0 : 1;
+  }
   CLI::App app(
       "A great deluge (or annealing) search for the best layout plan of machines on locations over "
       "periods.\n"

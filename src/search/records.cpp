@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +11,7 @@
 
 #include "formats/result_formats.h"
 #include "io/io.h"
+#include "search/settings_table.h"
 
 namespace {
 
@@ -47,29 +47,20 @@ bool writeSearchTrace(const char* mode, const char* text) {
 
 std::string runSettingsText(const RunOptions& options, uint32_t seed) {
   const SearchSettings& settings = options.settings;
-  // The time limit in the digits --time-limit reads: no exponent, and the fewest that read back
-  // as the same number (600 stays "600", 1000000 is not cut to "1e+06").
-  char timeLimit[400];
-  const std::to_chars_result printed =
-      std::to_chars(timeLimit, timeLimit + sizeof timeLimit - 1, settings.timeLimitSeconds,
-                    std::chars_format::fixed);
-  *printed.ptr = '\0';
   std::string text;
   text += std::string(kRunSettingsEvaluator) + " " + options.evaluator.name() + "\n";
   // The deluge's settings files stay as they were before there was a choice: the search is
   // named only when it is another, and a file without the line is read as the deluge's.
   const bool deluge = settings.search == SearchKind::deluge;
-  if (!deluge) text += std::string(kRunSettingsSearch) + " " + searchName(settings.search) + "\n";
+  const std::vector<SearchSetting>& table = searchSettingsTable();
+  for (const SearchSetting& setting : table)
+    if (setting.kind == SettingKind::search && !deluge)
+      text += std::string(setting.name) + " " + settingValueText(setting, settings) + "\n";
   text += "seed " + std::to_string(seed) + "\n";
-  text += "replications " + std::to_string(settings.replications) + "\n";
-  text += "iterations " + std::to_string(settings.iterations) + "\n";
   // The anneal has no rejection limit, level or insertion trials.
-  if (deluge) text += "rejections " + std::to_string(settings.rejections) + "\n";
-  text += std::string("time-limit ") + timeLimit + "\n";
-  if (deluge) {
-    text += "level-divisor " + std::to_string(settings.levelDivisor) + "\n";
-    text += "move-failures " + std::to_string(settings.moveFailures) + "\n";
-  }
+  for (const SearchSetting& setting : table)
+    if (setting.kind != SettingKind::search && (deluge || !setting.delugeOnly))
+      text += std::string(setting.name) + " " + settingValueText(setting, settings) + "\n";
   return text;
 }
 

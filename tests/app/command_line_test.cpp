@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -114,6 +115,59 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(fs::is_empty(work()));
   }
+}
+
+// `mlayout --list-settings`, which mlayout-batch reads: the options it hands to every run, one
+// tab-separated line each (option, value, default, the searches that take it, help), in the
+// order the batch hands them on, each with the help that `mlayout --help` shows.
+TEST_F(CommandLine, ListSettingsGivesTheRunOptionsAsTheHelpShowsThem) {
+  struct Case {
+    const char* option;
+    const char* value;
+    const char* defaults;
+    const char* searches;
+  };
+  const Case cases[] = {
+      {"--search", "S", "deluge", "deluge anneal"},
+      {"--evaluator", "E", "milp", "deluge anneal"},
+      {"--replications", "N", "10", "deluge anneal"},
+      {"--iterations", "N",
+       "100 for deluge, 1500 for anneal, 1000000 where every product has one machine and swaps "
+       "are costed by their change",
+       "deluge anneal"},
+      {"--rejections", "N", "20", "deluge"},
+      {"--time-limit", "SECONDS", "600", "deluge anneal"},
+      {"--level-divisor", "N", "100", "deluge"},
+      {"--move-failures", "N", "6", "deluge"},
+  };
+  const ProgramRun help = run("--help");
+  ASSERT_EQ(help.status, 0);
+  const ProgramRun listed = run("--list-settings");
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.err, "");
+  EXPECT_TRUE(fs::is_empty(work()));
+  // The hidden word is not in the help.
+  EXPECT_EQ(help.out.find("--list-settings"), std::string::npos);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < listed.out.size();) {
+    const size_t end = listed.out.find('\n', start);
+    lines.push_back(listed.out.substr(start, end - start));
+    start = end == std::string::npos ? listed.out.size() : end + 1;
+  }
+  ASSERT_EQ(lines.size(), std::size(cases)) << listed.out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.option);
+    const std::string start =
+        std::string(c.option) + "\t" + c.value + "\t" + c.defaults + "\t" + c.searches + "\t";
+    ASSERT_EQ(lines[i].compare(0, start.size(), start), 0) << lines[i];
+    const std::string text = lines[i].substr(start.size());
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    EXPECT_NE(help.out.find(std::string(c.option) + " " + c.value), std::string::npos);
+  }
+  // Only on its own: with anything else it is an unknown word.
+  EXPECT_EQ(run("--list-settings --seed 1").status, 2);
+  EXPECT_TRUE(fs::is_empty(work()));
 }
 
 TEST_F(CommandLine, UsageErrorsExitTwoWithTheCommandsUsageAndWriteNothing) {

@@ -33,12 +33,14 @@ class BatchTest : public ::testing::Test {
   void TearDown() override { removeScratchFolder(root_); }
 
   // The shell command that runs the batch script with `program` as MLAYOUT and `environment`
-  // (NAME=value words) in its environment. bash is found before that environment applies.
+  // (NAME=value words) in its environment, and the program built here as MLAYOUT_PROGRAM, which
+  // a stand-in asks for the run options. bash is found before that environment applies.
   static std::string batchCommand(const std::string& arguments,
                                   const std::string& program = MLAYOUT_BINARY,
                                   const std::string& environment = "") {
-    return "env MLAYOUT=" + shellQuoted(program) + " " + environment + " \"$(command -v bash)\" " +
-           shellQuoted(MLAYOUT_BATCH_SCRIPT) + " " + arguments;
+    return "env MLAYOUT=" + shellQuoted(program) +
+           " MLAYOUT_PROGRAM=" + shellQuoted(MLAYOUT_BINARY) + " " + environment +
+           " \"$(command -v bash)\" " + shellQuoted(MLAYOUT_BATCH_SCRIPT) + " " + arguments;
   }
 
   // The batch script in the scratch folder, with the program built here.
@@ -248,6 +250,17 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
        "cannot read the instance file 'instances/none.txt'", ""},
       {"two instances of one name", "--out runs --seeds 1-2 instances/even.txt other/even.txt", 1,
        "would share the folder", ""},
+      // The run options are those the program lists: without it, or without its list, a run
+      // option is not known.
+      {"run option without the program", "--out runs --seeds 1-2 --rejections 3 instances/even.txt",
+       1,
+       "no mlayout to run: put it on PATH or name it in MLAYOUT (it tells the run options, such "
+       "as '--rejections')",
+       "MLAYOUT=/nonexistent/mlayout"},
+      {"run option of a program that lists none",
+       "--out runs --seeds 1-2 --rejections 3 instances/even.txt", 1,
+       "does not list its run options (mlayout --list-settings), such as '--rejections'",
+       "MLAYOUT=true"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -453,6 +466,35 @@ TEST_F(BatchTest, CtrlCLeavesTheRunsThatNeverStartedNamedSo) {
         << err;
     EXPECT_FALSE(fs::exists(root_ / "runs" / run));
   }
+}
+
+// The run options are those the program lists: a setting it adds goes to every run and into the
+// batch's record with no change to the batch, and one it does not list is unknown.
+TEST_F(BatchTest, HandsOnTheRunOptionsTheProgramLists) {
+  fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
+  const fs::path lister = root_ / "lister.sh";
+  writeFile(lister,
+            "#!/usr/bin/env bash\n"
+            "printf -- '--cooling\\tN\\t5\\tanneal\\tthe cooling (default: 5)\\n'\n");
+  fs::permissions(lister, fs::perms::owner_all);
+  const std::string environment = "MLAYOUT_CALLS=" + shellQuoted((root_ / "calls.txt").string()) +
+                                  " MLAYOUT_PROGRAM=" + shellQuoted(lister.string());
+  auto listedBatch = [&](const std::string& arguments) {
+    return runInFolder(root_, batchCommand(arguments, kRecordingMlayout.string(), environment),
+                       root_ / "out.txt", root_ / "err.txt");
+  };
+  ProgramRun result = listedBatch("--out runs --seeds 1-1 --cooling=3 instances/even.txt");
+  EXPECT_EQ(result.err.find("batch.sh:"), std::string::npos) << result.err;
+  EXPECT_EQ(recordedCallsUnder(root_ / "runs"),
+            std::vector<std::string>{(root_ / "runs" / "even" / "seed-1").string() +
+                                     " [--data] [DATA32_1.txt] [--seed] [1] [--quiet] [--jobs] "
+                                     "[1] [--cooling] [3]"});
+  EXPECT_EQ(readFile(root_ / "runs" / "run-options.txt"), "--cooling 3\n");
+
+  result = listedBatch("--out other --seeds 1-1 --rejections 3 instances/even.txt");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("unknown option '--rejections'"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(root_ / "other"));
 }
 
 // The run options go to every run, each value as one word whatever it holds, in the local batch
