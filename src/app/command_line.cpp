@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -447,13 +448,16 @@ std::string chooseSearch(RunArguments& run) {
 }
 
 // The anneal's defaults on data whose swaps are costed by their change: far more moves, as each
-// costs O(N) instead of an evaluation.
+// costs O(N) instead of an evaluation, and as many per pair of locations (N x N), within the
+// setting's largest value.
 void chooseAnnealMoves(const RunArguments& run, const Instance& instance,
                        SearchSettings& settings) {
   if (settings.search != SearchKind::anneal || !ForcedAssignment::of(instance)) return;
+  const double pairs = static_cast<double>(instance.machines) * instance.machines;
   for (const SearchOption& given : run.searchOptions)
     if (given.setting->annealOnData != 0 && given.option->count() == 0)
-      setSetting(*given.setting, given.setting->annealOnData, settings);
+      setSetting(*given.setting,
+                 std::min(given.setting->annealOnData * pairs, given.setting->most), settings);
 }
 
 int startRun(RunArguments& run) {

@@ -18,9 +18,11 @@ constexpr double kTimeLimitSeconds = 600.0;
 constexpr int kLevelDivisor = 100;   // the level falls by initialCost / 100 per iteration
 constexpr int kFailuresPerCall = 6;  // failed trials that end an insertion move
 // Moves of an annealing replication, the anneal's default for SearchSettings::iterations: where
-// moves are evaluated, and where they are costed by their change (forced_assignment.h).
+// moves are evaluated, and, per pair of locations (N x N of them), where they are costed by
+// their change (forced_assignment.h): 288000 at N = 12, 3200000 at N = 40, a run then taking
+// about as long as the deluge's.
 constexpr int kAnnealMoves = 1500;
-constexpr int kAnnealChangeMoves = 1000000;
+constexpr int kAnnealChangeMovesPerPair = 2000;
 
 // Which search a run makes: the great deluge (the default) or the simulated annealing.
 enum class SearchKind { deluge, anneal };

@@ -32,7 +32,7 @@ std::vector<SearchSetting> makeTable() {
   SearchSetting iterations{"iterations", SettingKind::count, "N", &SearchSettings::iterations};
   iterations.deluge = kMaxIterations;
   iterations.anneal = kAnnealMoves;
-  iterations.annealOnData = kAnnealChangeMoves;
+  iterations.annealOnData = kAnnealChangeMovesPerPair;
   iterations.annealOnDataWhen =
       "where every product has one machine and swaps are costed by their change";
   iterations.most = kMostIterations;
@@ -110,7 +110,8 @@ std::string settingDefaultText(const SearchSetting& setting) {
   if (setting.anneal == 0) return text;
   text += " for deluge, " + numberText(setting, setting.anneal) + " for anneal";
   if (setting.annealOnData != 0)
-    text += ", " + numberText(setting, setting.annealOnData) + " " + setting.annealOnDataWhen;
+    text += ", " + numberText(setting, setting.annealOnData) + " x N x N " +
+            setting.annealOnDataWhen;
   return text;
 }
 

@@ -21,8 +21,8 @@ struct SearchSetting {
   double SearchSettings::*seconds = nullptr;  // SettingKind::seconds: the field it sets
   double deluge = 0;  // the default of the deluge (of both searches unless `anneal` is set)
   double anneal = 0;  // the anneal's own default where it differs, otherwise 0
-  // Its default on data whose swaps are costed by their change (forced_assignment.h), where it
-  // differs, otherwise 0; `annealOnData` tells when.
+  // Its default per pair of locations (times N x N) on data whose swaps are costed by their
+  // change (forced_assignment.h), where it differs, otherwise 0; `annealOnDataWhen` tells when.
   double annealOnData = 0;
   const char* annealOnDataWhen = "";
   double most = 0;          // the largest value taken; the least is 1 (above 0 for seconds)

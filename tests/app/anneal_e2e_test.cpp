@@ -61,12 +61,13 @@ TEST_F(Anneal, SeededRunIsTheSameOnAnyJobs) {
             "time-limit 600\n");
 }
 
+// Its default moves there: 2000 x 12 x 12.
 TEST_F(Anneal, ReachesHad12sPublishedOptimumWithItsDefaults) {
   const fs::path work = folder("had12", kHad12);
   const ProgramRun outcome = run(work, "--search anneal --seed 1 --evaluator direct --quiet");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("Best Cost= 1652\n"), std::string::npos) << outcome.out;
-  EXPECT_NE(readFile(work / "Run_settings.txt").find("iterations 1000000\n"), std::string::npos);
+  EXPECT_NE(readFile(work / "Run_settings.txt").find("iterations 288000\n"), std::string::npos);
 }
 
 TEST_F(Anneal, RefusesTheDelugesSettings) {

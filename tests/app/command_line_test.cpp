@@ -132,7 +132,7 @@ TEST_F(CommandLine, ListSettingsGivesTheRunOptionsAsTheHelpShowsThem) {
       {"--evaluator", "E", "milp", "deluge anneal"},
       {"--replications", "N", "10", "deluge anneal"},
       {"--iterations", "N",
-       "100 for deluge, 1500 for anneal, 1000000 where every product has one machine and swaps "
+       "100 for deluge, 1500 for anneal, 2000 x N x N where every product has one machine and swaps "
        "are costed by their change",
        "deluge anneal"},
       {"--rejections", "N", "20", "deluge"},
