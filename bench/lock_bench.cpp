@@ -56,7 +56,10 @@ void BM_LockNewFolder(benchmark::State& state) {
   }
   fs::current_path(scratchRoot());
 }
-BENCHMARK(BM_LockNewFolder)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LockNewFolder)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

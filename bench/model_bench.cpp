@@ -57,7 +57,9 @@ void periodModelReplaced(benchmark::State& state, bool renamed) {
   }
 }
 
-void BM_PeriodModelFileTruncatedFirst(benchmark::State& state) { periodModelReplaced(state, false); }
+void BM_PeriodModelFileTruncatedFirst(benchmark::State& state) {
+  periodModelReplaced(state, false);
+}
 BENCHMARK(BM_PeriodModelFileTruncatedFirst)->Unit(benchmark::kMicrosecond);
 
 void BM_PeriodModelFileRenamed(benchmark::State& state) { periodModelReplaced(state, true); }

@@ -51,8 +51,8 @@ struct Variant {
 #ifdef MLAYOUT_HAS_OWN_PRESOLVE
 const Variant kVariants[] = {
     {"presolve alone, GLPK as before (cold)", false, false, 0, false},
-    {"presolve, GLPK without its presolve, dual simplex, first-fractional branching (cold)",
-     false, false, 0, true},
+    {"presolve, GLPK without its presolve, dual simplex, first-fractional branching (cold)", false,
+     false, 0, true},
     {"+ warm LP per block", true, false, 0, true},
     {"+ incumbent from earlier solutions", true, true, 0, true},
     {"+ node cap 200, cold fallback", true, true, 200, true},
@@ -189,9 +189,10 @@ int main(int argc, char** argv) {
     }
 #ifdef MLAYOUT_HAS_OWN_PRESOLVE
     MilpCounters after = benchSolver.milp().counters();
-    std::printf("  warm %lld (LP bound proved the incumbent %lld), cold %lld, cold fallbacks %lld\n",
-                after.warm - before.warm, after.provenByBound - before.provenByBound,
-                after.cold - before.cold, after.coldFallbacks - before.coldFallbacks);
+    std::printf(
+        "  warm %lld (LP bound proved the incumbent %lld), cold %lld, cold fallbacks %lld\n",
+        after.warm - before.warm, after.provenByBound - before.provenByBound,
+        after.cold - before.cold, after.coldFallbacks - before.coldFallbacks);
 #endif
     if (firstObjectives.empty()) {
       firstObjectives = objectives;

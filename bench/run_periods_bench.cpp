@@ -96,7 +96,9 @@ DirectSettings runSettings(const Instance&) { return DirectSettings(); }
 class RecordingEvaluator : public PlanEvaluator {
  public:
   RecordingEvaluator(const Instance& instance, int evaluations, FILE* out)
-      : instance_(instance), solver_(instance, runSettings(instance)), out_(out),
+      : instance_(instance),
+        solver_(instance, runSettings(instance)),
+        out_(out),
         left_(evaluations) {}
 
   int evaluatePlan(const LayoutPlan& plan) override {
@@ -126,10 +128,9 @@ class RecordingEvaluator : public PlanEvaluator {
         }
         records.push_back(record);
         writeRecord(record);
-        const long long value =
-            result.status == DirectStatus::optimal
-                ? std::clamp<long long>(result.objective, INT32_MIN, kMaxCost)
-                : kNone;
+        const long long value = result.status == DirectStatus::optimal
+                                    ? std::clamp<long long>(result.objective, INT32_MIN, kMaxCost)
+                                    : kNone;
         known = answers_.emplace(key, value).first;
       }
       if (known->second == kNone) {
@@ -138,8 +139,8 @@ class RecordingEvaluator : public PlanEvaluator {
         total += known->second;
       }
     }
-    const int cost = complete ? static_cast<int>(std::clamp<long long>(total, INT32_MIN, kMaxCost))
-                              : kMaxCost;
+    const int cost =
+        complete ? static_cast<int>(std::clamp<long long>(total, INT32_MIN, kMaxCost)) : kMaxCost;
     if (cost < state.bestEverCost) {
       state.bestEverCost = cost;
       state.bestEverPlan = plan;
@@ -241,8 +242,9 @@ int replay(const Instance& instance, const std::string& in, int slowest, int fir
   }
   const bool cold = slowest > 0;
   if (cold) {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const PeriodRecord& a, const PeriodRecord& b) { return a.micros > b.micros; });
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const PeriodRecord& a, const PeriodRecord& b) { return a.micros > b.micros; });
     if (static_cast<int>(records.size()) > slowest) records.resize(static_cast<size_t>(slowest));
   }
   if (first > 0 && static_cast<int>(records.size()) > first)
@@ -272,7 +274,8 @@ int replay(const Instance& instance, const std::string& in, int slowest, int fir
               unproven);
   printFigures("recorded", was);
   printFigures("now     ", now);
-  std::printf("ratio of totals (recorded / now): %.2f\n", now.total > 0 ? was.total / now.total : 0.0);
+  std::printf("ratio of totals (recorded / now): %.2f\n",
+              now.total > 0 ? was.total / now.total : 0.0);
   return differences == 0 ? 0 : 1;
 }
 

@@ -91,8 +91,8 @@ inline std::string lineMessageFault(const std::string& message, const std::strin
   const char lineEnd = text.find('\n') == std::string::npos ? '\r' : '\n';
   const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), lineEnd));
   if (line < 1 || line > lines)
-    return kind + " names line " + std::to_string(line) + " of " + std::to_string(lines) +
-           ": '" + message + "'";
+    return kind + " names line " + std::to_string(line) + " of " + std::to_string(lines) + ": '" +
+           message + "'";
   if (printableText(message) != message)
     return kind + " holds bytes that are not printable: '" + printableText(message) + "'";
   return "";
@@ -113,7 +113,8 @@ inline std::string checkInstanceText(const uint8_t* data, size_t size) {
   std::string error;
   std::vector<std::string> warnings;
   if (!parseInstance(text, "fuzz.txt", in, error, warnings)) {
-    const bool aboutTheBound = error.rfind("fuzz.txt: a plan's cost could exceed 2147483647: ", 0) == 0;
+    const bool aboutTheBound =
+        error.rfind("fuzz.txt: a plan's cost could exceed 2147483647: ", 0) == 0;
     if (aboutTheBound) {
       if (!isOneLine(error) || printableText(error) != error)
         return "a rejected file's message is not one printable line: '" + printableText(error) +
@@ -295,7 +296,8 @@ inline std::string checkLpText(const uint8_t* data, size_t size, LpModel& model)
   LpModel again;
   if (!parseLpText(text.data(), text.size(), "again.lp", again, error))
     return "the written-out form of an accepted model is rejected: " + error;
-  if (!sameModel(model, again)) return "the written-out form of an accepted model reads back different";
+  if (!sameModel(model, again))
+    return "the written-out form of an accepted model reads back different";
   return "";
 }
 
@@ -321,7 +323,8 @@ inline std::string checkLpSolve(const uint8_t* data, size_t size) {
       return setting + "a solve that could not run says nothing";
     if (!result.hasSolution) continue;
     if (!std::isfinite(result.objective)) return setting + "the objective is not finite";
-    if (result.columnCount != lpColumnCount(model)) return setting + "the solution has the wrong size";
+    if (result.columnCount != lpColumnCount(model))
+      return setting + "the solution has the wrong size";
     if (result.nonzeroColumns.size() != result.nonzeroValues.size())
       return setting + "the solution's columns and values differ in number";
     std::vector<double> values(static_cast<size_t>(lpColumnCount(model)), 0.0);

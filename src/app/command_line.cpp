@@ -456,8 +456,8 @@ void chooseAnnealMoves(const RunArguments& run, const Instance& instance,
   const double pairs = static_cast<double>(instance.machines) * instance.machines;
   for (const SearchOption& given : run.searchOptions)
     if (given.setting->annealOnData != 0 && given.option->count() == 0)
-      setSetting(*given.setting,
-                 std::min(given.setting->annealOnData * pairs, given.setting->most), settings);
+      setSetting(*given.setting, std::min(given.setting->annealOnData * pairs, given.setting->most),
+                 settings);
 }
 
 int startRun(RunArguments& run) {
@@ -583,8 +583,9 @@ int runCommandLine(int argc, const char* const* argv) {
   }
   if (import.command->parsed()) {
     if (!import.options.solutionPath.empty() && import.options.outPath.empty())
-      return usageError(app, "--solution prints its plan on standard output: give --out the "
-                             "data file");
+      return usageError(app,
+                        "--solution prints its plan on standard output: give --out the "
+                        "data file");
     return importCommand(import.options);
   }
   if (model.command->parsed()) return startModel(app, model);

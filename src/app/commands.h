@@ -71,10 +71,10 @@ struct ImportOptions {
 
 // mlayout summary
 struct SummaryCommandOptions {
-  std::string folder;    // the folder whose run folders are summarised
-  bool optimum = false;  // add the optimum and the gaps to it
-  int jobs = 1;          // worker processes computing an optimum
-  Evaluator evaluator{};  // what solves the period models of an optimum
+  std::string folder;         // the folder whose run folders are summarised
+  bool optimum = false;       // add the optimum and the gaps to it
+  int jobs = 1;               // worker processes computing an optimum
+  Evaluator evaluator{};      // what solves the period models of an optimum
   std::string bestKnownPath;  // a file of best-known values (empty: none)
 };
 

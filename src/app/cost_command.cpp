@@ -33,11 +33,12 @@ int costCommand(const CostOptions& options, const Instance& instance) {
   for (int s = 0; s < instance.periods; ++s)
     if (!isPermutationPlan({options.plan[static_cast<size_t>(s)]})) notLayouts.push_back(s);
   if (!notLayouts.empty())
-    reportError("mlayout cost: warning: %s %s %s of the machines: the cost is not that of a "
-                "layout",
-                notLayouts.size() == 1 ? "the row of period" : "the rows of periods",
-                periodList(notLayouts).c_str(),
-                notLayouts.size() == 1 ? "is not a permutation" : "are not permutations");
+    reportError(
+        "mlayout cost: warning: %s %s %s of the machines: the cost is not that of a "
+        "layout",
+        notLayouts.size() == 1 ? "the row of period" : "the rows of periods",
+        periodList(notLayouts).c_str(),
+        notLayouts.size() == 1 ? "is not a permutation" : "are not permutations");
 
   // One plan: every period's model is written and solved (or answered by the workers' answers
   // for those bytes), and "model.lp" is left holding the last period's.

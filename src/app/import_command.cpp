@@ -92,8 +92,7 @@ int importCommand(const ImportOptions& options) {
   Instance readBack;
   std::vector<std::string> warnings;
   if (!parseInstance(dataText, options.path, readBack, error, warnings) || !(readBack == data)) {
-    reportError("mlayout import: the instance is not one the program can take: %s",
-                error.c_str());
+    reportError("mlayout import: the instance is not one the program can take: %s", error.c_str());
     return 1;
   }
   std::vector<int> row;

@@ -18,8 +18,8 @@ int optimumCommand(const OptimumOptions& options, const Instance& instance) {
   PeriodCostTable table;
   TableFailure failure;
   const TableStatus status = computePeriodCostTable(
-      instance, options.jobs, [&display](int done, int total) { display.show(done, total); },
-      table, failure, options.evaluator);
+      instance, options.jobs, [&display](int done, int total) { display.show(done, total); }, table,
+      failure, options.evaluator);
   display.close();
   if (status == TableStatus::interrupted) endBySignal(failure.signal);
   if (status != TableStatus::ok) {

@@ -13,6 +13,5 @@ bool reportWritesInWorkingFolder(const ReportOptions& options) {
   // Only the page may go there: its costs are computed without a file in the run folder.
   const std::filesystem::path out(options.outPath);
   std::error_code ignored;
-  return std::filesystem::equivalent(out.has_parent_path() ? out.parent_path() : ".", ".",
-                                     ignored);
+  return std::filesystem::equivalent(out.has_parent_path() ? out.parent_path() : ".", ".", ignored);
 }

@@ -57,21 +57,19 @@ bool leaveOutWithoutOptimum(std::vector<InstanceRuns>& instances) {
   return complete;
 }
 
-
 // The reference of a row without a proven optimum: its data's best-known value, if the file gives
 // one. A run below it is worth saying (the value is no longer the best known), as is a best-known
 // value below a proven optimum (one of the two is wrong).
-void takeBestKnown(const InstanceRuns& runs, const BestKnownValues& values,
-                   const std::string& path, InstanceSummary& row) {
+void takeBestKnown(const InstanceRuns& runs, const BestKnownValues& values, const std::string& path,
+                   InstanceSummary& row) {
   if (runs.data != RunData::read) return;
   const auto known = values.find(runs.dataDigest);
   if (known == values.end()) return;
   const std::string where = path + ":" + std::to_string(known->second.line);
   if (row.hasOptimum) {
     if (known->second.value < row.optimum)
-      say("instance " + row.name + ": the best-known value " +
-          std::to_string(known->second.value) + " (" + where +
-          ") is below the proven optimum " + std::to_string(row.optimum) +
+      say("instance " + row.name + ": the best-known value " + std::to_string(known->second.value) +
+          " (" + where + ") is below the proven optimum " + std::to_string(row.optimum) +
           ": one of the two is not of this data");
     return;
   }
@@ -152,9 +150,8 @@ int summaryCommand(const SummaryCommandOptions& options) {
     searches = searches || row.search != rows[0].search || row.search == "unknown";
   }
   const bool withKind = !options.bestKnownPath.empty();
-  std::fputs(
-      summaryTableText(rows, options.optimum, false, evaluators, searches, withKind).c_str(),
-      stdout);
+  std::fputs(summaryTableText(rows, options.optimum, false, evaluators, searches, withKind).c_str(),
+             stdout);
   // Tabs do not line the columns up on a terminal; the same table follows in columns.
   if (isatty(STDOUT_FILENO) == 1) {
     std::fputs("\n", stdout);

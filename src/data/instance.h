@@ -28,13 +28,13 @@ using IntMatrix = std::vector<std::vector<int32_t>>;
 // N locations; P products; T periods. Machines, locations, products and periods are numbered
 // from 0.
 struct Instance {
-  int machines = 0;  // N, also the number of locations
-  int products = 0;  // P
-  int periods = 0;   // T
-  IntMatrix distance;                 // [location u][location v], N x N
-  IntMatrix capable;                  // [machine][product], N x P, 1 or 0
-  std::vector<IntMatrix> transfer;    // [period][product q][product r], T x P x P
-  IntMatrix demand;                   // [product][period], P x T
+  int machines = 0;                        // N, also the number of locations
+  int products = 0;                        // P
+  int periods = 0;                         // T
+  IntMatrix distance;                      // [location u][location v], N x N
+  IntMatrix capable;                       // [machine][product], N x P, 1 or 0
+  std::vector<IntMatrix> transfer;         // [period][product q][product r], T x P x P
+  IntMatrix demand;                        // [product][period], P x T
   std::vector<int32_t> rearrangementCost;  // [location], N
   std::vector<int32_t> capacityMax;        // [machine], N
   std::vector<int32_t> capacityMin;        // [machine], N
@@ -62,8 +62,8 @@ enum class ReadStatus { ok, cannotOpen, malformed };
 // rows give the classic sizes is read token by token, rows split over lines included; any
 // other is read row by row, N from the first distance row and P from the first capability row,
 // each a row on one line, T from the number of transfer rows (P per period), and every row of
-// every section checked against them. On a refused file returns false, leaves `out` unchanged and sets
-// `error` to one line "FILE:LINE: section, row N: what is wrong" (FILE being `fileName`, LINE
+// every section checked against them. On a refused file returns false, leaves `out` unchanged and
+// sets `error` to one line "FILE:LINE: section, row N: what is wrong" (FILE being `fileName`, LINE
 // the line of the token at fault or of the end of the file, N the data row from 1), or
 // "FILE: a plan's cost could exceed 2147483647: ..." with the bound and its parts when the data
 // lets a plan's cost leave the 32-bit range.

@@ -39,9 +39,12 @@ struct Shape {
 
 Shape shapeOf(Tightness tightness) {
   switch (tightness) {
-    case Tightness::tight: return {35, 1.4};
-    case Tightness::medium: return {45, 1.8};
-    case Tightness::loose: return {60, 2.4};
+    case Tightness::tight:
+      return {35, 1.4};
+    case Tightness::medium:
+      return {45, 1.8};
+    case Tightness::loose:
+      return {60, 2.4};
   }
   return {45, 1.8};
 }
@@ -81,9 +84,12 @@ bool parseTightness(const std::string& text, Tightness& tightness) {
 
 const char* tightnessName(Tightness tightness) {
   switch (tightness) {
-    case Tightness::tight: return "tight";
-    case Tightness::medium: return "medium";
-    case Tightness::loose: return "loose";
+    case Tightness::tight:
+      return "tight";
+    case Tightness::medium:
+      return "medium";
+    case Tightness::loose:
+      return "loose";
   }
   return "medium";
 }
@@ -114,9 +120,9 @@ Instance generateInstance(const GeneratorSettings& settings) {
   // the number of products (a machine serves a few products, not a share of all); machine i can
   // always serve product i mod P and product q always has machine q mod N, so that nobody is
   // left out.
-  const int capablePercent =
-      p <= kDesignProducts ? shape.capablePercent
-                           : std::max(1, shape.capablePercent * kDesignProducts / p);
+  const int capablePercent = p <= kDesignProducts
+                                 ? shape.capablePercent
+                                 : std::max(1, shape.capablePercent * kDesignProducts / p);
   for (int i = 0; i < n; ++i)
     for (int q = 0; q < p; ++q) data.capable[i][q] = draws.chance(capablePercent) ? 1 : 0;
   for (int i = 0; i < n; ++i) data.capable[i][i % p] = 1;

@@ -59,8 +59,8 @@ class Reader {
   // Reads one integer token of the current section's data row `row` (from 1) and the line it
   // stands on. With `withinLine` only the blanks on the token's line are skipped after it, and
   // the token must stand on the line where the reading is.
-  bool readNumber(const char* section, int row, int32_t& value, int32_t& line,
-                  std::string& error, bool withinLine = false) {
+  bool readNumber(const char* section, int row, int32_t& value, int32_t& line, std::string& error,
+                  bool withinLine = false) {
     // White space left by a header line (an indented row, blank lines) is skipped too.
     if (withinLine) {
       skipLineBlanks();
@@ -280,8 +280,8 @@ Attempt readRows(const std::string& text, const std::string& shownName, Instance
       }
       // Every token is read first, so that a word where a number is due is named as such.
       int32_t label = 0, labelLine = 0;
-      bool numbers = found > 0 &&
-                     reader.readNumber(section.name, row + 1, label, labelLine, attempt.error, true);
+      bool numbers = found > 0 && reader.readNumber(section.name, row + 1, label, labelLine,
+                                                    attempt.error, true);
       if (numbers) attempt.labels.back().emplace_back(label, labelLine);
       for (int v = 0; numbers && v < section.valuesPerRow && !reader.atLineEnd(); ++v)
         numbers = reader.readNumber(section.name, row + 1, *section.value(read, row, v),
@@ -295,9 +295,9 @@ Attempt readRows(const std::string& text, const std::string& shownName, Instance
       }
       if (!numbers) {
         if (found == 0)
-          attempt.error = reader.where(rowLine, section.name, row + 1) +
-                          "expected a label and " + std::to_string(section.valuesPerRow) +
-                          " value" + (section.valuesPerRow == 1 ? "" : "s") + " (" + sizes +
+          attempt.error = reader.where(rowLine, section.name, row + 1) + "expected a label and " +
+                          std::to_string(section.valuesPerRow) + " value" +
+                          (section.valuesPerRow == 1 ? "" : "s") + " (" + sizes +
                           "), found an empty line";
         attempt.stoppedAt = reader.position();
         return attempt;
@@ -360,7 +360,8 @@ size_t skipBlankLinesFrom(const std::string& text, size_t pos) {
 }
 
 long lineNumberAt(const std::string& text, size_t pos) {
-  return 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(pos, text.size())), '\n'));
+  return 1 + static_cast<long>(std::count(
+                 text.begin(), text.begin() + static_cast<long>(std::min(pos, text.size())), '\n'));
 }
 
 // The sizes that the file's lines give when every row stands on a line of its own: N from the
@@ -612,8 +613,8 @@ bool checkTotals(const Instance& read, const Instance& lines, const Reader& read
     rearrangement += std::llabs(static_cast<long long>(read.rearrangementCost[u]));
   const long long unitFlowCost = largestUnitFlowCost(read);
   // Up to T x 2^31 units at up to (N/2)^2 x 2^31 each: past 64 bits.
-  const __int128 bound =
-      static_cast<__int128>(totalTransfer) * unitFlowCost + static_cast<__int128>(t - 1) * rearrangement;
+  const __int128 bound = static_cast<__int128>(totalTransfer) * unitFlowCost +
+                         static_cast<__int128>(t - 1) * rearrangement;
   if (bound > kMaxCost) {
     error = shownName + ": a plan's cost could exceed " + std::to_string(kMaxCost) +
             ": its bound is " + decimal(bound) + " = " + std::to_string(totalTransfer) +
@@ -633,8 +634,8 @@ bool checkValues(const Instance& read, const Instance& lines, const Reader& read
   for (int i = 0; i < n; ++i)
     for (int q = 0; q < p; ++q)
       if (read.capable[i][q] != 0 && read.capable[i][q] != 1) {
-        error = reader.where(lines.capable[i][q], "capabilities", i + 1) + "expected 0 or 1, found " +
-                std::to_string(read.capable[i][q]);
+        error = reader.where(lines.capable[i][q], "capabilities", i + 1) +
+                "expected 0 or 1, found " + std::to_string(read.capable[i][q]);
         return false;
       }
   for (int s = 0; s < t; ++s)
@@ -691,11 +692,11 @@ std::vector<std::string> warningsOf(const Instance& read, const Instance& lines,
       "distances", [&](int u, int v) { return read.distance[u][v] < 0; },
       [&](int u, int v) {
         return reader.where(lines.distance[u][v], "distances", u + 1) + "warning: distance " +
-               std::to_string(read.distance[u][v]) +
-               " is negative: a flow over it lowers the cost";
+               std::to_string(read.distance[u][v]) + " is negative: a flow over it lowers the cost";
       });
   first(
-      "rearrangement costs", [&](int u, int column) { return column == 0 && read.rearrangementCost[u] < 0; },
+      "rearrangement costs",
+      [&](int u, int column) { return column == 0 && read.rearrangementCost[u] < 0; },
       [&](int u, int) {
         return reader.where(lines.rearrangementCost[u], "rearrangement costs", u + 1) +
                "warning: rearrangement cost " + std::to_string(read.rearrangementCost[u]) +
@@ -710,16 +711,19 @@ std::vector<std::string> warningsOf(const Instance& read, const Instance& lines,
                " is above the upper capacity " + std::to_string(read.capacityMax[i]) +
                ": machine " + std::to_string(i) + " can never be in use";
       });
-  const char* const names[] = {"distances", "capabilities", "transfers", "demands",
-                               "rearrangement costs", "upper capacities", "lower capacities"};
+  const char* const names[] = {"distances",       "capabilities",        "transfers",
+                               "demands",         "rearrangement costs", "upper capacities",
+                               "lower capacities"};
   for (size_t section = 0; section < attempt.labels.size() && section < 7; ++section) {
     const auto& labels = attempt.labels[section];
     for (size_t row = 1; row < labels.size(); ++row)
-      if (static_cast<long long>(labels[row].first) != static_cast<long long>(labels[row - 1].first) + 1) {
-        warnings.push_back(reader.where(labels[row].second, names[section], static_cast<int>(row) + 1) +
-                           "warning: label " + std::to_string(labels[row].first) +
-                           " does not follow label " + std::to_string(labels[row - 1].first) +
-                           ": rows are taken in their order, whatever their labels");
+      if (static_cast<long long>(labels[row].first) !=
+          static_cast<long long>(labels[row - 1].first) + 1) {
+        warnings.push_back(
+            reader.where(labels[row].second, names[section], static_cast<int>(row) + 1) +
+            "warning: label " + std::to_string(labels[row].first) + " does not follow label " +
+            std::to_string(labels[row - 1].first) +
+            ": rows are taken in their order, whatever their labels");
         break;
       }
   }
@@ -866,8 +870,8 @@ ReadStatus readInstanceFile(const std::string& path, Instance& out) {
       reportError("%s: cannot open the data file: %s", shownName.c_str(), why.c_str());
       return ReadStatus::cannotOpen;
     case FileReadStatus::tooLarge:
-      reportError("%s: the data file is larger than %zu bytes; it is not read",
-                  shownName.c_str(), kMaxDataFileBytes);
+      reportError("%s: the data file is larger than %zu bytes; it is not read", shownName.c_str(),
+                  kMaxDataFileBytes);
       return ReadStatus::malformed;
     case FileReadStatus::readFailed:
       reportError("%s: cannot read the data file: %s", shownName.c_str(), why.c_str());

@@ -53,8 +53,8 @@ bool wholeNumber(const std::string& word, long long least, long long most, long 
   char* end = nullptr;
   errno = 0;
   const long long parsed = std::strtoll(start, &end, 10);
-  if (errno != 0 || end != start + word.size() || !(word[0] == '-' || word[0] == '+' ||
-                                                     (word[0] >= '0' && word[0] <= '9')))
+  if (errno != 0 || end != start + word.size() ||
+      !(word[0] == '-' || word[0] == '+' || (word[0] >= '0' && word[0] <= '9')))
     return false;
   if (parsed < least || parsed > most) return false;
   value = parsed;
@@ -67,8 +67,8 @@ std::string located(const std::string& fileName, int line, const std::string& wh
 
 // The next word of `words` as a whole number from `least` to `most`, or a message saying what
 // `what` was expected to be.
-bool readNumber(Words& words, const std::string& fileName, const std::string& what,
-                long long least, long long most, long long& value, std::string& error) {
+bool readNumber(Words& words, const std::string& fileName, const std::string& what, long long least,
+                long long most, long long& value, std::string& error) {
   std::string word;
   int line = 0;
   if (!words.next(word, line)) {
@@ -83,8 +83,7 @@ bool readNumber(Words& words, const std::string& fileName, const std::string& wh
 }
 
 // Text after what a file holds is refused: it is another file's, or a matrix is longer than n.
-bool atEnd(Words& words, const std::string& fileName, const std::string& what,
-           std::string& error) {
+bool atEnd(Words& words, const std::string& fileName, const std::string& what, std::string& error) {
   std::string word;
   int line = 0;
   if (!words.next(word, line)) return true;

@@ -11,7 +11,7 @@
 // lines. A permutation p, which puts facility i on location p(i), costs
 // sum over i, j of A[i][j] x B[p(i)][p(j)].
 struct QaplibProblem {
-  int size = 0;   // n
+  int size = 0;      // n
   IntMatrix first;   // A, [facility i][facility j]
   IntMatrix second;  // B, [location u][location v]
 };

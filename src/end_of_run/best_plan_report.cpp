@@ -78,7 +78,8 @@ void forEachMember(const Instance& data, const ReportFamily& family, Visit visit
       indices[static_cast<size_t>(before)] = s;
 
       std::string name = family.stem;
-      for (int j = 0; j < indexCount; ++j) appendFormatted(name, j == 0 ? "(%d" : ",%d", indices[j]);
+      for (int j = 0; j < indexCount; ++j)
+        appendFormatted(name, j == 0 ? "(%d" : ",%d", indices[j]);
       name += ")";
       visit(name, indices);
     }
@@ -273,9 +274,10 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
   if (!checkPeriodSolutions(evaluation.solver(), data, periods, checked, why) ||
       checked != static_cast<double>(objective)) {
     if (why.empty()) why = "its objective is not the sum of the period optima";
-    reportError("the direct solution of the best plan does not hold in %s: %s; the model is "
-                "solved as a MILP",
-                kModelFileName, why.c_str());
+    reportError(
+        "the direct solution of the best plan does not hold in %s: %s; the model is "
+        "solved as a MILP",
+        kModelFileName, why.c_str());
     return fileError;
   }
   handled = true;

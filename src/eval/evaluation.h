@@ -21,10 +21,10 @@
 // replication and prints them; the best-ever plan spans the whole run.
 struct EvaluationState {
   int evaluationCount = 0;
-  int milpSolveCount = 0;     // evaluations whose duration was logged
-  double milpSeconds = 0.0;   // their durations, added up
+  int milpSolveCount = 0;    // evaluations whose duration was logged
+  double milpSeconds = 0.0;  // their durations, added up
   int bestEverCost = kMaxCost;
-  LayoutPlan bestEverPlan;    // the zero plan until the first evaluation records a best
+  LayoutPlan bestEverPlan;  // the zero plan until the first evaluation records a best
   // Set by an evaluation whose model file could not be created or written in full: the search
   // cannot go on. Never reset by the program.
   bool modelFileFailed = false;
@@ -59,12 +59,12 @@ class PlanEvaluator {
 
 // What solving the period models of one plan gave.
 struct PlanCost {
-  int total = kMaxCost;        // rearrangement + the period optima, at most kMaxCost; kMaxCost
-                               // unless complete
-  int rearrangement = 0;       // the plan's rearrangement cost
-  std::vector<int> period;     // truncated optimum of each period, at most kMaxCost (0 if unsolved)
-  std::vector<bool> solved;    // the period's model gave an objective value
-  bool complete = false;       // every period gave one
+  int total = kMaxCost;      // rearrangement + the period optima, at most kMaxCost; kMaxCost
+                             // unless complete
+  int rearrangement = 0;     // the plan's rearrangement cost
+  std::vector<int> period;   // truncated optimum of each period, at most kMaxCost (0 if unsolved)
+  std::vector<bool> solved;  // the period's model gave an objective value
+  bool complete = false;     // every period gave one
   bool modelNotWritten = false;  // a period's model file could not be written
 };
 
@@ -184,10 +184,10 @@ class Evaluation : public PlanEvaluator {
   std::unique_ptr<StandInSession> ownSolver_;  // without settings.solver
   SolverSession* solver_;
   std::string scratchFolder_;  // with settings_.scratchModels, once made
-  PeriodAnswers answers_;  // with the cache on
+  PeriodAnswers answers_;      // with the cache on
   std::unique_ptr<PeriodSolver> periodSolver_;
   std::vector<bool> noteTold_;  // per period: a note of the solver's was told
-  bool modelWritten_ = false;  // a model file was written once
+  bool modelWritten_ = false;   // a model file was written once
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;
 };

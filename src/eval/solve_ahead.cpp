@@ -38,7 +38,9 @@ constexpr int kWorkerHookExitStatus = 3;
 // A period model is the objective of the plan's row in that period, written from that row alone,
 // followed by the period's constraint text, the same for every plan: the row and the period name
 // the model.
-std::string periodModelKey(const PlanRow& row, int period) { return PeriodAnswers::key(row, period); }
+std::string periodModelKey(const PlanRow& row, int period) {
+  return PeriodAnswers::key(row, period);
+}
 
 // A worker's cost for a model, with the cache on: 'C', then 1 when the solve found an objective
 // value or 0, then the value's bytes.
@@ -175,8 +177,9 @@ bool SolveAhead::startWorkers() {
     takeAnswer(periodModelKey(plan[static_cast<size_t>(period)], period), text, answer);
   };
   PoolFailure failure;
-  if (pool_.start(workers_, [this](const std::string& task) { return solveTask(task); }, failure,
-                  settings) != PoolStatus::ok) {
+  if (pool_.start(
+          workers_, [this](const std::string& task) { return solveTask(task); }, failure,
+          settings) != PoolStatus::ok) {
     stopWorkers("cannot start the worker processes: " + failure.message);
     return false;
   }
@@ -272,14 +275,14 @@ class GroupBuilder {
   std::vector<GroupModel> models;
   std::vector<size_t> taskModel;  // the model of each task
   std::vector<std::string> tasks;
-  std::vector<int> periods;  // each task's affinity: a worker keeps the periods it solved warm
-  std::vector<PlanRow> rows;                // each task's row in its period
+  std::vector<int> periods;   // each task's affinity: a worker keeps the periods it solved warm
+  std::vector<PlanRow> rows;  // each task's row in its period
   std::unordered_set<std::string> awaited;  // needed models held over, by key
 
  private:
   SolveAhead& ahead_;
-  bool keyed_;   // answers go to the evaluation's period answers
-  bool cached_;  // one answer serves every read of its model
+  bool keyed_;                                // answers go to the evaluation's period answers
+  bool cached_;                               // one answer serves every read of its model
   std::unordered_set<std::string> heldOver_;  // the models workers hold over from earlier groups
 };
 

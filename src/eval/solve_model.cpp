@@ -13,13 +13,18 @@ namespace {
 // Why a solve gave no objective value, one sentence per reason.
 std::string reasonText(SolveRun run, int status, const char* path = kModelFileName) {
   switch (run) {
-    case SolveRun::ran: return "the solve found no solution";
+    case SolveRun::ran:
+      return "the solve found no solution";
     case SolveRun::noEnvironment:
       return "no solver environment (status " + std::to_string(status) + ")";
-    case SolveRun::modelNotWritten: return std::string(path) + " could not be written";
-    case SolveRun::noProblem: return "no solver problem could be created";
-    case SolveRun::notRead: return "the model could not be read";
-    case SolveRun::optimisationFailed: return "the optimisation failed";
+    case SolveRun::modelNotWritten:
+      return std::string(path) + " could not be written";
+    case SolveRun::noProblem:
+      return "no solver problem could be created";
+    case SolveRun::notRead:
+      return "the model could not be read";
+    case SolveRun::optimisationFailed:
+      return "the optimisation failed";
   }
   return "unknown reason";
 }

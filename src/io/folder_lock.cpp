@@ -33,7 +33,8 @@ int tryLock(int fd) {
 // Whether the lock file of the working folder is the one this process holds already. It is not
 // opened again then: closing that second descriptor would drop the lock.
 bool holdsThisFolder() {
-  struct stat held {}, here {};
+  struct stat held {
+  }, here{};
   return heldLock >= 0 && ::fstat(heldLock, &held) == 0 &&
          ::lstat(kFolderLockFileName, &here) == 0 && held.st_dev == here.st_dev &&
          held.st_ino == here.st_ino;
@@ -65,14 +66,14 @@ bool lockWorkingFolder(std::string& error) {
   if (fd < 0) {
     const int openError = errno;
     error = workingFolderName() + ": cannot lock the folder through '" + kFolderLockFileName +
-            "' (" + (openError == ELOOP ? "it is a symbolic link" : std::strerror(openError)) +
-            ")";
+            "' (" + (openError == ELOOP ? "it is a symbolic link" : std::strerror(openError)) + ")";
     return false;
   }
   if (const int lockError = tryLock(fd); lockError != 0) {
     if (lockError == EAGAIN || lockError == EACCES) {
       const std::string pid = holderPid(fd);
-      error = workingFolderName() + ": another mlayout" + (pid.empty() ? "" : " (pid " + pid + ")") +
+      error = workingFolderName() + ": another mlayout" +
+              (pid.empty() ? "" : " (pid " + pid + ")") +
               " is using this folder; wait for it to end or work in another folder";
     } else {
       error = workingFolderName() + ": cannot lock the folder (" + std::strerror(lockError) + ")";
@@ -85,8 +86,7 @@ bool lockWorkingFolder(std::string& error) {
   // flushed to disk when it is closed, which made taking the lock wait for the disk.
   char pid[32];
   const int length = std::snprintf(pid, sizeof pid, "%ld\n", static_cast<long>(::getpid()));
-  if (::pwrite(fd, pid, static_cast<size_t>(length), 0) != length ||
-      ::ftruncate(fd, length) != 0) {
+  if (::pwrite(fd, pid, static_cast<size_t>(length), 0) != length || ::ftruncate(fd, length) != 0) {
     // A lock without the pid still excludes the other commands.
   }
   if (heldLock >= 0) ::close(heldLock);

@@ -146,7 +146,8 @@ void pairNeedsSecondAssignment(std::string& out, const Instance& data, int, std:
   });
 }
 
-void bothAssignmentsForceThePair(std::string& out, const Instance& data, int, std::string_view sfx) {
+void bothAssignmentsForceThePair(std::string& out, const Instance& data, int,
+                                 std::string_view sfx) {
   forEachPairRow(data, [&](int i, int k, int q, int r) {
     appendFormatted(out, "Y(%d,%d%s) + Y(%d,%d%s) - Z(%d,%d,%d,%d%s)\n", sfx,
                     {i, q, k, r, i, k, q, r});
@@ -325,7 +326,8 @@ constexpr Block kGeneralBlocks[] = {declareF, declareH, declareZZ, declareW};
 void appendConstraintSections(std::string& out, const Instance& data, int first, int last,
                               bool periodIndex) {
   std::vector<std::string> suffix;
-  for (int s = 0; s < data.periods; ++s) suffix.push_back(periodIndex ? "," + std::to_string(s) : "");
+  for (int s = 0; s < data.periods; ++s)
+    suffix.push_back(periodIndex ? "," + std::to_string(s) : "");
   const auto blocks = [&](const auto& list) {
     for (Block block : list)
       for (int s = first; s <= last; ++s) block(out, data, s, suffix[static_cast<size_t>(s)]);
@@ -369,7 +371,8 @@ std::string planConstraintText(const Instance& data) {
 }
 
 ModelTexts::ModelTexts(const Instance& data)
-    : data_(data), period_(static_cast<size_t>(data.periods)),
+    : data_(data),
+      period_(static_cast<size_t>(data.periods)),
       periodBuilt_(static_cast<size_t>(data.periods), false) {}
 
 const std::string& ModelTexts::periodConstraints(int period) {

@@ -86,8 +86,8 @@ struct TableFailure {
   std::string message;  // one line, without line end
   int period = -1;      // the model concerned, when there is one
   int rowIndex = -1;    // index into permutationRows(N)
-  SolveOutcome solve;    // for an unsolved model, how its solve came out
-  int signal = 0;        // for an interrupted table, the stop signal that arrived
+  SolveOutcome solve;   // for an unsolved model, how its solve came out
+  int signal = 0;       // for an interrupted table, the stop signal that arrived
 };
 
 // Ends the process by `signal` (its default action), as a stop signal ends the run: a table that

@@ -12,4 +12,3 @@ bool printOptimum(FILE* stream, const OptimumPlan& best, const std::string& data
   std::fprintf(stream, "%s %s\n", kOptimumDataWord, dataDigest.c_str());
   return std::ferror(stream) == 0;
 }
-

@@ -8,7 +8,8 @@ LayoutPlan zeroPlan(int machines, int periods) {
 
 PlacementMatrix buildPlacementMatrix(const LayoutPlan& plan) {
   const size_t machines = static_cast<size_t>(planMachines(plan));
-  PlacementMatrix x(plan.size(), std::vector<std::vector<int>>(machines, std::vector<int>(machines, 0)));
+  PlacementMatrix x(plan.size(),
+                    std::vector<std::vector<int>>(machines, std::vector<int>(machines, 0)));
   for (size_t s = 0; s < plan.size(); ++s) {
     for (size_t u = 0; u < machines; ++u) x[s][static_cast<size_t>(plan[s][u])][u] = 1;
   }

@@ -330,7 +330,8 @@ std::string layoutSvg(const ReportInputs& inputs, const LayoutFrame& frame, int 
                       double widestFlow) {
   const PlanRow& row = inputs.best.plan[period];
   std::vector<int> locationOf(row.size(), 0);
-  for (size_t u = 0; u < row.size(); ++u) locationOf[static_cast<size_t>(row[u])] = static_cast<int>(u);
+  for (size_t u = 0; u < row.size(); ++u)
+    locationOf[static_cast<size_t>(row[u])] = static_cast<int>(u);
 
   std::string svg = format(
       "<svg class=\"layout\" data-period=\"%d\" viewBox=\"0 0 %s %s\" role=\"img\" "

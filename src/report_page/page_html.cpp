@@ -153,8 +153,8 @@ std::vector<std::string> fileNotes(const ReportInputs& inputs, int bestIndex,
                     ") is above the best cost: it may belong to other data.");
   if (inputs.bestKnown && cost.complete && cost.total < *inputs.bestKnown)
     notes.push_back("The best cost is below the best-known value " +
-                    std::to_string(*inputs.bestKnown) + " (" +
-                    escapeHtml(inputs.bestKnownSource) + "): it is the best known now.");
+                    std::to_string(*inputs.bestKnown) + " (" + escapeHtml(inputs.bestKnownSource) +
+                    "): it is the best known now.");
   if (!placement.fromDistances)
     notes.push_back(
         "The distances do not set the locations apart in the plane, so the "

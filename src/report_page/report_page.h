@@ -13,7 +13,6 @@
 // The report page of a run folder: one self-contained HTML file (inline SVG and CSS, no script)
 // drawing the best plan's layouts and flows, its cost, the replications and the convergence.
 
-
 struct PlanePoint {
   double x = 0.0;
   double y = 0.0;
@@ -22,8 +21,8 @@ struct PlanePoint {
 // Where the drawing puts the locations.
 struct LocationPlacement {
   std::vector<PlanePoint> points;  // one per location
-  bool fromDistances = true;  // false: the distances could not place them apart, they stand on
-                              // a circle in location order
+  bool fromDistances = true;       // false: the distances could not place them apart, they stand on
+                                   // a circle in location order
 };
 
 // Places the locations in the plane by classical multidimensional scaling of the (symmetrised)
@@ -41,9 +40,9 @@ struct ReportInputs {
   std::vector<ReplicationRecord> records;
   bool haveTrace = false;
   std::vector<TraceLine> trace;
-  std::optional<long long> optimum;  // from an optimum file near the run folder that proves it
-  std::string optimumFileName;       // where it was found, as shown on the page
-  std::string optimumRefused;        // why the optimum file found proves nothing here, if so
+  std::optional<long long> optimum;    // from an optimum file near the run folder that proves it
+  std::string optimumFileName;         // where it was found, as shown on the page
+  std::string optimumRefused;          // why the optimum file found proves nothing here, if so
   std::optional<long long> bestKnown;  // the data's best-known value, from a file of them
   std::string bestKnownSource;         // "FILE:LINE" of that value, as shown on the page
 };

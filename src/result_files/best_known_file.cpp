@@ -23,7 +23,8 @@ std::vector<std::string> wordsOf(const std::string& line) {
 bool isDigest(const std::string& word) {
   if (word.size() != 32) return false;
   for (char c : word)
-    if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
+    if (!std::isxdigit(static_cast<unsigned char>(c)) ||
+        std::isupper(static_cast<unsigned char>(c)))
       return false;
   return true;
 }

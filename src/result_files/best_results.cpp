@@ -48,8 +48,7 @@ bool parseVariableRow(const std::string& line, const ReportFamily& section, int 
   for (size_t j = 0; j < indexCount; ++j) {
     const bool period = j + 1 == indexCount;
     // The number of products is the data file's; the page checks them against it.
-    const int limit =
-        period ? periods : section.indexKinds[j] == 'm' ? machines : kMaxProducts;
+    const int limit = period ? periods : section.indexKinds[j] == 'm' ? machines : kMaxProducts;
     int index = -1;
     if (!parseInt(fields[1 + j], index) || index < 0 || index >= limit) {
       what = std::string(section.label) + " row: expected " + (period ? "a period" : "an index") +
@@ -180,8 +179,9 @@ bool reportMatchesRecords(const BestResults& report, const std::vector<Replicati
   const ReplicationRecord& record = records[static_cast<size_t>(best)];
   const std::string replication = "replication " + std::to_string(best + 1);
   if (report.plan != record.plan) {
-    why = std::string(kBestResultsFileName) + ": its best plan is not the plan of the lowest record of " +
-          kReplicationFileName + " (" + replication +
+    why = std::string(kBestResultsFileName) +
+          ": its best plan is not the plan of the lowest record of " + kReplicationFileName + " (" +
+          replication +
           "): the two files are of different runs (a run stopped before its end leaves no " +
           kBestResultsFileName + ")";
     return false;

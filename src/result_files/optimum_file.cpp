@@ -27,8 +27,8 @@ bool parseOptimumFile(const std::string& text, const std::string& fileName, Opti
   size_t at = 1;
   const std::string rearrangement = std::string(kOptimumRearrangementWord) + " ";
   const std::string period = std::string(kOptimumPeriodWord) + " ";
-  while (at < lines.size() && (lines[at].text.rfind(rearrangement, 0) == 0 ||
-                               lines[at].text.rfind(period, 0) == 0))
+  while (at < lines.size() &&
+         (lines[at].text.rfind(rearrangement, 0) == 0 || lines[at].text.rfind(period, 0) == 0))
     ++at;
   LayoutPlan plan;
   std::string what;
@@ -68,7 +68,8 @@ bool optimumFileHolds(const OptimumFile& file, const Instance& data, std::string
   }
   const PlanCost cost = checkedPlanCost(data, file.plan);
   if (!cost.complete || cost.total != file.optimum) {
-    why = "its plan costs " + (cost.complete ? std::to_string(cost.total) : std::string("nothing")) +
+    why = "its plan costs " +
+          (cost.complete ? std::to_string(cost.total) : std::string("nothing")) +
           " on this data, not " + std::to_string(file.optimum);
     return false;
   }

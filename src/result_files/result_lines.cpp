@@ -121,8 +121,8 @@ bool parsePlanRow(const std::string& line, int machines, PlanRow& row, std::stri
   if (fields.size() != static_cast<size_t>(machines) || machines < kMinMachines ||
       machines > kMaxMachines) {
     what = machines >= kMinMachines && machines <= kMaxMachines
-               ? "expected a plan row of " + std::to_string(machines) +
-                     " machine numbers, found " + shown(line)
+               ? "expected a plan row of " + std::to_string(machines) + " machine numbers, found " +
+                     shown(line)
                : "expected a plan row of " + std::to_string(kMinMachines) + " to " +
                      std::to_string(kMaxMachines) + " machine numbers, found " + shown(line);
     return false;

@@ -110,8 +110,8 @@ std::string settingDefaultText(const SearchSetting& setting) {
   if (setting.anneal == 0) return text;
   text += " for deluge, " + numberText(setting, setting.anneal) + " for anneal";
   if (setting.annealOnData != 0)
-    text += ", " + numberText(setting, setting.annealOnData) + " x N x N " +
-            setting.annealOnDataWhen;
+    text +=
+        ", " + numberText(setting, setting.annealOnData) + " x N x N " + setting.annealOnDataWhen;
   return text;
 }
 

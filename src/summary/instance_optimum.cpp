@@ -124,7 +124,8 @@ bool instanceOptimum(InstanceRuns& runs, int jobs, Evaluator evaluator,
       say(instanceLabel + "no optimum: " + why);
       return false;
     }
-    const TableStatus status = computePeriodCostTable(instance, jobs, progress, table, failure, evaluator);
+    const TableStatus status =
+        computePeriodCostTable(instance, jobs, progress, table, failure, evaluator);
     // Ctrl-C or SIGTERM ends the summary there, as it ends a run.
     if (status == TableStatus::interrupted) endBySignal(failure.signal);
     if (status != TableStatus::ok) {

@@ -25,7 +25,7 @@ struct RunResult {
   double seconds = 0.0;       // the total of its replications' seconds
   long long evaluations = 0;  // the total of its replications' evaluations
   std::string evaluator = Evaluator().name();  // as its "Run_settings.txt" names it, or "unknown"
-  std::string search = "deluge";   // the same
+  std::string search = "deluge";               // the same
   RunData data = RunData::absent;
   std::string dataDigest;   // instanceDigest of its data, when read
   std::string dataSizes;    // "NxPxT", when read

@@ -19,8 +19,7 @@ std::string twoDecimals(double value) {
 // 100 x (cost - optimum) / optimum; none for an optimum of 0.
 std::string gap(double cost, long long optimum) {
   if (optimum == 0) return "-";
-  return twoDecimals(100.0 * (cost - static_cast<double>(optimum)) /
-                     static_cast<double>(optimum));
+  return twoDecimals(100.0 * (cost - static_cast<double>(optimum)) / static_cast<double>(optimum));
 }
 
 Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, bool withEvaluator,
@@ -34,8 +33,8 @@ Cells tableCells(const std::vector<InstanceSummary>& rows, bool withOptimum, boo
     if (withSearch) line.insert(line.begin() + static_cast<long>(at), search);
   };
   Cells cells;
-  cells.push_back({"instance", "runs", "best", "mean", "worst", "sd", "mean_seconds",
-                   "mean_evaluations"});
+  cells.push_back(
+      {"instance", "runs", "best", "mean", "worst", "sd", "mean_seconds", "mean_evaluations"});
   insertNames(cells.back(), "evaluator", "search");
   if (withReferenceKind)
     for (const char* title : {"reference", "gap_to", "gap_best_pct", "gap_mean_pct"})

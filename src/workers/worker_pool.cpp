@@ -87,7 +87,6 @@ void removeAbandonedFolders(const std::filesystem::path& root) {
   }
 }
 
-
 // Larger messages mean a broken pipe protocol, not a task.
 constexpr uint32_t kMaxMessageBytes = 1u << 30;
 

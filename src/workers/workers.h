@@ -68,8 +68,8 @@ struct PoolSettings {
   // at once, wherever it is (also between batches), after the workers are ended and their
   // folders removed, by that same signal (status 130 or 143 in a shell for the first two).
   // false: SIGINT or SIGTERM is noted and the running or next batch ends as interrupted, and
-  // SIGPIPE is ignored. One pool at a time may end the process. Either way a worker is ended when the pool's process
-  // ends, however that ends.
+  // SIGPIPE is ignored. One pool at a time may end the process. Either way a worker is ended when
+  // the pool's process ends, however that ends.
   bool endProcessOnSignal = false;
   // Takes the results of spare tasks held over from earlier batches (see
   // BatchSettings::needed); unset, they are dropped.
@@ -130,9 +130,9 @@ class WorkerPool {
  private:
   struct Worker {
     pid_t pid = -1;
-    int taskFd = -1;    // the pool writes tasks here
-    int resultFd = -1;  // and reads results here
-    long task = -1;     // index in its batch of the task in hand, -1 when none
+    int taskFd = -1;        // the pool writes tasks here
+    int resultFd = -1;      // and reads results here
+    long task = -1;         // index in its batch of the task in hand, -1 when none
     bool heldOver = false;  // the task in hand is a spare one of an earlier batch, heldTask
     std::string heldTask;
     double taskStart = 0.0;       // when the task in hand was handed out (monotonic seconds)
@@ -205,7 +205,7 @@ class WorkerPool {
   // The signals whose dispositions the pool set, and what they were before.
   size_t caughtSignalCount_ = 0;
   int caughtSignals_[4] = {};
-  struct sigaction savedDispositions_[4] {};
+  struct sigaction savedDispositions_[4]{};
 };
 
 // One batch on a pool of its own: starts min(jobs, number of tasks) workers, runs the batch and

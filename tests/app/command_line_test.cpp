@@ -99,7 +99,9 @@ TEST_F(CommandLine, HelpOfEveryCommandShowsItsOptionsAndWritesNothingElse) {
       {"cost -h " + plan, "Usage: mlayout cost", {}},
       {"optimum --help", "Usage: mlayout optimum [OPTIONS]", {"--data FILE", "--jobs N"}},
       {"report --help", "Usage: mlayout report [OPTIONS]", {"--data FILE", "--out FILE"}},
-      {"summary --help", "Usage: mlayout summary [OPTIONS] DIR", {"--optimum", "--jobs N", "--evaluator E"}},
+      {"summary --help",
+       "Usage: mlayout summary [OPTIONS] DIR",
+       {"--optimum", "--jobs N", "--evaluator E"}},
       // Help wins over arguments that would start the command.
       {"--seed 3 --help", "Usage: mlayout [OPTIONS]", {}},
       {"optimum --jobs 2 --help", "Usage: mlayout optimum", {}},
@@ -132,7 +134,8 @@ TEST_F(CommandLine, ListSettingsGivesTheRunOptionsAsTheHelpShowsThem) {
       {"--evaluator", "E", "milp", "deluge anneal"},
       {"--replications", "N", "10", "deluge anneal"},
       {"--iterations", "N",
-       "100 for deluge, 1500 for anneal, 2000 x N x N where every product has one machine and swaps "
+       "100 for deluge, 1500 for anneal, 2000 x N x N where every product has one machine and "
+       "swaps "
        "are costed by their change",
        "deluge anneal"},
       {"--rejections", "N", "20", "deluge"},
@@ -359,8 +362,7 @@ TEST_F(CommandLine, SearchSettingsShapeTheRun) {
   const std::string data = "--data ../data/small.txt --seed 3 --jobs 1";
   const ProgramRun defaults = run(data);
   ASSERT_EQ(defaults.status, 0) << defaults.err;
-  EXPECT_EQ(countOf(readFile(work() / "Replication_Seq_Cost.xls"), "\t \n\n"),
-            kReplicationsInRun);
+  EXPECT_EQ(countOf(readFile(work() / "Replication_Seq_Cost.xls"), "\t \n\n"), kReplicationsInRun);
   // The defaults the help and the README name.
   EXPECT_EQ(readFile(work() / "Run_settings.txt"),
             "evaluator milp\nseed 3\nreplications 10\niterations 100\nrejections 20\n"

@@ -198,7 +198,8 @@ TEST_F(Runs, PeriodsAnsweredByTheirKeyGiveTheLiteralSequencesRun) {
       EXPECT_EQ(maskDurations(readFile(keyed / file)), maskDurations(readFile(literal / file)))
           << file;
     // The periods answered by their key are the reads the literal sequence solves again.
-    EXPECT_NE(statsLine(fast.err, "solver stats: solved"), statsLine(slow.err, "solver stats: solved"));
+    EXPECT_NE(statsLine(fast.err, "solver stats: solved"),
+              statsLine(slow.err, "solver stats: solved"));
   }
 }
 

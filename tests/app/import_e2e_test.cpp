@@ -39,8 +39,7 @@ TEST_F(Import, ThePublishedSolutionCostsItsPublishedValue) {
           " --out had12.txt --solution " + shellQuoted((kQaplib / "had12.sln").string()));
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.err, "");
-  const ProgramRun cost =
-      run("cost --data had12.txt --evaluator direct " + planOf(imported.out));
+  const ProgramRun cost = run("cost --data had12.txt --evaluator direct " + planOf(imported.out));
   ASSERT_EQ(cost.status, 0) << cost.err;
   EXPECT_NE(cost.out.find("period 0 1652\n"), std::string::npos) << cost.out;
   // Without --out the data file goes to standard output, the same bytes.

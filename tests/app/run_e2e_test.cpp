@@ -187,9 +187,8 @@ TEST_F(CompleteRun, ResultFilesAndConsoleHaveTheirLayout) {
   EXPECT_EQ(reportLines[0], "BEST SEQUENCE");
   EXPECT_EQ(reportLines[4], "");
   const std::vector<std::string> headings = {
-      "BINARY VARIABLES", "Y (BINARY)",  "US (BINARY)", "Z (BINARY)",    "",
-      "INTEGER VARIABLES", "F (INTEGER)", "H (INTEGER)", "ZZ (INTEGER)", "W (INTEGER)",
-      "",                  "OBJECTIVE VALUE"};
+      "BINARY VARIABLES", "Y (BINARY)",  "US (BINARY)",  "Z (BINARY)",  "", "INTEGER VARIABLES",
+      "F (INTEGER)",      "H (INTEGER)", "ZZ (INTEGER)", "W (INTEGER)", "", "OBJECTIVE VALUE"};
   const std::regex row(
       R"((Y\(i,q,s\)|US\(i,s\)|Z\(i,k,q,r,s\)|F\(i,k,t\)|H\(i,s\)|ZZ\(i,q,s\)|W\(i,k,t,r,s\)))"
       R"(\t(\d\t)+=\t-?\d+\t)");
@@ -200,7 +199,8 @@ TEST_F(CompleteRun, ResultFilesAndConsoleHaveTheirLayout) {
       ++next;
       continue;
     }
-    EXPECT_TRUE(std::regex_match(reportLines[n], row)) << "line " << n + 1 << ": " << reportLines[n];
+    EXPECT_TRUE(std::regex_match(reportLines[n], row))
+        << "line " << n + 1 << ": " << reportLines[n];
     ++rows;
   }
   EXPECT_EQ(next, headings.size());
@@ -389,11 +389,11 @@ TEST_F(CompleteRun, ReportPageIsMadeOfEachRun) {
 struct FailedRun {
   const char* name;
   const char* arguments;
-  const char* dataText;      // nullptr: the small instance; "": no data file
-  const char* blockedFile;   // made a folder, so that it cannot be created
+  const char* dataText;     // nullptr: the small instance; "": no data file
+  const char* blockedFile;  // made a folder, so that it cannot be created
   int status;
-  const char* consoleText;   // expected within standard output
-  const char* errorText;     // expected within standard error
+  const char* consoleText;  // expected within standard output
+  const char* errorText;    // expected within standard error
 };
 
 TEST(RunFailures, StopWithTheirMessageAndStatus) {

@@ -323,9 +323,9 @@ TEST(GenerateCommand, RefusesDataWithoutSolutionAndWritesTheRest) {
   };
   for (const Case& c : cases) {
     const GeneratorSettings& g = c.settings;
-    const std::string name = std::to_string(g.machines) + "x" + std::to_string(g.products) +
-                             "x" + std::to_string(g.periods) + "-" +
-                             tightnessName(g.tightness) + "-" + std::to_string(g.seed);
+    const std::string name = std::to_string(g.machines) + "x" + std::to_string(g.products) + "x" +
+                             std::to_string(g.periods) + "-" + tightnessName(g.tightness) + "-" +
+                             std::to_string(g.seed);
     SCOPED_TRACE(name);
     const ProgramRun generated = runInFolder(
         root,
@@ -360,8 +360,7 @@ TEST(GenerateCommand, RefusesDataWithoutSolutionAndWritesTheRest) {
     }
     const ProgramRun milp = runInFolder(root,
                                         shellQuoted(MLAYOUT_BINARY) + " cost --evaluator milp " +
-                                            "--jobs 1 --data " + name + "-drawn.txt '" + plan +
-                                            "'",
+                                            "--jobs 1 --data " + name + "-drawn.txt '" + plan + "'",
                                         name + "-cost.out", name + "-cost.err");
     EXPECT_EQ(milp.status, 1);
     EXPECT_NE(milp.out.find("period " + std::to_string(c.periodWithoutSolution) + " none\n"),

@@ -18,12 +18,12 @@ namespace {
 
 // Options for writing a data file text in the layouts the reader must accept.
 struct Layout {
-  std::string separator = " ";        // between the numbers of a row
-  std::string betweenSections = "";   // extra text after a section's last row
+  std::string separator = " ";       // between the numbers of a row
+  std::string betweenSections = "";  // extra text after a section's last row
   std::string secondHeader = "LOC\tL0\tL1\tL2\tL3\tL4\tL5";
   std::string firstHeader = "Distance between locations";
-  int labelBase = 1;                  // first row label of every section
-  bool splitRows = false;             // break every row after its label
+  int labelBase = 1;       // first row label of every section
+  bool splitRows = false;  // break every row after its label
   std::string lineEnd = "\n";
 };
 
@@ -45,8 +45,8 @@ std::string dataText(const Layout& layout) {
   header(layout.firstHeader);
   header(layout.secondHeader);
   for (int u = 0; u < 6; ++u)
-    row(layout.labelBase + u, {100 + u * 6 + 0, 100 + u * 6 + 1, 100 + u * 6 + 2,
-                               100 + u * 6 + 3, 100 + u * 6 + 4, 100 + u * 6 + 5});
+    row(layout.labelBase + u, {100 + u * 6 + 0, 100 + u * 6 + 1, 100 + u * 6 + 2, 100 + u * 6 + 3,
+                               100 + u * 6 + 4, 100 + u * 6 + 5});
   text += layout.betweenSections;
   header("Machine capability");
   header(layout.secondHeader);
@@ -138,8 +138,8 @@ TEST(ParseInstance, AcceptsEveryLayoutOfTheSameNumbers) {
 TEST(ParseInstance, IgnoresEverythingAfterTheLastSection) {
   Instance in;
   std::string error;
-  ASSERT_TRUE(parseInstance(dataText({}) + "\ntrailing words x y 99999999999\n", "t.txt", in,
-                            error))
+  ASSERT_TRUE(
+      parseInstance(dataText({}) + "\ntrailing words x y 99999999999\n", "t.txt", in, error))
       << error;
   expectDataValues(in);
 }
@@ -248,7 +248,8 @@ TEST(ParseInstance, RejectsPeriodTotalsThatDoNotFitAnInt) {
   text = dataText({});
   text = replaced(text, "Product demand", "\n3 21 22 23", "\n3 21 22 2147483600");
   EXPECT_FALSE(parseInstance(text, "d.txt", in, error));
-  EXPECT_EQ(error, "d.txt:42: demands, row 4: the total demand of period 2 does not fit a 32-bit int");
+  EXPECT_EQ(error,
+            "d.txt:42: demands, row 4: the total demand of period 2 does not fit a 32-bit int");
 }
 
 // An instance of 4 machines, 3 products and 2 periods whose values are all distinct but for the
@@ -507,16 +508,20 @@ TEST(ParseInstance, ReadsDoubtfulValuesWithOneWarningPerKind) {
        replaced(replaced(good, "Distance", "107", "-107"), "Distance", "133", "-133"),
        {"data.txt:4: distances, row 2: warning: distance -107 is negative: a flow over it lowers "
         "the cost (and 1 more)"}},
-      {"negative rearrangement cost", replaced(good, "Rearrangement", "\n4 53", "\n4 -53"),
+      {"negative rearrangement cost",
+       replaced(good, "Rearrangement", "\n4 53", "\n4 -53"),
        {"data.txt:49: rearrangement costs, row 4: warning: rearrangement cost -53 is negative: a "
         "change of machine there lowers the cost"}},
-      {"lower capacity above the upper one", replaced(good, "Minimum", "\n3 22", "\n3 90"),
+      {"lower capacity above the upper one",
+       replaced(good, "Minimum", "\n3 22", "\n3 90"),
        {"data.txt:62: lower capacities, row 3: warning: lower capacity 90 is above the upper "
         "capacity 82: machine 2 can never be in use"}},
-      {"labels out of sequence", replaced(good, "Product demand", "\n3 21", "\n7 21"),
+      {"labels out of sequence",
+       replaced(good, "Product demand", "\n3 21", "\n7 21"),
        {"data.txt:41: demands, row 3: warning: label 7 does not follow label 2: rows are taken in "
         "their order, whatever their labels"}},
-      {"text after the last section", good + "\n\nnotes 1 2\n",
+      {"text after the last section",
+       good + "\n\nnotes 1 2\n",
        {"data.txt:68: warning: text after the last section is not read"}},
       {"every kind at once, in order",
        replaced(replaced(good, "Minimum", "\n3 22", "\n3 90"), "Distance", "107", "-107") +
@@ -526,7 +531,8 @@ TEST(ParseInstance, ReadsDoubtfulValuesWithOneWarningPerKind) {
         "data.txt:62: lower capacities, row 3: warning: lower capacity 90 is above the upper "
         "capacity 82: machine 2 can never be in use",
         "data.txt:66: warning: text after the last section is not read"}},
-      {"a row by row file", withLine(sized, 28, "2\t-51"),
+      {"a row by row file",
+       withLine(sized, 28, "2\t-51"),
        {"data.txt:28: rearrangement costs, row 2: warning: rearrangement cost -51 is negative: a "
         "change of machine there lowers the cost"}},
   };
@@ -660,7 +666,8 @@ TEST_F(ReadInstanceFile, PipeThatNeverEndsIsRefused) {
   writer.join();
   EXPECT_EQ(outcome.status, ReadStatus::malformed);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, pipePath + ": the data file is larger than 1048576 bytes; it is not read\n");
+  EXPECT_EQ(outcome.err,
+            pipePath + ": the data file is larger than 1048576 bytes; it is not read\n");
 }
 
 }  // namespace

@@ -55,45 +55,68 @@ TEST(PlanCostBound, DataAtTheBoundIsTakenAndOnePastIsRefused) {
   };
   const Case cases[] = {
       {"at the bound", kEdgeDistance, 1, {1, 1, 1, 1, 1, 0}, nullptr},
-      {"one past the bound", kEdgeDistance, 1, {1, 1, 1, 1, 1, 1},
+      {"one past the bound",
+       kEdgeDistance,
+       1,
+       {1, 1, 1, 1, 1, 1},
        "d.txt: a plan's cost could exceed 2147483647: its bound is 2147483649 = 3 (total "
        "transfer) x 715827879 (largest cost per unit of flow) + 2 x 6 (rearrangement costs)"},
       {"negative costs at the bound", -kEdgeDistance, 1, {-1, -1, 0, -1, -1, -1}, nullptr},
-      {"negative costs one past the bound", -kEdgeDistance, 1, {-1, -1, 1, -1, -1, -1},
+      {"negative costs one past the bound",
+       -kEdgeDistance,
+       1,
+       {-1, -1, 1, -1, -1, -1},
        "d.txt: a plan's cost could exceed 2147483647: its bound is 2147483649 = 3 (total "
        "transfer) x 715827879 (largest cost per unit of flow) + 2 x 6 (rearrangement costs)"},
       // One distance per period would fit many times over; a machine on three locations
       // paying for a machine on three others does not.
-      {"distance past the bound for repeated machines", kEdgeDistance + 1, 1, {0, 0, 0, 0, 0, 0},
+      {"distance past the bound for repeated machines",
+       kEdgeDistance + 1,
+       1,
+       {0, 0, 0, 0, 0, 0},
        "d.txt: a plan's cost could exceed 2147483647: its bound is 2147483664 = 3 (total "
        "transfer) x 715827888 (largest cost per unit of flow) + 2 x 0 (rearrangement costs)"},
       {"transfer at the bound", 1, kEdgeDistance, {5, 0, 0, 0, 0, 0}, nullptr},
-      {"transfer past the bound", 1, kEdgeDistance + 1, {0, 0, 0, 0, 0, 0},
+      {"transfer past the bound",
+       1,
+       kEdgeDistance + 1,
+       {0, 0, 0, 0, 0, 0},
        "d.txt: a plan's cost could exceed 2147483647: its bound is 2147483664 = 238609296 "
        "(total transfer) x 9 (largest cost per unit of flow) + 2 x 0 (rearrangement costs)"},
       {"rearrangement costs at the bound", 0, 0, {1073741823, 0, 0, 0, 0, 0}, nullptr},
-      {"rearrangement costs past the bound", 0, 0, {1073741800, 0, 0, 24, 0, 0},
+      {"rearrangement costs past the bound",
+       0,
+       0,
+       {1073741800, 0, 0, 24, 0, 0},
        "d.txt: a plan's cost could exceed 2147483647: its bound is 2147483648 = 0 (total "
        "transfer) x 0 (largest cost per unit of flow) + 2 x 1073741824 (rearrangement costs)"},
-      {"negative rearrangement costs past the bound", 0, 0, {0, -1073741824, 0, 0, 0, 0},
+      {"negative rearrangement costs past the bound",
+       0,
+       0,
+       {0, -1073741824, 0, 0, 0, 0},
        "d.txt: a plan's cost could exceed 2147483647: its bound is 2147483648 = 0 (total "
        "transfer) x 0 (largest cost per unit of flow) + 2 x 1073741824 (rearrangement costs)"},
-      {"largest costs past the bound", INT32_MIN, INT32_MAX,
+      {"largest costs past the bound",
+       INT32_MIN,
+       INT32_MAX,
        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
        "d.txt: a plan's cost could exceed 2147483647: its bound is 124515522465327218688 = "
        "6442450941 (total transfer) x 19327352832 (largest cost per unit of flow) + 2 x "
        "12884901888 (rearrangement costs)"},
       // A negative transfer means nothing: it is refused before the bound is looked at.
-      {"negative transfer of every period", INT32_MAX, -5, {0, 0, 0, 0, 0, 0},
+      {"negative transfer of every period",
+       INT32_MAX,
+       -5,
+       {0, 0, 0, 0, 0, 0},
        "d.txt:19: transfers, row 1: a transfer cannot be negative, found -5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Instance read;
     std::string error;
-    const bool taken =
-        parseInstance(reader_checks::instanceText(costData(c.distance, c.transfer, c.rearrangement)),
-                      "d.txt", read, error);
+    const bool taken = parseInstance(
+        reader_checks::instanceText(costData(c.distance, c.transfer, c.rearrangement)), "d.txt",
+        read, error);
     EXPECT_EQ(taken, c.message == nullptr);
     EXPECT_EQ(error, c.message == nullptr ? "" : c.message);
   }
@@ -145,14 +168,30 @@ TEST_F(RealSolverCost, APlanWithRepeatedMachinesCostsExactlyTheBound) {
     long long total;  // rearrangement + the three periods
   };
   const Case cases[] = {
-      {"positive costs at the bound", kEdgeDistance, {1, 1, 1, 1, 1, 0}, true, 715827879,
+      {"positive costs at the bound",
+       kEdgeDistance,
+       {1, 1, 1, 1, 1, 0},
+       true,
+       715827879,
        2147483647},
-      {"positive costs past the bound", kEdgeDistance + 1, {1, 1, 1, 1, 1, 0}, false, 715827888,
+      {"positive costs past the bound",
+       kEdgeDistance + 1,
+       {1, 1, 1, 1, 1, 0},
+       false,
+       715827888,
        2147483674},
-      {"negative costs at the bound", -kEdgeDistance, {-1, -1, 0, -1, -1, -1}, true, -715827879,
+      {"negative costs at the bound",
+       -kEdgeDistance,
+       {-1, -1, 0, -1, -1, -1},
+       true,
+       -715827879,
        -2147483647},
-      {"negative costs past the bound", -kEdgeDistance - 1, {-1, -1, 0, -1, -1, -1}, false,
-       -715827888, -2147483674},
+      {"negative costs past the bound",
+       -kEdgeDistance - 1,
+       {-1, -1, 0, -1, -1, -1},
+       false,
+       -715827888,
+       -2147483674},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

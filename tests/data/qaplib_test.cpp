@@ -130,10 +130,11 @@ TEST(Qaplib, RowsMayRunOverLinesAndLinesMayEndInCarriageReturns) {
       << error;
   EXPECT_EQ(problem.first, small().first);
   EXPECT_EQ(problem.second, small().second);
-  ASSERT_FALSE(parseQaplibProblem("3\r0 2 3\r1 0 4\r5 6 0\r0 7 1\r2 0 8\r3 9 x\r", "f", problem,
-                                  error));
-  EXPECT_EQ(error, "f:7: second matrix, row 3, column 3: expected a whole number 0 to "
-                   "2147483647, found 'x'");
+  ASSERT_FALSE(
+      parseQaplibProblem("3\r0 2 3\r1 0 4\r5 6 0\r0 7 1\r2 0 8\r3 9 x\r", "f", problem, error));
+  EXPECT_EQ(error,
+            "f:7: second matrix, row 3, column 3: expected a whole number 0 to "
+            "2147483647, found 'x'");
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ std::string publishedValue(const fs::path& solution) {
 TEST(BenchmarksExample, FilesAreWhatMakeWritesAndPlansCostThePublishedValues) {
   const fs::path folder = makeScratchFolder("mlayout-benchmarks");
   fs::copy(kBenchmarks, folder / "benchmarks", fs::copy_options::recursive);
-  const ProgramRun made = runInFolder(
-      folder, "MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash benchmarks/make.sh", "out.txt",
-      "err.txt");
+  const ProgramRun made =
+      runInFolder(folder, "MLAYOUT=" + shellQuoted(MLAYOUT_BINARY) + " bash benchmarks/make.sh",
+                  "out.txt", "err.txt");
   ASSERT_EQ(made.status, 0) << made.err;
   int instances = 0;
   for (const auto& entry : fs::directory_iterator(kBenchmarks / "qaplib")) {
@@ -40,15 +40,15 @@ TEST(BenchmarksExample, FilesAreWhatMakeWritesAndPlansCostThePublishedValues) {
               readFile(kBenchmarks / (name + ".txt")));
     const std::string planLine = readFile(kBenchmarks / (name + ".plan"));
     EXPECT_EQ(readFile(folder / "benchmarks" / (name + ".plan")), planLine);
-    const ProgramRun cost = runInFolder(
-        folder,
-        shellQuoted(MLAYOUT_BINARY) + " cost --evaluator direct --data " +
-            shellQuoted((kBenchmarks / (name + ".txt")).string()) + " " +
-            shellQuoted(planLine.substr(5, planLine.size() - 6)),
-        "out.txt", "err.txt");
+    const ProgramRun cost =
+        runInFolder(folder,
+                    shellQuoted(MLAYOUT_BINARY) + " cost --evaluator direct --data " +
+                        shellQuoted((kBenchmarks / (name + ".txt")).string()) + " " +
+                        shellQuoted(planLine.substr(5, planLine.size() - 6)),
+                    "out.txt", "err.txt");
     ASSERT_EQ(cost.status, 0) << cost.err;
-    EXPECT_NE(cost.out.find("period 0 " +
-                            publishedValue(kBenchmarks / "qaplib" / (name + ".sln")) + "\n"),
+    EXPECT_NE(cost.out.find("period 0 " + publishedValue(kBenchmarks / "qaplib" / (name + ".sln")) +
+                            "\n"),
               std::string::npos)
         << cost.out;
   }

@@ -339,10 +339,9 @@ TEST_F(TuningExample, AFailedRunStopsIraceWithAnErrorNamingIt) {
   if (irace.empty()) GTEST_SKIP() << missing;
   writeFile(tuning_ / "instances" / "broken.txt", "Distance between locations\nLOC\n1\t0\tx\n");
   writeFile(tuning_ / "broken-instances.txt", "instances/broken.txt\n");
-  const ProgramRun tuned =
-      runIrace(irace, tuning_.parent_path() / "irace runs",
-               "--train-instances-file " +
-                   shellQuoted((tuning_ / "broken-instances.txt").string()));
+  const ProgramRun tuned = runIrace(
+      irace, tuning_.parent_path() / "irace runs",
+      "--train-instances-file " + shellQuoted((tuning_ / "broken-instances.txt").string()));
   EXPECT_NE(tuned.status, 0);
   const std::string broken = (tuning_ / "instances" / "broken.txt").string();
   EXPECT_NE(tuned.err.find("== irace =="), std::string::npos) << tuned.err;

@@ -35,8 +35,7 @@ TEST(ReadFileBounded, ReadsUpToTheLimitAndTellsEachFailureApart) {
       {"endless device", "/dev/zero", FileReadStatus::tooLarge, "", "larger than 16 bytes"},
       {"missing file", dir / "none", FileReadStatus::missing, "", "No such file or directory"},
       {"folder", dir / "folder", FileReadStatus::folder, "", "Is a directory"},
-      {"read that fails", "/proc/self/mem", FileReadStatus::readFailed, "",
-       "Input/output error"},
+      {"read that fails", "/proc/self/mem", FileReadStatus::readFailed, "", "Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

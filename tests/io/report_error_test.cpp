@@ -31,7 +31,8 @@ std::string sharedPipeOutput(void (*body)()) {
   std::string text;
   char chunk[256];
   ssize_t got;
-  while ((got = read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+  while ((got = read(fds[0], chunk, sizeof chunk)) > 0)
+    text.append(chunk, static_cast<size_t>(got));
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);

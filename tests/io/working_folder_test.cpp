@@ -114,8 +114,8 @@ TEST_F(OutputFile, NeverWritesThroughALink) {
   const struct {
     const char* name;
     const char* mode;
-  } cases[] = {{"to_data.xls", "wt"}, {"to_data.xls", "at"}, {"dangling.xls", "wt"},
-               {"dangling.xls", "at"}};
+  } cases[] = {
+      {"to_data.xls", "wt"}, {"to_data.xls", "at"}, {"dangling.xls", "wt"}, {"dangling.xls", "at"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.mode);
     std::string why;
@@ -141,7 +141,8 @@ TEST_F(OutputFile, ResultFileFailuresNameTheFileAndTheReason) {
     const char* mode;
     const char* message;
   } cases[] = {
-      {"folder.xls", "wt", "Okuma Hatasi\nfolder.xls: cannot create the result file: Is a directory"},
+      {"folder.xls", "wt",
+       "Okuma Hatasi\nfolder.xls: cannot create the result file: Is a directory"},
       {"folder.xls", "at",
        "Yazma Hatasi\nfolder.xls: cannot append to the result file: Is a directory"},
       {"link.xls", "wt", "Okuma Hatasi\nlink.xls: cannot create the result file: "},

@@ -15,8 +15,7 @@
 inline Instance labelledInstance() {
   Instance data = makeDesignInstance();
   for (int u = 0; u < data.machines; ++u)
-    for (int v = 0; v < data.machines; ++v)
-      data.distance[u][v] = u == v ? 0 : 10 * (u + 1) + v + 1;
+    for (int v = 0; v < data.machines; ++v) data.distance[u][v] = u == v ? 0 : 10 * (u + 1) + v + 1;
   for (int i = 0; i < data.machines; ++i)
     for (int q = 0; q < data.products; ++q) data.capable[i][q] = (i + q) % 3 == 0 ? 0 : 1;
   for (int s = 0; s < data.periods; ++s)

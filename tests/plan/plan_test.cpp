@@ -37,17 +37,17 @@ TEST_F(ScriptedDraws, DrawIndexRejectsOnlyTheIncompleteTopBlock) {
     int drawsTaken;
   };
   const Case cases[] = {
-      {2, {32767}, 1, 1},                 // no value is rejected for 2
-      {4, {32767}, 3, 1},                 // nor for 4
+      {2, {32767}, 1, 1},  // no value is rejected for 2
+      {4, {32767}, 3, 1},  // nor for 4
       {4, {32764}, 0, 1},
-      {3, {32766, 32767, 7}, 1, 3},       // 32766 and 32767 are rejected for 3
+      {3, {32766, 32767, 7}, 1, 3},  // 32766 and 32767 are rejected for 3
       {3, {32765}, 32765 % 3, 1},
       {5, {32765, 32766, 32767, 9}, 4, 4},  // 32765..32767 for 5
       {5, {32764}, 32764 % 5, 1},
-      {6, {32766, 32767, 11}, 5, 3},      // 32766 and 32767 for 6
+      {6, {32766, 32767, 11}, 5, 3},  // 32766 and 32767 for 6
       {6, {32765}, 32765 % 6, 1},
       {6, {0}, 0, 1},
-      {40, {32760, 32759}, 39, 2},        // 32760..32767 for 40, the most machines
+      {40, {32760, 32759}, 39, 2},  // 32760..32767 for 40, the most machines
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("n = " + std::to_string(c.n) + ", first draw " + std::to_string(c.draws[0]));
@@ -121,8 +121,7 @@ TEST(Plan, ListingIsSixTabEndedNumbersPerPeriodThenAnEmptyLine) {
             "0\t0\t0\t0\t0\t0\t\n0\t0\t0\t0\t0\t0\t\n0\t0\t0\t0\t0\t0\t\n\n");
   const LayoutPlan plan = {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 4, 3, 2, 1, 0},
                            PlanRow{2, 0, 5, 1, 3, 4}};
-  EXPECT_EQ(listing(plan),
-            "0\t1\t2\t3\t4\t5\t\n5\t4\t3\t2\t1\t0\t\n2\t0\t5\t1\t3\t4\t\n\n");
+  EXPECT_EQ(listing(plan), "0\t1\t2\t3\t4\t5\t\n5\t4\t3\t2\t1\t0\t\n2\t0\t5\t1\t3\t4\t\n\n");
 }
 
 TEST(Plan, PlacementMatrixOfARepeatedRow) {
@@ -156,22 +155,32 @@ TEST(Plan, ShapeAndMachineNumberChecks) {
   };
   const Case cases[] = {
       {"three permutations",
-       {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 4, 3, 2, 1, 0}, PlanRow{1, 0, 2, 3, 5, 4}}, true,
-       true, true},
+       {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 4, 3, 2, 1, 0}, PlanRow{1, 0, 2, 3, 5, 4}},
+       true,
+       true,
+       true},
       {"all zeros", zeroPlan(kDesignMachines, kDesignPeriods), true, false, true},
       {"a machine number 6 of six machines",
-       {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4, 6}, PlanRow{0, 1, 2, 3, 4, 5}}, true,
-       false, false},
+       {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4, 6}, PlanRow{0, 1, 2, 3, 4, 5}},
+       true,
+       false,
+       false},
       {"a negative machine number",
-       {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4, -1}, PlanRow{0, 1, 2, 3, 4, 5}}, true,
-       false, false},
+       {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4, -1}, PlanRow{0, 1, 2, 3, 4, 5}},
+       true,
+       false,
+       false},
       // Permutations of their own length, but not the shape of a classic plan.
       {"two periods", {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{5, 4, 3, 2, 1, 0}}, false, true, true},
       {"seven machines",
        {PlanRow{0, 1, 2, 3, 4, 5, 6}, PlanRow{6, 5, 4, 3, 2, 1, 0}, PlanRow{0, 1, 2, 3, 4, 6, 5}},
-       false, true, true},
+       false,
+       true,
+       true},
       {"one row shorter",
-       {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4}, PlanRow{0, 1, 2, 3, 4, 5}}, false, true,
+       {PlanRow{0, 1, 2, 3, 4, 5}, PlanRow{0, 1, 2, 3, 4}, PlanRow{0, 1, 2, 3, 4, 5}},
+       false,
+       true,
        true},
   };
   for (const Case& c : cases) {

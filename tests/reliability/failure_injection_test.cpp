@@ -98,7 +98,8 @@ TEST(StartupFaults, ResultFileThatCannotBeCreatedStopsBeforeTheSearch) {
     if (c.blockedFile != nullptr && !c.byLink) fs::create_directory(scratch.work() / c.blockedFile);
     Launch launch = runWithSeed("1");
     launch.workFolderGone = c.workFolderGone;
-    if (c.workFolderGone) launch.arguments.insert(launch.arguments.end(), {"--data", kSmallData.string()});
+    if (c.workFolderGone)
+      launch.arguments.insert(launch.arguments.end(), {"--data", kSmallData.string()});
 
     const Outcome outcome = scratch.run(launch);
     EXPECT_EQ(outcome.status, 1);
@@ -206,7 +207,8 @@ TEST(DataFaults, RefusedDataFileLeavesEveryFileAsItWas) {
       {"truncated inside a transfer row, earlier results kept",
        good.substr(0, good.find("\n8\t") + 6),
        "DATA32_1.txt:26: transfers, row 8: the file ends early", true},
-      {"stray letter in a capability", withReplaced(good, "Machine capability", "\n3\t0\t0\t1", "\n3\t0\t0\tl"),
+      {"stray letter in a capability",
+       withReplaced(good, "Machine capability", "\n3\t0\t0\t1", "\n3\t0\t0\tl"),
        "DATA32_1.txt:13: capabilities, row 3: expected a number, found 'l'", false},
       {"demand past 32 bits", withReplaced(good, "Product demand", "\n2\t10", "\n2\t2147483648"),
        "DATA32_1.txt:40: demands, row 2: number out of the 32-bit range: '2147483648'", true},
@@ -227,7 +229,8 @@ TEST(DataFaults, RefusedDataFileLeavesEveryFileAsItWas) {
     const char* const earlier[] = {"Fitness_Time.xls", "Replication_Seq_Cost.xls",
                                    "Best_results.xls", "model.lp"};
     if (c.earlierResults) {
-      for (const char* name : earlier) writeFile(scratch.work() / name, std::string("earlier ") + name);
+      for (const char* name : earlier)
+        writeFile(scratch.work() / name, std::string("earlier ") + name);
     }
 
     const Outcome outcome = scratch.run(runWithSeed("1"));
@@ -397,8 +400,8 @@ TEST(ModelFileFaults, UnreadableModelIsReportedWithItsLineAndCostsTheMaximum) {
     EXPECT_EQ(model.size() >= 3 ? model.substr(model.size() - 3) : model, "END");
   }
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.console, "none\n" + plainLines[1] + "\n" + plainLines[2] +
-                                 "\nperiod 1 none\n" + plainLines[4] + "\n");
+  EXPECT_EQ(outcome.console, "none\n" + plainLines[1] + "\n" + plainLines[2] + "\nperiod 1 none\n" +
+                                 plainLines[4] + "\n");
   const std::vector<std::string> errors = splitLines(outcome.errors);
   EXPECT_EQ(countOf(outcome.errors, "CPXreadprob failed.\n"), 1u) << outcome.errors;
   ASSERT_GE(errors.size(), 2u) << outcome.errors;
@@ -464,8 +467,8 @@ TEST(BusyFolder, ASecondCommandIsRefusedAndTheFirstGoesOnUnharmed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(readFile(lock), pidLine);
 
-  const std::string busy = ": " + fs::canonical(scratch.work()).string() + ": another mlayout (pid " +
-                           std::to_string(pid) +
+  const std::string busy = ": " + fs::canonical(scratch.work()).string() +
+                           ": another mlayout (pid " + std::to_string(pid) +
                            ") is using this folder; wait for it to end or work in another folder\n";
   std::vector<std::string> model = {"model"};
   model.insert(model.end(), kIdentityPlan.begin(), kIdentityPlan.end());
@@ -492,15 +495,16 @@ TEST(BusyFolder, ASecondCommandIsRefusedAndTheFirstGoesOnUnharmed) {
     SCOPED_TRACE("optimum");
     const Launch optimum{{"optimum", "--jobs", "2", "--data",
                           (fs::path(MLAYOUT_FIXTURES) / "optimum_small.txt").string()},
-                         false, 0, "second-"};
+                         false,
+                         0,
+                         "second-"};
     const Outcome outcome = scratch.run(optimum, 300);
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_EQ(outcome.console.rfind("optimum ", 0), 0u) << outcome.console;
   }
   EXPECT_EQ(namesIn(scratch.work()),
             (std::vector<std::string>{".mlayout.lock", "Best_results.xls", "DATA32_1.txt",
-                                      "Fitness_Time.xls", "Replication_Seq_Cost.xls",
-                                      "model.lp"}));
+                                      "Fitness_Time.xls", "Replication_Seq_Cost.xls", "model.lp"}));
   for (const char* name : earlier)
     EXPECT_EQ(readFile(scratch.work() / name), std::string("earlier ") + name) << name;
   EXPECT_EQ(readFile(lock), pidLine);

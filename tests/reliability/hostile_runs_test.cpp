@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -199,8 +199,8 @@ TEST(RoundTwo, CtrlCEndsTheOptimumAndTheSummaryAtOnce) {
   Scratch runs;
   fs::copy_file(MLAYOUT_EXAMPLE, runs.work() / "DATA32_1.txt");
   Launch finished;
-  finished.arguments = {"--seed", "1", "--evaluator", "direct", "--jobs", "1", "--replications",
-                        "1"};
+  finished.arguments = {"--seed", "1", "--evaluator",    "direct",
+                        "--jobs", "1", "--replications", "1"};
   ASSERT_EQ(runs.run(finished).status, 0);
   for (const int signal : {SIGINT, SIGTERM}) {
     for (const bool summary : {false, true}) {
@@ -216,9 +216,9 @@ TEST(RoundTwo, CtrlCEndsTheOptimumAndTheSummaryAtOnce) {
           fs::copy_file(runs.work() / file, folder / file);
       }
       Launch launch;
-      launch.arguments = summary ? std::vector<std::string>{"summary", "--optimum", "--jobs", "2",
-                                                            "runs"}
-                                 : std::vector<std::string>{"optimum", "--jobs", "2"};
+      launch.arguments =
+          summary ? std::vector<std::string>{"summary", "--optimum", "--jobs", "2", "runs"}
+                  : std::vector<std::string>{"optimum", "--jobs", "2"};
       const pid_t pid = scratch.start(launch);
       // Seconds of MILP solves on two workers: the signal comes in the midst of them.
       std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -16,7 +16,8 @@ std::string smallData() {
 }
 
 // The text with `insert` put right after the first line end that follows `after`.
-std::string insertedAfterLine(std::string text, const std::string& after, const std::string& insert) {
+std::string insertedAfterLine(std::string text, const std::string& after,
+                              const std::string& insert) {
   const size_t line = text.find('\n', text.find(after));
   return text.insert(line + 1, insert);
 }

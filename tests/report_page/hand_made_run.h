@@ -3,8 +3,8 @@
 // A run folder of any size made by hand, for the report page at sizes the search cannot reach
 // in a test: the generator's data file, a best plan whose machines move from period to period,
 // the products of each period on the machines that can serve them (machine 0 able to serve every
-// other product and taking all it can, so that one block has a long list) and the flows those products' transfers
-// make between machines.
+// other product and taking all it can, so that one block has a long list) and the flows those
+// products' transfers make between machines.
 
 #include <algorithm>
 #include <cstdint>

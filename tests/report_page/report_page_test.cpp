@@ -164,9 +164,9 @@ TEST_F(ReportPageTest, ThePageStandsAlone) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(run_))
     names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"Best_results.html", "Best_results.xls", "DATA32_1.txt",
-                                          "Replication_Seq_Cost.xls", "Search_trace.tsv",
-                                          "optimum.txt"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"Best_results.html", "Best_results.xls", "DATA32_1.txt",
+                                   "Replication_Seq_Cost.xls", "Search_trace.tsv", "optimum.txt"}));
 }
 
 TEST_F(ReportPageTest, WhatThePageMakesOfItsInputs) {

@@ -578,8 +578,7 @@ TEST_F(ResultFileTest, AnEndlessFileIsCutAtTheLimit) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   std::vector<ReplicationRecord> records;
   EXPECT_EQ(readReplicationLog(pipe.string(), records, error), ResultStatus::malformed);
-  EXPECT_EQ(error,
-            pipe.string() + ":1: the file holds no complete record");
+  EXPECT_EQ(error, pipe.string() + ":1: the file holds no complete record");
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ class BatchTest : public ::testing::Test {
   fs::path root_;
 };
 
-const char* const kHeader = "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\n";
+const char* const kHeader =
+    "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\n";
 
 TEST_F(BatchTest, RunsEveryInstanceAndSeedOnceRetriesTheFailedAndSummarises) {
   // The second instance is broken at first: its runs fail.
@@ -178,7 +179,8 @@ TEST_F(BatchTest, UsageErrorsAndUnusableInstancesStopBeforeAnyRun) {
   writeFile(root_ / "logins", ":\n");
   // A cluster that takes arrays of at most three tasks, and submits nothing.
   fs::create_directory(root_ / "small-cluster");
-  writeFile(root_ / "small-cluster" / "scontrol", "#!/bin/sh\necho 'MaxArraySize            = 3'\n");
+  writeFile(root_ / "small-cluster" / "scontrol",
+            "#!/bin/sh\necho 'MaxArraySize            = 3'\n");
   writeFile(root_ / "small-cluster" / "sbatch", "#!/bin/sh\nexit 1\n");
   for (const char* tool : {"scontrol", "sbatch"})
     fs::permissions(root_ / "small-cluster" / tool, fs::perms::owner_all);
@@ -399,7 +401,8 @@ TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
     SCOPED_TRACE(c.options);
     // Every process below this batch carries this entry in its environment. A sanitizer
     // build's leak check would add a process of its own to each one that ends.
-    const std::string tag = "MLAYOUT_BATCH_TEST=" + (root_ / std::to_string(++batchNumber)).string();
+    const std::string tag =
+        "MLAYOUT_BATCH_TEST=" + (root_ / std::to_string(++batchNumber)).string();
     const std::string environment = tag + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"";
     std::atomic<bool> done{false};
     size_t peak = 0;
@@ -412,9 +415,8 @@ TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
     });
-    const ProgramRun result = batch("--out runs-" + std::to_string(batchNumber) +
-                                        " --seeds 1-1 " + c.options +
-                                        " instances/even.txt instances/uneven.txt",
+    const ProgramRun result = batch("--out runs-" + std::to_string(batchNumber) + " --seeds 1-1 " +
+                                        c.options + " instances/even.txt instances/uneven.txt",
                                     environment);
     done = true;
     counter.join();
@@ -433,8 +435,8 @@ TEST_F(BatchTest, TakesAnInstanceFileWhoseNameStartsWithADash) {
   const fs::path folder = root_ / "runs" / "-x" / "seed-1";
   EXPECT_EQ(readFile(folder / "DATA32_1.txt"), readFile(kBatchFixtures / "even.txt"));
   EXPECT_EQ(recordedCallsUnder(root_ / "runs"),
-            std::vector<std::string>{folder.string() +
-                                     " [--data] [DATA32_1.txt] [--seed] [1] [--quiet] [--jobs] [1]"});
+            std::vector<std::string>{
+                folder.string() + " [--data] [DATA32_1.txt] [--seed] [1] [--quiet] [--jobs] [1]"});
 }
 
 // Ctrl-C in a terminal reaches the whole batch: the run under way stops, and the runs after it
@@ -443,7 +445,8 @@ TEST_F(BatchTest, CtrlCLeavesTheRunsThatNeverStartedNamedSo) {
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
   // Runs far longer than the test waits: the first is still under way at the Ctrl-C.
   CommandInGroup batchRun(
-      root_, batchCommand("--out runs --seeds 1-3 --jobs 1 --replications 100000 instances/even.txt"),
+      root_,
+      batchCommand("--out runs --seeds 1-3 --jobs 1 --replications 100000 instances/even.txt"),
       root_ / "out.txt", root_ / "err.txt");
   ASSERT_TRUE(batchRun.started());
   const fs::path first = root_ / "runs" / "even" / "seed-1";
@@ -460,9 +463,9 @@ TEST_F(BatchTest, CtrlCLeavesTheRunsThatNeverStartedNamedSo) {
             std::string::npos)
       << err;
   for (const char* run : {"even/seed-2", "even/seed-3"}) {
-    EXPECT_NE(err.find("batch.sh: the run in " + (root_ / "runs" / run).string() +
-                       " never started"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("batch.sh: the run in " + (root_ / "runs" / run).string() + " never started"),
+        std::string::npos)
         << err;
     EXPECT_FALSE(fs::exists(root_ / "runs" / run));
   }
@@ -526,12 +529,13 @@ TEST_F(BatchTest, HandsTheRunOptionsToEveryRunOnParallelAndInTheSlurmTasks) {
   // The same options in another order and other workers per run are the same batch; another
   // value is not.
   result = recordedBatch(
-      "--out runs --seeds 1-2 --run-jobs 2 --level-divisor -4 --time-limit 1.5 --rejections \"it's\" "
+      "--out runs --seeds 1-2 --run-jobs 2 --level-divisor -4 --time-limit 1.5 --rejections "
+      "\"it's\" "
       "--iterations '$(touch pwned)' --replications 2 --evaluator 'direct milp' --move-failures 7 "
       "instances/even.txt");
   EXPECT_EQ(result.err.find("batch.sh:"), std::string::npos) << result.err;
-  result = recordedBatch(
-      "--out runs --seeds 1-2 --evaluator milp --replications=2 instances/even.txt");
+  result =
+      recordedBatch("--out runs --seeds 1-2 --evaluator milp --replications=2 instances/even.txt");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("holds a batch run with other run options (see " +
                             (root_ / "runs" / "run-options.txt").string() + ")"),

@@ -41,11 +41,11 @@ class SlurmBatchTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!cluster_.empty()) {
-      const ProgramRun stop = runInFolder(root_,
-                                          "timeout 120 bash " +
-                                              shellQuoted(MLAYOUT_SLURM_NODE_SCRIPT) + " stop " +
-                                              shellQuoted(cluster_.string()),
-                                          "stop-out.txt", "stop-err.txt");
+      const ProgramRun stop =
+          runInFolder(root_,
+                      "timeout 120 bash " + shellQuoted(MLAYOUT_SLURM_NODE_SCRIPT) + " stop " +
+                          shellQuoted(cluster_.string()),
+                      "stop-out.txt", "stop-err.txt");
       EXPECT_EQ(stop.status, 0) << stop.err;
     }
     removeScratchFolder(root_);
@@ -161,10 +161,11 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
   const ProgramRun again = batch("--slurm --wait --out runs" + kRunList);
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, table);
-  EXPECT_EQ(again.err,
-            "batch.sh: every run in " + (root_ / "runs").string() + " is complete: nothing to submit\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "runs" / "slurm"), fs::directory_iterator()),
-            4);  // the two scripts and Slurm's two (empty) message files
+  EXPECT_EQ(again.err, "batch.sh: every run in " + (root_ / "runs").string() +
+                           " is complete: nothing to submit\n");
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(root_ / "runs" / "slurm"), fs::directory_iterator()),
+      4);  // the two scripts and Slurm's two (empty) message files
 }
 
 // Ctrl-C ends the wait and leaves the job to Slurm (held here until a minute from now); the
@@ -195,9 +196,11 @@ TEST_F(SlurmBatchTest, CtrlCLeavesTheJobInSlurmsQueueAndTheBatchKnowsIt) {
   // The batch knows its job is still queued.
   const ProgramRun second = batch("--slurm --wait --out held" + kRunList);
   EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.err, "batch.sh: job " + heldJob + " of this batch is still in Slurm's queue "
-                        "(squeue -j " + heldJob + "); call again when it has ended, or scancel " +
-                        heldJob + " first\n");
+  EXPECT_EQ(second.err, "batch.sh: job " + heldJob +
+                            " of this batch is still in Slurm's queue "
+                            "(squeue -j " +
+                            heldJob + "); call again when it has ended, or scancel " + heldJob +
+                            " first\n");
   runInFolder(root_, cluster + " scancel " + heldJob, "queue-out.txt", "queue-err.txt");
 }
 
@@ -206,7 +209,8 @@ TEST_F(SlurmBatchTest, ASubmissionSlurmRefusesIsShownAndLeavesNoBatch) {
   const ProgramRun refused = batch("--slurm --wait --partition nosuch --out refused" + kRunList);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err.rfind("batch.sh: sbatch refused the job (status 1):\nsbatch: error: ", 0), 0u)
+  EXPECT_EQ(refused.err.rfind("batch.sh: sbatch refused the job (status 1):\nsbatch: error: ", 0),
+            0u)
       << refused.err;
   EXPECT_NE(refused.err.find("Invalid partition name specified"), std::string::npos);
   EXPECT_FALSE(fs::exists(root_ / "refused" / "jobs.tsv"));

@@ -19,11 +19,11 @@ using Move = int (*)(SearchContext&, LayoutPlan&);
 
 // One call of a move as the table's checks see it.
 struct MoveCall {
-  LayoutPlan entry;  // the plan the move received
-  LayoutPlan left;   // the plan it left
-  int cost;          // what it returned
-  std::vector<LayoutPlan> plans;  // the plans it evaluated, in order
-  std::vector<int> costs;         // and their costs
+  LayoutPlan entry;                    // the plan the move received
+  LayoutPlan left;                     // the plan it left
+  int cost;                            // what it returned
+  std::vector<LayoutPlan> plans;       // the plans it evaluated, in order
+  std::vector<int> costs;              // and their costs
   std::vector<AnnouncedGroup> groups;  // the groups it announced, evaluations counted from 0
 };
 
@@ -220,9 +220,17 @@ std::vector<CountLineCase> countLineCases() {
       {"random insertion, after the first evaluation", randomInsertionMove, randomDraws,
        "num_of_sel_period= 3\n", 1, 30},
       // Two periods, reference period 1.
-      {"sweep insertion, after the first evaluation", sweepInsertionMove, {4, 0, 1, 1},
-       "num_sel_period= 2\n", 1, 30},
-      {"resequencing, before any evaluation", resequenceRows, {4, 0, 1}, "nbr_sel_period= 2\n", 0,
+      {"sweep insertion, after the first evaluation",
+       sweepInsertionMove,
+       {4, 0, 1, 1},
+       "num_sel_period= 2\n",
+       1,
+       30},
+      {"resequencing, before any evaluation",
+       resequenceRows,
+       {4, 0, 1},
+       "nbr_sel_period= 2\n",
+       0,
        16},
   };
 }
@@ -240,7 +248,8 @@ std::string consoleUpTo(const CountLineCase& c, int printed) {
 TEST_F(MoveTest, EveryMovePrintsItsCountOfPeriods) {
   for (const CountLineCase& c : countLineCases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(consoleOfCall(c.move, c.draws), consoleUpTo(c, c.evaluationsBefore + c.evaluationsAfter));
+    EXPECT_EQ(consoleOfCall(c.move, c.draws),
+              consoleUpTo(c, c.evaluationsBefore + c.evaluationsAfter));
     EXPECT_EQ(draws_.left(), 0);
   }
 }

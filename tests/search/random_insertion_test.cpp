@@ -16,7 +16,7 @@ class RandomInsertionTest : public MoveTest {};
 
 TEST_F(RandomInsertionTest, EndsAtTheSixthFailedTrial) {
   struct Case {
-    const char* outcomes;     // F: the trial fails (its best only equals the plan), I: improves
+    const char* outcomes;        // F: the trial fails (its best only equals the plan), I: improves
     std::map<int, int> winners;  // improving trial -> candidate number (0..4)
   };
   const Case cases[] = {
@@ -69,9 +69,13 @@ TEST_F(RandomInsertionTest, TakesItsDrawsInTheStatedOrder) {
        {{{1, 2}, 4}, {{0, 1}, 0}, {{2, 0}, 5}, {{2, 1}, 3}, {{0, 2}, 1}, {{1, 0}, 2}}},
       {"three periods with redraws",
        // count 3; trial 1: 1, then 1 1 0, then 1 0 2, then `from` 5.
-       {2, 1, 4, 7, 0, 4, 3, 2, 5, 0, 1, 2, 0, 2, 0, 1, 1, 1, 2, 0, 2, 1, 0, 2, 3, 1, 0, 3, 1,
-        2, 4},
-       {{{0, 1, 2}, 5}, {{0, 1, 2}, 0}, {{0, 1, 2}, 1}, {{0, 1, 2}, 2}, {{0, 1, 2}, 3},
+       {2, 1, 4, 7, 0, 4, 3, 2, 5, 0, 1, 2, 0, 2, 0, 1,
+        1, 1, 2, 0, 2, 1, 0, 2, 3, 1, 0, 3, 1, 2, 4},
+       {{{0, 1, 2}, 5},
+        {{0, 1, 2}, 0},
+        {{0, 1, 2}, 1},
+        {{0, 1, 2}, 2},
+        {{0, 1, 2}, 3},
         {{0, 1, 2}, 4}}},
   };
   for (const Case& c : cases) {

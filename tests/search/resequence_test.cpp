@@ -33,12 +33,12 @@ TEST_F(ResequenceTest, RebuildsTheRowFromTheCheapestTrialOfEveryStage) {
   EXPECT_EQ(resequenceRows(context_, plan), 77);  // the final evaluation's cost, not the stage's
 
   const PlanRow trials[] = {
-      {1, 3, 0, 0, 0, 0},                                                     // stage 1
-      {4, 3, 1, 0, 0, 0}, {1, 4, 3, 0, 0, 0},                                 // stage 2
-      {0, 3, 1, 4, 0, 0}, {4, 0, 1, 3, 0, 0}, {4, 3, 0, 1, 0, 0},             // stage 3
-      {5, 3, 1, 4, 0, 0}, {0, 5, 1, 4, 3, 0}, {0, 3, 5, 4, 1, 0}, {0, 3, 1, 5, 4, 0},
-      {2, 5, 1, 4, 3, 0}, {0, 2, 1, 4, 3, 5}, {0, 5, 2, 4, 3, 1}, {0, 5, 1, 2, 3, 4},
-      {0, 5, 1, 4, 2, 3},
+      {1, 3, 0, 0, 0, 0},                                          // stage 1
+      {4, 3, 1, 0, 0, 0}, {1, 4, 3, 0, 0, 0},                      // stage 2
+      {0, 3, 1, 4, 0, 0}, {4, 0, 1, 3, 0, 0}, {4, 3, 0, 1, 0, 0},  // stage 3
+      {5, 3, 1, 4, 0, 0}, {0, 5, 1, 4, 3, 0}, {0, 3, 5, 4, 1, 0},
+      {0, 3, 1, 5, 4, 0}, {2, 5, 1, 4, 3, 0}, {0, 2, 1, 4, 3, 5},
+      {0, 5, 2, 4, 3, 1}, {0, 5, 1, 2, 3, 4}, {0, 5, 1, 4, 2, 3},
   };
   ASSERT_EQ(evaluation_.evaluatedPlans().size(), 16u);
   for (std::size_t i = 0; i < std::size(trials); ++i) {
@@ -77,19 +77,27 @@ TEST_F(ResequenceTest, RotatesTheSelectedRowsAsTheCostsDecide) {
   };
   const Case cases[] = {
       {"one period, equal costs", {0, 2}, {2}, equalCost, rotatedRight},
-      {"pair drawn equal then 2 1, equal costs", {1, 0, 3, 2, 1}, {1, 2}, equalCost,
-       rotatedRight},
+      {"pair drawn equal then 2 1, equal costs", {1, 0, 3, 2, 1}, {1, 2}, equalCost, rotatedRight},
       {"one period, decreasing costs", {3, 0}, {0}, decreasingCost, rotatedLeft},
-      {"three periods with redraws, decreasing costs", {2, 1, 4, 0, 3, 5}, {0, 1, 2},
-       decreasingCost, rotatedLeft},
+      {"three periods with redraws, decreasing costs",
+       {2, 1, 4, 0, 3, 5},
+       {0, 1, 2},
+       decreasingCost,
+       rotatedLeft},
       {"two periods, decreasing costs", {4, 2, 0}, {0, 2}, decreasingCost, rotatedLeft},
       // No trial of any stage costs less than the largest cost: the first trial of every
       // stage is taken, as with equal costs.
       {"one period, no trial below the largest cost", {0, 1}, {1}, largestCost, rotatedRight},
-      {"three periods, no trial below the largest cost", {2, 0, 1, 2}, {0, 1, 2}, largestCost,
+      {"three periods, no trial below the largest cost",
+       {2, 0, 1, 2},
+       {0, 1, 2},
+       largestCost,
        rotatedRight},
-      {"no trial of stage 3 below the largest cost", {0, 0}, {0},
-       decreasingButStageThreeLargest, firstTrialInStageThree},
+      {"no trial of stage 3 below the largest cost",
+       {0, 0},
+       {0},
+       decreasingButStageThreeLargest,
+       firstTrialInStageThree},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,7 +66,8 @@ TEST(SettingsTable, DefaultsInTheHelp) {
   const Case cases[] = {
       {"replications", "10"},
       {"iterations",
-       "100 for deluge, 1500 for anneal, 2000 x N x N where every product has one machine and swaps "
+       "100 for deluge, 1500 for anneal, 2000 x N x N where every product has one machine and "
+       "swaps "
        "are costed by their change"},
       {"rejections", "20"},
       {"time-limit", "600"},

@@ -38,8 +38,12 @@ TEST_F(SweepInsertionTest, FollowsTheMachinesOfTheReferenceRow) {
       // 0, 1, 2, 4, 5, and the seventh trial takes machine 2 again, now at 3.
       {"sweep follows machines", {0, 2}, {{0, 2}}, {2}, {0, 0, 1, 2, 4, 5, 3}, worked},
       // Periods 0 and 1 with reference period 2, whose row never changes.
-      {"reference row not selected", {1, 0, 1, 2}, {{0, 4}, {2, 0}}, {0, 1},
-       {0, 1, 2, 3, 4, 5, 0, 1}, bothRows},
+      {"reference row not selected",
+       {1, 0, 1, 2},
+       {{0, 4}, {2, 0}},
+       {0, 1},
+       {0, 1, 2, 3, 4, 5, 0, 1},
+       bothRows},
       // All three rows; reference 5 4 3 2 1 0 becomes 5 3 2 1 4 0 in the second trial.
       {"three periods", {2, 0, 1, 2, 4}, {{1, 3}}, {0, 1, 2}, {0, 1, 1, 2, 3, 5, 0}, allRows},
       // A pair drawn equal is redrawn; the reference period is drawn after the pair.

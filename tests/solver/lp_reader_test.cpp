@@ -211,7 +211,8 @@ TEST(LpReader, WindowsLineEndsAndMissingFinalNewline) {
 
 TEST(LpReader, ColumnIndexHoldsManyNames) {
   std::string text = "MIN\n";
-  for (int i = 0; i < 5000; ++i) text += "+" + std::to_string(i % 7) + "v(" + std::to_string(i) + ")\n";
+  for (int i = 0; i < 5000; ++i)
+    text += "+" + std::to_string(i % 7) + "v(" + std::to_string(i) + ")\n";
   text += "ST\nv(0) >= 0\nEND";
   LpModel model = parseOk(text);
   ASSERT_EQ(lpColumnCount(model), 5000);

@@ -152,12 +152,12 @@ const KnownOptimum kKnownOptima[] = {
     {"repeated row terms", "MIN\nx\nST\nx - 0.5x >= 2\nEND", true, 4},
     {"empty objective", "MINIMIZE\nSUBJECT TO\nx + y >= 1\nEND", true, 0},
     {"free and upper bound", "MIN\nx\nST\nx + y >= -10\nBOUNDS\nx free\ny <= 3\nEND", true, -13},
-    {"double and fixed bounds", "MIN\nx - y\nST\nx + y >= 0\nBOUNDS\n-5 <= x <= 5\ny = 2\nEND", true,
-     -4},
+    {"double and fixed bounds", "MIN\nx - y\nST\nx + y >= 0\nBOUNDS\n-5 <= x <= 5\ny = 2\nEND",
+     true, -4},
     {"negative upper bound after a free lower one",
      "MAX\nx\nST\nx + y >= -20\nBOUNDS\n-inf <= x\nx <= -4\ny = 0\nEND", true, -4},
-    {"integer lower bound rounded up", "MIN\nx\nST\nx >= 0\nBOUNDS\nx >= 1.5\nGENERALS\nx\nEND", true,
-     2},
+    {"integer lower bound rounded up", "MIN\nx\nST\nx >= 0\nBOUNDS\nx >= 1.5\nGENERALS\nx\nEND",
+     true, 2},
     {"comments and keyword cases",
      "\\ head\nminimize\n 2 x \\ two\nsubject to\n x >= 3 \\ three\nend", true, 6},
     {"no constraints", "MIN\nx\nST\nBOUNDS\nx >= 2\nEND", true, 2},
@@ -198,7 +198,7 @@ TEST_F(Solver, FixtureModelWithEveryFeature) {
     const char* name;
     double value;
   };
-  const Value values[] = {{"a", 40}, {"c", 0}, {"setupA", 1}, {"setupC", 0},
+  const Value values[] = {{"a", 40}, {"c", 0},         {"setupA", 1}, {"setupC", 0},
                           {"d", 25}, {"crates(a)", 4}, {"f", 3}};
   for (const Value& v : values) {
     SCOPED_TRACE(v.name);
@@ -228,8 +228,8 @@ TEST_F(Solver, ReadFaultsWriteOneLineWithFileAndLine) {
   std::string large = writeTemp("large.lp", "");
   ASSERT_EQ(::truncate(large.c_str(), (off_t(1) << 30) + 1), 0);
   const Case cases[] = {
-      {"syntax", bad, nullptr, bad + ":4: ",
-       bad + ":4: expected a number as right-hand side, found '>='\n"},
+      {"syntax", bad, nullptr,
+       bad + ":4: ", bad + ":4: expected a number as right-hand side, found '>='\n"},
       {"missing file", missing, nullptr, missing + ": cannot open",
        missing + ": cannot open the file (" + std::strerror(ENOENT) + ")\n"},
       {"directory", folder, nullptr, folder + ": is a directory",
@@ -271,7 +271,7 @@ TEST_F(Solver, TheFileTypeIsLpInAnyCase) {
     const char* filetype;
     bool read;
   };
-  const Case cases[] = {{"LP", true}, {"lp", true}, {"lP", true}, {"LPX", false},
+  const Case cases[] = {{"LP", true}, {"lp", true}, {"lP", true},  {"LPX", false},
                         {"L", false}, {"", false},  {"MPS", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.filetype + "'");
@@ -314,7 +314,8 @@ std::string sharedPipeOutput(const std::function<void()>& body) {
   std::string text;
   char chunk[256];
   ssize_t got;
-  while ((got = ::read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+  while ((got = ::read(fds[0], chunk, sizeof chunk)) > 0)
+    text.append(chunk, static_cast<size_t>(got));
   ::close(fds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -416,10 +417,8 @@ TEST_F(Solver, ParametersOutsideTheirRangeAreRefused) {
     bool accepted;
   };
   const Case cases[] = {
-      {"unknown parameter", 9999, 0, false},
-      {"screen output 2", CPX_PARAM_SCRIND, 2, false},
-      {"presolve -1", CPX_PARAM_PREIND, -1, false},
-      {"threads -1", CPX_PARAM_THREADS, -1, false},
+      {"unknown parameter", 9999, 0, false},        {"screen output 2", CPX_PARAM_SCRIND, 2, false},
+      {"presolve -1", CPX_PARAM_PREIND, -1, false}, {"threads -1", CPX_PARAM_THREADS, -1, false},
       {"threads 8", CPX_PARAM_THREADS, 8, true},
   };
   int status = 1;
@@ -660,16 +659,31 @@ TEST_F(SolutionCheck, RoundsIntegerColumnsBeforeChecking) {
     const char* words;
   };
   const Case cases[] = {
-      {"near-integers", {1.0000000001, 1.9999999998, 7.0000001, 0.99999999}, true, 1234 + 0.9999999999,
+      {"near-integers",
+       {1.0000000001, 1.9999999998, 7.0000001, 0.99999999},
+       true,
+       1234 + 0.9999999999,
        ""},
-      {"a binary at 1e-9 does not switch a big-M row on", {1, 0, 2, 1e-9}, false, 0,
+      {"a binary at 1e-9 does not switch a big-M row on",
+       {1, 0, 2, 1e-9},
+       false,
+       0,
        "constraint 1 is broken"},
-      {"out of bounds after rounding", {1, 0, 0, 2.000001}, false, 0,
+      {"out of bounds after rounding",
+       {1, 0, 0, 2.000001},
+       false,
+       0,
        "'Y' = 2 is outside its bounds"},
       {"a fractional integer", {1, 0, 0, 0.5}, false, 0, "'Y' = 0.5 is not an integer"},
-      {"an integer further off than GLPK's tolerance", {1, 0, 3.00002, 1}, false, 0,
+      {"an integer further off than GLPK's tolerance",
+       {1, 0, 3.00002, 1},
+       false,
+       0,
        "'ZZ' = 3.0000200000000001 is not an integer"},
-      {"row broken", {0, 0, 0, 0}, false, 0,
+      {"row broken",
+       {0, 0, 0, 0},
+       false,
+       0,
        "constraint 2 is broken: left-hand side 0, needs >= 1"},
       {"no number", {1, NAN, 0, 0}, false, 0, "'c' has no finite value"},
   };
@@ -742,8 +756,17 @@ TEST_F(Solver, PeriodModelOfAHandSolvedInstance) {
       {{0, 1, 2, 3, 4, 5},
        0,
        170,
-       {{"F(0,1)", 10}, {"F(1,0)", 4}, {"F(5,2)", 3}, {"F(1,5)", 0}, {"Y(0,5)", 1}, {"Y(5,5)", 1},
-        {"Y(1,5)", 0}, {"W(0,1,0,1)", 10}, {"W(1,0,1,5)", 4}, {"W(5,2,5,2)", 3}, {"US(3)", 1}}},
+       {{"F(0,1)", 10},
+        {"F(1,0)", 4},
+        {"F(5,2)", 3},
+        {"F(1,5)", 0},
+        {"Y(0,5)", 1},
+        {"Y(5,5)", 1},
+        {"Y(1,5)", 0},
+        {"W(0,1,0,1)", 10},
+        {"W(1,0,1,5)", 4},
+        {"W(5,2,5,2)", 3},
+        {"US(3)", 1}}},
       // Machine 5 on location 0 and machine 0 on location 5:
       // 10*d(5,1) + 4*min(d(1,0), d(1,5)) + 3*min(d(0,2), d(5,2)) = 200 + 40 + 30
       {{5, 1, 2, 3, 4, 0}, 0, 270, {{"F(0,1)", 10}, {"F(1,5)", 4}, {"F(0,2)", 3}}},
@@ -1160,21 +1183,22 @@ TEST_F(WarmSolve, KeepsAFewBlocksTheLeastRecentlyUsedGoesFirst) {
   solver.milp().releaseKeptBlocks();
   // Block b: its rows differ by the right-hand side; objective n makes the file new.
   auto solveBlock = [this](int b, int n) {
-    std::string text = "MINIMIZE\n" + std::to_string(n + 1) + "x + y\nSUBJECT TO\nx + 2y >= " +
-                       std::to_string(b + 3) + "\nx - y <= 4\nGENERALS\nx y\nEND";
+    std::string text = "MINIMIZE\n" + std::to_string(n + 1) +
+                       "x + y\nSUBJECT TO\nx + 2y >= " + std::to_string(b + 3) +
+                       "\nx - y <= 4\nGENERALS\nx y\nEND";
     MilpCounters before = solver.milp().counters();
     Solve solve = solveFile(solver, writeTemp("blocks.lp", text));
     EXPECT_EQ(solve.objectiveStatus, 0);
     return solver.milp().counters().warm - before.warm == 1 ? 'w' : 'c';
   };
   std::string seen;
-  seen += solveBlock(0, 0);  // A
-  seen += solveBlock(0, 1);  // A again: warm
+  seen += solveBlock(0, 0);                               // A
+  seen += solveBlock(0, 1);                               // A again: warm
   for (int b = 1; b <= 3; ++b) seen += solveBlock(b, 0);  // B, C, D
-  seen += solveBlock(0, 2);  // A: warm, and now the most recently used
-  seen += solveBlock(4, 0);  // E: one block too many, B goes
-  seen += solveBlock(0, 3);  // A: still kept
-  seen += solveBlock(1, 1);  // B: gone, cold
+  seen += solveBlock(0, 2);                               // A: warm, and now the most recently used
+  seen += solveBlock(4, 0);                               // E: one block too many, B goes
+  seen += solveBlock(0, 3);                               // A: still kept
+  seen += solveBlock(1, 1);                               // B: gone, cold
   EXPECT_EQ(seen, "cwcccwcwc");
 }
 
@@ -1588,10 +1612,10 @@ TEST_F(WarmSolve, LargeCapacitiesGiveTheOptimaOfSmallOnes) {
 TEST_F(WarmSolve, AnLpThatStallsFromAKeptBasisIsSolvedCold) {
   Instance saved = testData;
   useExampleWithCapacities(2000000000, Lower::example);
-  const std::pair<PlanRow, int> models[] = {
-      {{3, 4, 1, 2, 5, 0}, 2}, {{3, 1, 2, 4, 0, 5}, 1}, {{3, 1, 4, 0, 5, 2}, 1},
-      {{3, 1, 5, 4, 0, 2}, 1}, {{2, 5, 3, 1, 0, 4}, 0}, {{1, 2, 3, 5, 0, 4}, 1},
-      {{3, 2, 4, 5, 0, 1}, 2}, {{5, 4, 0, 1, 3, 2}, 1}};
+  const std::pair<PlanRow, int> models[] = {{{3, 4, 1, 2, 5, 0}, 2}, {{3, 1, 2, 4, 0, 5}, 1},
+                                            {{3, 1, 4, 0, 5, 2}, 1}, {{3, 1, 5, 4, 0, 2}, 1},
+                                            {{2, 5, 3, 1, 0, 4}, 0}, {{1, 2, 3, 5, 0, 4}, 1},
+                                            {{3, 2, 4, 5, 0, 1}, 2}, {{5, 4, 0, 1, 3, 2}, 1}};
   std::vector<std::string> texts;
   for (const auto& [row, period] : models) {
     const LayoutPlan plan{row, row, row};

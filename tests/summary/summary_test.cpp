@@ -28,10 +28,10 @@ int countOf(const std::string& text, const std::string& part) {
 // A replication log of ten records: every record costs `cost` + 10 but the fifth, which costs
 // `cost`; each record took `seconds` and `evaluations`. `records` fewer than ten make the log of
 // a run that did not finish.
-std::string replicationLog(int cost, const std::string& seconds, int evaluations,
-                           int records = 10,
-                           const std::string& plan = "0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n"
-                                                     "1\t0\t2\t3\t5\t4\t\n") {
+std::string replicationLog(int cost, const std::string& seconds, int evaluations, int records = 10,
+                           const std::string& plan =
+                               "0\t1\t2\t3\t4\t5\t\n1\t0\t2\t3\t4\t5\t\n"
+                               "1\t0\t2\t3\t5\t4\t\n") {
   std::string text;
   for (int n = 0; n < records; ++n) {
     text += plan + "\n";
@@ -227,7 +227,8 @@ TEST_F(SummaryTest, OptimumIsComputedOnceOnTheRunsDataAndKeptBesideThem) {
     std::string text;
     const char* why;
   } foreign[] = {
-      {"another instance's", "optimum 12" + readFile(kFixtures / "report_run" / "optimum.txt").substr(11),
+      {"another instance's",
+       "optimum 12" + readFile(kFixtures / "report_run" / "optimum.txt").substr(11),
        "it was computed on other data"},
       {"a changed number", "optimum 12" + keptOptimum.substr(keptOptimum.find('\n')),
        "its plan costs 14 on this data, not 12"},
@@ -411,9 +412,9 @@ TEST_F(SummaryTest, BestKnownValuesGiveTheGapsWhereNoOptimumIsProven) {
   addRun("other/seed-1", 300, "1.00", 10, other);
   addRun("plain/seed-1", 42, "1.00", 10);
   // A value for data of no run is not used; "other" is below its best-known value.
-  writeFile(root_ / "best-known.txt",
-            "# digest value name\n\n" + instanceDigest(smallData) + "\t16\tsmall instance\n" +
-                instanceDigest(otherData) + " 320 other\n" + std::string(32, 'a') + "\t1\n");
+  writeFile(root_ / "best-known.txt", "# digest value name\n\n" + instanceDigest(smallData) +
+                                          "\t16\tsmall instance\n" + instanceDigest(otherData) +
+                                          " 320 other\n" + std::string(32, 'a') + "\t1\n");
   const std::string header =
       "instance\truns\tbest\tmean\tworst\tsd\tmean_seconds\tmean_evaluations\treference\t"
       "gap_to\tgap_best_pct\tgap_mean_pct\n";
@@ -499,9 +500,10 @@ TEST_F(SummaryTest, RunsOfDifferentSearchesHaveARowEach) {
             "i\tanneal\t1\t90\t90.00\t90\t-\t10.00\t100.00\n"
             "i\tdeluge\t1\t100\t100.00\t100\t-\t10.00\t100.00\n"
             "i\tunknown\t1\t80\t80.00\t80\t-\t10.00\t100.00\n");
-  EXPECT_NE(result.err.find("runs/i/seed-3/Run_settings.txt:2: names the search 'tabu', which is "
-                            "neither deluge nor anneal; the run is counted with the search unknown"),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find("runs/i/seed-3/Run_settings.txt:2: names the search 'tabu', which is "
+                      "neither deluge nor anneal; the run is counted with the search unknown"),
+      std::string::npos)
       << result.err;
 }
 

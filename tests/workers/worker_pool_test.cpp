@@ -127,14 +127,15 @@ TEST_F(WorkerPoolTest, WorkersKeepTheirProcessFolderAndStateFromBatchToBatch) {
   for (int batch = 0; batch < 3; ++batch) {
     SCOPED_TRACE("batch " + std::to_string(batch));
     int answers = 0;
-    ASSERT_EQ(pool.runBatch(tasksOf(30),
-                            [&](size_t, const std::string& result) {
-                              const Solver solver = solverOf(result);
-                              seen[solver.pid].push_back(solver);
-                              ++answers;
-                              return true;
-                            },
-                            failure),
+    ASSERT_EQ(pool.runBatch(
+                  tasksOf(30),
+                  [&](size_t, const std::string& result) {
+                    const Solver solver = solverOf(result);
+                    seen[solver.pid].push_back(solver);
+                    ++answers;
+                    return true;
+                  },
+                  failure),
               PoolStatus::ok)
         << failure.message;
     EXPECT_EQ(answers, 30);
@@ -166,12 +167,13 @@ TEST_F(WorkerPoolTest, AResultHandlerCanStopHandingOutTasks) {
     PoolFailure failure;
     ASSERT_EQ(pool.start(jobs, answerOf, failure), PoolStatus::ok) << failure.message;
     std::set<size_t> answered;
-    const PoolStatus status = pool.runBatch(tasksOf(40),
-                                            [&](size_t task, const std::string&) {
-                                              answered.insert(task);
-                                              return false;
-                                            },
-                                            failure);
+    const PoolStatus status = pool.runBatch(
+        tasksOf(40),
+        [&](size_t task, const std::string&) {
+          answered.insert(task);
+          return false;
+        },
+        failure);
     EXPECT_EQ(status, PoolStatus::ok) << failure.message;
     // Only the tasks handed out before the first answer, one per worker, are answered.
     ASSERT_FALSE(answered.empty());
@@ -180,8 +182,8 @@ TEST_F(WorkerPoolTest, AResultHandlerCanStopHandingOutTasks) {
 
     // The pool takes the next batch as usual.
     int answers = 0;
-    EXPECT_EQ(pool.runBatch(tasksOf(10),
-                            [&](size_t, const std::string&) { return ++answers > 0; }, failure),
+    EXPECT_EQ(pool.runBatch(
+                  tasksOf(10), [&](size_t, const std::string&) { return ++answers > 0; }, failure),
               PoolStatus::ok);
     EXPECT_EQ(answers, 10);
   }
@@ -193,20 +195,22 @@ TEST_F(WorkerPoolTest, AWorkerThatDiesIsReportedWithTheTaskItHeld) {
   tasks[37] = "die";
   WorkerPool pool;
   PoolFailure failure;
-  ASSERT_EQ(pool.start(3,
-                       [](const std::string& task) {
-                         if (task == "die") kill(getpid(), SIGKILL);
-                         return whoSolves(task);
-                       },
-                       failure),
+  ASSERT_EQ(pool.start(
+                3,
+                [](const std::string& task) {
+                  if (task == "die") kill(getpid(), SIGKILL);
+                  return whoSolves(task);
+                },
+                failure),
             PoolStatus::ok);
   std::set<pid_t> workers;
-  const PoolStatus status = pool.runBatch(tasks,
-                                          [&](size_t, const std::string& result) {
-                                            workers.insert(solverOf(result).pid);
-                                            return true;
-                                          },
-                                          failure);
+  const PoolStatus status = pool.runBatch(
+      tasks,
+      [&](size_t, const std::string& result) {
+        workers.insert(solverOf(result).pid);
+        return true;
+      },
+      failure);
   EXPECT_EQ(status, PoolStatus::workerDied);
   EXPECT_EQ(failure.task, 37);
   EXPECT_EQ(failure.message.rfind("worker ", 0), 0u) << failure.message;
@@ -215,7 +219,8 @@ TEST_F(WorkerPoolTest, AWorkerThatDiesIsReportedWithTheTaskItHeld) {
   EXPECT_EQ(pool.size(), 0);
   for (pid_t pid : workers) EXPECT_TRUE(processIsGone(pid)) << pid;
   expectNoLeftovers();
-  EXPECT_EQ(pool.runBatch(tasksOf(1), [](size_t, const std::string&) { return true; }, failure),
+  EXPECT_EQ(pool.runBatch(
+                tasksOf(1), [](size_t, const std::string&) { return true; }, failure),
             PoolStatus::systemError);
 }
 
@@ -261,12 +266,13 @@ TEST_F(WorkerPoolTest, ATaskGoesToTheWorkerThatHadItsAffinityBefore) {
   std::map<int, std::set<pid_t>> solversOf;
   for (int n = 0; n < 12; ++n) {
     const int affinity = n % 3;
-    ASSERT_EQ(pool.runBatch({taskOf(n)},
-                            [&](size_t, const std::string& result) {
-                              solversOf[affinity].insert(solverOf(result).pid);
-                              return true;
-                            },
-                            failure, withAffinities({affinity})),
+    ASSERT_EQ(pool.runBatch(
+                  {taskOf(n)},
+                  [&](size_t, const std::string& result) {
+                    solversOf[affinity].insert(solverOf(result).pid);
+                    return true;
+                  },
+                  failure, withAffinities({affinity})),
               PoolStatus::ok)
         << failure.message;
   }
@@ -555,8 +561,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   };
   const std::vector<std::string> first = {"needed", "wait a", "wait b", "wait c",
                                           "never handed out"};
-  ASSERT_EQ(pool.runBatch(first, onResult, failure, spare(1)), PoolStatus::ok)
-      << failure.message;
+  ASSERT_EQ(pool.runBatch(first, onResult, failure, spare(1)), PoolStatus::ok) << failure.message;
   EXPECT_EQ(answered, std::vector<size_t>{0});
   EXPECT_EQ(pool.heldOverTasks().size(), 3u);
   std::vector<std::string> held = pool.heldOverTasks();
@@ -585,8 +590,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   EXPECT_EQ(heldResults, held);
 
   // A held-over task whose worker dies.
-  ASSERT_EQ(pool.runBatch({"x", "wait d then die"}, onResult, failure, spare(1)),
-            PoolStatus::ok);
+  ASSERT_EQ(pool.runBatch({"x", "wait d then die"}, onResult, failure, spare(1)), PoolStatus::ok);
   EXPECT_EQ(pool.heldOverTasks().size(), 1u);
   release("d");
   ASSERT_EQ(pool.runBatch({}, onResult, failure, spare(0, awaiting("wait d then die"))),
@@ -597,8 +601,7 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
   EXPECT_EQ(pool.size(), 3);
 
   // Stopped while workers hold spare tasks.
-  ASSERT_EQ(pool.runBatch({"x", "wait e", "wait f"}, onResult, failure, spare(1)),
-            PoolStatus::ok);
+  ASSERT_EQ(pool.runBatch({"x", "wait e", "wait f"}, onResult, failure, spare(1)), PoolStatus::ok);
   EXPECT_EQ(pool.heldOverTasks().size(), 2u);
   pool.stop();
   expectNoLeftovers();

@@ -1,8 +1,8 @@
 #include "solver/glpk/glpk_run.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 
 #include <glpk.h>
@@ -127,7 +127,7 @@ struct GlpkJob {
   bool firstFractional;  // branch on the first fractional column
   bool screenOutput;
   int memoryLimitMegabytes;  // 0: no limit
-  const double* incumbent;  // incumbent[1 .. columns], or null
+  const double* incumbent;   // incumbent[1 .. columns], or null
   double incumbentObjective;
   bool integralObjective;
   int nodeCap;
@@ -279,7 +279,8 @@ void glpkRun(GlpkJob* job) {
     glp_mem_usage(nullptr, nullptr, &held, nullptr);
     heldMegabytes = static_cast<int>((held + (1u << 20) - 1) >> 20);
   }
-  glp_mem_limit(memoryLimitMegabytes > 0 ? heldMegabytes + memoryLimitMegabytes : 1 << 20);  // 1 TiB
+  glp_mem_limit(memoryLimitMegabytes > 0 ? heldMegabytes + memoryLimitMegabytes
+                                         : 1 << 20);  // 1 TiB
   if (!job->problem) buildProblem(job);
   if (job->onlyBuild) return;
   glp_prob* lp = job->problem;
@@ -446,18 +447,19 @@ GlpkOutcome outcomeOf(const GlpkJob& job, bool ran) {
 struct KeptProblem {
   glp_prob* lp = nullptr;
   unsigned generation = 0;
-  int columns = 0;                 // GLPK's columns
-  int modelColumns = 0;            // the model's (GLPK may hold one more, unused)
-  bool solvedOnce = false;         // it holds an LP basis of its own
-  GlpkArrays arrays;               // what it was built from, for the bound by weak duality
-  std::vector<double> objective;   // scratch of one run
-  std::vector<double> incumbent;   // scratch of one run, 1-based
-  std::vector<double> rowDuals;    // scratch of one run
+  int columns = 0;                // GLPK's columns
+  int modelColumns = 0;           // the model's (GLPK may hold one more, unused)
+  bool solvedOnce = false;        // it holds an LP basis of its own
+  GlpkArrays arrays;              // what it was built from, for the bound by weak duality
+  std::vector<double> objective;  // scratch of one run
+  std::vector<double> incumbent;  // scratch of one run, 1-based
+  std::vector<double> rowDuals;   // scratch of one run
   std::vector<long double> reducedCosts;
 };
 
 GlpkOutcome solveWithGlpk(const LpModel& model, const double* objective, double constant,
-                          bool maximize, const GlpkSettings& settings, std::vector<double>& values) {
+                          bool maximize, const GlpkSettings& settings,
+                          std::vector<double>& values) {
   GlpkArrays arrays;
   if (!buildArrays(model, arrays)) {
     GlpkOutcome outcome;

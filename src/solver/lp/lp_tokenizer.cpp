@@ -21,7 +21,8 @@ struct NameCharTable {
     for (int c = 'a'; c <= 'z'; ++c) inName[c] = true;
     for (int c = 'A'; c <= 'Z'; ++c) inName[c] = true;
     for (int c = '0'; c <= '9'; ++c) inName[c] = true;
-    for (const char* s = "!\"#$%&()/,.;?@_`'{}|~"; *s; ++s) inName[static_cast<unsigned char>(*s)] = true;
+    for (const char* s = "!\"#$%&()/,.;?@_`'{}|~"; *s; ++s)
+      inName[static_cast<unsigned char>(*s)] = true;
     for (int c = 0; c < 256; ++c) startsName[c] = inName[c];
     for (int c = '0'; c <= '9'; ++c) startsName[c] = false;
     startsName[static_cast<unsigned char>('.')] = false;
@@ -40,15 +41,23 @@ void LpTokenizer::fail(int atLine, const std::string& what) {
 
 std::string LpTokenizer::describe() const {
   switch (tok) {
-    case Tok::end: return "the end of the file";
-    case Tok::plus: return "'+'";
-    case Tok::minus: return "'-'";
-    case Tok::colon: return "':'";
-    case Tok::lessEqual: return "'<='";
-    case Tok::greaterEqual: return "'>='";
-    case Tok::equal: return "'='";
+    case Tok::end:
+      return "the end of the file";
+    case Tok::plus:
+      return "'+'";
+    case Tok::minus:
+      return "'-'";
+    case Tok::colon:
+      return "':'";
+    case Tok::lessEqual:
+      return "'<='";
+    case Tok::greaterEqual:
+      return "'>='";
+    case Tok::equal:
+      return "'='";
     case Tok::name:
-    case Tok::number: break;
+    case Tok::number:
+      break;
   }
   return "'" + printable(tokStart, tokLength) + "'";
 }
@@ -99,9 +108,18 @@ void LpTokenizer::advance() {
   }
   char c = *p;
   switch (c) {
-    case '+': tok = Tok::plus; ++p; break;
-    case '-': tok = Tok::minus; ++p; break;
-    case ':': tok = Tok::colon; ++p; break;
+    case '+':
+      tok = Tok::plus;
+      ++p;
+      break;
+    case '-':
+      tok = Tok::minus;
+      ++p;
+      break;
+    case ':':
+      tok = Tok::colon;
+      ++p;
+      break;
     case '<':
       ++p;
       if (peek() == '=') ++p;
@@ -239,8 +257,7 @@ Keyword LpTokenizer::secondWord(const char* second) {
   while (q != end && (*q == ' ' || *q == '\t')) ++q;
   const char* wordStart = q;
   while (q != end && nameChars.inName[static_cast<unsigned char>(*q)]) ++q;
-  if (equalsIgnoringCase(std::string_view(wordStart, static_cast<size_t>(q - wordStart)),
-                         second)) {
+  if (equalsIgnoringCase(std::string_view(wordStart, static_cast<size_t>(q - wordStart)), second)) {
     const char* r = q;
     while (r != end && (*r == ' ' || *r == '\t')) ++r;
     if (r == end || *r != ':') {
@@ -254,15 +271,23 @@ Keyword LpTokenizer::secondWord(const char* second) {
 
 const char* LpTokenizer::keywordName(Keyword keyword) {
   switch (keyword) {
-    case Keyword::minimize: return "MINIMIZE";
-    case Keyword::maximize: return "MAXIMIZE";
-    case Keyword::subjectTo: return "SUBJECT TO";
-    case Keyword::bounds: return "BOUNDS";
-    case Keyword::generals: return "GENERALS";
-    case Keyword::binaries: return "BINARIES";
-    case Keyword::end: return "END";
+    case Keyword::minimize:
+      return "MINIMIZE";
+    case Keyword::maximize:
+      return "MAXIMIZE";
+    case Keyword::subjectTo:
+      return "SUBJECT TO";
+    case Keyword::bounds:
+      return "BOUNDS";
+    case Keyword::generals:
+      return "GENERALS";
+    case Keyword::binaries:
+      return "BINARIES";
+    case Keyword::end:
+      return "END";
     case Keyword::none:
-    case Keyword::unsupported: break;
+    case Keyword::unsupported:
+      break;
   }
   return "";
 }

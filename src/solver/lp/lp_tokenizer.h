@@ -43,8 +43,8 @@ struct LpTokenizer {
   size_t tokLength = 0;
   double number = 0.0;
   int tokLine = 1;
-  bool atLineStart = true;     // the token is the first of its line
-  bool followedByColon = false;  // a name followed, on its line, by ':'
+  bool atLineStart = true;             // the token is the first of its line
+  bool followedByColon = false;        // a name followed, on its line, by ':'
   Keyword tokKeyword = Keyword::none;  // the section keyword the token starts, if any
 
   // The byte `ahead` bytes after the current token, or '\0' past the end.

@@ -9,7 +9,7 @@ namespace presolve_detail {
 
 namespace {
 
-constexpr int kMaxEliminationRows = 4;    // rows of a column that elimination may combine
+constexpr int kMaxEliminationRows = 4;  // rows of a column that elimination may combine
 
 // The live terms of a column.
 std::vector<int> liveTermsOf(const Work& w, int column) {
@@ -113,12 +113,14 @@ bool impliedByBounds(const Work& w, std::vector<std::pair<int, double>> terms, d
     maxActivity += value * bound;
     magnitude += std::fabs(value * bound);
   }
-  double tolerance = exact && magnitude < kExactLimit ? 0.0 : kRedundancyTolerance * (1.0 + magnitude);
+  double tolerance =
+      exact && magnitude < kExactLimit ? 0.0 : kRedundancyTolerance * (1.0 + magnitude);
   return maxActivity <= rhs + tolerance;
 }
 
 void addScaled(std::vector<std::pair<int, double>>& terms, const PostsolveRow& row, double scale) {
-  for (size_t n = 0; n < row.columns.size(); ++n) terms.emplace_back(row.columns[n], row.values[n] * scale);
+  for (size_t n = 0; n < row.columns.size(); ++n)
+    terms.emplace_back(row.columns[n], row.values[n] * scale);
 }
 
 // Elimination of a costless column (Fourier-Motzkin elimination, as in the dominated- and

@@ -36,7 +36,8 @@ std::vector<double> movedObjective(const PresolvedModel& presolved,
     // x = (rhs - sum of terms) / coefficient
     const PostsolveRow& equation = step.rows[0];
     for (size_t n = 0; n < equation.columns.size(); ++n) {
-      cost[static_cast<size_t>(equation.columns[n])] -= moved * equation.values[n] / equation.coefficient;
+      cost[static_cast<size_t>(equation.columns[n])] -=
+          moved * equation.values[n] / equation.coefficient;
     }
     cost[static_cast<size_t>(step.column)] = 0.0;
   }
@@ -45,9 +46,8 @@ std::vector<double> movedObjective(const PresolvedModel& presolved,
 
 }  // namespace
 
-ObjectiveFit reducedObjective(const PresolvedModel& presolved,
-                              const std::vector<double>& objective, bool maximize,
-                              std::vector<double>& reduced) {
+ObjectiveFit reducedObjective(const PresolvedModel& presolved, const std::vector<double>& objective,
+                              bool maximize, std::vector<double>& reduced) {
   bool covered = true;
   std::vector<double> cost = movedObjective(presolved, objective, maximize, covered);
   if (!covered) return ObjectiveFit::notCovered;
@@ -56,8 +56,8 @@ ObjectiveFit reducedObjective(const PresolvedModel& presolved,
     reduced[r] = cost[static_cast<size_t>(presolved.originalColumn[r])];
   }
   for (int j : presolved.emptyColumns) {
-    double value = emptyColumnValue(cost[static_cast<size_t>(j)], presolved.lower[j],
-                                    presolved.upper[j]);
+    double value =
+        emptyColumnValue(cost[static_cast<size_t>(j)], presolved.lower[j], presolved.upper[j]);
     if (!std::isfinite(value)) return ObjectiveFit::unbounded;
   }
   return ObjectiveFit::fits;

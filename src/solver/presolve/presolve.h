@@ -12,15 +12,15 @@
 // What the reductions did, for tests and measurements.
 struct PresolveCounts {
   int zeroTermsDropped = 0;
-  int boundsTightened = 0;         // column bounds tightened from row activities
-  int coefficientsTightened = 0;   // coefficients of binary-like columns reduced
+  int boundsTightened = 0;        // column bounds tightened from row activities
+  int coefficientsTightened = 0;  // coefficients of binary-like columns reduced
   int singletonRowsToBounds = 0;
-  int redundantRowsDropped = 0;    // rows that can never bind (also empty rows)
+  int redundantRowsDropped = 0;  // rows that can never bind (also empty rows)
   int fixedColumnsRemoved = 0;
-  int emptyColumns = 0;            // columns in no kept row, set from the objective
-  int freeColumnSingletons = 0;    // columns substituted out with their equation
+  int emptyColumns = 0;               // columns in no kept row, set from the objective
+  int freeColumnSingletons = 0;       // columns substituted out with their equation
   int costlessColumnsEliminated = 0;  // columns projected out with their rows
-  int rounds = 0;                  // rows looked at, all rounds together
+  int rounds = 0;                     // rows looked at, all rounds together
 };
 
 enum class PresolveStatus { reduced, infeasible };
@@ -74,9 +74,8 @@ enum class ObjectiveFit {
 
 // The reduced model's objective for `objective` (one coefficient per original column, to be
 // minimised when `maximize` is false): one coefficient per reduced column, into `reduced`.
-ObjectiveFit reducedObjective(const PresolvedModel& presolved,
-                              const std::vector<double>& objective, bool maximize,
-                              std::vector<double>& reduced);
+ObjectiveFit reducedObjective(const PresolvedModel& presolved, const std::vector<double>& objective,
+                              bool maximize, std::vector<double>& reduced);
 
 // The values of all original columns from the values of the reduced ones: removed fixed
 // columns at their value, empty columns at their best bound for `objective` (0 when it is

@@ -26,10 +26,10 @@
 
 namespace presolve_detail {
 
-constexpr double kIntegralityTolerance = 1e-6;  // a derived integer bound this near an integer
-constexpr double kRedundancyTolerance = 1e-9;   // relative slack allowed when dropping a side
+constexpr double kIntegralityTolerance = 1e-6;      // a derived integer bound this near an integer
+constexpr double kRedundancyTolerance = 1e-9;       // relative slack allowed when dropping a side
 constexpr double kExactLimit = 4503599627370496.0;  // 2^52
-constexpr int kMaxVisitsPerRow = 50;  // a row is looked at no more often than this
+constexpr int kMaxVisitsPerRow = 50;                // a row is looked at no more often than this
 
 // A finite whole number.
 inline bool isIntegral(double value) {

@@ -140,8 +140,10 @@ bool singletonRowToBound(Work& w, int row) {
   // A quotient that is not exact is moved outwards by one unit in the last place.
   double lowSide = value > 0 ? w.rowLow[row] : w.rowHigh[row];
   double highSide = value > 0 ? w.rowHigh[row] : w.rowLow[row];
-  if (std::isfinite(low) && std::fma(low, value, -lowSide) != 0.0) low = std::nextafter(low, -HUGE_VAL);
-  if (std::isfinite(high) && std::fma(high, value, -highSide) != 0.0) high = std::nextafter(high, HUGE_VAL);
+  if (std::isfinite(low) && std::fma(low, value, -lowSide) != 0.0)
+    low = std::nextafter(low, -HUGE_VAL);
+  if (std::isfinite(high) && std::fma(high, value, -highSide) != 0.0)
+    high = std::nextafter(high, HUGE_VAL);
   dropRow(w, row);
   ++w.counts.singletonRowsToBounds;
   if (!raiseLowerBound(w, column, low, true)) return false;

@@ -13,9 +13,9 @@
 
 #include "data/instance.h"
 #include "random/random.h"
+#include "search/driver/scripted_moves.h"
 #include "search/great_deluge.h"
 #include "search/records.h"
-#include "search/driver/scripted_moves.h"
 #include "search/scripted_draws.h"
 #include "search/scripted_evaluation.h"
 #include "search/search_context.h"
@@ -107,10 +107,10 @@ struct DecisionCase {
   std::vector<MoveStep> steps;
   int costAfterScript;
   int ticksPerMove;
-  std::vector<bool> accepted;     // for the first steps
-  std::vector<bool> resequenced;  // for the first steps
-  int moves;                      // moves made in the whole replication
-  std::vector<int> repBestPrefix; // first "RepBestCost= " values
+  std::vector<bool> accepted;      // for the first steps
+  std::vector<bool> resequenced;   // for the first steps
+  int moves;                       // moves made in the whole replication
+  std::vector<int> repBestPrefix;  // first "RepBestCost= " values
   int repBestLineCount;
   int replicationBestCost;
 };
@@ -123,23 +123,93 @@ TEST_F(DriverTest, DecisionTableLevelAndExits) {
   const DecisionCase cases[] = {
       {"cost equal to the replication best and the current cost: accepted, no resequencing, "
        "not a new best",
-       1000, {{1000}}, 2000, 0, {true}, {false}, 21, {1000}, 20, 1000},
+       1000,
+       {{1000}},
+       2000,
+       0,
+       {true},
+       {false},
+       21,
+       {1000},
+       20,
+       1000},
       {"cost equal to the level is accepted; the same cost is above the next level, rejected",
-       1000, {{900, 900}, {990}, {990}}, 2000, 0, {true, true, false}, {true, false, false},
-       22, {900, 900, 900}, 21, 900},
+       1000,
+       {{900, 900}, {990}, {990}},
+       2000,
+       0,
+       {true, true, false},
+       {true, false, false},
+       22,
+       {900, 900, 900},
+       21,
+       900},
       {"resequencing replaces the cost even when it is worse",
-       1000, {{950, 2000}}, 2000, 0, {false}, {true}, 20, {1000}, 19, 1000},
+       1000,
+       {{950, 2000}},
+       2000,
+       0,
+       {false},
+       {true},
+       20,
+       {1000},
+       19,
+       1000},
       {"a new replication best is accepted above the level and resets the stagnation count",
-       1000, lateBest, 2000, 0,
-       std::vector<bool>(19, false), std::vector<bool>(19, false), 40, {1000}, 39, 999},
+       1000,
+       lateBest,
+       2000,
+       0,
+       std::vector<bool>(19, false),
+       std::vector<bool>(19, false),
+       40,
+       {1000},
+       39,
+       999},
       {"twenty rejections end the replication without a progress line",
-       1000, {}, 1001, 0, {false}, {false}, 20, {1000}, 19, 1000},
+       1000,
+       {},
+       1001,
+       0,
+       {false},
+       {false},
+       20,
+       {1000},
+       19,
+       1000},
       {"an initial cost below 100 leaves the level in place: all 100 iterations run",
-       99, {}, 99, 0, {true}, {false}, 100, {99}, 100, 99},
-      {"exactly 600 seconds is within the limit", 1000, {}, 1000, 300000, {true, false},
-       {false, false}, 3, {1000, 1000}, 2, 1000},
-      {"past 600 seconds the replication ends without a progress line", 1000, {}, 1000, 300001,
-       {true}, {false}, 2, {1000}, 1, 1000},
+       99,
+       {},
+       99,
+       0,
+       {true},
+       {false},
+       100,
+       {99},
+       100,
+       99},
+      {"exactly 600 seconds is within the limit",
+       1000,
+       {},
+       1000,
+       300000,
+       {true, false},
+       {false, false},
+       3,
+       {1000, 1000},
+       2,
+       1000},
+      {"past 600 seconds the replication ends without a progress line",
+       1000,
+       {},
+       1000,
+       300001,
+       {true},
+       {false},
+       2,
+       {1000},
+       1,
+       1000},
   };
   for (const DecisionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,7 +470,11 @@ TEST_F(DriverTest, AModelFileThatCannotBeWrittenEndsTheReplicationThere) {
   const Case cases[] = {
       {"the initial plan's evaluation", 1, {}, -1, 0, "REPLICATION 1 IS COMMENCING\n"},
       {"a move's evaluation", 0, {{900, 900}, {800, 800}}, 2, 3, "RepBestCost= 800\n"},
-      {"the resequencing's evaluation", 0, {{900, 900}, {800, 700, true}}, -1, 2,
+      {"the resequencing's evaluation",
+       0,
+       {{900, 900}, {800, 700, true}},
+       -1,
+       2,
        "RepBestCost= 900\n"},
   };
   for (const Case& c : cases) {
@@ -485,7 +559,8 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
   for (int r = 0; r < kReplications; ++r) {
     const int id = 2 * r + 1;
     expected += std::to_string(id % 6) + "\t" + std::to_string(id / 6 % 6) + "\t" +
-                std::to_string(id / 36 % 6) + "\t0\t0\t0\t\n5\t5\t5\t5\t5\t5\t\n0\t0\t0\t0\t0\t0\t\n\n";
+                std::to_string(id / 36 % 6) +
+                "\t0\t0\t0\t\n5\t5\t5\t5\t5\t5\t\n0\t0\t0\t0\t0\t0\t\n\n";
     expected += std::to_string(found[r]) + "\t 700.00\t 4\t \n\n";
   }
   EXPECT_EQ(records, expected);
@@ -585,9 +660,8 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
     const std::string errors = captured.err();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(errors, std::string(c.atStartUp ? "Okuma Hatasi\n" : "Yazma Hatasi\n") +
-                          "Search_trace.tsv: cannot " +
-                          (c.atStartUp ? "create" : "append to") + " the result file: " + c.reason +
-                          "\n");
+                          "Search_trace.tsv: cannot " + (c.atStartUp ? "create" : "append to") +
+                          " the result file: " + c.reason + "\n");
     EXPECT_FALSE(fs::exists("elsewhere.tsv"));
     if (c.atStartUp) {
       EXPECT_TRUE(moves_.calls().empty());
