@@ -16,8 +16,8 @@ packages=(cmake make g++ libglpk-dev libgtest-dev glpk-utils libxxhash-dev libcl
 # submits a batch to a Slurm cluster of this machine that it starts and stops itself (from the
 # daemons of these packages; it leaves the packages' own services as they are), and runs irace
 # (R's package; without recommends, which would bring in hundreds of packages) on the tuning
-# example.
-test_packages=(chromium libpng-dev slurm-wlm munge r-base-core r-cran-irace)
+# example. CI also checks the code's layout with clang-format (scripts/check_format.sh).
+test_packages=(chromium libpng-dev slurm-wlm munge r-base-core r-cran-irace clang-format)
 
 install_missing() {
   local missing=()
