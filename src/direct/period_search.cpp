@@ -95,7 +95,8 @@ std::vector<std::pair<int, int>> positivePairs(const PeriodProblem& problem) {
 class Search {
  public:
   Search(const PeriodProblem& problem, const DirectSettings& settings,
-         std::vector<std::vector<uint64_t>> sets, DirectStats& stats);
+         std::vector<std::vector<uint64_t>> sets, const std::vector<int64_t>& blockCapacity,
+         DirectStats& stats);
   PeriodSearchOutcome run(const DirectChoice* incumbent);
   PeriodSearchOutcome finished();
 
@@ -131,7 +132,10 @@ class Search {
   std::vector<std::vector<uint64_t>> sets_;  // per machine, its maximal sets
   std::vector<uint64_t> reach_;              // per machine, the union of its sets
   std::vector<int64_t> offPrice_;            // price(i,k), kInfinite on the diagonal
-  std::vector<int64_t> demand_, capacityMax_;
+  std::vector<int64_t> demand_;
+  // Per machine, what it brings to block 20 of a product it serves, also the most its set may
+  // demand: its capacityMax, unless it stands for merged machines.
+  std::vector<int64_t> blockCapacity_;
   std::vector<int> pairFirst_, pairSecond_;  // the product pairs with a positive transfer
   std::vector<int64_t> pairAmount_;
   int64_t largestPrice_ = 0;
@@ -178,7 +182,8 @@ class Search {
 };
 
 Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
-               std::vector<std::vector<uint64_t>> sets, DirectStats& stats)
+               std::vector<std::vector<uint64_t>> sets, const std::vector<int64_t>& blockCapacity,
+               DirectStats& stats)
     : settings_(settings),
       stats_(stats),
       machines_(problem.machines),
@@ -201,7 +206,7 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
         largestPrice_ = std::max(largestPrice_, problem.price(i, k));
       }
   demand_.assign(problem.demand.begin(), problem.demand.end());
-  capacityMax_.assign(problem.capacityMax.begin(), problem.capacityMax.end());
+  blockCapacity_ = blockCapacity;
   const size_t levels = static_cast<size_t>(machines_) + 3;
   masks_.assign(levels * layout_.maskWords, 0);
   values_.assign(levels * layout_.valueWords, 0);
@@ -234,7 +239,7 @@ bool Search::initialNode(const Node& at, std::string& reason) {
     for (int i = 0; i < machines_; ++i)
       if ((reach_[i] >> q & 1) != 0) {
         at.available(q) |= bit(i);
-        at.capacitySum(q) += capacityMax_[i];
+        at.capacitySum(q) += blockCapacity_[i];
       }
     if (at.available(q) == 0) {
       reason = "no machine can serve product " + std::to_string(q) +
@@ -291,7 +296,7 @@ bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward
     const int q = lowestBit(m);
     if ((at.available(q) & self) == 0) continue;
     at.available(q) &= ~self;
-    at.capacitySum(q) -= capacityMax_[machine];
+    at.capacitySum(q) -= blockCapacity_[machine];
     if (at.available(q) == 0 || at.capacitySum(q) < demand_[q]) return false;
     // Only the columns whose minimum this machine gave can change.
     const int64_t* own = &offPrice_[static_cast<size_t>(machine) * machines_];
@@ -340,7 +345,7 @@ bool Search::tryIncumbent(const DirectChoice& incumbent) {
     int64_t load = 0;
     for (int q = 0; q < products_; ++q)
       if ((set >> q & 1) != 0) load += demand_[q];
-    if (!inSomeSet || load > capacityMax_[i]) return false;
+    if (!inSomeSet || load > blockCapacity_[i]) return false;
   }
   const Node scratch = scratchNode();
   copyNode(node(0), scratch);
@@ -428,7 +433,7 @@ int64_t Search::choiceCost(const DirectChoice& choice) {
   for (int q = 0; q < products_; ++q) {
     if (servers_[q] == 0) return kInfinite;
     int64_t capacity = 0;
-    for (uint64_t m = servers_[q]; m != 0; m &= m - 1) capacity += capacityMax_[lowestBit(m)];
+    for (uint64_t m = servers_[q]; m != 0; m &= m - 1) capacity += blockCapacity_[lowestBit(m)];
     if (capacity < demand_[q]) return kInfinite;
   }
   int64_t cost = 0;
@@ -909,7 +914,8 @@ PeriodSearchOutcome Search::finished() {
 
 PeriodSearchOutcome searchPeriod(const PeriodProblem& problem, const DirectSettings& settings,
                                  std::vector<std::vector<uint64_t>> sets,
+                                 const std::vector<int64_t>& blockCapacity,
                                  const DirectChoice* incumbent, DirectStats& stats) {
-  Search search(problem, settings, std::move(sets), stats);
+  Search search(problem, settings, std::move(sets), blockCapacity, stats);
   return search.run(incumbent);
 }
