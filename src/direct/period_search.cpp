@@ -43,6 +43,7 @@ int64_t rounded(double x) { return static_cast<int64_t>(x < 0 ? x - 0.5 : x + 0.
 //                    both, otherwise pairOff[e]
 //   bound            sum over pairs e of transfer(e) x pairMin[e]
 //   coverMultiplier[e], routeMin[e], routeBound: the state of the cover and route bounds
+//   routeEnds[e]     the machines at the ends of a cheapest route of pair e (route bound on)
 // Every later choice only removes machines from A and from compatible, so each pairMin and
 // the bound only grow towards the cost of the choice at the leaf, where they are that cost.
 // A node is stored as two rows of 64-bit words, copied whole into the child.
@@ -53,7 +54,7 @@ struct Layout {
   size_t boundAt = 0, routeBoundAt = 0;
 
   Layout(int n, int p, int e) : machines(n), products(p), pairs(e) {
-    maskWords = static_cast<size_t>(p) + e;
+    maskWords = static_cast<size_t>(p) + 2 * static_cast<size_t>(e);
     columnMinAt = static_cast<size_t>(p);
     pairOffAt = columnMinAt + static_cast<size_t>(p) * n;
     pairMinAt = pairOffAt + e;
@@ -72,6 +73,7 @@ struct Node {
 
   uint64_t& available(int q) const { return mask[q]; }
   uint64_t& compatible(int e) const { return mask[layout->products + e]; }
+  uint64_t& routeEnds(int e) const { return mask[layout->products + layout->pairs + e]; }
   int64_t& capacitySum(int q) const { return value[q]; }
   int64_t& columnMin(int q, int k) const {
     return value[layout->columnMinAt + static_cast<size_t>(q) * layout->machines + k];
@@ -281,6 +283,7 @@ bool Search::initialNode(const Node& at, std::string& reason) {
     at.bound() += pairAmount_[e] * at.pairMin(e);
     at.coverMultiplier(e) = kInfinite;
     at.routeMin(e) = 0;
+    at.routeEnds(e) = 0;
   }
   return true;
 }
@@ -322,7 +325,9 @@ bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward
     cheapestPair(at, e);
     if (at.pairMin(e) >= kInfinite) return false;
     bound += pairAmount_[e] * (at.pairMin(e) - before);
-    if (routeOn_) {
+    // The routes the decision takes away all have the machine at one end: a cheapest route
+    // without it is left, and stays the cheapest.
+    if (routeOn_ && (at.routeEnds(e) & self) != 0) {
       const int64_t route = cheapestRoute(at, e);
       routeBound += route - at.routeMin(e);
       at.routeMin(e) = route;
@@ -570,10 +575,11 @@ int64_t Search::coverBound(const Node& at, uint64_t undecided, int iterations) {
 //   sum over pairs of the cheapest route at its price plus the multipliers it pays
 //   - sum over machines of the most that one of its sets earns,
 // each pair's route and each machine's set chosen on its own. The multipliers are set once,
-// at the root, by subgradient steps; every node keeps the pairs' cheapest routes, so that a
-// decision changes only the pairs it touches and the machine's most reward for the reward of
-// its set. Routes only take machines in A(q) and A(r) and, for i = k, compatible machines;
-// machines decided at the root have no multipliers.
+// at the root, by subgradient steps; every node keeps the pairs' cheapest routes and the
+// machines at their ends, so that a decision prices again only the pairs whose cheapest route
+// it takes away (one with the decided machine at an end) and changes the machine's most reward
+// for the reward of its set. Routes only take machines in A(q) and A(r) and, for i = k, compatible
+// machines; machines decided at the root have no multipliers.
 int64_t Search::routeCost(int e, int i, int k) const {
   const size_t row = static_cast<size_t>(e) * machines_;
   if (i == k) return alpha_[row + i] + beta_[row + i] + gamma_[row + i];
@@ -584,14 +590,20 @@ int64_t Search::routeCost(int e, int i, int k) const {
 int64_t Search::cheapestRoute(const Node& at, int e) const {
   const uint64_t first = at.available(pairFirst_[e]), second = at.available(pairSecond_[e]);
   int64_t cheapest = kInfinite;
+  uint64_t ends = 0;
   for (uint64_t a = first; a != 0; a &= a - 1) {
     const int i = lowestBit(a);
     for (uint64_t b = second; b != 0; b &= b - 1) {
       const int k = lowestBit(b);
       if (i == k && (at.compatible(e) >> i & 1) == 0) continue;
-      cheapest = std::min(cheapest, routeCost(e, i, k));
+      const int64_t cost = routeCost(e, i, k);
+      if (cost < cheapest) {
+        cheapest = cost;
+        ends = bit(i) | bit(k);
+      }
     }
   }
+  at.routeEnds(e) = ends;
   return cheapest;
 }
 
