@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "direct/maximal_sets.h"
+#include "direct/merged_machines.h"
 #include "direct/period_search.h"
 
 // Builds the values of every variable from the chosen sets.
@@ -249,13 +250,21 @@ DirectResult solvePeriodDirect(const PeriodProblem& problem, const DirectSetting
     return infeasible("the machines' capacityMax add up to " + std::to_string(usableCapacity) +
                       ", below the period's total demand " + std::to_string(totalDemand));
 
-  PeriodSearchOutcome found =
-      searchPeriod(problem, settings, std::move(sets), incumbent, result.stats);
+  // The machines that no flow pays for, as one machine.
+  MergedMachines merged(problem, sets, settings.mergeFreeMachines ? settings.maxSetsPerMachine : 0);
+  DirectChoice joined;
+  if (merged.merged() && incumbent != nullptr)
+    incumbent = merged.joinIncumbent(problem, *incumbent, joined) ? &joined : nullptr;
+  result.stats.mergedMachines = merged.members();
+  PeriodSearchOutcome found = searchPeriod(problem, settings, std::move(sets),
+                                           merged.blockCapacity(problem), incumbent, result.stats);
   result.status = found.status;
   result.reason = found.reason;
   if (found.status != DirectStatus::optimal) return result;
   result.objective = found.objective;
-  if (!DirectSolutionBuilder::build(problem, found.choice, found.objective, result.solution)) {
+  if (merged.merged()) found.choice = merged.split(found.choice);
+  if (found.choice.empty() ||
+      !DirectSolutionBuilder::build(problem, found.choice, found.objective, result.solution)) {
     result.status = DirectStatus::unproven;
     result.reason = "the solution found does not cost its bound " + std::to_string(found.objective);
     result.objective = 0;

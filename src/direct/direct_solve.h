@@ -40,6 +40,9 @@ struct DirectSettings {
   // that a long solve is still going. It changes nothing in the search.
   std::function<void(long long nodes)> pulse;
   long long pulseNodes = 1 << 16;
+  // The machines priced 0 to and from every machine (those missing from the row) searched as
+  // one machine, whose sets are the largest unions of one set of each.
+  bool mergeFreeMachines = true;
 };
 
 // The products each machine serves, one bit per product (bit q: product q), per machine.
@@ -94,6 +97,7 @@ struct DirectStats {
   long long leaves = 0;        // complete choices that improved the best one
   long long maximalSets = 0;   // maximal product sets over all machines
   int branchingMachines = 0;   // machines left with more than one set after the root
+  int mergedMachines = 0;      // machines searched as one (0: none)
   bool incumbentUsed = false;  // the warm incumbent was valid and set the first upper bound
 };
 

@@ -43,6 +43,7 @@ int64_t rounded(double x) { return static_cast<int64_t>(x < 0 ? x - 0.5 : x + 0.
 //                    both, otherwise pairOff[e]
 //   bound            sum over pairs e of transfer(e) x pairMin[e]
 //   coverMultiplier[e], routeMin[e], routeBound: the state of the cover and route bounds
+//   routeEnds[e]     the machines at the ends of a cheapest route of pair e (route bound on)
 // Every later choice only removes machines from A and from compatible, so each pairMin and
 // the bound only grow towards the cost of the choice at the leaf, where they are that cost.
 // A node is stored as two rows of 64-bit words, copied whole into the child.
@@ -53,7 +54,7 @@ struct Layout {
   size_t boundAt = 0, routeBoundAt = 0;
 
   Layout(int n, int p, int e) : machines(n), products(p), pairs(e) {
-    maskWords = static_cast<size_t>(p) + e;
+    maskWords = static_cast<size_t>(p) + 2 * static_cast<size_t>(e);
     columnMinAt = static_cast<size_t>(p);
     pairOffAt = columnMinAt + static_cast<size_t>(p) * n;
     pairMinAt = pairOffAt + e;
@@ -72,6 +73,7 @@ struct Node {
 
   uint64_t& available(int q) const { return mask[q]; }
   uint64_t& compatible(int e) const { return mask[layout->products + e]; }
+  uint64_t& routeEnds(int e) const { return mask[layout->products + layout->pairs + e]; }
   int64_t& capacitySum(int q) const { return value[q]; }
   int64_t& columnMin(int q, int k) const {
     return value[layout->columnMinAt + static_cast<size_t>(q) * layout->machines + k];
@@ -95,7 +97,8 @@ std::vector<std::pair<int, int>> positivePairs(const PeriodProblem& problem) {
 class Search {
  public:
   Search(const PeriodProblem& problem, const DirectSettings& settings,
-         std::vector<std::vector<uint64_t>> sets, DirectStats& stats);
+         std::vector<std::vector<uint64_t>> sets, const std::vector<int64_t>& blockCapacity,
+         DirectStats& stats);
   PeriodSearchOutcome run(const DirectChoice* incumbent);
   PeriodSearchOutcome finished();
 
@@ -131,7 +134,10 @@ class Search {
   std::vector<std::vector<uint64_t>> sets_;  // per machine, its maximal sets
   std::vector<uint64_t> reach_;              // per machine, the union of its sets
   std::vector<int64_t> offPrice_;            // price(i,k), kInfinite on the diagonal
-  std::vector<int64_t> demand_, capacityMax_;
+  std::vector<int64_t> demand_;
+  // Per machine, what it brings to block 20 of a product it serves, also the most its set may
+  // demand: its capacityMax, unless it stands for merged machines.
+  std::vector<int64_t> blockCapacity_;
   std::vector<int> pairFirst_, pairSecond_;  // the product pairs with a positive transfer
   std::vector<int64_t> pairAmount_;
   int64_t largestPrice_ = 0;
@@ -178,7 +184,8 @@ class Search {
 };
 
 Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
-               std::vector<std::vector<uint64_t>> sets, DirectStats& stats)
+               std::vector<std::vector<uint64_t>> sets, const std::vector<int64_t>& blockCapacity,
+               DirectStats& stats)
     : settings_(settings),
       stats_(stats),
       machines_(problem.machines),
@@ -201,7 +208,7 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
         largestPrice_ = std::max(largestPrice_, problem.price(i, k));
       }
   demand_.assign(problem.demand.begin(), problem.demand.end());
-  capacityMax_.assign(problem.capacityMax.begin(), problem.capacityMax.end());
+  blockCapacity_ = blockCapacity;
   const size_t levels = static_cast<size_t>(machines_) + 3;
   masks_.assign(levels * layout_.maskWords, 0);
   values_.assign(levels * layout_.valueWords, 0);
@@ -234,7 +241,7 @@ bool Search::initialNode(const Node& at, std::string& reason) {
     for (int i = 0; i < machines_; ++i)
       if ((reach_[i] >> q & 1) != 0) {
         at.available(q) |= bit(i);
-        at.capacitySum(q) += capacityMax_[i];
+        at.capacitySum(q) += blockCapacity_[i];
       }
     if (at.available(q) == 0) {
       reason = "no machine can serve product " + std::to_string(q) +
@@ -276,6 +283,7 @@ bool Search::initialNode(const Node& at, std::string& reason) {
     at.bound() += pairAmount_[e] * at.pairMin(e);
     at.coverMultiplier(e) = kInfinite;
     at.routeMin(e) = 0;
+    at.routeEnds(e) = 0;
   }
   return true;
 }
@@ -291,7 +299,7 @@ bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward
     const int q = lowestBit(m);
     if ((at.available(q) & self) == 0) continue;
     at.available(q) &= ~self;
-    at.capacitySum(q) -= capacityMax_[machine];
+    at.capacitySum(q) -= blockCapacity_[machine];
     if (at.available(q) == 0 || at.capacitySum(q) < demand_[q]) return false;
     // Only the columns whose minimum this machine gave can change.
     const int64_t* own = &offPrice_[static_cast<size_t>(machine) * machines_];
@@ -317,7 +325,9 @@ bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward
     cheapestPair(at, e);
     if (at.pairMin(e) >= kInfinite) return false;
     bound += pairAmount_[e] * (at.pairMin(e) - before);
-    if (routeOn_) {
+    // The routes the decision takes away all have the machine at one end: a cheapest route
+    // without it is left, and stays the cheapest.
+    if (routeOn_ && (at.routeEnds(e) & self) != 0) {
       const int64_t route = cheapestRoute(at, e);
       routeBound += route - at.routeMin(e);
       at.routeMin(e) = route;
@@ -340,7 +350,7 @@ bool Search::tryIncumbent(const DirectChoice& incumbent) {
     int64_t load = 0;
     for (int q = 0; q < products_; ++q)
       if ((set >> q & 1) != 0) load += demand_[q];
-    if (!inSomeSet || load > capacityMax_[i]) return false;
+    if (!inSomeSet || load > blockCapacity_[i]) return false;
   }
   const Node scratch = scratchNode();
   copyNode(node(0), scratch);
@@ -428,7 +438,7 @@ int64_t Search::choiceCost(const DirectChoice& choice) {
   for (int q = 0; q < products_; ++q) {
     if (servers_[q] == 0) return kInfinite;
     int64_t capacity = 0;
-    for (uint64_t m = servers_[q]; m != 0; m &= m - 1) capacity += capacityMax_[lowestBit(m)];
+    for (uint64_t m = servers_[q]; m != 0; m &= m - 1) capacity += blockCapacity_[lowestBit(m)];
     if (capacity < demand_[q]) return kInfinite;
   }
   int64_t cost = 0;
@@ -565,10 +575,11 @@ int64_t Search::coverBound(const Node& at, uint64_t undecided, int iterations) {
 //   sum over pairs of the cheapest route at its price plus the multipliers it pays
 //   - sum over machines of the most that one of its sets earns,
 // each pair's route and each machine's set chosen on its own. The multipliers are set once,
-// at the root, by subgradient steps; every node keeps the pairs' cheapest routes, so that a
-// decision changes only the pairs it touches and the machine's most reward for the reward of
-// its set. Routes only take machines in A(q) and A(r) and, for i = k, compatible machines;
-// machines decided at the root have no multipliers.
+// at the root, by subgradient steps; every node keeps the pairs' cheapest routes and the
+// machines at their ends, so that a decision prices again only the pairs whose cheapest route
+// it takes away (one with the decided machine at an end) and changes the machine's most reward
+// for the reward of its set. Routes only take machines in A(q) and A(r) and, for i = k, compatible
+// machines; machines decided at the root have no multipliers.
 int64_t Search::routeCost(int e, int i, int k) const {
   const size_t row = static_cast<size_t>(e) * machines_;
   if (i == k) return alpha_[row + i] + beta_[row + i] + gamma_[row + i];
@@ -579,14 +590,20 @@ int64_t Search::routeCost(int e, int i, int k) const {
 int64_t Search::cheapestRoute(const Node& at, int e) const {
   const uint64_t first = at.available(pairFirst_[e]), second = at.available(pairSecond_[e]);
   int64_t cheapest = kInfinite;
+  uint64_t ends = 0;
   for (uint64_t a = first; a != 0; a &= a - 1) {
     const int i = lowestBit(a);
     for (uint64_t b = second; b != 0; b &= b - 1) {
       const int k = lowestBit(b);
       if (i == k && (at.compatible(e) >> i & 1) == 0) continue;
-      cheapest = std::min(cheapest, routeCost(e, i, k));
+      const int64_t cost = routeCost(e, i, k);
+      if (cost < cheapest) {
+        cheapest = cost;
+        ends = bit(i) | bit(k);
+      }
     }
   }
+  at.routeEnds(e) = ends;
   return cheapest;
 }
 
@@ -909,7 +926,8 @@ PeriodSearchOutcome Search::finished() {
 
 PeriodSearchOutcome searchPeriod(const PeriodProblem& problem, const DirectSettings& settings,
                                  std::vector<std::vector<uint64_t>> sets,
+                                 const std::vector<int64_t>& blockCapacity,
                                  const DirectChoice* incumbent, DirectStats& stats) {
-  Search search(problem, settings, std::move(sets), stats);
+  Search search(problem, settings, std::move(sets), blockCapacity, stats);
   return search.run(incumbent);
 }

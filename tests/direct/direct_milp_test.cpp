@@ -385,6 +385,51 @@ INSTANTIATE_TEST_SUITE_P(Generated, OtherSizes, ::testing::ValuesIn(sizedPeriods
                                   std::to_string(info.param.period);
                          });
 
+// Re-sequencing rows (machines repeated, others missing) of generated instances: the missing
+// machines are searched as one, with the MILP's optimum (or both without a solution) and a
+// solution that holds in the written model, as the search with every machine on its own.
+TEST(DirectAgainstModel, RowsWithMissingMachinesHaveTheMilpOptimum) {
+  const struct {
+    Sizes sizes;
+    Tightness tightness;
+    int period;
+    PlanRow row;
+    int missing;
+  } cases[] = {
+      {kClassicSizes, Tightness::tight, 0, {0, 0, 1, 1, 2, 3}, 2},
+      {kClassicSizes, Tightness::medium, 1, {2, 2, 2, 5, 5, 0}, 3},
+      {kClassicSizes, Tightness::loose, 2, {0, 1, 0, 1, 0, 1}, 4},
+      {kClassicSizes, Tightness::medium, 0, {4, 3, 3, 1, 0, 4}, 2},
+      {{7, 6, 3}, Tightness::tight, 0, {6, 6, 5, 5, 3, 2, 1}, 2},
+      {{8, 8, 4}, Tightness::tight, 3, {7, 7, 7, 0, 1, 2, 3, 3}, 3},
+  };
+  int optimal = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(sizesName(c.sizes) + " " + tightnessName(c.tightness) + ", period " +
+                 std::to_string(c.period) + ", row " + rowText(c.row));
+    const Instance data = generatedInstance(c.sizes, 1, c.tightness);
+    ModelTexts texts(data);
+    const std::string text = periodModelOf(texts, c.period, c.row);
+    const MilpAnswer milp = solveWithMilp(text);
+    ASSERT_TRUE(milp.ran) << milp.warning;
+    const PeriodProblem problem = periodProblem(data, c.period, c.row);
+    const DirectResult result = solvePeriodDirect(problem);
+    DirectSettings apart;
+    apart.mergeFreeMachines = false;
+    const DirectResult separate = solvePeriodDirect(problem, apart);
+    ASSERT_NE(result.status, DirectStatus::unproven) << result.reason;
+    EXPECT_EQ(separate.status, result.status);
+    EXPECT_EQ(result.status == DirectStatus::optimal, milp.solved) << result.reason;
+    if (result.status != DirectStatus::optimal || !milp.solved) continue;
+    ++optimal;
+    EXPECT_EQ(result.stats.mergedMachines, c.missing);
+    EXPECT_EQ(milp.objective, static_cast<double>(result.objective));
+    EXPECT_EQ(separate.objective, result.objective);
+    EXPECT_EQ(checkDirectSolution(parsedModel(text), result.solution, result.objective), "");
+  }
+  EXPECT_GT(optimal, 3);
+}
+
 // A re-sequencing row of the loose 8 x 8 x 4 instance of seed 1 (machine 0 twice, machine 6
 // missing) that takes the search millions of nodes and the MILP half an hour and more: the search
 // runs to its end with the settings every caller uses, and its solution holds in the model.

@@ -388,6 +388,118 @@ TEST(DirectSolve, AgreesWithEveryAssignmentOnSmallProblems) {
   EXPECT_GT(infeasible, 20);
 }
 
+// Rows that leave machines out (a machine repeated), on small random problems: the missing
+// machines, searched as one, give the optimum of every assignment and a solution whose flows
+// cost it, as the search over every machine on its own does; the solution's own choice comes
+// back as a valid first upper bound. The rows: several missing machines, all but one missing
+// (the one left pays for no flow either), one missing (nothing to merge) and none.
+TEST(DirectSolve, MissingMachinesAsOneAgreeWithEveryAssignment) {
+  struct RowCase {
+    const char* name;
+    int products;
+    PlanRow row;
+    int free;  // machines that pay for no flow: those missing, or all when one is left
+  };
+  const RowCase cases[] = {
+      {"machines 1 and 2 missing", 3, {0, 0, 0}, 3},
+      {"machines 0 and 2 missing", 3, {1, 3, 1, 3}, 2},
+      {"machines 0, 1 and 3 missing", 2, {2, 2, 2, 2}, 4},
+      {"machines 3 and 4 missing", 2, {0, 1, 2, 2, 1}, 2},
+      {"machines 2 and 3 missing", 3, {0, 1, 1, 0}, 2},
+      {"machine 2 missing", 4, {0, 1, 1}, 1},
+      {"no machine missing", 3, {2, 0, 1}, 0},
+  };
+  std::mt19937 random(31);
+  int optimal = 0, mergedSolves = 0;
+  for (const RowCase& c : cases)
+    for (int round = 0; round < 60; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      const int machines = static_cast<int>(c.row.size());
+      PeriodProblem problem = randomProblem(random, machines, c.products);
+      std::vector<int32_t> distance;
+      for (int u = 0; u < machines * machines; ++u)
+        distance.push_back(
+            u % (machines + 1) == 0 ? 0 : std::uniform_int_distribution<int>(1, 9)(random));
+      problem.pairPrice = rowPairPrices(machines, distance, c.row);
+      const Enumerated expected = enumerateAll(problem);
+      const DirectResult result = solvePeriodDirect(problem);
+      DirectSettings apart;
+      apart.mergeFreeMachines = false;
+      const DirectResult separate = solvePeriodDirect(problem, apart);
+      ASSERT_NE(result.status, DirectStatus::unproven) << result.reason;
+      EXPECT_EQ(result.status == DirectStatus::optimal, expected.feasible) << result.reason;
+      EXPECT_EQ(separate.status, result.status);
+      EXPECT_EQ(separate.stats.mergedMachines, 0);
+      // Merged are the free machines whose sets meet their own demands; with fewer than two
+      // there is nothing to merge.
+      EXPECT_LE(result.stats.mergedMachines, c.free);
+      EXPECT_NE(result.stats.mergedMachines, 1);
+      mergedSolves += result.stats.mergedMachines > 0;
+      if (!expected.feasible || result.status != DirectStatus::optimal) continue;
+      ++optimal;
+      EXPECT_EQ(result.objective, expected.objective);
+      EXPECT_EQ(separate.objective, expected.objective);
+      EXPECT_EQ(costOfFlows(problem, result.solution), result.objective);
+      for (int i = 0; i < machines; ++i)
+        for (int q = 0; q < c.products; ++q)
+          EXPECT_TRUE(!result.solution.serves(i, q) || problem.capability(i, q) >= 1)
+              << "machine " << i << " serves product " << q;
+      const DirectResult again = solvePeriodDirect(problem, {}, &result.solution.choice());
+      EXPECT_TRUE(again.stats.incumbentUsed);
+      EXPECT_EQ(again.objective, result.objective);
+      // The choice of the machines kept apart is as good a first upper bound.
+      const DirectResult fromApart = solvePeriodDirect(problem, {}, &separate.solution.choice());
+      EXPECT_TRUE(fromApart.stats.incumbentUsed);
+      EXPECT_EQ(fromApart.objective, result.objective);
+      EXPECT_EQ(costOfFlows(problem, fromApart.solution), result.objective);
+    }
+  EXPECT_GT(optimal, 150);
+  EXPECT_GT(mergedSolves, 150);
+}
+
+// Machines 2 and 3 missing from the row 0 1 4 0 1 (all distances 1). Products a, b, c, d of
+// demands 30, -10, 10, 10 and one unit from c to d. Machine 2 (capacityMax 25) is capable of a
+// and b: its set {a, b} fits, yet alone it cannot meet the demand 30 of a. Machine 0
+// (capacityMax 35) takes {a} or {c, d}; machine 1 only c, machine 4 only d, machine 3 only b.
+// With `aElsewhere` false machine 0 cannot serve a: no machine with machine 2 meets its demand.
+PeriodProblem missingMachineShortOfADemand(bool aElsewhere) {
+  std::vector<int32_t> distance;
+  for (int u = 0; u < 5; ++u)
+    for (int v = 0; v < 5; ++v) distance.push_back(u == v ? 0 : 1);
+  Matrix transfer(4, std::vector<int64_t>(4, 0));
+  transfer[2][3] = 1;
+  PeriodProblem problem = problemOf(
+      {}, {{aElsewhere ? 1 : 0, 0, 1, 1}, {0, 0, 1, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}},
+      transfer, {30, -10, 10, 10}, {35, 100, 25, 25, 100}, {0, 0, 0, 0, 0});
+  problem.machines = 5;
+  problem.pairPrice = rowPairPrices(5, distance, {0, 1, 4, 0, 1});
+  return problem;
+}
+
+// A missing machine joins the others only where each set of it meets on its own the demand of
+// every product it holds; otherwise it is searched on its own, and the answer stays the model's.
+TEST(DirectSolve, MissingMachineShortOfADemandIsKeptApart) {
+  const struct {
+    const char* name;
+    PeriodProblem problem;
+    DirectStatus status;
+    int64_t objective;
+  } cases[] = {
+      // Machine 0 must serve a beside machine 2; c to d then goes from machine 1 to machine 4
+      // (locations 1 and 4 to location 2).
+      {"machine 0 serves a too", missingMachineShortOfADemand(true), DirectStatus::optimal, 2},
+      {"nobody else serves a", missingMachineShortOfADemand(false), DirectStatus::infeasible, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DirectResult result = solvePeriodDirect(c.problem);
+    EXPECT_EQ(result.status, c.status) << result.reason;
+    EXPECT_EQ(result.objective, c.objective);
+    EXPECT_EQ(result.stats.mergedMachines, 0);
+    EXPECT_EQ(enumerateAll(c.problem).feasible, c.status == DirectStatus::optimal);
+  }
+}
+
 // Problems too large to enumerate: the search on the cheaper bounds alone, with the route bound
 // from the start and with it after a few nodes find the same optimum, with solutions that cost
 // it.
