@@ -404,13 +404,14 @@ TEST(DirectAgainstModel, RowsWithMissingMachinesHaveTheMilpOptimum) {
       {{8, 8, 4}, Tightness::tight, 3, {7, 7, 7, 0, 1, 2, 3, 3}, 3},
   };
   int optimal = 0;
+  MilpSession session;
   for (const auto& c : cases) {
     SCOPED_TRACE(sizesName(c.sizes) + " " + tightnessName(c.tightness) + ", period " +
                  std::to_string(c.period) + ", row " + rowText(c.row));
     const Instance data = generatedInstance(c.sizes, 1, c.tightness);
     ModelTexts texts(data);
     const std::string text = periodModelOf(texts, c.period, c.row);
-    const MilpAnswer milp = solveWithMilp(text);
+    const MilpAnswer milp = solveWithMilp(session, text);
     ASSERT_TRUE(milp.ran) << milp.warning;
     const PeriodProblem problem = periodProblem(data, c.period, c.row);
     const DirectResult result = solvePeriodDirect(problem);
