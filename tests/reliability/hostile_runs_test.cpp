@@ -149,7 +149,10 @@ TEST(RoundTwo, ARunKilledBeforeItsEndLeavesNoBestPlanOfAnEarlierRun) {
   ASSERT_EQ(scratch.run(first).status, 0);
   ASSERT_TRUE(fs::exists(scratch.work() / "Best_results.xls"));
   Launch second;
-  second.arguments = {"--seed", "2", "--jobs", "1", "--trace", "--replications", "100000"};
+  // Short replications, so that the first record comes soon on a loaded machine under the
+  // sanitizers too.
+  second.arguments = {"--seed",         "2",      "--jobs",       "1", "--trace",
+                      "--replications", "100000", "--iterations", "10"};
   second.streams = "second-";
   const pid_t pid = scratch.start(second);
   // Killed once its first record is written, in its second replication.
