@@ -114,8 +114,10 @@ class CommandInGroup {
   // Sends Ctrl-C's signal to every process of the group.
   void interrupt() { kill(-pid_, SIGINT); }
   // The command's exit status once it has ended, within `seconds`; -1 if it was ended by a
-  // signal, or killed with its group for taking longer.
-  int waitForExit(int seconds) {
+  // signal, or killed with its group for taking longer; with `killLate` false, kStillRunning
+  // instead of killing it.
+  static constexpr int kStillRunning = -2;
+  int waitForExit(int seconds, bool killLate = true) {
     int raw = 0;
     for (int tick = 0; tick < seconds * 100; ++tick) {
       if (waitpid(pid_, &raw, WNOHANG) == pid_) {
@@ -124,6 +126,7 @@ class CommandInGroup {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (!killLate) return kStillRunning;
     kill(-pid_, SIGKILL);
     waitpid(pid_, &raw, 0);
     ended_ = true;
