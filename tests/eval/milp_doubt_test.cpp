@@ -5,21 +5,9 @@
 #include <functional>
 
 #include "data/instance.h"
+#include "support/two_by_two.h"
 
 namespace {
-
-// Two machines, two products, two periods, every number small.
-Instance smallNumbers() {
-  Instance data = makeInstance(2, 2, 2);
-  data.distance = {{0, 3}, {4, 0}};
-  data.capable = {{1, 0}, {0, 1}};
-  data.transfer = {{{0, 5}, {2, 0}}, {{0, 1}, {7, 0}}};
-  data.demand = {{1, 1}, {1, 1}};
-  data.rearrangementCost = {10, 20};
-  data.capacityMax = {100, 100};
-  data.capacityMin = {0, 0};
-  return data;
-}
 
 TEST(MilpNoSolutionInDoubt, LargeCapacitiesDemandsTransfersOrSumsOfThePeriod) {
   struct Case {
@@ -46,7 +34,7 @@ TEST(MilpNoSolutionInDoubt, LargeCapacitiesDemandsTransfersOrSumsOfThePeriod) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Instance data = smallNumbers();
+    Instance data = twoByTwoByTwo();
     c.change(data);
     EXPECT_EQ(milpNoSolutionInDoubt(data, 0), c.period0);
     EXPECT_EQ(milpNoSolutionInDoubt(data, 1), c.period1);
