@@ -6,6 +6,7 @@
 #include "app/solver_stats.h"
 #include "eval/evaluation.h"
 #include "io/io.h"
+#include "plan/cost_bound.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ int costCommand(const CostOptions& options, const Instance& instance) {
   std::string why;
   if (!options.evaluator.withinReach(instance, why)) {
     reportError("mlayout cost: %s: use --evaluator %s", why.c_str(), Evaluator::checking().name());
+    return 1;
+  }
+  // The data bounds every permutation plan within 32 bits; a plan whose rows repeat machines
+  // may pass them, and then has no exact cost to give.
+  const std::string refusal = planCostRefusal(instance, options.plan, "mlayout cost");
+  if (!refusal.empty()) {
+    reportError("%s", refusal.c_str());
     return 1;
   }
   // A row with a repeated machine is costed as the search costs its unfinished trials, but it

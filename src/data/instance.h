@@ -54,6 +54,24 @@ inline bool operator!=(const Instance& a, const Instance& b) { return !(a == b);
 // "N machines, P products, T periods", for messages.
 std::string sizesText(int machines, int products, int periods);
 
+// The two halves of the bounds on a plan's cost. A period's objective is the sum over ordered
+// pairs of different machines i, k of F(i,k), the flow from i to k, times its price, the sum of
+// the distances from the locations of i to those of k. The flows carry the period's transfer
+// between different products, and F(i,k) only the transfers from a product that i can make to
+// another that k can make.
+
+// The period's total transfer between different products (negative values taken as 0).
+long long periodTotalTransfer(const Instance& data, int period);
+// The most F(i,k) can carry in the period: the largest, over pairs of different machines, of
+// the transfers from a product that i can make to another that k can make.
+long long largestMachinePairFlow(const Instance& data, int period);
+// The sum of |distance| over the ordered pairs of different locations.
+long long distanceSum(const Instance& data);
+
+// The decimal digits of `value`, a minus sign first when negative: the reader's bounds on a
+// plan's cost, which may pass 64 bits.
+std::string decimalText(__int128 value);
+
 // cannotOpen: missing, a folder, or not openable; malformed: opened but refused (larger than
 // kMaxDataFileBytes, a failed read, or data that is not a valid instance).
 enum class ReadStatus { ok, cannotOpen, malformed };
@@ -66,7 +84,8 @@ enum class ReadStatus { ok, cannotOpen, malformed };
 // sets `error` to one line "FILE:LINE: section, row N: what is wrong" (FILE being `fileName`, LINE
 // the line of the token at fault or of the end of the file, N the data row from 1), or
 // "FILE: a plan's cost could exceed 2147483647: ..." with the bound and its parts when the data
-// lets a plan's cost leave the 32-bit range.
+// lets the cost of a permutation plan (every row a permutation of the machines) leave the
+// 32-bit range.
 //
 // Values that have no meaning are refused the same way: capabilities other than 0 and 1,
 // negative transfers, demands and capacities. What may be meant is read, with one line in

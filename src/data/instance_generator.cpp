@@ -49,9 +49,11 @@ Shape shapeOf(Tightness tightness) {
   return {45, 1.8};
 }
 
-// The reader's bound on a plan's cost, as it computes it: the total transfer times the largest
-// cost per unit of flow (bounded here by the sum over location pairs of the larger distance),
-// plus the rearrangement costs paid at every change of period.
+// A bound on the cost of every plan, rows that repeat machines included: the total transfer
+// times the largest cost per unit of flow (bounded here by the sum over location pairs of the
+// larger distance), plus the rearrangement costs paid at every change of period. It is at least
+// the reader's bound on the permutation plans and every plan's own bound, so that a generated
+// file is taken and every plan of it, whatever its rows, is costed.
 long double costBound(const Instance& data) {
   long double transfer = 0;
   for (const IntMatrix& period : data.transfer)

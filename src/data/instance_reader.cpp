@@ -506,52 +506,22 @@ LineSizes sizesFromLines(const std::string& text) {
   return sizes;
 }
 
-// The largest |coefficient| that a flow between two machines can get in a period objective:
-// the sum of the distances from the locations of one machine to those of the other. A row
-// that is a permutation gives one distance per machine pair; a row with a repeated machine
-// (the re-sequencing trials evaluate such rows) sums up to (N/2)^2. Up to eight locations every
-// split into the locations of the first machine, of the second and of neither is tried; beyond,
-// the bound is the larger of the sums of the positive and of the negative distances over the
-// pairs of locations, taking the larger of the two directions of each pair (a pair of locations
-// serves the flow one way only).
-long long largestUnitFlowCost(const Instance& data) {
+// The largest price of one unit of flow that a permutation row can give, in absolute value. A
+// period's objective prices the flow from machine i to machine k at the sum of the distances
+// from the locations of i to those of k; in a row that is a permutation every machine stands on
+// exactly one location, so that sum is the one distance between two different locations (a
+// flow between products of one machine goes nowhere and costs nothing). The largest |distance|
+// over the pairs of different locations therefore prices every unit of every permutation row;
+// the diagonal is never paid. Rows that repeat a machine can sum many distances: their plans
+// are bounded one by one (plan/cost_bound.h) where they are costed.
+long long largestPermutationUnitFlowCost(const Instance& data) {
   const int n = data.machines;
   long long largest = 0;
-  if (n <= 8) {
-    int cases = 1;
-    for (int u = 0; u < n; ++u) cases *= 3;
-    std::vector<int> side(n);
-    for (int code = 0; code < cases; ++code) {
-      for (int u = 0, rest = code; u < n; ++u, rest /= 3) side[u] = rest % 3;
-      long long sum = 0;
-      for (int u = 0; u < n; ++u)
-        for (int v = 0; v < n; ++v)
-          if (side[u] == 1 && side[v] == 2) sum += data.distance[u][v];
-      largest = std::max(largest, std::llabs(sum));
-    }
-    return largest;
-  }
-  long long positive = 0, negative = 0;
   for (int u = 0; u < n; ++u)
-    for (int v = u + 1; v < n; ++v) {
-      const long long a = data.distance[u][v], b = data.distance[v][u];
-      positive += std::max({a, b, 0LL});
-      negative += std::max({-a, -b, 0LL});
-    }
-  return std::max(positive, negative);
-}
-
-std::string decimal(__int128 value) {
-  std::string digits;
-  const bool negative = value < 0;
-  do {
-    const int digit = static_cast<int>(value % 10);
-    digits += static_cast<char>('0' + (digit < 0 ? -digit : digit));
-    value /= 10;
-  } while (value != 0);
-  if (negative) digits += '-';
-  std::reverse(digits.begin(), digits.end());
-  return digits;
+    for (int v = 0; v < n; ++v)
+      if (u != v)
+        largest = std::max(largest, std::llabs(static_cast<long long>(data.distance[u][v])));
+  return largest;
 }
 
 // The total transfer of a period: what its products send to other products, summed row by
@@ -574,8 +544,8 @@ PeriodTransfer periodTransfer(const Instance& read, int period) {
   return transfer;
 }
 
-// The sums the models write as one number must fit, and no plan may cost more than kMaxCost
-// nor less than -kMaxCost. Returns false with the message otherwise.
+// The sums the models write as one number must fit, and no permutation plan may cost more than
+// kMaxCost nor less than -kMaxCost. Returns false with the message otherwise.
 bool checkTotals(const Instance& read, const Instance& lines, const Reader& reader,
                  const std::string& shownName, std::string& error) {
   const int n = read.machines, p = read.products, t = read.periods;
@@ -603,24 +573,41 @@ bool checkTotals(const Instance& read, const Instance& lines, const Reader& read
   }
 
   // A period's flows between different machines carry at most its total transfer (all of it is
-  // routed, every flow is at least 0), each unit at a cost of at most largestUnitFlowCost in
-  // absolute value; a period with a negative total or transfer has no solution and adds
-  // nothing. Each location pays its rearrangement cost at most once per change of period.
-  long long totalTransfer = 0;
-  for (int s = 0; s < t; ++s) totalTransfer += std::max(periodTransfer(read, s).total, 0LL);
+  // routed, every flow is at least 0), each unit of a permutation row at a cost of at most
+  // largestPermutationUnitFlowCost in absolute value; a period with a negative total or
+  // transfer has no solution and adds nothing. Each location pays its rearrangement cost at most
+  // once per change of period. These are the plans of the search; a plan whose rows repeat
+  // machines is checked against its own bound where it is costed.
+  long long totalTransfer = 0, pairFlow = 0;
+  for (int s = 0; s < t; ++s) {
+    totalTransfer += periodTotalTransfer(read, s);
+    pairFlow += largestMachinePairFlow(read, s);
+  }
   long long rearrangement = 0;
   for (int u = 0; u < n; ++u)
     rearrangement += std::llabs(static_cast<long long>(read.rearrangementCost[u]));
-  const long long unitFlowCost = largestUnitFlowCost(read);
-  // Up to T x 2^31 units at up to (N/2)^2 x 2^31 each: past 64 bits.
-  const __int128 bound = static_cast<__int128>(totalTransfer) * unitFlowCost +
-                         static_cast<__int128>(t - 1) * rearrangement;
+  const long long unitFlowCost = largestPermutationUnitFlowCost(read);
+  const long long distances = distanceSum(read);
+  // A permutation row maps the ordered pairs of different machines one to one onto the ordered
+  // pairs of different locations: its objective is also at most the largest flow of one pair
+  // of machines times the sum of the distances. The smaller bound is taken (QAPLIB's instances
+  // as data files fit by one or the other, whichever matrix is the transfer). Up to T x 2^31
+  // units at up to 2^31 each, and T x N x 2^31 of rearrangement: past 64 bits.
+  const __int128 byTransfer = static_cast<__int128>(totalTransfer) * unitFlowCost;
+  const __int128 byPairs = static_cast<__int128>(pairFlow) * distances;
+  const __int128 bound =
+      std::min(byTransfer, byPairs) + static_cast<__int128>(t - 1) * rearrangement;
   if (bound > kMaxCost) {
+    const std::string parts =
+        byTransfer <= byPairs
+            ? std::to_string(totalTransfer) + " (total transfer) x " +
+                  std::to_string(unitFlowCost) + " (largest distance between two locations)"
+            : std::to_string(pairFlow) +
+                  " (largest flow between two machines, summed over the periods) x " +
+                  std::to_string(distances) + " (sum of the distances)";
     error = shownName + ": a plan's cost could exceed " + std::to_string(kMaxCost) +
-            ": its bound is " + decimal(bound) + " = " + std::to_string(totalTransfer) +
-            " (total transfer) x " + std::to_string(unitFlowCost) +
-            " (largest cost per unit of flow) + " + std::to_string(t - 1) + " x " +
-            std::to_string(rearrangement) + " (rearrangement costs)";
+            ": its bound is " + decimalText(bound) + " = " + parts + " + " + std::to_string(t - 1) +
+            " x " + std::to_string(rearrangement) + " (rearrangement costs)";
     return false;
   }
   return true;

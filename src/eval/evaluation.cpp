@@ -13,6 +13,7 @@
 #include "formats/result_formats.h"
 #include "io/io.h"
 #include "model/model_file.h"
+#include "plan/cost_bound.h"
 #include "solver/solver_session.h"
 
 namespace {
@@ -54,6 +55,7 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
                                           *periodSolver_, settings.workerTaskLimit)) {
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   noteTold_.assign(static_cast<size_t>(instance.periods), false);
+  everyPlanFits_ = everyPlanCostFits(instance);
   if (settings_.scratchModels) {
     std::error_code error;
     std::filesystem::path root = std::filesystem::temp_directory_path(error);
@@ -96,6 +98,19 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
   // Summed in 64 bits so that large costs saturate at kMaxCost instead of wrapping.
   int64_t total = rearrangementConstant(instance_, plan);
   cost.rearrangement = clampCost(total);
+  // The data bounds the cost of every permutation plan within 32 bits. A row that repeats
+  // machines prices a unit of flow at a sum of distances; where the plan's own bound passes
+  // kMaxCost its period optima could be cut to 32 bits, and so it is not solved: as a plan
+  // without solution it can never be taken for a cheaper one.
+  if (!everyPlanFits_) {
+    const PlanCostBound bound = planCostBound(instance_, plan);
+    if (!bound.fits()) {
+      if (!stopWhenNotWritten)
+        reportError("the plan's cost could exceed %d: %s; it costs %d", kMaxCost,
+                    bound.text().c_str(), kMaxCost);
+      return cost;
+    }
+  }
   cost.complete = true;
   for (int s = 0; s < periods; ++s) {
     const size_t at = static_cast<size_t>(s);

@@ -139,17 +139,22 @@ class Evaluation : public PlanEvaluator {
 
   // Solves the period models of the plan ("model.lp" is left holding the last period), counts,
   // logs the duration to "Fitness_Time.xls" and records a new best-ever plan. A period without
-  // an objective value makes the cost kMaxCost. A model file that cannot be written ends the
-  // evaluation at that period, its writer's message the only one: state.modelFileFailed is set
-  // and kMaxCost returned, nothing logged. A time log that cannot be written ("Yazma Hatasi" and
-  // one line naming the file) sets state.timeLogFailed; the cost is still returned.
+  // an objective value makes the cost kMaxCost. A plan whose own cost bound (plan/cost_bound.h)
+  // passes kMaxCost, as a row that repeats machines can give, is solved no further: it costs
+  // kMaxCost as a plan without solution, without a message. A model file that cannot be
+  // written ends the evaluation at that period, its writer's message the only one:
+  // state.modelFileFailed is set and kMaxCost returned, nothing logged. A time log that cannot
+  // be written ("Yazma Hatasi" and one line naming the file) sets state.timeLogFailed; the cost
+  // is still returned.
   int evaluatePlan(const LayoutPlan& plan) override;
 
   // Writes and solves the period models of `plan` and returns their costs. For a period
   // without an objective value prints one line on standard error naming the period and the
   // reason; a note of the solver's on an answer (a MILP verdict of no solution that the direct
-  // search overturned) is told there too, once a period in this evaluation. Touches no counter,
-  // best-ever state or time log.
+  // search overturned) is told there too, once a period in this evaluation. A plan whose own
+  // cost bound passes kMaxCost is not solved: one line on standard error gives the bound, and
+  // the cost is incomplete, every period unsolved. Touches no counter, best-ever state or time
+  // log.
   PlanCost costPlan(const LayoutPlan& plan);
 
   // From now on groups are solved by `jobs` worker processes (none for 1 or less), at most as
@@ -188,6 +193,9 @@ class Evaluation : public PlanEvaluator {
   std::unique_ptr<PeriodSolver> periodSolver_;
   std::vector<bool> noteTold_;  // per period: a note of the solver's was told
   bool modelWritten_ = false;   // a model file was written once
+  // Every plan of the instance, rows that repeat machines included, has a cost bound within
+  // kMaxCost: no plan's own bound needs to be looked at.
+  bool everyPlanFits_ = false;
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;
 };
