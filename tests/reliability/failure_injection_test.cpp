@@ -217,8 +217,9 @@ TEST(DataFaults, RefusedDataFileLeavesEveryFileAsItWas) {
        false},
       {"distance that lets a plan's cost pass 32 bits",
        withReplaced(good, "Distance", "\t20\t30\n", "\t20\t2147483647\n"),
-       "DATA32_1.txt: a plan's cost could exceed 2147483647: its bound is 45097159587 = 21 (total "
-       "transfer) x 2147483787 (largest cost per unit of flow) + 2 x 30 (rearrangement costs)",
+       "DATA32_1.txt: a plan's cost could exceed 2147483647: its bound is 30064777698 = 14 "
+       "(largest flow between two machines, summed over the periods) x 2147484117 (sum of the "
+       "distances) + 2 x 30 (rearrangement costs)",
        true},
   };
   for (const DataFault& c : cases) {
