@@ -33,19 +33,34 @@ class Import : public ::testing::Test {
   fs::path folder_;
 };
 
+// els19's distances hold a few values of 99999 among values below 200: the total transfer
+// times its largest distance passes 32 bits, but no permutation can give the far pairs of
+// locations more than the flow of one pair of machines each, and the data file is taken.
 TEST_F(Import, ThePublishedSolutionCostsItsPublishedValue) {
-  const ProgramRun imported =
-      run("import qaplib " + shellQuoted((kQaplib / "had12.dat").string()) +
-          " --out had12.txt --solution " + shellQuoted((kQaplib / "had12.sln").string()));
-  ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.err, "");
-  const ProgramRun cost = run("cost --data had12.txt --evaluator direct " + planOf(imported.out));
-  ASSERT_EQ(cost.status, 0) << cost.err;
-  EXPECT_NE(cost.out.find("period 0 1652\n"), std::string::npos) << cost.out;
-  // Without --out the data file goes to standard output, the same bytes.
-  const ProgramRun printed = run("import qaplib " + shellQuoted((kQaplib / "had12.dat").string()));
-  ASSERT_EQ(printed.status, 0) << printed.err;
-  EXPECT_EQ(printed.out, readFile(folder_ / "had12.txt"));
+  struct Case {
+    const char* name;
+    const char* published;
+  };
+  const Case cases[] = {{"had12", "1652"}, {"els19", "17212548"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const ProgramRun imported =
+        run("import qaplib " + shellQuoted((kQaplib / (name + ".dat")).string()) + " --out " +
+            name + ".txt --solution " + shellQuoted((kQaplib / (name + ".sln")).string()));
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err, "");
+    const ProgramRun cost =
+        run("cost --data " + name + ".txt --evaluator direct " + planOf(imported.out));
+    ASSERT_EQ(cost.status, 0) << cost.err;
+    EXPECT_NE(cost.out.find("period 0 " + std::string(c.published) + "\n"), std::string::npos)
+        << cost.out;
+    // Without --out the data file goes to standard output, the same bytes.
+    const ProgramRun printed =
+        run("import qaplib " + shellQuoted((kQaplib / (name + ".dat")).string()));
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, readFile(folder_ / (name + ".txt")));
+  }
 }
 
 // An asymmetric problem whose solution file gives the permutation with the matrices' roles
