@@ -99,4 +99,35 @@ TEST_F(PlanBound, APlanPastItsOwnBoundIsRefusedByCostAndModel) {
   }
 }
 
+// The seeded run on data whose locations lie on a line, each two 79536432 x their distance
+// apart: every permutation plan fits, while re-sequencing trials that put a machine on several
+// locations pass 32 bits. Those trials cost 2147483647 as plans without solution, without a
+// message, and the run's best cost is the cost `cost` gives its best plan.
+TEST_F(PlanBound, TheSearchOnDataTakenForItsPermutationPlansEndsWithAnExactBest) {
+  Instance data = splitData();
+  for (int u = 0; u < data.machines; ++u)
+    for (int v = 0; v < data.machines; ++v)
+      data.distance[u][v] = static_cast<int32_t>(kDistance * (u > v ? u - v : v - u));
+  data.transfer[1][2][3] = 1;
+  writeFile(folder_ / "DATA32_1.txt", instanceText(data));
+  const ProgramRun search =
+      run("--seed 1 --evaluator direct --jobs 1 --quiet --replications 2 --iterations 20");
+  ASSERT_EQ(search.status, 0) << search.err;
+  EXPECT_EQ(search.err, "");
+  // "Best Sequence =", the plan's rows, a blank line and "Best Cost= N" close the console.
+  const size_t listing = search.out.rfind("Best Sequence =\n");
+  const size_t closing = search.out.rfind("\nBest Cost= ");
+  ASSERT_NE(listing, std::string::npos) << search.out;
+  ASSERT_NE(closing, std::string::npos) << search.out;
+  std::string plan = search.out.substr(listing + 16, closing - listing - 16);
+  for (char& c : plan)
+    if (c == '\t' || c == '\n') c = ' ';
+  const std::string best =
+      search.out.substr(closing + 12, search.out.find('\n', closing + 1) - closing - 12);
+  ASSERT_LT(std::stoll(best), 2147483647LL);
+  const ProgramRun cost = run("cost --evaluator direct --jobs 1 " + plan);
+  ASSERT_EQ(cost.status, 0) << cost.err;
+  EXPECT_EQ(cost.out.substr(0, cost.out.find('\n')), best);
+}
+
 }  // namespace
