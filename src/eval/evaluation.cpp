@@ -13,7 +13,6 @@
 #include "formats/result_formats.h"
 #include "io/io.h"
 #include "model/model_file.h"
-#include "plan/cost_bound.h"
 #include "solver/solver_session.h"
 
 namespace {
@@ -56,6 +55,7 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   noteTold_.assign(static_cast<size_t>(instance.periods), false);
   everyPlanFits_ = everyPlanCostFits(instance);
+  dataBound_ = dataCostBound(instance);
   if (settings_.scratchModels) {
     std::error_code error;
     std::filesystem::path root = std::filesystem::temp_directory_path(error);
@@ -103,7 +103,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
   // kMaxCost its period optima could be cut to 32 bits, and so it is not solved: as a plan
   // without solution it can never be taken for a cheaper one.
   if (!everyPlanFits_) {
-    const PlanCostBound bound = planCostBound(instance_, plan);
+    const PlanCostBound bound = planCostBound(instance_, plan, dataBound_);
     if (!bound.fits()) {
       if (!stopWhenNotWritten)
         reportError("the plan's cost could exceed %d: %s; it costs %d", kMaxCost,

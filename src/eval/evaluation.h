@@ -11,6 +11,7 @@
 #include "eval/period_solver.h"
 #include "eval/solve_model.h"
 #include "model/model_text.h"
+#include "plan/cost_bound.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
 
@@ -196,6 +197,7 @@ class Evaluation : public PlanEvaluator {
   // Every plan of the instance, rows that repeat machines included, has a cost bound within
   // kMaxCost: no plan's own bound needs to be looked at.
   bool everyPlanFits_ = false;
+  PlanCostBound dataBound_;  // the parts of a plan's bound that depend on the data alone
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;
 };

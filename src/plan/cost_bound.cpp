@@ -51,9 +51,16 @@ long long rowUnitFlowCost(const Instance& data, const PlanRow& row) {
   return largest;
 }
 
-PlanCostBound planCostBound(const Instance& data, const LayoutPlan& plan) {
+PlanCostBound dataCostBound(const Instance& data) {
   PlanCostBound bound;
   periodFlows(data, bound);
+  return bound;
+}
+
+PlanCostBound planCostBound(const Instance& data, const LayoutPlan& plan,
+                            const PlanCostBound& ofData) {
+  PlanCostBound bound = ofData;
+  bound.unitFlowCost = 0;
   for (const PlanRow& row : plan)
     bound.unitFlowCost = std::max(bound.unitFlowCost, rowUnitFlowCost(data, row));
   long long rearrangement = 0;
@@ -61,6 +68,10 @@ PlanCostBound planCostBound(const Instance& data, const LayoutPlan& plan) {
     rearrangement += transitionCost(plan[s - 1], plan[s], data.rearrangementCost);
   bound.rearrangement = std::llabs(rearrangement);
   return bound;
+}
+
+PlanCostBound planCostBound(const Instance& data, const LayoutPlan& plan) {
+  return planCostBound(data, plan, dataCostBound(data));
 }
 
 std::string planCostRefusal(const Instance& data, const LayoutPlan& plan, const char* command) {
@@ -73,8 +84,7 @@ std::string planCostRefusal(const Instance& data, const LayoutPlan& plan, const 
 
 bool everyPlanCostFits(const Instance& data) {
   const int n = data.machines;
-  PlanCostBound bound;
-  periodFlows(data, bound);
+  PlanCostBound bound = dataCostBound(data);
   long long positive = 0, negative = 0;
   for (int u = 0; u < n; ++u)
     for (int v = u + 1; v < n; ++v) {

@@ -37,6 +37,13 @@ long long rowUnitFlowCost(const Instance& data, const PlanRow& row);
 // pair of machines at most, at most the largest flow of one pair of machines times the sum of
 // the distances, whatever the row.
 PlanCostBound planCostBound(const Instance& data, const LayoutPlan& plan);
+// The same from `ofData`, the parts that depend on the data alone (dataCostBound's), so that
+// an evaluation reckons them once.
+PlanCostBound planCostBound(const Instance& data, const LayoutPlan& plan,
+                            const PlanCostBound& ofData);
+// The parts of every plan's bound that depend on the data alone: the transfers, the flows
+// between machines and the distances; no unit cost nor rearrangement.
+PlanCostBound dataCostBound(const Instance& data);
 
 // Empty when the bound of `plan` fits; otherwise the one line that `command` ("mlayout cost")
 // refuses the plan with: "COMMAND: the plan's cost could exceed 2147483647: its bound is ...".
