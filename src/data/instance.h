@@ -54,7 +54,7 @@ inline bool operator!=(const Instance& a, const Instance& b) { return !(a == b);
 // "N machines, P products, T periods", for messages.
 std::string sizesText(int machines, int products, int periods);
 
-// The two halves of the bounds on a plan's cost. A period's objective is the sum over ordered
+// The parts of the bounds on a plan's cost. A period's objective is the sum over ordered
 // pairs of different machines i, k of F(i,k), the flow from i to k, times its price, the sum of
 // the distances from the locations of i to those of k. The flows carry the period's transfer
 // between different products, and F(i,k) only the transfers from a product that i can make to

@@ -590,9 +590,10 @@ bool checkTotals(const Instance& read, const Instance& lines, const Reader& read
   const long long distances = distanceSum(read);
   // A permutation row maps the ordered pairs of different machines one to one onto the ordered
   // pairs of different locations: its objective is also at most the largest flow of one pair
-  // of machines times the sum of the distances. The smaller bound is taken (QAPLIB's instances
-  // as data files fit by one or the other, whichever matrix is the transfer). Up to T x 2^31
-  // units at up to 2^31 each, and T x N x 2^31 of rearrangement: past 64 bits.
+  // of machines times the sum of the distances. The smaller bound is taken. Where each machine
+  // makes one product of its own (a QAPLIB instance), the two products exchange when the flows
+  // and the distances exchange roles: the check does not depend on which matrix is which. Up to
+  // T x 2^31 units at up to N^2 x 2^31 each, and T x N x 2^31 of rearrangement: past 64 bits.
   const __int128 byTransfer = static_cast<__int128>(totalTransfer) * unitFlowCost;
   const __int128 byPairs = static_cast<__int128>(pairFlow) * distances;
   const __int128 bound =
