@@ -3,8 +3,10 @@
 
 #include "app/commands.h"
 #include "app/solver_stats.h"
+#include "app/standard_output_console.h"
 #include "end_of_run/end_of_run.h"
 #include "eval/evaluation.h"
+#include "eval/evaluation_records.h"
 #include "io/io.h"
 #include "search/anneal.h"
 #include "search/great_deluge.h"
@@ -22,6 +24,11 @@ int runCommand(const RunCommandOptions& options, const Instance& instance) {
   settings.evaluator = options.search.evaluator;
   settings.workerTaskLimit = workerTaskLimitFromEnvironment();
   Evaluation evaluation(instance, settings);
+  StandardOutputConsole console;
+  BestEverRecord bestEver(console);
+  TimeLog timeLog(console);
+  evaluation.addObserver(bestEver);
+  evaluation.addObserver(timeLog);
   RandomGenerator random;
   SearchContext context{instance, evaluation, random, options.search.settings};
   RunState run;
