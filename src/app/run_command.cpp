@@ -30,7 +30,7 @@ int runCommand(const RunCommandOptions& options, const Instance& instance) {
   evaluation.addObserver(bestEver);
   evaluation.addObserver(timeLog);
   RandomGenerator random;
-  SearchContext context{instance, evaluation, random, options.search.settings};
+  SearchContext context{instance, evaluation, random, console, options.search.settings};
   RunState run;
   int status = options.search.settings.search == SearchKind::anneal
                    ? runAnneal(options.search, context, run)

@@ -21,6 +21,7 @@ class CollectedConsole : public Console {
     taken.swap(text_);
     return taken;
   }
+  void clear() { text_.clear(); }
   void setDetail(bool detail) { detail_ = detail; }
 
  private:
