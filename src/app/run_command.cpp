@@ -38,7 +38,10 @@ int runCommand(const RunCommandOptions& options, const Instance& instance) {
   // The search prints on regardless; a console that could not be written is told before the end
   // of the run, which checks it once more before it waits for its key.
   const bool written = standardOutputWritten("mlayout");
-  if (status == 0) status = finishRun(evaluation, run.overallBestCost, run.overallBestPlan);
+  if (status == 0) {
+    status = finishRun(console, evaluation, run.overallBestCost, run.overallBestPlan);
+    if (!waitForEndOfRunKey()) status = 1;
+  }
   reportSolverStats(evaluation);
   if (options.search.settings.search == SearchKind::anneal) reportSearchStats(context.candidates);
   return written ? status : 1;
