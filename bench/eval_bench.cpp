@@ -3,45 +3,37 @@
 // solved. Cached: the plan's three models were solved just before, so every answer comes from
 // the cache. Each repetition evaluates the next of 20 fixed random plans; read the median.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "data/instance.h"
 #include "eval/evaluation.h"
+#include "eval/evaluation_records.h"
+#include "io/console.h"
 #include "plan/plan.h"
 #include "random/random.h"
 #include "solver/solver.h"
 
 namespace {
 
-// evaluatePlan prints its time lines; they go to /dev/null while a benchmark runs.
-class QuietStdout {
+// A detailed console whose lines go nowhere: the time lines and the best-ever listings are made
+// as in a run, and dropped.
+class DroppingConsole : public Console {
  public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
+  void write(const std::string&) override {}
+  bool showsDetail() const override { return true; }
 };
 
 void evaluate(benchmark::State& state, bool cached) {
   static int next = 0;
   Evaluation evaluation(benchExample(), EvaluationSettings{cached});
-  QuietStdout quiet;
+  DroppingConsole console;
+  BestEverRecord bestEver(console);
+  TimeLog timeLog(console);
+  evaluation.addObserver(bestEver);
+  evaluation.addObserver(timeLog);
   for (auto _ : state) {
     const LayoutPlan& plan = benchPlans()[next++ % kBenchPlans];
     if (cached) {

@@ -35,6 +35,7 @@
 #include "direct/direct_solve.h"
 #include "direct/period_problem.h"
 #include "eval/evaluation.h"
+#include "io/console.h"
 #include "model/model_text.h"
 #include "plan/plan.h"
 #include "random/random.h"
@@ -206,6 +207,13 @@ bool readRecords(const std::string& path, int machines, std::vector<PeriodRecord
   return true;
 }
 
+// The search's console lines on standard output, every line shown, as a run prints them.
+class StandardOutputConsole : public Console {
+ public:
+  void write(const std::string& text) override { std::fputs(text.c_str(), stdout); }
+  bool showsDetail() const override { return true; }
+};
+
 int record(const Instance& instance, const std::string& out, uint32_t seed, int evaluations) {
   FILE* file = std::fopen(out.c_str(), "w");
   if (file == nullptr) {
@@ -216,7 +224,8 @@ int record(const Instance& instance, const std::string& out, uint32_t seed, int 
   RandomGenerator random(seed);
   SearchSettings settings;
   settings.timeLimitSeconds = 1e12;  // the records must not depend on the clock
-  SearchContext context{instance, evaluator, random, settings};
+  StandardOutputConsole console;
+  SearchContext context{instance, evaluator, random, console, settings};
   std::remove(kReplicationFileName);  // the records of this run only
   RunState run;
   run.overallBestPlan = zeroPlan(instance.machines, instance.periods);

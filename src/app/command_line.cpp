@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/default_jobs.h"
 #include "app/plan_arguments.h"
+#include "app/standard_output_console.h"
 #include "data/instance.h"
 #include "eval/evaluators.h"
 #include "formats/result_formats.h"
@@ -400,7 +401,8 @@ const char* const kWrittenFiles[] = {
 
 // Reads the data file into `instance`. False when it cannot be used, its message printed.
 bool readInstance(const std::string& path, Instance& instance) {
-  if (readInstanceFile(path, instance) == ReadStatus::ok) return true;
+  StandardOutputConsole console;
+  if (readInstanceFile(path, instance, console) == ReadStatus::ok) return true;
   std::fflush(stdout);
   return false;
 }

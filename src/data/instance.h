@@ -6,6 +6,8 @@
 
 #include "data/constants.h"
 
+class Console;
+
 // The sizes of the classic instances: six machines on six locations, six products, three
 // periods. A data file of these sizes is read as such files always were, token by token.
 constexpr int kDesignMachines = 6;
@@ -98,7 +100,10 @@ bool parseInstance(const std::string& text, const std::string& fileName, Instanc
                    std::string& error);
 
 // Reads the data file at `path` (at most kMaxDataFileBytes) into `out`. A file that cannot be
-// opened prints "error in reading" on standard output and one line naming the file and the
-// reason on standard error; a refused one prints its one line on standard error. Either way
-// `out` is left unchanged. The warnings of a file that is read go to standard error.
+// opened writes "error in reading" on `console` and one line naming the file and the reason on
+// standard error; a refused one prints its one line on standard error. Either way `out` is left
+// unchanged. The warnings of a file that is read go to standard error.
+ReadStatus readInstanceFile(const std::string& path, Instance& out, Console& console);
+// The same for a caller without a console: a file that cannot be opened has its line on standard
+// error alone.
 ReadStatus readInstanceFile(const std::string& path, Instance& out);

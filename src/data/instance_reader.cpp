@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "data/instance.h"
+#include "io/console.h"
 #include "io/io.h"
 
 namespace {
@@ -845,7 +846,23 @@ bool parseInstance(const std::string& fileText, const std::string& fileName, Ins
   return true;
 }
 
+namespace {
+
+// What readInstanceFile writes on no console.
+class NoConsole : public Console {
+ public:
+  void write(const std::string&) override {}
+  bool showsDetail() const override { return false; }
+};
+
+}  // namespace
+
 ReadStatus readInstanceFile(const std::string& path, Instance& out) {
+  NoConsole none;
+  return readInstanceFile(path, out, none);
+}
+
+ReadStatus readInstanceFile(const std::string& path, Instance& out, Console& console) {
   const std::string shownName = printableText(path);
   std::string text, why;
   switch (readFileBounded(path, kMaxDataFileBytes, text, why)) {
@@ -854,7 +871,7 @@ ReadStatus readInstanceFile(const std::string& path, Instance& out) {
     case FileReadStatus::missing:
     case FileReadStatus::folder:
     case FileReadStatus::cannotOpen:
-      std::fputs("error in reading", stdout);
+      console.write("error in reading");
       reportError("%s: cannot open the data file: %s", shownName.c_str(), why.c_str());
       return ReadStatus::cannotOpen;
     case FileReadStatus::tooLarge:

@@ -128,11 +128,11 @@ void explainUnusable(const SolveOutcome& solve) {
 enum class Sections { notWritten, written, cannotOpen, cannotClose };
 
 // Appends the binary and the integer variable sections to the report, echoing every reported
-// row on standard output. The rows come from `values` when they are a usable solution
+// row on a detailed `console`. The rows come from `values` when they are a usable solution
 // (`usable` tells: for the solved problem `model`, once its objective is fetched); without
 // values the sections stay empty.
-Sections appendVariableSections(const Instance& data, const ValueOf* values, SolvedModel* model,
-                                bool& usable) {
+Sections appendVariableSections(Console& console, const Instance& data, const ValueOf* values,
+                                SolvedModel* model, bool& usable) {
   usable = false;
   FILE* file = openResultFile(kBestResultsFileName, "at");
   if (file == nullptr) return Sections::cannotOpen;
@@ -157,7 +157,7 @@ Sections appendVariableSections(const Instance& data, const ValueOf* values, Sol
     std::fprintf(file, "%s\n", kBinaryFamilies[f].heading);
     if (!usable) continue;
     std::fputs(binaryReports[f].rows.c_str(), file);
-    if (consoleShowsDetail()) std::fputs(binaryReports[f].consoleLines.c_str(), stdout);
+    if (console.showsDetail()) console.write(binaryReports[f].consoleLines);
   }
   std::fputs("\n", file);
   std::fprintf(file, "%s\n", kReportIntegerHeading);
@@ -165,7 +165,7 @@ Sections appendVariableSections(const Instance& data, const ValueOf* values, Sol
     std::fprintf(file, "%s\n", kIntegerFamilies[f].heading);
     if (!usable) continue;
     std::fputs(integerReports[f].rows.c_str(), file);
-    if (consoleShowsDetail()) std::fputs(integerReports[f].consoleLines.c_str(), stdout);
+    if (console.showsDetail()) console.write(integerReports[f].consoleLines);
   }
   return closeResultFile(file, kBestResultsFileName) ? Sections::written : Sections::cannotClose;
 }
@@ -240,7 +240,8 @@ bool checkPeriodSolutions(SolverSession& solver, const Instance& data,
 // their values and they pass the check against the written model: its sections and objective.
 // `handled` is false when the model is to be solved as a MILP instead (then nothing has been
 // written after the plan).
-ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, bool& handled) {
+ReportResult reportFromPeriods(Console& console, Evaluation& evaluation, const LayoutPlan& plan,
+                               bool& handled) {
   handled = false;
   const ReportResult fileError{ReportStatus::fileError, 0};
   const Instance& data = evaluation.instance();
@@ -259,7 +260,7 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
     notWritten.message = std::string(kModelFileName) + " could not be written";
     explainUnusable(notWritten);
     bool usable = false;
-    if (appendVariableSections(data, nullptr, nullptr, usable) != Sections::written)
+    if (appendVariableSections(console, data, nullptr, nullptr, usable) != Sections::written)
       return fileError;
     FILE* file = openResultFile(kBestResultsFileName, "at");
     if (file == nullptr) return fileError;
@@ -285,7 +286,8 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
     return periodValue(periods, name.substr(0, name.find('(')), indices);
   };
   bool usable = false;
-  if (appendVariableSections(data, &values, nullptr, usable) != Sections::written) return fileError;
+  if (appendVariableSections(console, data, &values, nullptr, usable) != Sections::written)
+    return fileError;
   FILE* file = openResultFile(kBestResultsFileName, "at");
   if (file == nullptr) return fileError;
   std::fputs("\n", file);
@@ -298,7 +300,7 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
 
 }  // namespace
 
-ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
+ReportResult reportBestPlan(Console& console, Evaluation& evaluation, const LayoutPlan& plan) {
   const ReportResult fileError{ReportStatus::fileError, 0};
 
   FILE* file = openResultFile(kBestResultsFileName, "wt");
@@ -316,7 +318,7 @@ ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
   // When the evaluator gives the periods' own solutions they are the report's, checked against
   // the written model first; anything they cannot settle is solved as a MILP.
   bool handled = false;
-  const ReportResult fromPeriods = reportFromPeriods(evaluation, plan, handled);
+  const ReportResult fromPeriods = reportFromPeriods(console, evaluation, plan, handled);
   if (handled) return fromPeriods;
 
   const Instance& data = evaluation.instance();
@@ -327,17 +329,17 @@ ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan) {
   // them; after a report file that cannot be opened no objective is fetched.
   const SolveOutcome solve = solveModelFile(
       evaluation.solver(), [&texts, &plan] { return writePlanModel(texts, plan); },
-      [&data, &sections, &usable](SolvedModel& model) {
+      [&console, &data, &sections, &usable](SolvedModel& model) {
         const ValueOf values = [&model](const std::string& name, const std::vector<int>&) {
           return model.columnValue(name.c_str());
         };
-        sections = appendVariableSections(data, &values, &model, usable);
+        sections = appendVariableSections(console, data, &values, &model, usable);
         return sections != Sections::cannotOpen;
       });
   if (sections == Sections::notWritten) {
     // The solve ended before there was a problem to read.
     explainUnusable(solve);
-    sections = appendVariableSections(data, nullptr, nullptr, usable);
+    sections = appendVariableSections(console, data, nullptr, nullptr, usable);
   }
   if (sections != Sections::written) return fileError;
 

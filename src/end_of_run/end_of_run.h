@@ -2,6 +2,7 @@
 
 #include "eval/evaluation.h"
 #include "formats/result_formats.h"
+#include "io/console.h"
 #include "plan/plan.h"
 
 // A binary variable is reported when its value is at least this; an integer one when its
@@ -21,12 +22,12 @@ struct ReportResult {
 };
 
 // Solves the plan as one model of all its periods and writes "Best_results.xls" (the plan, every
-// variable that passes its threshold, the objective), echoing each reported variable on
-// standard output. Adds 1 to the evaluation count once the plan is written.
-ReportResult reportBestPlan(Evaluation& evaluation, const LayoutPlan& plan);
+// variable that passes its threshold, the objective), echoing each reported variable on a
+// detailed `console`. Adds 1 to the evaluation count once the plan is written.
+ReportResult reportBestPlan(Console& console, Evaluation& evaluation, const LayoutPlan& plan);
 
-// The end of the run: prints the search's best cost and plan, reports the plan, prints the
-// final cost, checks that standard output was written (standardOutputWritten, "mlayout") and
-// waits for one character on standard input. Returns the exit status: 0 after a solved report,
-// 1 when the report failed or found no solution or standard output could not be written.
-int finishRun(Evaluation& evaluation, int overallBestCost, const LayoutPlan& overallBestPlan);
+// The end of the run: writes the search's best cost and plan on `console`, reports the plan,
+// then writes the final cost and "CODE TERMINATED CHECK THE RESULTS". Returns the exit status:
+// 0 after a solved report, 1 when the report failed or found no solution.
+int finishRun(Console& console, Evaluation& evaluation, int overallBestCost,
+              const LayoutPlan& overallBestPlan);

@@ -220,38 +220,16 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
     return kMaxCost;
   }
   const int cost = planCost.total;
-
-  if (cost < state.bestEverCost) {
-    state.bestEverCost = cost;
-    state.bestEverPlan = plan;
-    if (consoleShowsDetail()) {
-      std::printf("alg_best_fitness = %d\n", cost);
-      std::printf("Alg_Best Sequence =\n");
-      printPlanListing(stdout, state.bestEverPlan);
-    }
-  }
-
   const double seconds = secondsBetween(startTicks, clockTicks());
-  // The first entry that cannot be written ends the run: its record would be incomplete, and
-  // every later write would fail the same way.
-  FILE* log = openResultFile(kFitnessTimeFileName, "at");
-  if (log == nullptr) {
-    state.timeLogFailed = true;
-    return cost;
+  for (EvaluationObserver* observer : observers_) {
+    // An observer that could not keep its record stopped the run: the later ones hear nothing.
+    if (state.stopped()) break;
+    observer->planCosted(plan, cost, seconds, state);
   }
-  std::fprintf(log, "%.2f\t\n ", seconds);
-  if (!closeResultFile(log, kFitnessTimeFileName)) {
-    state.timeLogFailed = true;
-    return cost;
-  }
-  if (consoleShowsDetail()) {
-    std::printf("\n");
-    std::printf(" A sinle fitness evaluation = %.3f seconds\n", seconds);
-  }
-  state.milpSeconds += seconds;
-  ++state.milpSolveCount;
   return cost;
 }
+
+void Evaluation::addObserver(EvaluationObserver& observer) { observers_.push_back(&observer); }
 
 long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
 

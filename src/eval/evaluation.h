@@ -6,6 +6,7 @@
 
 #include "data/constants.h"
 #include "data/instance.h"
+#include "eval/evaluation_observer.h"
 #include "eval/evaluators.h"
 #include "eval/period_answers.h"
 #include "eval/period_solver.h"
@@ -16,10 +17,12 @@
 #include "solver/solver.h"
 
 // The cost of a plan: its rearrangement cost plus the truncated optimum of each period's model,
-// with the bookkeeping of the run (counters, the best plan ever seen, the time log).
+// with the counters of the run; the run's records of its evaluations (the best plan ever seen,
+// the time log) are observers of it (evaluation_records.h).
 
 // What every evaluation of a run reads and advances. The driver resets the counters per
-// replication and prints them; the best-ever plan spans the whole run.
+// replication and prints them; the best-ever plan spans the whole run. The evaluation counts;
+// the run's observers log the durations (TimeLog) and keep the best-ever plan (BestEverRecord).
 struct EvaluationState {
   int evaluationCount = 0;
   int milpSolveCount = 0;    // evaluations whose duration was logged
@@ -29,8 +32,8 @@ struct EvaluationState {
   // Set by an evaluation whose model file could not be created or written in full: the search
   // cannot go on. Never reset by the program.
   bool modelFileFailed = false;
-  // Set by an evaluation whose duration could not be written to the time log: the run cannot
-  // keep its record, and stops. Never reset by the program.
+  // Set by the TimeLog when an evaluation's duration could not be written to the time log: the
+  // run cannot keep its record, and stops. Never reset by the program.
   bool timeLogFailed = false;
 
   // The search cannot go on: an evaluation could not write its model file or its time log.
@@ -138,16 +141,19 @@ class Evaluation : public PlanEvaluator {
   long long periodsAnswered() const { return periodsAnswered_; }
   long long answersAhead() const;
 
-  // Solves the period models of the plan ("model.lp" is left holding the last period), counts,
-  // logs the duration to "Fitness_Time.xls" and records a new best-ever plan. A period without
+  // Solves the period models of the plan ("model.lp" is left holding the last period), counts
+  // it and tells the observers of the plan, its cost and the seconds it took. A period without
   // an objective value makes the cost kMaxCost. A plan whose own cost bound (plan/cost_bound.h)
   // passes kMaxCost, as a row that repeats machines can give, is solved no further: it costs
   // kMaxCost as a plan without solution, without a message. A model file that cannot be
   // written ends the evaluation at that period, its writer's message the only one:
-  // state.modelFileFailed is set and kMaxCost returned, nothing logged. A time log that cannot
-  // be written ("Yazma Hatasi" and one line naming the file) sets state.timeLogFailed; the cost
-  // is still returned.
+  // state.modelFileFailed is set and kMaxCost returned, no observer told. An observer that stops
+  // the run (the TimeLog's state.timeLogFailed) leaves the cost returned all the same.
   int evaluatePlan(const LayoutPlan& plan) override;
+
+  // From now on `observer` is told of every plan evaluatePlan costs, after the observers added
+  // before it. It must outlive the evaluations.
+  void addObserver(EvaluationObserver& observer);
 
   // Writes and solves the period models of `plan` and returns their costs. For a period
   // without an objective value prints one line on standard error naming the period and the
@@ -200,6 +206,7 @@ class Evaluation : public PlanEvaluator {
   PlanCostBound dataBound_;  // the parts of a plan's bound that depend on the data alone
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;
+  std::vector<EvaluationObserver*> observers_;
 };
 
 // How one plan is costed apart from a search (`mlayout cost`, a plan a result file names): every

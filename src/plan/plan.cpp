@@ -49,12 +49,17 @@ LayoutPlan makeInitialPlan(RandomGenerator& random, int machines, int periods) {
   return plan;
 }
 
-void printPlanListing(FILE* stream, const LayoutPlan& plan) {
+std::string planListingText(const LayoutPlan& plan) {
+  std::string text;
   for (const PlanRow& row : plan) {
-    for (int machine : row) std::fprintf(stream, "%hu\t", static_cast<unsigned short>(machine));
-    std::fputs("\n", stream);
+    for (int machine : row) text += std::to_string(static_cast<unsigned short>(machine)) + "\t";
+    text += "\n";
   }
-  std::fputs("\n", stream);
+  return text + "\n";
+}
+
+void printPlanListing(FILE* stream, const LayoutPlan& plan) {
+  std::fputs(planListingText(plan).c_str(), stream);
 }
 
 bool hasPlanShape(const LayoutPlan& plan, int machines, int periods) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "random/random.h"
@@ -42,8 +43,9 @@ void shuffleRow(RandomGenerator& random, PlanRow& row);
 // Returns a uniform index in 0..n-1 for 2 <= n <= 32768, rejecting the biased top values.
 int drawIndex(RandomGenerator& random, int n);
 
-// Writes the plan listing: per period one "%hu\t" field per location and "\n", then one more
-// "\n".
+// The plan listing: per period one "%hu\t" field per location and "\n", then one more "\n".
+std::string planListingText(const LayoutPlan& plan);
+// Writes the plan listing to `stream`.
 void printPlanListing(FILE* stream, const LayoutPlan& plan);
 
 // True when the plan has `periods` rows of `machines` entries.

@@ -16,7 +16,7 @@ void beginReplication(SearchContext& context, RunState& run) {
   counters.milpSeconds = 0.0;
   counters.milpSolveCount = 0;
   counters.evaluationCount = 0;
-  announceReplication(run);
+  announceReplication(context.console, run);
   run.replicationStartTicks = context.ticks();
 }
 
@@ -32,7 +32,7 @@ bool startFromInitialPlan(SearchContext& context, const RunState& run, Replicati
   // Without a model file no evaluation can give a cost: the run ends at the evaluation that
   // found it, with the writer's message.
   if (context.evaluation.state.stopped()) return false;
-  announceInitialCost(initialCost);
+  announceInitialCost(context.console, initialCost);
 
   state.currentCost = initialCost;
   state.bestPlan = state.currentPlan;
@@ -68,7 +68,7 @@ bool runIterations(SearchContext& context, RunState& run, ReplicationSearch& sea
     if (shown) showSearchProgress(context.settings, run, state);
     run.elapsedSeconds = secondsSinceReplicationStart(context, run);
     if (stopping.timeExceeded(run.elapsedSeconds)) break;
-    if (shown) showReplicationBest(state);
+    if (shown) showReplicationBest(context.console, state);
     if (stopping.iterationsReached(state)) break;
   }
   clearProgressLine();
@@ -80,13 +80,13 @@ bool runIterations(SearchContext& context, RunState& run, ReplicationSearch& sea
 // could not be written (nothing more is printed then).
 bool endReplication(SearchContext& context, RunState& run, const ReplicationState& state) {
   const EvaluationState& counters = context.evaluation.state;
-  showReplicationBestPlan(state, counters);
+  showReplicationBestPlan(context.console, state, counters);
   if (state.bestCost < run.overallBestCost) {
     run.overallBestCost = state.bestCost;
     run.overallBestPlan = state.bestPlan;
   }
   run.elapsedSeconds = secondsSinceReplicationStart(context, run);
-  return recordReplication(run, state, counters);
+  return recordReplication(context.console, run, state, counters);
 }
 
 }  // namespace

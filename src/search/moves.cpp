@@ -1,11 +1,9 @@
 #include "search/moves.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "data/constants.h"
-#include "io/io.h"
 #include "search/neighbours.h"
 #include "search/spare_work.h"
 
@@ -62,7 +60,7 @@ int randomInsertionMove(SearchContext& context, LayoutPlan& plan) {
   int currentCost = context.evaluation.evaluatePlan(plan);
   if (stopped(context)) return kMaxCost;
   const int periodCount = drawPeriodCount(context);
-  if (consoleShowsDetail()) std::printf("num_of_sel_period= %d\n", periodCount);
+  if (context.console.showsDetail()) context.console.print("num_of_sel_period= %d\n", periodCount);
 
   LayoutPlan trialBestPlan = zeroPlan(planMachines(plan), planPeriods(plan));
   int failures = 0;
@@ -86,7 +84,7 @@ int sweepInsertionMove(SearchContext& context, LayoutPlan& plan) {
   int currentCost = context.evaluation.evaluatePlan(plan);
   if (stopped(context)) return kMaxCost;
   const int periodCount = drawPeriodCount(context);
-  if (consoleShowsDetail()) std::printf("num_sel_period= %d\n", periodCount);
+  if (context.console.showsDetail()) context.console.print("num_sel_period= %d\n", periodCount);
 
   const std::vector<int> periods = drawPeriods(context, periodCount);
   const int referencePeriod =
@@ -119,7 +117,7 @@ int sweepInsertionMove(SearchContext& context, LayoutPlan& plan) {
 
 int resequenceRows(SearchContext& context, LayoutPlan& plan) {
   const int periodCount = drawPeriodCount(context);
-  if (consoleShowsDetail()) std::printf("nbr_sel_period= %d\n", periodCount);
+  if (context.console.showsDetail()) context.console.print("nbr_sel_period= %d\n", periodCount);
   const std::vector<int> selectedPeriods = drawPeriods(context, periodCount);
 
   const LayoutPlan entryPlan = plan;

@@ -89,11 +89,13 @@ int startRun(const RunOptions& options, RandomGenerator& random) {
   return closeResultFile(settings, kRunSettingsFileName) ? 0 : 1;
 }
 
-void announceReplication(const RunState& run) {
-  std::printf("REPLICATION %d IS COMMENCING\n", run.replicationNumber);
+void announceReplication(Console& console, const RunState& run) {
+  console.print("REPLICATION %d IS COMMENCING\n", run.replicationNumber);
 }
 
-void announceInitialCost(int initialCost) { std::printf("INITCost= %d\n", initialCost); }
+void announceInitialCost(Console& console, int initialCost) {
+  console.print("INITCost= %d\n", initialCost);
+}
 
 bool traceIteration(const RunState& run, const ReplicationState& state, int iterationNumber,
                     int level, int neighbourCost, bool accepted) {
@@ -117,30 +119,34 @@ void showSearchProgress(const SearchSettings& settings, const RunState& run,
   showProgressLine(text);
 }
 
-void showReplicationBest(const ReplicationState& state) {
-  if (consoleShowsDetail()) std::printf("RepBestCost= %d\n", state.bestCost);
+void showReplicationBest(Console& console, const ReplicationState& state) {
+  if (console.showsDetail()) console.print("RepBestCost= %d\n", state.bestCost);
 }
 
-void showReplicationBestPlan(const ReplicationState& state, const EvaluationState& counters) {
-  std::printf("Replication Cost= %4d\n", state.bestCost);
-  std::printf("Replication Best Sequence =\n");
+void showReplicationBestPlan(Console& console, const ReplicationState& state,
+                             const EvaluationState& counters) {
+  std::string text;
+  char field[16];
   for (const PlanRow& row : state.bestPlan) {
-    for (int machine : row) std::printf("%4d", machine);
-    std::printf("\n");
+    for (int machine : row) {
+      std::snprintf(field, sizeof field, "%4d", machine);
+      text += field;
+    }
+    text += "\n";
   }
-  std::printf("\n");
-  std::printf("Number of Fitness Evaluation =%d\n", counters.evaluationCount);
+  console.print("Replication Cost= %4d\nReplication Best Sequence =\n%s\n", state.bestCost,
+                text.c_str());
+  console.print("Number of Fitness Evaluation =%d\n", counters.evaluationCount);
 }
 
-bool recordReplication(const RunState& run, const ReplicationState& state,
+bool recordReplication(Console& console, const RunState& run, const ReplicationState& state,
                        const EvaluationState& counters) {
-  std::printf("Replication %d took %.3f seconds to execute\n", run.replicationNumber,
-              run.elapsedSeconds);
+  console.print("Replication %d took %.3f seconds to execute\n", run.replicationNumber,
+                run.elapsedSeconds);
   if (!appendReplicationRecord(state.bestPlan, state.bestCost, run.elapsedSeconds,
                                counters.evaluationCount))
     return false;
-  std::printf("\n");
-  std::printf("MILP TOOK %.3f seconds to execute with %d fitness evaluations\n",
-              counters.milpSeconds, counters.milpSolveCount);
+  console.print("\nMILP TOOK %.3f seconds to execute with %d fitness evaluations\n",
+                counters.milpSeconds, counters.milpSolveCount);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "eval/evaluation.h"
+#include "io/console.h"
 #include "random/random.h"
 #include "search/run_options.h"
 #include "search/search_context.h"
@@ -28,10 +29,10 @@ std::string runSettingsText(const RunOptions& options, uint32_t seed);
 int startRun(const RunOptions& options, RandomGenerator& random);
 
 // "REPLICATION %d IS COMMENCING" for run.replicationNumber.
-void announceReplication(const RunState& run);
+void announceReplication(Console& console, const RunState& run);
 
 // "INITCost= %d": the cost of the replication's initial plan.
-void announceInitialCost(int initialCost);
+void announceInitialCost(Console& console, int initialCost);
 
 // With run.trace, appends the line of iteration `iterationNumber` (0: the initial plan) to the
 // search trace: `level`, the bound the neighbour was judged against, the neighbour's cost,
@@ -44,13 +45,14 @@ void showSearchProgress(const SearchSettings& settings, const RunState& run,
                         const ReplicationState& state);
 
 // "RepBestCost= %d" in a detailed console: the replication's best after an iteration.
-void showReplicationBest(const ReplicationState& state);
+void showReplicationBest(Console& console, const ReplicationState& state);
 
 // The end of a replication on the console: its best cost and plan and its evaluations.
-void showReplicationBestPlan(const ReplicationState& state, const EvaluationState& counters);
+void showReplicationBestPlan(Console& console, const ReplicationState& state,
+                             const EvaluationState& counters);
 
 // The rest of the end of a replication: its time on the console (run.elapsedSeconds), its
 // record appended to "Replication_Seq_Cost.xls" and, once that is written, its solve time and
 // count on the console. False when the record could not be written (nothing more is printed).
-bool recordReplication(const RunState& run, const ReplicationState& state,
+bool recordReplication(Console& console, const RunState& run, const ReplicationState& state,
                        const EvaluationState& counters);

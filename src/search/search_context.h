@@ -7,6 +7,7 @@
 #include "clock/clock.h"
 #include "data/instance.h"
 #include "eval/evaluation.h"
+#include "io/console.h"
 #include "plan/plan.h"
 #include "random/random.h"
 
@@ -56,11 +57,13 @@ struct CandidateCounts {
 };
 
 // Everything the search works with: the instance, the evaluation of its plans, the one random
-// generator of the run, the settings and the clock: what the moves and the driver take.
+// generator of the run, the console its lines go to, the settings and the clock: what the moves
+// and the driver take.
 struct SearchContext {
   const Instance& instance;
   PlanEvaluator& evaluation;
   RandomGenerator& random;
+  Console& console;
   SearchSettings settings = {};
   // The clock that elapsed time is read from; a test sets its own.
   std::function<int32_t()> ticks = clockTicks;

@@ -12,6 +12,7 @@
 #include "data/instance.h"
 #include "data/instance_text.h"
 #include "support/captured_output.h"
+#include "support/collected_console.h"
 #include "support/test_files.h"
 
 namespace {
@@ -568,10 +569,14 @@ struct ReadOutcome {
   std::string err;
 };
 
+// Reads with a console of the test's own: `out` is what the reader wrote on it, and nothing may
+// go to standard output itself.
 ReadOutcome readCaptured(const std::string& path, Instance& in) {
+  CollectedConsole console;
   CapturedOutput captured;
-  const ReadStatus status = readInstanceFile(path, in);
-  return ReadOutcome{status, captured.out(), captured.err()};
+  const ReadStatus status = readInstanceFile(path, in, console);
+  EXPECT_EQ(captured.out(), "");
+  return ReadOutcome{status, console.text(), captured.err()};
 }
 
 TEST_F(ReadInstanceFile, FillsTheInstance) {

@@ -67,9 +67,9 @@ TEST_F(ReportTest, SolvedReportRowsConsoleLinesAndObjective) {
   fakeSolver.missingNames = {"F(0,0,0)"};
   state().evaluationCount = 5;
 
-  CapturedOutput captured(Streams::out);
-  const ReportResult result = reportBestPlan(evaluation(), samplePlan());
-  const std::string console = captured.out();
+  console_.clear();
+  const ReportResult result = reportBestPlan(console_, evaluation(), samplePlan());
+  const std::string console = console_.take();
 
   EXPECT_EQ(result.status, ReportStatus::solved);
   EXPECT_EQ(result.cost, 1234);
@@ -108,10 +108,7 @@ TEST_F(ReportTest, SolverCallsInOrderOnThePlanModel) {
   fakeSolver.hook = [&](const std::string& call) {
     if (call == "CPXopenCPLEX") modelBeforeOpen = fs::exists("model.lp");
   };
-  {
-    const CapturedOutput quiet(Streams::out);
-    reportBestPlan(evaluation(), samplePlan());
-  }
+  { reportBestPlan(console_, evaluation(), samplePlan()); }
 
   std::vector<std::string> expected = {"CPXopenCPLEX",
                                        "CPXsetintparam 1035 0",
@@ -149,9 +146,9 @@ TEST_F(ReportTest, EveryMemberOfAnInstanceOfOtherSizesIsLookedUpOnce) {
   fakeSolver.values = {{"Z(1,0,2,1,1)", 1.0}, {"W(0,1,0,2,0)", 4.0}, {"ZZ(1,2,0)", 2.0}};
   const LayoutPlan plan = {{0, 1}, {1, 0}};
 
-  CapturedOutput captured(Streams::out);
-  const ReportResult result = reportBestPlan(smallEvaluation, plan);
-  const std::string console = captured.out();
+  console_.clear();
+  const ReportResult result = reportBestPlan(console_, smallEvaluation, plan);
+  const std::string console = console_.take();
 
   EXPECT_EQ(result.status, ReportStatus::solved);
   EXPECT_EQ(result.cost, 12);
@@ -233,8 +230,10 @@ TEST_F(ReportTest, WithoutATrustworthySolutionNoVariableIsReported) {
     fakeSolver.values = {{"Y(2,3,0)", 1.0}, {"W(0,1,2,3,1)", 7.0}};
 
     CapturedOutput captured;
-    const ReportResult result = reportBestPlan(evaluation(), samplePlan());
-    const std::string console = captured.out();
+
+    console_.clear();
+    const ReportResult result = reportBestPlan(console_, evaluation(), samplePlan());
+    const std::string console = console_.take();
     const std::string errors = captured.err();
 
     EXPECT_EQ(result.status, ReportStatus::noSolution);
@@ -308,7 +307,9 @@ TEST_F(ReportTest, ReportFileFailuresAreNotCosts) {
     state().evaluationCount = 10;
 
     CapturedOutput captured;
-    const ReportResult result = reportBestPlan(evaluation(), samplePlan());
+
+    console_.clear();
+    const ReportResult result = reportBestPlan(console_, evaluation(), samplePlan());
     const std::string errors = captured.err();
 
     EXPECT_EQ(result.status, ReportStatus::fileError);

@@ -8,6 +8,7 @@
 
 #include "data/instance.h"
 #include "eval/evaluation.h"
+#include "support/collected_console.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"
 
@@ -49,6 +50,7 @@ class ReportTest : public ::testing::Test {
   std::filesystem::path folder_;
   Instance instance_;
   FakeSolver fakeSolver;
+  CollectedConsole console_;  // the report's console, every line shown
   std::unique_ptr<Evaluation> evaluation_;
 };
 

@@ -11,10 +11,12 @@
 #include "data/instance.h"
 #include "data/instance_text.h"
 #include "eval/evaluation.h"
+#include "eval/evaluation_records.h"
 #include "model/model_text.h"
 #include "plan/plan.h"
 #include "solver/solver.h"
 #include "support/captured_output.h"
+#include "support/collected_console.h"
 #include "support/test_files.h"
 #include "support/two_by_two.h"
 
@@ -153,10 +155,16 @@ TEST_F(RealSolver, CostsMatchTheHandWorkedOptima) {
 }
 
 TEST_F(RealSolver, EvaluationRecordsTheCheaperPlan) {
+  CollectedConsole console;
+  BestEverRecord bestEver(console);
+  TimeLog timeLog(console);
+  evaluation_->addObserver(bestEver);
+  evaluation_->addObserver(timeLog);
   CapturedOutput captured(Streams::out);
   const int first = evaluation_->evaluatePlan(kKnownCosts[1].plan);
   const int second = evaluation_->evaluatePlan(kKnownCosts[0].plan);
-  const std::string out = captured.out();
+  EXPECT_EQ(captured.out(), "");
+  const std::string out = console.text();
   EXPECT_EQ(first, 210);
   EXPECT_EQ(second, 181);
   const EvaluationState& state = evaluation_->state;

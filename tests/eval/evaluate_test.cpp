@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "data/instance.h"
+#include "eval/evaluation_records.h"
 #include "model/model_text.h"
 #include "plan/plan.h"
 #include "support/captured_output.h"
+#include "support/collected_console.h"
 #include "support/example_instance.h"
 #include "support/fake_solver.h"
 #include "support/test_files.h"
@@ -91,15 +93,20 @@ class PlanEvaluation : public ::testing::Test {
     settings.cache = cache_;
     settings.solver = &fakeSolver;
     evaluation_ = std::make_unique<Evaluation>(instance_, settings);
+    // The run's records of its evaluations, as the program adds them.
+    evaluation_->addObserver(bestEver_);
+    evaluation_->addObserver(timeLog_);
   }
 
   EvaluationState& state() { return evaluation_->state; }
 
-  // Runs evaluatePlan with standard output and standard error captured.
+  // Runs evaluatePlan with its console lines and standard error taken; nothing goes to standard
+  // output itself.
   int evaluateCapturing(const LayoutPlan& plan) {
     CapturedOutput captured;
     const int cost = evaluation_->evaluatePlan(plan);
-    out_ = captured.out();
+    EXPECT_EQ(captured.out(), "");
+    out_ = console_.take();
     err_ = captured.err();
     return cost;
   }
@@ -107,7 +114,8 @@ class PlanEvaluation : public ::testing::Test {
   PlanCost costCapturing(const LayoutPlan& plan) {
     CapturedOutput captured;
     const PlanCost cost = evaluation_->costPlan(plan);
-    out_ = captured.out();
+    EXPECT_EQ(captured.out(), "");
+    out_ = console_.take();
     err_ = captured.err();
     return cost;
   }
@@ -117,6 +125,9 @@ class PlanEvaluation : public ::testing::Test {
   Instance instance_;
   bool cache_ = false;
   FakeSolver fakeSolver;
+  CollectedConsole console_;
+  BestEverRecord bestEver_{console_};
+  TimeLog timeLog_{console_};
   std::unique_ptr<Evaluation> evaluation_;
   fs::path tempDir_;
   fs::path workDir_;
@@ -284,6 +295,32 @@ TEST_F(PlanEvaluation, LogsEachDurationToTheTimeLogAndTheConsole) {
   EXPECT_GE(std::stod(m[2].str()), 0.06);
   for (int n = 0; n < 2; ++n) EXPECT_NEAR(std::stod(m[n + 1].str()), printed[n], 0.0051);
   EXPECT_NEAR(state().milpSeconds, printed[0] + printed[1], 0.0011);
+}
+
+// A quiet console shows neither the best-ever listing nor the time lines; the records are kept
+// all the same.
+TEST_F(PlanEvaluation, AQuietConsoleShowsNoEvaluationLinesAndTheRecordsAreKept) {
+  struct Case {
+    const char* name;
+    bool detail;
+  };
+  const Case cases[] = {{"detailed", true}, {"quiet", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startFresh(c.name);
+    console_.setDetail(c.detail);
+    fakeSolver.reset({objective(1), objective(2), objective(3)});
+    EXPECT_EQ(evaluateCapturing(planOf(kIdentity, kIdentity, kIdentity)), 6);
+    EXPECT_EQ(out_.rfind("alg_best_fitness = 6\n", 0) == 0, c.detail) << out_;
+    EXPECT_EQ(out_.find("\n A sinle fitness evaluation = ") != std::string::npos, c.detail) << out_;
+    if (!c.detail) {
+      EXPECT_EQ(out_, "");
+    }
+    EXPECT_EQ(state().bestEverCost, 6);
+    EXPECT_EQ(state().milpSolveCount, 1);
+    EXPECT_TRUE(std::regex_match(timeLog(), std::regex("[0-9]+\\.[0-9]{2}\t\n "))) << timeLog();
+  }
+  console_.setDetail(true);
 }
 
 TEST_F(PlanEvaluation, KeepsTheFirstOfEqualBestPlans) {

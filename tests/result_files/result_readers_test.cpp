@@ -10,7 +10,7 @@
 #include "eval/evaluation.h"
 #include "result_files/result_files.h"
 #include "search/driver.h"
-#include "support/captured_output.h"
+#include "support/collected_console.h"
 #include "support/example_instance.h"
 #include "support/test_files.h"
 
@@ -247,9 +247,8 @@ TEST(BestResults, ReadsWhatTheFinalReportWrites) {
   Evaluation evaluation(instance);
   const ScratchWorkingFolder folder("mlayout-results-report");
   ASSERT_FALSE(folder.path().empty());
-  CapturedOutput captured(Streams::out);
-  const ReportResult report = reportBestPlan(evaluation, kBestPlan);
-  captured.stop();
+  CollectedConsole console;
+  const ReportResult report = reportBestPlan(console, evaluation, kBestPlan);
   ASSERT_EQ(report.status, ReportStatus::solved);
 
   BestResults best;

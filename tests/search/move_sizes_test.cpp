@@ -18,6 +18,7 @@
 #include "search/moves.h"
 #include "search/scripted_evaluation.h"
 #include "search/search_context.h"
+#include "support/collected_console.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ struct SizedSearch {
   Instance instance;
   ScriptedEvaluation evaluation;
   RandomGenerator random;
-  SearchContext context{instance, evaluation, random};
+  CollectedConsole console;
+  SearchContext context{instance, evaluation, random, console};
 };
 
 // T rows, each the machines 0..N-1 in some order.

@@ -19,6 +19,7 @@
 #include "search/scripted_evaluation.h"
 #include "search/search_context.h"
 #include "support/captured_output.h"
+#include "support/collected_console.h"
 
 // Independent form of a reinsertion: take the entry at `from` out, insert it at index `to` of
 // the remaining five.
@@ -43,21 +44,22 @@ class MoveTest : public ::testing::Test {
   // evaluation prints "E" and costs 10.
   template <typename Move>
   std::string consoleOfCall(Move move, const std::vector<int>& draws) {
-    evaluation_.reset([](const LayoutPlan&) {
-      std::printf("E\n");
+    evaluation_.reset([this](const LayoutPlan&) {
+      console_.write("E\n");
       return 10;
     });
     draws_.install(random_, draws);
-    CapturedOutput captured(Streams::out);
+    console_.clear();
     LayoutPlan plan = mixedPlan();
     move(context_, plan);
-    return captured.out();
+    return console_.take();
   }
 
   Instance instance_ = makeDesignInstance();
   ScriptedEvaluation evaluation_{instance_};
   RandomGenerator random_;
-  SearchContext context_{instance_, evaluation_, random_};
+  CollectedConsole console_;
+  SearchContext context_{instance_, evaluation_, random_, console_};
   ScriptedDraws draws_;
 };
 

@@ -261,16 +261,16 @@ TEST_F(MoveTest, EveryMoveStopsAtTheEvaluationThatCannotWriteItsModel) {
     const int last = c.evaluationsBefore + c.evaluationsAfter;
     for (int failing : {1, 2, 9, last}) {
       SCOPED_TRACE(std::string(c.name) + ", evaluation " + std::to_string(failing));
-      evaluation_.reset([](const LayoutPlan&) {
-        std::printf("E\n");
+      evaluation_.reset([this](const LayoutPlan&) {
+        console_.write("E\n");
         return 10;
       });
       evaluation_.failModelFileAt(failing);
       draws_.install(random_, c.draws);
-      CapturedOutput captured(Streams::out);
+      console_.clear();
       LayoutPlan plan = mixedPlan();
       const int cost = c.move(context_, plan);
-      const std::string console = captured.out();
+      const std::string console = console_.take();
       EXPECT_EQ(cost, kMaxCost);
       EXPECT_EQ(static_cast<int>(evaluation_.evaluatedPlans().size()), failing);
       EXPECT_EQ(evaluation_.callsAfterModelFileFailed(), 0);

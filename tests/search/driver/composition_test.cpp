@@ -21,6 +21,7 @@
 #include "search/search_state.h"
 #include "search/stopping.h"
 #include "support/captured_output.h"
+#include "support/collected_console.h"
 #include "support/test_files.h"
 
 namespace {
@@ -68,16 +69,17 @@ class ComposedSearchTest : public ::testing::Test {
         rule_, stopping};
     run_.trace = true;
     run_.overallBestPlan = zeroPlan(instance_.machines, instance_.periods);
-    CapturedOutput captured(Streams::out);
+    console_.clear();
     const int status = runSearchReplication(context_, run_, search);
-    console = captured.out();
+    console = console_.take();
     return status;
   }
 
   Instance instance_ = makeDesignInstance();
   ScriptedEvaluation evaluation_{instance_};
   RandomGenerator random_{1u};
-  SearchContext context_{instance_, evaluation_, random_};
+  CollectedConsole console_;
+  SearchContext context_{instance_, evaluation_, random_, console_};
   EvenCostRule rule_;
   RunState run_;
   int neighboursMade_ = 0;

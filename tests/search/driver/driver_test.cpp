@@ -20,6 +20,7 @@
 #include "search/scripted_evaluation.h"
 #include "search/search_context.h"
 #include "support/captured_output.h"
+#include "support/collected_console.h"
 #include "support/test_files.h"
 
 namespace {
@@ -74,7 +75,7 @@ class DriverTest : public ::testing::Test {
 
   // A run as the program makes it: the data file read into the instance, then the search.
   int runFromDataFile(const RunOptions& options, RunState& run) {
-    if (readInstanceFile(options.dataPath, instance_) != ReadStatus::ok) return 1;
+    if (readInstanceFile(options.dataPath, instance_, console_) != ReadStatus::ok) return 1;
     return runGreatDeluge(options, context_, run, scriptedMoves_);
   }
 
@@ -83,9 +84,9 @@ class DriverTest : public ::testing::Test {
                      int ticksPerMove, int& status, RunState& run) {
     evaluation_.reset(costSequence({initialCost}, kMaxCost));
     moves_.setScript(std::move(steps), costAfterScript, ticksPerMove);
-    CapturedOutput captured(Streams::out);
+    console_.clear();
     status = runReplication(context_, run, scriptedMoves_);
-    return captured.out();
+    return console_.take();
   }
 
   Instance instance_ = makeDesignInstance();
@@ -94,7 +95,8 @@ class DriverTest : public ::testing::Test {
   ScriptedDraws draws_;
   ScriptedMoves moves_;
   DelugeMoves scriptedMoves_;  // moves_'s moves, for the great deluge
-  SearchContext context_{instance_, evaluation_, random_};
+  CollectedConsole console_;
+  SearchContext context_{instance_, evaluation_, random_, console_};
   std::unique_ptr<ScratchWorkingFolder> scratch_;
   fs::path folder_;
 };
@@ -403,9 +405,9 @@ TEST_F(DriverTest, ReplicationConsoleAndRecordFormats) {
   moves_.setScript({{900, 850}}, 1000, 400000);
   RunState run;
   run.replicationNumber = 4;
-  CapturedOutput captured(Streams::out);
+  console_.clear();
   const int status = runReplication(context_, run, scriptedMoves_);
-  const std::string console = captured.out();
+  const std::string console = console_.take();
   EXPECT_EQ(status, 0);
 
   // Two moves: the second finds 800 seconds passed. The best plan is marker 1.
@@ -445,8 +447,9 @@ TEST_F(DriverTest, RecordThatCannotBeAppendedStopsTheReplication) {
   evaluation_.reset(costSequence({1000}, kMaxCost));
   moves_.setScript({}, 2000, 0);
   CapturedOutput captured;
+  console_.clear();
   const int status = runReplication(context_, run, scriptedMoves_);
-  const std::string console = captured.out();
+  const std::string console = console_.take();
   const std::string errors = captured.err();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors,
@@ -487,9 +490,9 @@ TEST_F(DriverTest, AModelFileThatCannotBeWrittenEndsTheReplicationThere) {
       if (n == failingMove) evaluation_.state.modelFileFailed = true;
     });
     RunState run;
-    CapturedOutput captured(Streams::out);
+    console_.clear();
     const int status = runReplication(context_, run, scriptedMoves_);
-    const std::string console = captured.out();
+    const std::string console = console_.take();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(moves_.calls().size(), c.moves);
     const std::string end = c.consoleEnd;
@@ -529,9 +532,9 @@ TEST_F(DriverRunTest, TenReplicationsEarliestBestWinsTies) {
   RunState run;
   RunOptions options = seededRun(7u);
   options.jobs = 4;
-  CapturedOutput captured(Streams::out);
+  console_.clear();
   const int status = runGreatDeluge(options, context_, run, scriptedMoves_);
-  const std::string console = captured.out();
+  const std::string console = console_.take();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fitnessLogEmptied);
   // The workers solve ahead for the search, and only for it; each initial plan is announced
@@ -579,8 +582,9 @@ TEST_F(DriverRunTest, AFailedRecordEndsTheRunAndKeepsEarlierRecords) {
   });
   RunState run;
   CapturedOutput captured;
+  console_.clear();
   const int status = runGreatDeluge(seededRun(7u), context_, run, scriptedMoves_);
-  const std::string console = captured.out();
+  const std::string console = console_.take();
   const std::string errors = captured.err();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors,
@@ -607,9 +611,8 @@ TEST_F(DriverRunTest, ATracedRunStartsItsTraceWithTheHeaderAndTracesEveryReplica
   for (int cost : found) steps.push_back(MoveStep{cost, cost});
   moves_.setScript(steps, 2000, 700000);
   RunState run;
-  CapturedOutput captured(Streams::out);
+  console_.clear();
   const int status = runGreatDeluge(tracedRun(), context_, run, scriptedMoves_);
-  captured.stop();
   EXPECT_EQ(status, 0);
   std::string expected = std::string(kSearchTraceHeader) + "\n";
   for (int r = 1; r <= kReplications; ++r) {
@@ -655,8 +658,9 @@ TEST_F(DriverRunTest, ATraceThatCannotBeWrittenStopsTheRun) {
       });
     RunState run;
     CapturedOutput captured;
+    console_.clear();
     const int status = runGreatDeluge(tracedRun(), context_, run, scriptedMoves_);
-    const std::string console = captured.out();
+    const std::string console = console_.take();
     const std::string errors = captured.err();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(errors, std::string(c.atStartUp ? "Okuma Hatasi\n" : "Yazma Hatasi\n") +
@@ -737,8 +741,9 @@ TEST_F(DriverTest, StartUpFailuresStopBeforeTheSearch) {
     moves_.setScript({}, 1000, 0);
     RunState run;
     CapturedOutput captured;
+    console_.clear();
     const int status = runFromDataFile(seededRun(1u), run);
-    const std::string console = captured.out();
+    const std::string console = console_.take();
     const std::string errors = captured.err();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(console, c.console);
