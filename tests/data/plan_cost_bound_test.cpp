@@ -15,10 +15,12 @@
 
 #include "data/instance.h"
 #include "eval/evaluation.h"
+#include "eval/evaluation_records.h"
 #include "plan/cost_bound.h"
 #include "plan/plan.h"
 #include "reader_checks.h"
 #include "support/captured_output.h"
+#include "support/collected_console.h"
 #include "support/test_files.h"
 
 namespace {
@@ -414,6 +416,9 @@ TEST_F(RealSolverCost, TheSearchTakesAPlanPastItsOwnBoundForAPlanWithoutSolution
       {"past the bound after a best", {split, identity, split}, kMaxCost, static_cast<int>(3 * d)},
   };
   Evaluation evaluation(data);
+  CollectedConsole console;
+  BestEverRecord bestEver(console);
+  evaluation.addObserver(bestEver);
   CapturedOutput captured(Streams::both);
   int evaluations = 0;
   for (const Case& c : cases) {
