@@ -297,9 +297,10 @@ int replay(const Instance& instance, const std::string& in, int slowest, int fir
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: run_periods_bench record DATA_FILE OUT [--seed S] [--evaluations N]\n"
-               "       run_periods_bench replay DATA_FILE IN [--slowest K] [--first K] [--choices OUT]\n");
+  std::fprintf(
+      stderr,
+      "usage: run_periods_bench record DATA_FILE OUT [--seed S] [--evaluations N]\n"
+      "       run_periods_bench replay DATA_FILE IN [--slowest K] [--first K] [--choices OUT]\n");
   return 2;
 }
 

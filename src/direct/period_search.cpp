@@ -113,6 +113,9 @@ class Search {
   }
   bool initialNode(const Node& at, std::string& reason);
   void cheapestPair(const Node& at, int e) const;
+  template <class KeepsPair>
+  bool withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair) const;
+  bool leavesProductShort(const Node& at, int machine, uint64_t set) const;
   bool decide(const Node& at, int machine, uint64_t set, int64_t setReward) const;
   bool tryIncumbent(const DirectChoice& incumbent);
   bool prepareRoot();
@@ -124,6 +127,8 @@ class Search {
   int64_t cheapestRoute(const Node& at, int e) const;
   bool routeBoundFits() const;
   int64_t optimiseRoute(const Node& at, uint64_t undecided, int iterations, bool fresh);
+  bool screen(uint64_t undecided, int64_t& bound);
+  bool narrow(const Node& at, uint64_t undecided, int branched, int64_t& bound);
   bool childSets(const Node& at, int depth, uint64_t undecided);
   void branch(int depth, uint64_t undecided);
   void branchWithOwnMultipliers(const Node& at, int depth, uint64_t undecided);
@@ -133,7 +138,9 @@ class Search {
   const int machines_, products_;
   std::vector<std::vector<uint64_t>> sets_;  // per machine, its maximal sets
   std::vector<uint64_t> reach_;              // per machine, the union of its sets
-  std::vector<int64_t> offPrice_;            // price(i,k), kInfinite on the diagonal
+  // Per machine, the pairs with a product in reach_: the only ones its decisions can change.
+  std::vector<std::vector<int>> reachPairs_;
+  std::vector<int64_t> offPrice_;  // price(i,k), kInfinite on the diagonal
   std::vector<int64_t> demand_;
   // Per machine, what it brings to block 20 of a product it serves, also the most its set may
   // demand: its capacityMax, unless it stands for merged machines.
@@ -176,6 +183,8 @@ class Search {
   std::vector<RouteState> savedRoutes_;
   std::vector<uint64_t> servers_;    // scratch of choiceCost
   std::vector<int64_t> usedReward_;  // scratch of childSets
+  std::vector<unsigned> pairSeen_;   // scratch of narrow: pairs a live set holds
+  unsigned pairStamp_ = 0;
   int64_t best_ = kInfinite;
   DirectChoice bestChoice_;
   long long nodeLimit_ = 0;
@@ -200,6 +209,11 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
   reach_.assign(machines_, 0);
   for (int i = 0; i < machines_; ++i)
     for (uint64_t set : sets_[i]) reach_[i] |= set;
+  reachPairs_.assign(machines_, {});
+  for (int i = 0; i < machines_; ++i)
+    for (int e = 0; e < static_cast<int>(pairFirst_.size()); ++e)
+      if (((reach_[i] >> pairFirst_[e]) & 1) != 0 || ((reach_[i] >> pairSecond_[e]) & 1) != 0)
+        reachPairs_[i].push_back(e);
   offPrice_.assign(static_cast<size_t>(machines_) * machines_, kInfinite);
   for (int i = 0; i < machines_; ++i)
     for (int k = 0; k < machines_; ++k)
@@ -216,6 +230,7 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
   current_.assign(machines_, 0);
   servers_.assign(products_, 0);
   usedReward_.assign(machines_, 0);
+  pairSeen_.assign(layout_.pairs, 0);
   savedRoutes_.resize(machines_ + 1);
 }
 
@@ -288,12 +303,13 @@ bool Search::initialNode(const Node& at, std::string& reason) {
   return true;
 }
 
-// Decides `machine` on `set` in the node: it leaves A(q) of every product it may no longer
-// serve. With the route bound on, `setReward` is the set's reward. Returns false when that
-// leaves a product without a machine, block 20 out of reach or a product pair without a pair
-// of machines; the node is then unusable.
-bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward) const {
-  const uint64_t removed = reach_[machine] & ~set;
+// Takes `machine` out of A(q) for every product q of `removed` it is still in, and out of
+// compatible(e) for every pair e it is compatible with unless keepsPair(e), updating what
+// depends on them (not the machine's reward). Returns false when that leaves a product without
+// a machine, block 20 out of reach or a product pair without a pair of machines; the node is
+// then unusable.
+template <class KeepsPair>
+bool Search::withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair) const {
   const uint64_t self = bit(machine);
   for (uint64_t m = removed; m != 0; m &= m - 1) {
     const int q = lowestBit(m);
@@ -313,10 +329,10 @@ bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward
   }
   int64_t bound = at.bound();
   int64_t routeBound = at.routeBound();
-  for (int e = 0; e < layout_.pairs; ++e) {
+  for (const int e : reachPairs_[machine]) {
     const int q = pairFirst_[e], r = pairSecond_[e];
     bool touched = ((removed >> q) & 1) != 0 || ((removed >> r) & 1) != 0;
-    if ((at.compatible(e) & self) != 0 && ((set >> q) & (set >> r) & 1) == 0) {
+    if ((at.compatible(e) & self) != 0 && !keepsPair(e)) {
       at.compatible(e) &= ~self;
       touched = true;
     }
@@ -325,8 +341,8 @@ bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward
     cheapestPair(at, e);
     if (at.pairMin(e) >= kInfinite) return false;
     bound += pairAmount_[e] * (at.pairMin(e) - before);
-    // The routes the decision takes away all have the machine at one end: a cheapest route
-    // without it is left, and stays the cheapest.
+    // The routes taken away all have the machine at one end: a cheapest route without it is
+    // left, and stays the cheapest.
     if (routeOn_ && (at.routeEnds(e) & self) != 0) {
       const int64_t route = cheapestRoute(at, e);
       routeBound += route - at.routeMin(e);
@@ -334,7 +350,33 @@ bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward
     }
   }
   at.bound() = bound;
-  if (routeOn_) at.routeBound() = routeBound + mostReward_[machine] - setReward;
+  at.routeBound() = routeBound;
+  return true;
+}
+
+// Whether deciding `machine` on `set` in the node would leave a product it may serve there
+// without a machine or its servers' capacityMax below its demand, as decide finds, without
+// changing the node.
+bool Search::leavesProductShort(const Node& at, int machine, uint64_t set) const {
+  const uint64_t self = bit(machine);
+  for (uint64_t m = reach_[machine] & ~set; m != 0; m &= m - 1) {
+    const int q = lowestBit(m);
+    const uint64_t servers = at.available(q);
+    if ((servers & self) == 0) continue;
+    if (servers == self || at.capacitySum(q) - blockCapacity_[machine] < demand_[q]) return true;
+  }
+  return false;
+}
+
+// Decides `machine` on `set` in the node: it leaves A(q) of every product it may no longer
+// serve. With the route bound on, `setReward` is the set's reward. Returns false when the node
+// is unusable (withdraw).
+bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward) const {
+  const bool usable = withdraw(at, machine, reach_[machine] & ~set, [&](int e) {
+    return ((set >> pairFirst_[e]) & (set >> pairSecond_[e]) & 1) != 0;
+  });
+  if (!usable) return false;
+  if (routeOn_) at.routeBound() += mostReward_[machine] - setReward;
   return true;
 }
 
@@ -768,23 +810,11 @@ int64_t Search::optimiseRoute(const Node& at, uint64_t undecided, int iterations
   return at.routeBound();
 }
 
-// The sets to try for the machine branched on at `depth` (the root's order), into
-// childSets_[depth]: all of them without the route bound. With it, first a screen of every
-// undecided machine's sets: a set whose route bound (the node's, with the machine's most
-// reward replaced by the set's) reaches the best cost is dead in this subtree; the most reward
-// of the sets left then raises the node's bound, which may kill more sets, once more. Those
-// left of the machine, in ascending order of bound. Returns false when the node can be pruned.
-bool Search::childSets(const Node& at, int depth, uint64_t undecided) {
-  std::vector<std::pair<int64_t, size_t>>& children = childSets_[depth];
-  children.clear();
-  const int machine = branching_[depth];
-  if (!routeOn_) {
-    for (size_t n = 0; n < sets_[machine].size(); ++n) children.emplace_back(0, n);
-    return true;
-  }
-  int64_t bound = at.routeBound();
-  for (uint64_t u = undecided; u != 0; u &= u - 1)
-    usedReward_[lowestBit(u)] = mostReward_[lowestBit(u)];
+// The screen of childSets: from the node's route bound `bound`, the most reward of the sets
+// of every undecided machine whose bound (the node's, with the machine's most reward replaced
+// by the set's) stays below the best cost, into usedReward_, and `bound` raised by what they
+// give up, twice at most. False when the node can be pruned.
+bool Search::screen(uint64_t undecided, int64_t& bound) {
   for (int pass = 0; pass < 2; ++pass) {
     int64_t raised = bound;
     for (uint64_t u = undecided; u != 0; u &= u - 1) {
@@ -800,6 +830,69 @@ bool Search::childSets(const Node& at, int depth, uint64_t undecided) {
     if (raised >= best_) return false;
     if (raised == bound) break;
     bound = raised;
+  }
+  return true;
+}
+
+// After the screen: every undecided machine other than `branched` whose live sets (those the
+// screen keeps) leave out a product or a pair it may still serve is taken out of A(q) or
+// compatible(e) for them in the node, which the node's subtree inherits. Every completion that
+// has the machine on a screened-out set costs at least the best cost, so those the node loses
+// by it are none the search needs. `bound` is the screen's bound, raised by what the node's
+// route bound gains. False when the node can be pruned.
+bool Search::narrow(const Node& at, uint64_t undecided, int branched, int64_t& bound) {
+  const int64_t routeBefore = at.routeBound();
+  for (uint64_t u = undecided & ~bit(branched); u != 0; u &= u - 1) {
+    const int other = lowestBit(u);
+    const int64_t base = bound + usedReward_[other];
+    const std::vector<int64_t>& rewards = setReward_[other];
+    uint64_t live = 0;
+    size_t liveSets = 0;
+    for (size_t n = 0; n < rewards.size(); ++n)
+      if (base - rewards[n] < best_) {
+        live |= sets_[other][n];
+        ++liveSets;
+      }
+    if (liveSets == rewards.size()) continue;
+    uint64_t removed = reach_[other] & ~live;
+    for (uint64_t m = removed; m != 0; m &= m - 1)
+      if ((at.available(lowestBit(m)) >> other & 1) == 0) removed &= ~bit(lowestBit(m));
+    ++pairStamp_;
+    const std::vector<size_t>& start = setPairStart_[other];
+    for (size_t n = 0; n < rewards.size(); ++n)
+      if (base - rewards[n] < best_)
+        for (size_t p = start[n]; p < start[n + 1]; ++p) pairSeen_[setPairs_[p]] = pairStamp_;
+    if (!withdraw(at, other, removed, [&](int e) { return pairSeen_[e] == pairStamp_; }))
+      return false;
+  }
+  bound += at.routeBound() - routeBefore;
+  return at.bound() < best_ && bound < best_;
+}
+
+// The sets to try for the machine branched on at `depth` (the root's order), into
+// childSets_[depth]: all of them without the route bound. With it, first a screen of every
+// undecided machine's sets: a set whose route bound (the node's, with the machine's most
+// reward replaced by the set's) reaches the best cost is dead in this subtree; the most reward
+// of the sets left then raises the node's bound, which may kill more sets, once more. Below the
+// depths that set their own multipliers the node is then narrowed to the live sets and screened
+// again. Those left of the machine, in ascending order of bound. Returns false when the node
+// can be pruned.
+bool Search::childSets(const Node& at, int depth, uint64_t undecided) {
+  std::vector<std::pair<int64_t, size_t>>& children = childSets_[depth];
+  children.clear();
+  const int machine = branching_[depth];
+  if (!routeOn_) {
+    for (size_t n = 0; n < sets_[machine].size(); ++n) children.emplace_back(0, n);
+    return true;
+  }
+  int64_t bound = at.routeBound();
+  for (uint64_t u = undecided; u != 0; u &= u - 1)
+    usedReward_[lowestBit(u)] = mostReward_[lowestBit(u)];
+  if (!screen(undecided, bound)) return false;
+  if (depth >= kRouteDepth) {
+    const int64_t before = bound;
+    if (!narrow(at, undecided, machine, bound)) return false;
+    if (bound != before && !screen(undecided, bound)) return false;
   }
   const int64_t base = bound + usedReward_[machine];
   for (size_t n = 0; n < sets_[machine].size(); ++n) {
@@ -834,11 +927,13 @@ void Search::branch(int depth, uint64_t undecided) {
     const size_t n = candidate.second;
     const uint64_t set = sets_[machine][n];
     const int64_t reward = routeOn_ ? setReward_[machine][n] : 0;
+    if (leavesProductShort(at, machine, set)) continue;
     copyNode(at, child);
     if (!decide(child, machine, set, reward) || child.bound() >= best_) continue;
     if (routeOn_ && child.routeBound() >= best_) continue;
     const uint64_t rest = undecided & ~bit(machine);
-    if (!diving_ && coverBound(child, rest, routeOn_ ? 0 : kCoverNodeIterations) >= best_) continue;
+    // Below the route bound the cover bound has not been seen to prune: left out there.
+    if (!diving_ && !routeOn_ && coverBound(child, rest, kCoverNodeIterations) >= best_) continue;
     current_[machine] = set;
     if (routeOn_ && depth + 1 <= kRouteDepth && rest != 0) {
       branchWithOwnMultipliers(child, depth + 1, rest);
