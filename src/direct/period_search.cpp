@@ -123,7 +123,7 @@ class Search {
   int64_t choiceCost(const DirectChoice& choice);
   void improveByMoves();
   int64_t coverBound(const Node& at, uint64_t undecided, int iterations);
-  int64_t routeCost(int e, int i, int k) const;
+  int64_t cheapestRoute(const Node& at, int e, int& from, int& to) const;
   int64_t cheapestRoute(const Node& at, int e) const;
   bool routeBoundFits() const;
   int64_t optimiseRoute(const Node& at, uint64_t undecided, int iterations, bool fresh);
@@ -622,30 +622,43 @@ int64_t Search::coverBound(const Node& at, uint64_t undecided, int iterations) {
 // it takes away (one with the decided machine at an end) and changes the machine's most reward
 // for the reward of its set. Routes only take machines in A(q) and A(r) and, for i = k, compatible
 // machines; machines decided at the root have no multipliers.
-int64_t Search::routeCost(int e, int i, int k) const {
-  const size_t row = static_cast<size_t>(e) * machines_;
-  if (i == k) return alpha_[row + i] + beta_[row + i] + gamma_[row + i];
-  return pairAmount_[e] * offPrice_[static_cast<size_t>(i) * machines_ + k] + alpha_[row + i] +
-         beta_[row + k];
-}
-
-int64_t Search::cheapestRoute(const Node& at, int e) const {
+int64_t Search::cheapestRoute(const Node& at, int e, int& from, int& to) const {
   const uint64_t first = at.available(pairFirst_[e]), second = at.available(pairSecond_[e]);
+  const uint64_t compatible = at.compatible(e);
+  const size_t row = static_cast<size_t>(e) * machines_;
+  const int64_t* alpha = &alpha_[row];
+  const int64_t* beta = &beta_[row];
+  const int64_t* gamma = &gamma_[row];
+  const int64_t amount = pairAmount_[e];
   int64_t cheapest = kInfinite;
-  uint64_t ends = 0;
+  // Ascending i, then k, the first of equal costs kept.
   for (uint64_t a = first; a != 0; a &= a - 1) {
     const int i = lowestBit(a);
+    const int64_t* price = &offPrice_[static_cast<size_t>(i) * machines_];
+    const int64_t fromCost = alpha[i];
     for (uint64_t b = second; b != 0; b &= b - 1) {
       const int k = lowestBit(b);
-      if (i == k && (at.compatible(e) >> i & 1) == 0) continue;
-      const int64_t cost = routeCost(e, i, k);
+      int64_t cost;
+      if (i == k) {
+        if ((compatible >> i & 1) == 0) continue;
+        cost = fromCost + beta[i] + gamma[i];
+      } else {
+        cost = amount * price[k] + fromCost + beta[k];
+      }
       if (cost < cheapest) {
         cheapest = cost;
-        ends = bit(i) | bit(k);
+        from = i;
+        to = k;
       }
     }
   }
-  at.routeEnds(e) = ends;
+  return cheapest;
+}
+
+int64_t Search::cheapestRoute(const Node& at, int e) const {
+  int from = 0, to = 0;
+  const int64_t cheapest = cheapestRoute(at, e, from, to);
+  at.routeEnds(e) = cheapest < kInfinite ? bit(from) | bit(to) : 0;
   return cheapest;
 }
 
@@ -708,21 +721,7 @@ int64_t Search::optimiseRoute(const Node& at, uint64_t undecided, int iterations
   int sinceBetter = 0;
   for (int iteration = 0; iteration <= iterations; ++iteration) {
     int64_t bound = 0;
-    for (int e = 0; e < pairs; ++e) {
-      int64_t cheapest = kInfinite;
-      for (uint64_t a = at.available(pairFirst_[e]); a != 0; a &= a - 1)
-        for (uint64_t b = at.available(pairSecond_[e]); b != 0; b &= b - 1) {
-          const int i = lowestBit(a), k = lowestBit(b);
-          if (i == k && (at.compatible(e) >> i & 1) == 0) continue;
-          const int64_t cost = routeCost(e, i, k);
-          if (cost < cheapest) {
-            cheapest = cost;
-            routeFrom_[e] = i;
-            routeTo_[e] = k;
-          }
-        }
-      bound += cheapest;
-    }
+    for (int e = 0; e < pairs; ++e) bound += cheapestRoute(at, e, routeFrom_[e], routeTo_[e]);
     earnings();
     for (uint64_t u = undecided; u != 0; u &= u - 1) {
       const int machine = lowestBit(u);
