@@ -311,9 +311,11 @@ bool Search::initialNode(const Node& at, std::string& reason) {
 template <class KeepsPair>
 bool Search::withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair) const {
   const uint64_t self = bit(machine);
+  uint64_t lost = 0;  // the products whose A(q) the machine leaves
   for (uint64_t m = removed; m != 0; m &= m - 1) {
     const int q = lowestBit(m);
     if ((at.available(q) & self) == 0) continue;
+    lost |= bit(q);
     at.available(q) &= ~self;
     at.capacitySum(q) -= blockCapacity_[machine];
     if (at.available(q) == 0 || at.capacitySum(q) < demand_[q]) return false;
@@ -331,14 +333,22 @@ bool Search::withdraw(const Node& at, int machine, uint64_t removed, KeepsPair k
   int64_t routeBound = at.routeBound();
   for (const int e : reachPairs_[machine]) {
     const int q = pairFirst_[e], r = pairSecond_[e];
-    bool touched = ((removed >> q) & 1) != 0 || ((removed >> r) & 1) != 0;
+    const bool moved = ((lost >> q) & 1) != 0 || ((lost >> r) & 1) != 0;
+    bool apart = false;  // the machine no longer takes both products
     if ((at.compatible(e) & self) != 0 && !keepsPair(e)) {
       at.compatible(e) &= ~self;
-      touched = true;
+      apart = true;
     }
-    if (!touched) continue;
+    if (!moved && !apart) continue;
     const int64_t before = at.pairMin(e);
-    cheapestPair(at, e);
+    if (moved) {
+      cheapestPair(at, e);
+    } else {
+      // A and so pairOff as they were; only whether one machine can take both may change.
+      at.pairMin(e) = (at.available(q) & at.available(r) & at.compatible(e)) != 0
+                          ? std::min<int64_t>(at.pairOff(e), 0)
+                          : at.pairOff(e);
+    }
     if (at.pairMin(e) >= kInfinite) return false;
     bound += pairAmount_[e] * (at.pairMin(e) - before);
     // The routes taken away all have the machine at one end: a cheapest route without it is
