@@ -114,9 +114,11 @@ class Search {
   bool initialNode(const Node& at, std::string& reason);
   void cheapestPair(const Node& at, int e) const;
   template <class KeepsPair>
-  bool withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair) const;
+  bool withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair,
+                int64_t limit) const;
   bool leavesProductShort(const Node& at, int machine, uint64_t set) const;
-  bool decide(const Node& at, int machine, uint64_t set, int64_t setReward) const;
+  bool decide(const Node& at, int machine, uint64_t set, int64_t setReward,
+              int64_t limit = kInfinite) const;
   bool tryIncumbent(const DirectChoice& incumbent);
   bool prepareRoot();
   void listSetPairs();
@@ -181,9 +183,10 @@ class Search {
     std::vector<std::vector<int64_t>> setReward;
   };
   std::vector<RouteState> savedRoutes_;
-  std::vector<uint64_t> servers_;    // scratch of choiceCost
-  std::vector<int64_t> usedReward_;  // scratch of childSets
-  std::vector<unsigned> pairSeen_;   // scratch of narrow: pairs a live set holds
+  std::vector<uint64_t> servers_;      // scratch of choiceCost
+  std::vector<int64_t> usedReward_;    // scratch of childSets
+  mutable std::vector<int> rerouted_;  // scratch of withdraw: pairs whose route it took away
+  std::vector<unsigned> pairSeen_;     // scratch of narrow: pairs a live set holds
   unsigned pairStamp_ = 0;
   int64_t best_ = kInfinite;
   DirectChoice bestChoice_;
@@ -306,10 +309,11 @@ bool Search::initialNode(const Node& at, std::string& reason) {
 // Takes `machine` out of A(q) for every product q of `removed` it is still in, and out of
 // compatible(e) for every pair e it is compatible with unless keepsPair(e), updating what
 // depends on them (not the machine's reward). Returns false when that leaves a product without
-// a machine, block 20 out of reach or a product pair without a pair of machines; the node is
-// then unusable.
+// a machine, block 20 out of reach or a product pair without a pair of machines, or the bound
+// at `limit` or above (the routes then not priced again); the node is then unusable.
 template <class KeepsPair>
-bool Search::withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair) const {
+bool Search::withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair,
+                      int64_t limit) const {
   const uint64_t self = bit(machine);
   uint64_t lost = 0;  // the products whose A(q) the machine leaves
   for (uint64_t m = removed; m != 0; m &= m - 1) {
@@ -331,6 +335,7 @@ bool Search::withdraw(const Node& at, int machine, uint64_t removed, KeepsPair k
   }
   int64_t bound = at.bound();
   int64_t routeBound = at.routeBound();
+  rerouted_.clear();
   for (const int e : reachPairs_[machine]) {
     const int q = pairFirst_[e], r = pairSecond_[e];
     const bool moved = ((lost >> q) & 1) != 0 || ((lost >> r) & 1) != 0;
@@ -351,15 +356,17 @@ bool Search::withdraw(const Node& at, int machine, uint64_t removed, KeepsPair k
     }
     if (at.pairMin(e) >= kInfinite) return false;
     bound += pairAmount_[e] * (at.pairMin(e) - before);
-    // The routes taken away all have the machine at one end: a cheapest route without it is
-    // left, and stays the cheapest.
-    if (routeOn_ && (at.routeEnds(e) & self) != 0) {
-      const int64_t route = cheapestRoute(at, e);
-      routeBound += route - at.routeMin(e);
-      at.routeMin(e) = route;
-    }
+    if (routeOn_ && (at.routeEnds(e) & self) != 0) rerouted_.push_back(e);
   }
   at.bound() = bound;
+  if (bound >= limit) return false;
+  // The routes taken away all have the machine at one end: a cheapest route without it is left,
+  // and stays the cheapest.
+  for (const int e : rerouted_) {
+    const int64_t route = cheapestRoute(at, e);
+    routeBound += route - at.routeMin(e);
+    at.routeMin(e) = route;
+  }
   at.routeBound() = routeBound;
   return true;
 }
@@ -381,10 +388,11 @@ bool Search::leavesProductShort(const Node& at, int machine, uint64_t set) const
 // Decides `machine` on `set` in the node: it leaves A(q) of every product it may no longer
 // serve. With the route bound on, `setReward` is the set's reward. Returns false when the node
 // is unusable (withdraw).
-bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward) const {
-  const bool usable = withdraw(at, machine, reach_[machine] & ~set, [&](int e) {
-    return ((set >> pairFirst_[e]) & (set >> pairSecond_[e]) & 1) != 0;
-  });
+bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward,
+                    int64_t limit) const {
+  const bool usable = withdraw(
+      at, machine, reach_[machine] & ~set,
+      [&](int e) { return ((set >> pairFirst_[e]) & (set >> pairSecond_[e]) & 1) != 0; }, limit);
   if (!usable) return false;
   if (routeOn_) at.routeBound() += mostReward_[machine] - setReward;
   return true;
@@ -871,7 +879,8 @@ bool Search::narrow(const Node& at, uint64_t undecided, int branched, int64_t& b
     for (size_t n = 0; n < rewards.size(); ++n)
       if (base - rewards[n] < best_)
         for (size_t p = start[n]; p < start[n + 1]; ++p) pairSeen_[setPairs_[p]] = pairStamp_;
-    if (!withdraw(at, other, removed, [&](int e) { return pairSeen_[e] == pairStamp_; }))
+    if (!withdraw(
+            at, other, removed, [&](int e) { return pairSeen_[e] == pairStamp_; }, best_))
       return false;
   }
   bound += at.routeBound() - routeBefore;
@@ -938,7 +947,7 @@ void Search::branch(int depth, uint64_t undecided) {
     const int64_t reward = routeOn_ ? setReward_[machine][n] : 0;
     if (leavesProductShort(at, machine, set)) continue;
     copyNode(at, child);
-    if (!decide(child, machine, set, reward) || child.bound() >= best_) continue;
+    if (!decide(child, machine, set, reward, best_)) continue;
     if (routeOn_ && child.routeBound() >= best_) continue;
     const uint64_t rest = undecided & ~bit(machine);
     // Below the route bound the cover bound has not been seen to prune: left out there.
