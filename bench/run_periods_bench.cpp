@@ -16,7 +16,9 @@
 //       every model whose answer differs from the recorded one, then the median, 90th
 //       percentile, worst and total time, and the ratio of the total to the recorded one.
 //       --slowest K: only the K models that were slowest when recorded, each solved cold (no
-//       first upper bound). --first K: only the first K models.
+//       first upper bound). --first K: only the first K models. --choices OUT: each model's
+//       chosen sets to OUT, a line per model (the sets in hexadecimal, machine by machine), so
+//       that two builds can be compared on which optimum they give.
 // Times are the solving thread's CPU time, so that other work on the machine does not count.
 #include <time.h>
 
@@ -243,7 +245,8 @@ int record(const Instance& instance, const std::string& out, uint32_t seed, int 
   return written ? 0 : 1;
 }
 
-int replay(const Instance& instance, const std::string& in, int slowest, int first) {
+int replay(const Instance& instance, const std::string& in, int slowest, int first,
+           const std::string& choicesOut) {
   std::vector<PeriodRecord> records;
   if (!readRecords(in, instance.machines, records)) {
     std::fprintf(stderr, "%s: cannot read the records\n", in.c_str());
@@ -258,9 +261,14 @@ int replay(const Instance& instance, const std::string& in, int slowest, int fir
   }
   if (first > 0 && static_cast<int>(records.size()) > first)
     records.resize(static_cast<size_t>(first));
+  FILE* choices = nullptr;
+  if (!choicesOut.empty() && (choices = std::fopen(choicesOut.c_str(), "w")) == nullptr) {
+    std::fprintf(stderr, "%s: cannot write the choices\n", choicesOut.c_str());
+    return 1;
+  }
   PeriodSolver solver(instance, runSettings(instance));
   std::vector<double> before, after;
-  std::vector<long long> nodes;
+  long long nodesBefore = 0, nodesAfter = 0;
   int differences = 0, unproven = 0;
   for (const PeriodRecord& r : records) {
     double micros = 0.0;
@@ -277,7 +285,15 @@ int replay(const Instance& instance, const std::string& in, int slowest, int fir
                   r.micros, r.nodes, micros, result.stats.nodes);
     before.push_back(r.micros);
     after.push_back(micros);
+    nodesBefore += r.nodes;
+    nodesAfter += result.stats.nodes;
+    if (choices != nullptr) {
+      for (uint64_t set : result.solution.choice())
+        std::fprintf(choices, " %llx", static_cast<unsigned long long>(set));
+      std::fprintf(choices, "\n");
+    }
   }
+  if (choices != nullptr && std::fclose(choices) != 0) return 1;
   const Figures was = figuresOf(before), now = figuresOf(after);
   std::printf("%zu models, %d differences, %d unproven now\n", records.size(), differences,
               unproven);
@@ -285,13 +301,15 @@ int replay(const Instance& instance, const std::string& in, int slowest, int fir
   printFigures("now     ", now);
   std::printf("ratio of totals (recorded / now): %.2f\n",
               now.total > 0 ? was.total / now.total : 0.0);
+  std::printf("nodes: recorded %lld, now %lld\n", nodesBefore, nodesAfter);
   return differences == 0 ? 0 : 1;
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: run_periods_bench record DATA_FILE OUT [--seed S] [--evaluations N]\n"
-               "       run_periods_bench replay DATA_FILE IN [--slowest K] [--first K]\n");
+  std::fprintf(
+      stderr,
+      "usage: run_periods_bench record DATA_FILE OUT [--seed S] [--evaluations N]\n"
+      "       run_periods_bench replay DATA_FILE IN [--slowest K] [--first K] [--choices OUT]\n");
   return 2;
 }
 
@@ -305,6 +323,7 @@ int main(int argc, char** argv) {
   uint32_t seed = 1;
   int evaluations = 200;
   int slowest = 0, first = 0;
+  std::string choices;
   for (int n = 4; n + 1 < argc; n += 2) {
     const std::string option = argv[n];
     const long value = std::strtol(argv[n + 1], nullptr, 10);
@@ -316,11 +335,13 @@ int main(int argc, char** argv) {
       slowest = static_cast<int>(value);
     } else if (option == "--first") {
       first = static_cast<int>(value);
+    } else if (option == "--choices") {
+      choices = argv[n + 1];
     } else {
       return usage();
     }
   }
   if (mode == "record") return record(instance, argv[3], seed, evaluations);
-  if (mode == "replay") return replay(instance, argv[3], slowest, first);
+  if (mode == "replay") return replay(instance, argv[3], slowest, first, choices);
   return usage();
 }

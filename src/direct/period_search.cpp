@@ -113,17 +113,24 @@ class Search {
   }
   bool initialNode(const Node& at, std::string& reason);
   void cheapestPair(const Node& at, int e) const;
-  bool decide(const Node& at, int machine, uint64_t set, int64_t setReward) const;
+  template <class KeepsPair>
+  bool withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair,
+                int64_t limit) const;
+  bool leavesProductShort(const Node& at, int machine, uint64_t set) const;
+  bool decide(const Node& at, int machine, uint64_t set, int64_t setReward,
+              int64_t limit = kInfinite) const;
   bool tryIncumbent(const DirectChoice& incumbent);
   bool prepareRoot();
   void listSetPairs();
   int64_t choiceCost(const DirectChoice& choice);
   void improveByMoves();
   int64_t coverBound(const Node& at, uint64_t undecided, int iterations);
-  int64_t routeCost(int e, int i, int k) const;
+  int64_t cheapestRoute(const Node& at, int e, int& from, int& to) const;
   int64_t cheapestRoute(const Node& at, int e) const;
   bool routeBoundFits() const;
   int64_t optimiseRoute(const Node& at, uint64_t undecided, int iterations, bool fresh);
+  bool screen(uint64_t undecided, int64_t& bound);
+  bool narrow(const Node& at, uint64_t undecided, int branched, int64_t& bound);
   bool childSets(const Node& at, int depth, uint64_t undecided);
   void branch(int depth, uint64_t undecided);
   void branchWithOwnMultipliers(const Node& at, int depth, uint64_t undecided);
@@ -133,7 +140,9 @@ class Search {
   const int machines_, products_;
   std::vector<std::vector<uint64_t>> sets_;  // per machine, its maximal sets
   std::vector<uint64_t> reach_;              // per machine, the union of its sets
-  std::vector<int64_t> offPrice_;            // price(i,k), kInfinite on the diagonal
+  // Per machine, the pairs with a product in reach_: the only ones its decisions can change.
+  std::vector<std::vector<int>> reachPairs_;
+  std::vector<int64_t> offPrice_;  // price(i,k), kInfinite on the diagonal
   std::vector<int64_t> demand_;
   // Per machine, what it brings to block 20 of a product it serves, also the most its set may
   // demand: its capacityMax, unless it stands for merged machines.
@@ -174,8 +183,11 @@ class Search {
     std::vector<std::vector<int64_t>> setReward;
   };
   std::vector<RouteState> savedRoutes_;
-  std::vector<uint64_t> servers_;    // scratch of choiceCost
-  std::vector<int64_t> usedReward_;  // scratch of childSets
+  std::vector<uint64_t> servers_;      // scratch of choiceCost
+  std::vector<int64_t> usedReward_;    // scratch of childSets
+  mutable std::vector<int> rerouted_;  // scratch of withdraw: pairs whose route it took away
+  std::vector<unsigned> pairSeen_;     // scratch of narrow: pairs a live set holds
+  unsigned pairStamp_ = 0;
   int64_t best_ = kInfinite;
   DirectChoice bestChoice_;
   long long nodeLimit_ = 0;
@@ -200,6 +212,11 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
   reach_.assign(machines_, 0);
   for (int i = 0; i < machines_; ++i)
     for (uint64_t set : sets_[i]) reach_[i] |= set;
+  reachPairs_.assign(machines_, {});
+  for (int i = 0; i < machines_; ++i)
+    for (int e = 0; e < static_cast<int>(pairFirst_.size()); ++e)
+      if (((reach_[i] >> pairFirst_[e]) & 1) != 0 || ((reach_[i] >> pairSecond_[e]) & 1) != 0)
+        reachPairs_[i].push_back(e);
   offPrice_.assign(static_cast<size_t>(machines_) * machines_, kInfinite);
   for (int i = 0; i < machines_; ++i)
     for (int k = 0; k < machines_; ++k)
@@ -216,6 +233,7 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
   current_.assign(machines_, 0);
   servers_.assign(products_, 0);
   usedReward_.assign(machines_, 0);
+  pairSeen_.assign(layout_.pairs, 0);
   savedRoutes_.resize(machines_ + 1);
 }
 
@@ -288,16 +306,20 @@ bool Search::initialNode(const Node& at, std::string& reason) {
   return true;
 }
 
-// Decides `machine` on `set` in the node: it leaves A(q) of every product it may no longer
-// serve. With the route bound on, `setReward` is the set's reward. Returns false when that
-// leaves a product without a machine, block 20 out of reach or a product pair without a pair
-// of machines; the node is then unusable.
-bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward) const {
-  const uint64_t removed = reach_[machine] & ~set;
+// Takes `machine` out of A(q) for every product q of `removed` it is still in, and out of
+// compatible(e) for every pair e it is compatible with unless keepsPair(e), updating what
+// depends on them (not the machine's reward). Returns false when that leaves a product without
+// a machine, block 20 out of reach or a product pair without a pair of machines, or the bound
+// at `limit` or above (the routes then not priced again); the node is then unusable.
+template <class KeepsPair>
+bool Search::withdraw(const Node& at, int machine, uint64_t removed, KeepsPair keepsPair,
+                      int64_t limit) const {
   const uint64_t self = bit(machine);
+  uint64_t lost = 0;  // the products whose A(q) the machine leaves
   for (uint64_t m = removed; m != 0; m &= m - 1) {
     const int q = lowestBit(m);
     if ((at.available(q) & self) == 0) continue;
+    lost |= bit(q);
     at.available(q) &= ~self;
     at.capacitySum(q) -= blockCapacity_[machine];
     if (at.available(q) == 0 || at.capacitySum(q) < demand_[q]) return false;
@@ -313,28 +335,66 @@ bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward
   }
   int64_t bound = at.bound();
   int64_t routeBound = at.routeBound();
-  for (int e = 0; e < layout_.pairs; ++e) {
+  rerouted_.clear();
+  for (const int e : reachPairs_[machine]) {
     const int q = pairFirst_[e], r = pairSecond_[e];
-    bool touched = ((removed >> q) & 1) != 0 || ((removed >> r) & 1) != 0;
-    if ((at.compatible(e) & self) != 0 && ((set >> q) & (set >> r) & 1) == 0) {
+    const bool moved = ((lost >> q) & 1) != 0 || ((lost >> r) & 1) != 0;
+    bool apart = false;  // the machine no longer takes both products
+    if ((at.compatible(e) & self) != 0 && !keepsPair(e)) {
       at.compatible(e) &= ~self;
-      touched = true;
+      apart = true;
     }
-    if (!touched) continue;
+    if (!moved && !apart) continue;
     const int64_t before = at.pairMin(e);
-    cheapestPair(at, e);
+    if (moved) {
+      cheapestPair(at, e);
+    } else {
+      // A and so pairOff as they were; only whether one machine can take both may change.
+      at.pairMin(e) = (at.available(q) & at.available(r) & at.compatible(e)) != 0
+                          ? std::min<int64_t>(at.pairOff(e), 0)
+                          : at.pairOff(e);
+    }
     if (at.pairMin(e) >= kInfinite) return false;
     bound += pairAmount_[e] * (at.pairMin(e) - before);
-    // The routes the decision takes away all have the machine at one end: a cheapest route
-    // without it is left, and stays the cheapest.
-    if (routeOn_ && (at.routeEnds(e) & self) != 0) {
-      const int64_t route = cheapestRoute(at, e);
-      routeBound += route - at.routeMin(e);
-      at.routeMin(e) = route;
-    }
+    if (routeOn_ && (at.routeEnds(e) & self) != 0) rerouted_.push_back(e);
   }
   at.bound() = bound;
-  if (routeOn_) at.routeBound() = routeBound + mostReward_[machine] - setReward;
+  if (bound >= limit) return false;
+  // The routes taken away all have the machine at one end: a cheapest route without it is left,
+  // and stays the cheapest.
+  for (const int e : rerouted_) {
+    const int64_t route = cheapestRoute(at, e);
+    routeBound += route - at.routeMin(e);
+    at.routeMin(e) = route;
+  }
+  at.routeBound() = routeBound;
+  return true;
+}
+
+// Whether deciding `machine` on `set` in the node would leave a product it may serve there
+// without a machine or its servers' capacityMax below its demand, as decide finds, without
+// changing the node.
+bool Search::leavesProductShort(const Node& at, int machine, uint64_t set) const {
+  const uint64_t self = bit(machine);
+  for (uint64_t m = reach_[machine] & ~set; m != 0; m &= m - 1) {
+    const int q = lowestBit(m);
+    const uint64_t servers = at.available(q);
+    if ((servers & self) == 0) continue;
+    if (servers == self || at.capacitySum(q) - blockCapacity_[machine] < demand_[q]) return true;
+  }
+  return false;
+}
+
+// Decides `machine` on `set` in the node: it leaves A(q) of every product it may no longer
+// serve. With the route bound on, `setReward` is the set's reward. Returns false when the node
+// is unusable (withdraw).
+bool Search::decide(const Node& at, int machine, uint64_t set, int64_t setReward,
+                    int64_t limit) const {
+  const bool usable = withdraw(
+      at, machine, reach_[machine] & ~set,
+      [&](int e) { return ((set >> pairFirst_[e]) & (set >> pairSecond_[e]) & 1) != 0; }, limit);
+  if (!usable) return false;
+  if (routeOn_) at.routeBound() += mostReward_[machine] - setReward;
   return true;
 }
 
@@ -580,30 +640,43 @@ int64_t Search::coverBound(const Node& at, uint64_t undecided, int iterations) {
 // it takes away (one with the decided machine at an end) and changes the machine's most reward
 // for the reward of its set. Routes only take machines in A(q) and A(r) and, for i = k, compatible
 // machines; machines decided at the root have no multipliers.
-int64_t Search::routeCost(int e, int i, int k) const {
-  const size_t row = static_cast<size_t>(e) * machines_;
-  if (i == k) return alpha_[row + i] + beta_[row + i] + gamma_[row + i];
-  return pairAmount_[e] * offPrice_[static_cast<size_t>(i) * machines_ + k] + alpha_[row + i] +
-         beta_[row + k];
-}
-
-int64_t Search::cheapestRoute(const Node& at, int e) const {
+int64_t Search::cheapestRoute(const Node& at, int e, int& from, int& to) const {
   const uint64_t first = at.available(pairFirst_[e]), second = at.available(pairSecond_[e]);
+  const uint64_t compatible = at.compatible(e);
+  const size_t row = static_cast<size_t>(e) * machines_;
+  const int64_t* alpha = &alpha_[row];
+  const int64_t* beta = &beta_[row];
+  const int64_t* gamma = &gamma_[row];
+  const int64_t amount = pairAmount_[e];
   int64_t cheapest = kInfinite;
-  uint64_t ends = 0;
+  // Ascending i, then k, the first of equal costs kept.
   for (uint64_t a = first; a != 0; a &= a - 1) {
     const int i = lowestBit(a);
+    const int64_t* price = &offPrice_[static_cast<size_t>(i) * machines_];
+    const int64_t fromCost = alpha[i];
     for (uint64_t b = second; b != 0; b &= b - 1) {
       const int k = lowestBit(b);
-      if (i == k && (at.compatible(e) >> i & 1) == 0) continue;
-      const int64_t cost = routeCost(e, i, k);
+      int64_t cost;
+      if (i == k) {
+        if ((compatible >> i & 1) == 0) continue;
+        cost = fromCost + beta[i] + gamma[i];
+      } else {
+        cost = amount * price[k] + fromCost + beta[k];
+      }
       if (cost < cheapest) {
         cheapest = cost;
-        ends = bit(i) | bit(k);
+        from = i;
+        to = k;
       }
     }
   }
-  at.routeEnds(e) = ends;
+  return cheapest;
+}
+
+int64_t Search::cheapestRoute(const Node& at, int e) const {
+  int from = 0, to = 0;
+  const int64_t cheapest = cheapestRoute(at, e, from, to);
+  at.routeEnds(e) = cheapest < kInfinite ? bit(from) | bit(to) : 0;
   return cheapest;
 }
 
@@ -666,21 +739,7 @@ int64_t Search::optimiseRoute(const Node& at, uint64_t undecided, int iterations
   int sinceBetter = 0;
   for (int iteration = 0; iteration <= iterations; ++iteration) {
     int64_t bound = 0;
-    for (int e = 0; e < pairs; ++e) {
-      int64_t cheapest = kInfinite;
-      for (uint64_t a = at.available(pairFirst_[e]); a != 0; a &= a - 1)
-        for (uint64_t b = at.available(pairSecond_[e]); b != 0; b &= b - 1) {
-          const int i = lowestBit(a), k = lowestBit(b);
-          if (i == k && (at.compatible(e) >> i & 1) == 0) continue;
-          const int64_t cost = routeCost(e, i, k);
-          if (cost < cheapest) {
-            cheapest = cost;
-            routeFrom_[e] = i;
-            routeTo_[e] = k;
-          }
-        }
-      bound += cheapest;
-    }
+    for (int e = 0; e < pairs; ++e) bound += cheapestRoute(at, e, routeFrom_[e], routeTo_[e]);
     earnings();
     for (uint64_t u = undecided; u != 0; u &= u - 1) {
       const int machine = lowestBit(u);
@@ -768,23 +827,11 @@ int64_t Search::optimiseRoute(const Node& at, uint64_t undecided, int iterations
   return at.routeBound();
 }
 
-// The sets to try for the machine branched on at `depth` (the root's order), into
-// childSets_[depth]: all of them without the route bound. With it, first a screen of every
-// undecided machine's sets: a set whose route bound (the node's, with the machine's most
-// reward replaced by the set's) reaches the best cost is dead in this subtree; the most reward
-// of the sets left then raises the node's bound, which may kill more sets, once more. Those
-// left of the machine, in ascending order of bound. Returns false when the node can be pruned.
-bool Search::childSets(const Node& at, int depth, uint64_t undecided) {
-  std::vector<std::pair<int64_t, size_t>>& children = childSets_[depth];
-  children.clear();
-  const int machine = branching_[depth];
-  if (!routeOn_) {
-    for (size_t n = 0; n < sets_[machine].size(); ++n) children.emplace_back(0, n);
-    return true;
-  }
-  int64_t bound = at.routeBound();
-  for (uint64_t u = undecided; u != 0; u &= u - 1)
-    usedReward_[lowestBit(u)] = mostReward_[lowestBit(u)];
+// The screen of childSets: from the node's route bound `bound`, the most reward of the sets
+// of every undecided machine whose bound (the node's, with the machine's most reward replaced
+// by the set's) stays below the best cost, into usedReward_, and `bound` raised by what they
+// give up, twice at most. False when the node can be pruned.
+bool Search::screen(uint64_t undecided, int64_t& bound) {
   for (int pass = 0; pass < 2; ++pass) {
     int64_t raised = bound;
     for (uint64_t u = undecided; u != 0; u &= u - 1) {
@@ -800,6 +847,70 @@ bool Search::childSets(const Node& at, int depth, uint64_t undecided) {
     if (raised >= best_) return false;
     if (raised == bound) break;
     bound = raised;
+  }
+  return true;
+}
+
+// After the screen: every undecided machine other than `branched` whose live sets (those the
+// screen keeps) leave out a product or a pair it may still serve is taken out of A(q) or
+// compatible(e) for them in the node, which the node's subtree inherits. Every completion that
+// has the machine on a screened-out set costs at least the best cost, so those the node loses
+// by it are none the search needs. `bound` is the screen's bound, raised by what the node's
+// route bound gains. False when the node can be pruned.
+bool Search::narrow(const Node& at, uint64_t undecided, int branched, int64_t& bound) {
+  const int64_t routeBefore = at.routeBound();
+  for (uint64_t u = undecided & ~bit(branched); u != 0; u &= u - 1) {
+    const int other = lowestBit(u);
+    const int64_t base = bound + usedReward_[other];
+    const std::vector<int64_t>& rewards = setReward_[other];
+    uint64_t live = 0;
+    size_t liveSets = 0;
+    for (size_t n = 0; n < rewards.size(); ++n)
+      if (base - rewards[n] < best_) {
+        live |= sets_[other][n];
+        ++liveSets;
+      }
+    if (liveSets == rewards.size()) continue;
+    uint64_t removed = reach_[other] & ~live;
+    for (uint64_t m = removed; m != 0; m &= m - 1)
+      if ((at.available(lowestBit(m)) >> other & 1) == 0) removed &= ~bit(lowestBit(m));
+    ++pairStamp_;
+    const std::vector<size_t>& start = setPairStart_[other];
+    for (size_t n = 0; n < rewards.size(); ++n)
+      if (base - rewards[n] < best_)
+        for (size_t p = start[n]; p < start[n + 1]; ++p) pairSeen_[setPairs_[p]] = pairStamp_;
+    if (!withdraw(
+            at, other, removed, [&](int e) { return pairSeen_[e] == pairStamp_; }, best_))
+      return false;
+  }
+  bound += at.routeBound() - routeBefore;
+  return at.bound() < best_ && bound < best_;
+}
+
+// The sets to try for the machine branched on at `depth` (the root's order), into
+// childSets_[depth]: all of them without the route bound. With it, first a screen of every
+// undecided machine's sets: a set whose route bound (the node's, with the machine's most
+// reward replaced by the set's) reaches the best cost is dead in this subtree; the most reward
+// of the sets left then raises the node's bound, which may kill more sets, once more. Below the
+// depths that set their own multipliers the node is then narrowed to the live sets and screened
+// again. Those left of the machine, in ascending order of bound. Returns false when the node
+// can be pruned.
+bool Search::childSets(const Node& at, int depth, uint64_t undecided) {
+  std::vector<std::pair<int64_t, size_t>>& children = childSets_[depth];
+  children.clear();
+  const int machine = branching_[depth];
+  if (!routeOn_) {
+    for (size_t n = 0; n < sets_[machine].size(); ++n) children.emplace_back(0, n);
+    return true;
+  }
+  int64_t bound = at.routeBound();
+  for (uint64_t u = undecided; u != 0; u &= u - 1)
+    usedReward_[lowestBit(u)] = mostReward_[lowestBit(u)];
+  if (!screen(undecided, bound)) return false;
+  if (depth >= kRouteDepth) {
+    const int64_t before = bound;
+    if (!narrow(at, undecided, machine, bound)) return false;
+    if (bound != before && !screen(undecided, bound)) return false;
   }
   const int64_t base = bound + usedReward_[machine];
   for (size_t n = 0; n < sets_[machine].size(); ++n) {
@@ -834,11 +945,13 @@ void Search::branch(int depth, uint64_t undecided) {
     const size_t n = candidate.second;
     const uint64_t set = sets_[machine][n];
     const int64_t reward = routeOn_ ? setReward_[machine][n] : 0;
+    if (leavesProductShort(at, machine, set)) continue;
     copyNode(at, child);
-    if (!decide(child, machine, set, reward) || child.bound() >= best_) continue;
+    if (!decide(child, machine, set, reward, best_)) continue;
     if (routeOn_ && child.routeBound() >= best_) continue;
     const uint64_t rest = undecided & ~bit(machine);
-    if (!diving_ && coverBound(child, rest, routeOn_ ? 0 : kCoverNodeIterations) >= best_) continue;
+    // Below the route bound the cover bound has not been seen to prune: left out there.
+    if (!diving_ && !routeOn_ && coverBound(child, rest, kCoverNodeIterations) >= best_) continue;
     current_[machine] = set;
     if (routeOn_ && depth + 1 <= kRouteDepth && rest != 0) {
       branchWithOwnMultipliers(child, depth + 1, rest);

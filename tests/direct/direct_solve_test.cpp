@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/instance_generator.h"
 #include "direct/period_problem.h"
 
 namespace {
@@ -529,6 +530,65 @@ TEST(DirectSolve, BoundsAgreeOnLargerProblems) {
   }
   EXPECT_GT(optimal, 6);
   // The searches are not all settled at the root.
+  EXPECT_GT(routeNodes, 1000);
+}
+
+// Rows that hold every machine once, on generated instances: the shape whose searches go
+// deepest, where the route bound's nodes also drop what only the sets it screens out could
+// serve. With the route bound from the start and with it after a few nodes, the search gives
+// the optimum of the search on the cheaper bounds alone (or finds no solution with it), and a
+// solution whose flows cost it.
+TEST(DirectSolve, RouteBoundAgreesOnRowsOfGeneratedInstances) {
+  struct GeneratedCase {
+    const char* name;
+    int machines, products;
+    Tightness tightness;
+    uint32_t seed;
+  };
+  const GeneratedCase cases[] = {
+      {"tight 7 x 7", 7, 7, Tightness::tight, 3},   {"medium 7 x 7", 7, 7, Tightness::medium, 1},
+      {"medium 8 x 8", 8, 8, Tightness::medium, 2}, {"medium 8 x 9", 8, 9, Tightness::medium, 4},
+      {"loose 6 x 8", 6, 8, Tightness::loose, 1},   {"loose 7 x 7", 7, 7, Tightness::loose, 5},
+  };
+  long long routeNodes = 0;
+  for (const GeneratedCase& c : cases) {
+    GeneratorSettings settings;
+    settings.machines = c.machines;
+    settings.products = c.products;
+    settings.periods = 2;
+    settings.seed = c.seed;
+    settings.tightness = c.tightness;
+    const Instance data = generateInstance(settings);
+    // The identity row, the row turned by three places and the row reversed.
+    std::vector<PlanRow> rows(3, PlanRow(static_cast<size_t>(c.machines)));
+    for (int u = 0; u < c.machines; ++u) {
+      rows[0][static_cast<size_t>(u)] = u;
+      rows[1][static_cast<size_t>(u)] = (u + 3) % c.machines;
+      rows[2][static_cast<size_t>(u)] = c.machines - 1 - u;
+    }
+    for (int s = 0; s < data.periods; ++s)
+      for (size_t n = 0; n < rows.size(); ++n) {
+        SCOPED_TRACE(std::string(c.name) + ", period " + std::to_string(s) + ", row " +
+                     std::to_string(n));
+        const PeriodProblem problem = periodProblem(data, s, rows[n]);
+        DirectSettings cheapOnly, routeFirst, routeSoon;
+        cheapOnly.quickSearchNodes = cheapOnly.maxNodes;
+        routeFirst.quickSearchNodes = 0;
+        routeSoon.quickSearchNodes = 20;
+        const DirectResult plain = solvePeriodDirect(problem, cheapOnly);
+        ASSERT_NE(plain.status, DirectStatus::unproven) << plain.reason;
+        for (const DirectSettings& each : {routeFirst, routeSoon}) {
+          const DirectResult result = solvePeriodDirect(problem, each);
+          EXPECT_EQ(result.status, plain.status) << result.reason;
+          EXPECT_EQ(result.objective, plain.objective);
+          if (result.status == DirectStatus::optimal) {
+            EXPECT_EQ(costOfFlows(problem, result.solution), result.objective);
+          }
+          routeNodes += result.stats.nodes;
+        }
+      }
+  }
+  // The searches go below the root.
   EXPECT_GT(routeNodes, 1000);
 }
 
