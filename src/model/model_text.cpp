@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -322,23 +323,31 @@ constexpr Block kBinaryBlocks[] = {declareY, declareUS, declareZ};
 constexpr Block kGeneralBlocks[] = {declareF, declareH, declareZZ, declareW};
 
 // Writes "SUBJECT TO" to "END" for the periods from `first` to `last`; with `periodIndex` every
-// name carries its period as an added last index.
-void appendConstraintSections(std::string& out, const Instance& data, int first, int last,
-                              bool periodIndex) {
+// name carries its period as an added last index. With `part`, the text is handed to it after
+// every block of a period and once at the end, and `part` may empty `out` each time, so that
+// the whole text is never held at once; a `part` that returns false stops the writing.
+bool appendConstraintSections(std::string& out, const Instance& data, int first, int last,
+                              bool periodIndex,
+                              const std::function<bool(std::string&)>* part = nullptr) {
   std::vector<std::string> suffix;
   for (int s = 0; s < data.periods; ++s)
     suffix.push_back(periodIndex ? "," + std::to_string(s) : "");
   const auto blocks = [&](const auto& list) {
     for (Block block : list)
-      for (int s = first; s <= last; ++s) block(out, data, s, suffix[static_cast<size_t>(s)]);
+      for (int s = first; s <= last; ++s) {
+        block(out, data, s, suffix[static_cast<size_t>(s)]);
+        if (part != nullptr && !(*part)(out)) return false;
+      }
+    return true;
   };
   out += "SUBJECT TO\n";
-  blocks(kConstraintBlocks);
+  if (!blocks(kConstraintBlocks)) return false;
   out += "BINARIES\n";
-  blocks(kBinaryBlocks);
+  if (!blocks(kBinaryBlocks)) return false;
   out += "GENERALS\n";
-  blocks(kGeneralBlocks);
+  if (!blocks(kGeneralBlocks)) return false;
   out += "END";
+  return part == nullptr || (*part)(out);
 }
 
 int planRearrangement(const Instance& data, const LayoutPlan& rows) {
@@ -368,6 +377,19 @@ std::string planConstraintText(const Instance& data) {
   text += "\n";
   appendConstraintSections(text, data, 0, data.periods - 1, true);
   return text;
+}
+
+bool forEachPlanConstraintPart(const Instance& data, std::string& buffer,
+                               const std::function<bool(const std::string&)>& take) {
+  const std::function<bool(std::string&)> part = [&take](std::string& text) {
+    if (text.empty()) return true;
+    const bool taken = take(text);
+    text.clear();
+    return taken;
+  };
+  buffer.clear();
+  buffer += "\n";
+  return appendConstraintSections(buffer, data, 0, data.periods - 1, true, &part);
 }
 
 ModelTexts::ModelTexts(const Instance& data)

@@ -48,6 +48,23 @@ TEST_F(ModelFile, WritesExactlyTheModelText) {
   }
 }
 
+TEST_F(ModelFile, ReaderOfThePlanModelSeesEveryByteWritten) {
+  // First from a text written a part at a time, then from the text held by the model texts.
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "a part at a time");
+    if (held) texts.planConstraints();
+    std::string seen;
+    int parts = 0;
+    ASSERT_TRUE(writePlanModel(texts, plan, path.c_str(), [&](const std::string& part) {
+      seen += part;
+      ++parts;
+    }));
+    EXPECT_EQ(readFile(path), planModelText(texts, plan));
+    EXPECT_EQ(seen, readFile(path));
+    EXPECT_GT(parts, 1);
+  }
+}
+
 TEST_F(ModelFile, WritesToTheWorkingDirectoryByDefault) {
   bool written = false;
   {
