@@ -219,6 +219,36 @@ ModelTextCheck::Values periodVariables(const Instance& data,
   };
 }
 
+// The check of one part of the model of a whole plan.
+struct PartCheck {
+  bool read = false;
+  bool holds = false;
+  bool ended = false;  // the part reached END
+  double objective = 0.0;
+  std::string why;
+};
+
+// Whether every part read holds and the last one ends the model: then `objective` is the
+// model's objective; otherwise `why` says what did not hold first.
+bool checksHold(const std::vector<PartCheck>& checks, double& objective, std::string& why) {
+  objective = 0.0;
+  const PartCheck* last = nullptr;
+  for (const PartCheck& check : checks) {
+    if (!check.read) continue;
+    if (!check.holds) {
+      why = check.why;
+      return false;
+    }
+    objective += check.objective;
+    last = &check;
+  }
+  if (last == nullptr || !last->ended) {
+    why = "the model text ends before END";
+    return false;
+  }
+  return true;
+}
+
 // The report of the plan from the solutions of its periods, when the evaluation's evaluator gives
 // their values and they pass the check against the written model: its sections and objective.
 // `handled` is false when the model is to be solved as a MILP instead (then nothing has been
@@ -236,10 +266,19 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
   // The model of the whole plan is written as always; the values are checked against it. A
   // model that cannot be written ends the report as it ends the MILP's: no values, no solution.
   // The values are checked against every line of the model as it is written, rather than by
-  // reading the file back: at 40 machines it runs to hundreds of megabytes.
-  ModelTextCheck check(periodVariables(data, periods));
-  if (!writePlanModel(evaluation.modelTexts(), plan, kModelFileName,
-                      [&check](const std::string& part) { check.read(part); })) {
+  // reading the file back: at 40 machines it runs to hundreds of megabytes. Each part of the
+  // text is checked on its own, where it is built.
+  const ModelTextCheck::Values variables = periodVariables(data, periods);
+  std::vector<PartCheck> checks(static_cast<size_t>(planConstraintPartCount(data)) + 2);
+  const auto readPart = [&](const std::string& part, int number, ModelSection section) {
+    PartCheck& check = checks[static_cast<size_t>(number)];
+    ModelTextCheck reader(variables, section);
+    reader.read(part);
+    check.read = true;
+    check.holds = reader.finish(check.objective, check.why, false);
+    check.ended = reader.ended();
+  };
+  if (!writePlanModel(evaluation.modelTexts(), plan, kModelFileName, readPart)) {
     handled = true;
     SolveOutcome notWritten;
     notWritten.run = SolveRun::modelNotWritten;
@@ -258,7 +297,7 @@ ReportResult reportFromPeriods(Evaluation& evaluation, const LayoutPlan& plan, b
   }
   double checked = 0.0;
   std::string why;
-  if (!check.finish(checked, why) || checked != static_cast<double>(objective)) {
+  if (!checksHold(checks, checked, why) || checked != static_cast<double>(objective)) {
     if (why.empty()) why = "its objective is not the sum of the period optima";
     reportError(
         "the direct solution of the best plan does not hold in %s: %s; the model is "

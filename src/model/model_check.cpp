@@ -39,7 +39,8 @@ size_t parseNumber(std::string_view text, double& value) {
 
 }  // namespace
 
-ModelTextCheck::ModelTextCheck(Values values) : values_(std::move(values)) {}
+ModelTextCheck::ModelTextCheck(Values values, ModelSection start)
+    : values_(std::move(values)), section_(start) {}
 
 void ModelTextCheck::fail(std::string why) {
   if (why_.empty()) why_ = std::move(why);
@@ -68,13 +69,14 @@ void ModelTextCheck::read(const std::string& part) {
   pending_.assign(rest.data(), rest.size());
 }
 
-bool ModelTextCheck::finish(double& objective, std::string& why) {
+bool ModelTextCheck::finish(double& objective, std::string& why, bool whole) {
   if (why_.empty() && !pending_.empty()) {
     const std::string line = std::move(pending_);
     pending_.clear();
     readLine(line);
   }
-  if (why_.empty() && section_ != Section::end) fail("the model text ends before END");
+  if (why_.empty() && rowHasTerms_) fail("the row of " + rowStart_ + " has no sense");
+  if (why_.empty() && whole && section_ != Section::end) fail("the model text ends before END");
   if (!why_.empty()) {
     why = why_;
     return false;
@@ -89,7 +91,7 @@ void ModelTextCheck::readLine(std::string_view line) {
   line = trimmed(line);
   if (line.empty()) return;
   const auto startSection = [&](Section next) {
-    if (rowHasTerms_) fail("constraint " + std::to_string(rows_ + 1) + " has no sense");
+    if (rowHasTerms_) fail("the row of " + rowStart_ + " has no sense");
     section_ = next;
   };
   if (line == "MINIMIZE") return startSection(Section::objective);
@@ -167,6 +169,7 @@ bool ModelTextCheck::readTerms(std::string_view text) {
       scale_ = std::fmax(scale_, std::fabs(term));
       exact_ =
           exact_ && coefficient == std::nearbyint(coefficient) && value == std::nearbyint(value);
+      if (!rowHasTerms_) rowStart_.assign(text.data() + start, p - start);
       rowHasTerms_ = true;
     } else if (number && section_ == Section::objective) {
       objective_ += sign * coefficient;
@@ -210,14 +213,13 @@ bool ModelTextCheck::valueOf(std::string_view name, double& value) {
 void ModelTextCheck::endRow(char sense, std::string_view rhsText) {
   double rhs = 0.0;
   if (!rowHasTerms_) {
-    fail("constraint " + std::to_string(rows_ + 1) + " has no term");
+    fail("a row has no term before its sense");
     return;
   }
   if (parseNumber(rhsText, rhs) != rhsText.size() || rhsText.empty()) {
-    fail("constraint " + std::to_string(rows_ + 1) + " has no number after its sense");
+    fail("the row of " + rowStart_ + " has no number after its sense");
     return;
   }
-  ++rows_;
   const double scale = std::fmax(scale_, std::fabs(rhs));
   const bool exact = exact_ && rhs == std::nearbyint(rhs);
   // Integer data with integer values add up exactly below 2^53, where any violation is at
@@ -228,8 +230,8 @@ void ModelTextCheck::endRow(char sense, std::string_view rhsText) {
                                     : std::fabs(activity_ - rhs) <= tolerance;
   if (!holds) {
     const char* senseText = sense == 'L' ? "<=" : sense == 'G' ? ">=" : "=";
-    fail("constraint " + std::to_string(rows_) + " is broken: left-hand side " +
-         formatNumber(activity_) + ", needs " + senseText + " " + formatNumber(rhs));
+    fail("the row of " + rowStart_ + " is broken: left-hand side " + formatNumber(activity_) +
+         ", needs " + senseText + " " + formatNumber(rhs));
   }
   activity_ = 0.0;
   scale_ = 0.0;

@@ -2,17 +2,24 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "io/io.h"
 #include "model/model_file.h"
 #include "model/model_text.h"
 
 namespace {
+
+// The threads that build the parts of a plan model at once, at most.
+constexpr unsigned kModelThreads = 4;
 
 // Writes all of `text` to `fd`, going on after a partial write; the errno of a failure or 0.
 int writeAll(int fd, const std::string& text) {
@@ -146,27 +153,45 @@ bool writePeriodModel(ModelTexts& texts, const LayoutPlan& plan, int period, con
 }
 
 bool writePlanModel(ModelTexts& texts, const LayoutPlan& plan, const char* path,
-                    const ModelTextReader& reader) {
+                    const ModelPartReader& reader) {
+  const Instance& data = texts.instance();
   std::string head;
-  appendPlanObjectiveText(head, texts.instance(), plan);
-  const auto seen = [&reader](const std::string& text) {
-    if (reader) reader(text);
+  appendPlanObjectiveText(head, data, plan);
+  const auto read = [&reader](const std::string& text, int number, ModelSection section) {
+    if (reader) reader(text, number, section);
   };
+  const int count = planConstraintPartCount(data);
   // The text of a large instance's plan model runs to hundreds of megabytes: unless it is held
-  // already, it is written a block at a time and never kept.
+  // already, its parts are built (and read) on a few threads at once, a few ahead of the one
+  // being written, and none is kept once written.
   return writeModelFile(path, [&](const std::function<bool(const std::string&)>& take) {
     if (!take(head)) return false;
-    seen(head);
-    if (texts.planConstraintsHeld()) {
-      if (!take(texts.planConstraints())) return false;
-      seen(texts.planConstraints());
+    read(head, 0, ModelSection::none);
+    if (texts.planConstraintsHeld() || count == 0) {
+      const std::string& constraints = texts.planConstraints();
+      if (!take(constraints)) return false;
+      read(constraints, 1, ModelSection::none);
       return true;
     }
-    std::string buffer;
-    return forEachPlanConstraintPart(texts.instance(), buffer, [&](const std::string& part) {
-      if (!take(part)) return false;
-      seen(part);
-      return true;
-    });
+    const int ahead =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kModelThreads));
+    std::vector<std::string> parts(static_cast<size_t>(count));
+    const auto build = [&](int k) {
+      std::string& text = parts[static_cast<size_t>(k)];
+      const ModelSection section = appendPlanConstraintPart(text, data, k);
+      read(text, k + 1, section);
+    };
+    // Declared after the parts, so that a write that fails waits for the parts under way.
+    std::vector<std::future<void>> built(static_cast<size_t>(count));
+    int launched = 0;
+    for (int k = 0; k < count; ++k) {
+      for (; launched < count && launched < k + ahead; ++launched)
+        built[static_cast<size_t>(launched)] = std::async(std::launch::async, build, launched);
+      built[static_cast<size_t>(k)].get();
+      std::string& text = parts[static_cast<size_t>(k)];
+      if (!take(text)) return false;
+      std::string().swap(text);
+    }
+    return true;
   });
 }

@@ -14,27 +14,43 @@ namespace {
 // Appends `format` to `out` with each "%d" replaced by the next of `values` in signed decimal,
 // as printf would write it, and each "%s" by `suffix`. Keeping the formats as printf strings
 // lets the text be read against the model's line formats one to one, without printf's per-call
-// cost.
+// cost. A line is put together in a buffer of its own and appended at once: the texts of large
+// instances are hundreds of megabytes of short lines.
 void appendFormatted(std::string& out, const char* format, std::string_view suffix,
                      std::initializer_list<int32_t> values) {
+  char line[256];
+  size_t used = 0;
+  const auto put = [&](const char* text, size_t length) {
+    if (used + length > sizeof line) {
+      out.append(line, used);
+      used = 0;
+      if (length > sizeof line) {
+        out.append(text, length);
+        return;
+      }
+    }
+    std::memcpy(line + used, text, length);
+    used += length;
+  };
   const int32_t* next = values.begin();
   const char* literal = format;
   const char* c = format;
   for (; *c != '\0'; ++c) {
     if (c[0] == '%' && (c[1] == 'd' || c[1] == 's')) {
-      out.append(literal, static_cast<size_t>(c - literal));
+      put(literal, static_cast<size_t>(c - literal));
       if (c[1] == 's') {
-        out += suffix;
+        put(suffix.data(), suffix.size());
       } else {
         char digits[12];
         const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, *next++);
-        out.append(digits, written.ptr);
+        put(digits, static_cast<size_t>(written.ptr - digits));
       }
       ++c;
       literal = c + 1;
     }
   }
-  out.append(literal, static_cast<size_t>(c - literal));
+  put(literal, static_cast<size_t>(c - literal));
+  out.append(line, used);
 }
 
 void appendFormatted(std::string& out, const char* format, std::initializer_list<int32_t> values) {
@@ -377,6 +393,49 @@ std::string planConstraintText(const Instance& data) {
   text += "\n";
   appendConstraintSections(text, data, 0, data.periods - 1, true);
   return text;
+}
+
+namespace {
+
+// The blocks of planConstraintText in the order of the text: every block of a section once per
+// period, the section's heading before its first block.
+struct PlanPart {
+  Block block;
+  int period;
+  const char* before;  // the lines that go before the block's own
+  ModelSection section;
+};
+
+std::vector<PlanPart> planParts(const Instance& data) {
+  std::vector<PlanPart> parts;
+  const auto section = [&](const auto& list, const char* heading, ModelSection kind) {
+    bool first = true;
+    for (Block block : list)
+      for (int s = 0; s < data.periods; ++s) {
+        parts.push_back({block, s, first ? heading : "", kind});
+        first = false;
+      }
+  };
+  section(kConstraintBlocks, "\nSUBJECT TO\n", ModelSection::rows);
+  section(kBinaryBlocks, "BINARIES\n", ModelSection::binaries);
+  section(kGeneralBlocks, "GENERALS\n", ModelSection::generals);
+  return parts;
+}
+
+}  // namespace
+
+int planConstraintPartCount(const Instance& data) {
+  return data.periods <= 0 ? 0 : static_cast<int>(planParts(data).size());
+}
+
+ModelSection appendPlanConstraintPart(std::string& out, const Instance& data, int part) {
+  const std::vector<PlanPart> parts = planParts(data);
+  const PlanPart& at = parts[static_cast<size_t>(part)];
+  out += at.before;
+  const std::string suffix = "," + std::to_string(at.period);
+  at.block(out, data, at.period, suffix);
+  if (part + 1 == static_cast<int>(parts.size())) out += "END";
+  return at.section;
 }
 
 bool forEachPlanConstraintPart(const Instance& data, std::string& buffer,

@@ -56,6 +56,16 @@ std::string periodConstraintText(const Instance& data, int period);
 // the constant to "END"), built afresh.
 std::string planConstraintText(const Instance& data);
 
+// The section of a model text a line belongs to.
+enum class ModelSection { none, objective, rows, binaries, generals, end };
+
+// planConstraintText in parts that can be built independently of each other (at once on several
+// threads): their texts one after the other are the whole text. The number of parts (0 without
+// periods), and part `part` appended to `out`, with the section its first line belongs to (its
+// heading, when it starts one, goes before it).
+int planConstraintPartCount(const Instance& data);
+ModelSection appendPlanConstraintPart(std::string& out, const Instance& data, int part);
+
 // Hands the text of planConstraintText to `take` in consecutive parts, each built in `buffer`
 // (emptied first and between parts) and made of whole lines but the last, so that the text of a
 // large instance is never held whole; stops at the first part that `take` refuses (false).

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "model/model_file.h"
@@ -49,19 +51,27 @@ TEST_F(ModelFile, WritesExactlyTheModelText) {
 }
 
 TEST_F(ModelFile, ReaderOfThePlanModelSeesEveryByteWritten) {
-  // First from a text written a part at a time, then from the text held by the model texts.
+  // First from a text built a part at a time, then from the text held by the model texts.
   for (bool held : {false, true}) {
     SCOPED_TRACE(held ? "held" : "a part at a time");
     if (held) texts.planConstraints();
-    std::string seen;
-    int parts = 0;
-    ASSERT_TRUE(writePlanModel(texts, plan, path.c_str(), [&](const std::string& part) {
-      seen += part;
-      ++parts;
-    }));
+    std::mutex guard;
+    std::map<int, std::string> seen;
+    ASSERT_TRUE(writePlanModel(texts, plan, path.c_str(),
+                               [&](const std::string& part, int number, ModelSection) {
+                                 const std::lock_guard<std::mutex> lock(guard);
+                                 EXPECT_EQ(seen.count(number), 0u) << number;
+                                 seen[number] = part;
+                               }));
     EXPECT_EQ(readFile(path), planModelText(texts, plan));
-    EXPECT_EQ(seen, readFile(path));
-    EXPECT_GT(parts, 1);
+    std::string whole;
+    int expected = 0;
+    for (const auto& [number, part] : seen) {
+      EXPECT_EQ(number, expected++);
+      whole += part;
+    }
+    EXPECT_EQ(whole, readFile(path));
+    EXPECT_EQ(seen.size(), held ? 2u : static_cast<size_t>(planConstraintPartCount(instance)) + 1);
   }
 }
 
