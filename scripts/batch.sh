@@ -15,7 +15,7 @@
 # folder, followed by the run options given; its console goes to console.txt, its messages to
 # errors.txt. MLAYOUT names the program (default: mlayout on PATH). A run leaves its scratch
 # model file model.lp behind (the model of its best plan over all periods: 180 MB at 30 machines,
-# 580 MB at 40); it is removed once the run has ended, whatever its end, unless --keep-models
+# 582 MB at 40); it is removed once the run has ended, whatever its end, unless --keep-models
 # is given.
 #
 # --run-jobs N gives every run N worker processes (mlayout --jobs N; default 1: the batch itself
