@@ -175,22 +175,26 @@ bool writePlanModel(ModelTexts& texts, const LayoutPlan& plan, const char* path,
     }
     const int ahead =
         static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kModelThreads));
-    std::vector<std::string> parts(static_cast<size_t>(count));
+    // Part k is built in buffer k % ahead, which part k - ahead, written by then, leaves with
+    // its memory: the large parts are built in memory that is already there.
+    std::vector<std::string> buffers(static_cast<size_t>(ahead));
+    const auto buffer = [&](int k) -> std::string& {
+      return buffers[static_cast<size_t>(k % ahead)];
+    };
     const auto build = [&](int k) {
-      std::string& text = parts[static_cast<size_t>(k)];
+      std::string& text = buffer(k);
+      text.clear();
       const ModelSection section = appendPlanConstraintPart(text, data, k);
       read(text, k + 1, section);
     };
-    // Declared after the parts, so that a write that fails waits for the parts under way.
+    // Declared after the buffers, so that a write that fails waits for the parts under way.
     std::vector<std::future<void>> built(static_cast<size_t>(count));
     int launched = 0;
     for (int k = 0; k < count; ++k) {
       for (; launched < count && launched < k + ahead; ++launched)
         built[static_cast<size_t>(launched)] = std::async(std::launch::async, build, launched);
       built[static_cast<size_t>(k)].get();
-      std::string& text = parts[static_cast<size_t>(k)];
-      if (!take(text)) return false;
-      std::string().swap(text);
+      if (!take(buffer(k))) return false;
     }
     return true;
   });
