@@ -199,21 +199,21 @@ double periodValue(const std::vector<PeriodValues>& periods, const std::string& 
 // model of the whole plan: false for a name of no family of the report or out of its ranges.
 ModelTextCheck::Values periodVariables(const Instance& data,
                                        const std::vector<PeriodValues>& periods) {
-  return [&data, &periods](std::string_view stem, const std::vector<int>& at, double& value) {
-    for (const ReportFamily* families : {kBinaryFamilies, kIntegerFamilies}) {
-      const int count = families == kBinaryFamilies ? kBinaryFamilyCount : kIntegerFamilyCount;
-      for (int f = 0; f < count; ++f) {
-        const ReportFamily& family = families[f];
-        if (stem != family.stem) continue;
-        const size_t before = std::strlen(family.indexKinds);
-        if (at.size() != before + 1 || at.back() < 0 || at.back() >= data.periods) return false;
-        for (size_t j = 0; j < before; ++j) {
-          const int range = family.indexKinds[j] == 'm' ? data.machines : data.products;
-          if (at[j] < 0 || at[j] >= range) return false;
-        }
-        value = periodValue(periods, family.stem, at);
-        return true;
+  std::vector<const ReportFamily*> families;
+  for (const ReportFamily& family : kBinaryFamilies) families.push_back(&family);
+  for (const ReportFamily& family : kIntegerFamilies) families.push_back(&family);
+  return [&data, &periods, families](std::string_view stem, const std::vector<int>& at,
+                                     double& value) {
+    for (const ReportFamily* family : families) {
+      if (stem != family->stem) continue;
+      const size_t before = std::strlen(family->indexKinds);
+      if (at.size() != before + 1 || at.back() < 0 || at.back() >= data.periods) return false;
+      for (size_t j = 0; j < before; ++j) {
+        const int range = family->indexKinds[j] == 'm' ? data.machines : data.products;
+        if (at[j] < 0 || at[j] >= range) return false;
       }
+      value = periodValue(periods, family->stem, at);
+      return true;
     }
     return false;
   };

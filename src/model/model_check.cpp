@@ -94,11 +94,15 @@ void ModelTextCheck::readLine(std::string_view line) {
     if (rowHasTerms_) fail("the row of " + rowStart_ + " has no sense");
     section_ = next;
   };
-  if (line == "MINIMIZE") return startSection(Section::objective);
-  if (line == "SUBJECT TO") return startSection(Section::rows);
-  if (line == "BINARIES") return startSection(Section::binaries);
-  if (line == "GENERALS") return startSection(Section::generals);
-  if (line == "END") return startSection(Section::end);
+  // A heading is a word of capitals alone on its line: nearly every line is a term or a sense,
+  // told from one by its first or last character.
+  if (isLetter(line.front()) && line.back() != ')') {
+    if (line == "MINIMIZE") return startSection(Section::objective);
+    if (line == "SUBJECT TO") return startSection(Section::rows);
+    if (line == "BINARIES") return startSection(Section::binaries);
+    if (line == "GENERALS") return startSection(Section::generals);
+    if (line == "END") return startSection(Section::end);
+  }
   switch (section_) {
     case Section::objective:
       readTerms(line);
