@@ -3,17 +3,20 @@
 # array job, then prints the summary table of the whole batch (mlayout summary DIR).
 #
 #   batch.sh --out DIR --seeds A-B [--jobs N] [--run-jobs N] [RUN OPTION VALUE]...
-#            [--sshloginfile FILE] INSTANCE...
+#            [--keep-models] [--sshloginfile FILE] INSTANCE...
 #   batch.sh --slurm --out DIR --seeds A-B [--jobs N] [--run-jobs N] [RUN OPTION VALUE]...
 #            [--partition NAME] [--account NAME] [--task-time TIME] [--task-mem SIZE]
-#            [--sbatch OPTION]... [--wait] [--dry-run] INSTANCE...
+#            [--sbatch OPTION]... [--keep-models] [--wait] [--dry-run] INSTANCE...
 #
 # Each run works in DIR/NAME/seed-S (NAME: the instance file's name without its extension; the
 # names of the batch's own files joblog, jobs.tsv, run-options.txt, slurm and .batch.lock are
 # refused), with the instance copied there as DATA32_1.txt, so that every folder is a complete record that plain
 # `mlayout` repeats. The run is `mlayout --data DATA32_1.txt --seed S --quiet --jobs 1` in that
 # folder, followed by the run options given; its console goes to console.txt, its messages to
-# errors.txt. MLAYOUT names the program (default: mlayout on PATH).
+# errors.txt. MLAYOUT names the program (default: mlayout on PATH). A run leaves its scratch
+# model file model.lp behind (the model of its best plan over all periods: 180 MB at 30 machines,
+# 582 MB at 40); it is removed once the run has ended, whatever its end, unless --keep-models
+# is given.
 #
 # --run-jobs N gives every run N worker processes (mlayout --jobs N; default 1: the batch itself
 # keeps the cores busy, and one worker per core in every run would oversubscribe them). The run
@@ -86,7 +89,7 @@ while IFS=$'\t' read -r name _; do
 done <<<"$settings_list"
 
 out="" seeds="" jobs="" run_jobs=1 sshloginfile=""
-slurm=0 wait=0 dry_run=0 partition="" account="" task_time="" task_mem=""
+keep_models=0 slurm=0 wait=0 dry_run=0 partition="" account="" task_time="" task_mem=""
 sbatch_options=()
 instances=()
 while [ $# -gt 0 ]; do
@@ -103,7 +106,7 @@ while [ $# -gt 0 ]; do
   case "$option" in
     --out | --seeds | --jobs | --run-jobs | --sshloginfile | --partition | --account | \
       --task-time | --task-mem | --sbatch) takes_value=1 ;;
-    --slurm | --wait | --dry-run | --help) [ "$inline" = 0 ] || usage_error "$option takes no value" ;;
+    --slurm | --wait | --dry-run | --keep-models | --help) [ "$inline" = 0 ] || usage_error "$option takes no value" ;;
   esac
   if [ "$takes_value" = 1 ] && [ "$inline" = 0 ]; then
     [ $# -gt 0 ] || usage_error "$option needs a value"
@@ -123,6 +126,7 @@ while [ $# -gt 0 ]; do
     --task-mem) task_mem=$value ;;
     --sbatch) sbatch_options+=("$value") ;;
     --wait) wait=1 ;;
+    --keep-models) keep_models=1 ;;
     --dry-run) dry_run=1 ;;
     --help | -h) help ;;
     --) instances+=("$@"); break ;;
@@ -209,6 +213,10 @@ done
 
 # The words after --seed S of every run.
 run_words=(--quiet --jobs "$run_jobs")
+# What follows a run in its folder: its scratch model file is removed, and the run's exit status
+# is the task's (a run ended by signal S gives 128 + S).
+after_run='status=$?; exit $status;'
+[ "$keep_models" = 1 ] || after_run='status=$?; rm -f model.lp; exit $status;'
 recorded_options=""
 for option in "${run_option_names[@]}"; do
   if [ -n "${run_option_values[$option]+given}" ]; then
@@ -307,12 +315,13 @@ if [ "$slurm" = 0 ]; then
   fi
   [ -n "$sshloginfile" ] && options+=(--sshloginfile "$sshloginfile")
   # parallel quotes what it puts in for {1} {2} {3}; the rest of the line is quoted here. The
-  # runs read no key at their end: their input is empty.
+  # runs read no key at their end: their input is empty. The run's exit status is the job's, its
+  # model file removed first.
   folder_words="$(printf '%q' "$out")/{1}/seed-{2}"
   parallel "${options[@]}" \
-    "mkdir -p $folder_words && cp {3} $folder_words/DATA32_1.txt && cd $folder_words &&" \
+    "mkdir -p $folder_words && cp {3} $folder_words/DATA32_1.txt && cd $folder_words && {" \
     "$(printf '%q' "$job_mlayout") --data DATA32_1.txt --seed {2} $(printf '%q ' "${run_words[@]}")" \
-    "</dev/null >console.txt 2>errors.txt" \
+    "</dev/null >console.txt 2>errors.txt; $after_run }" \
     :::: "$out/jobs.tsv" || true
 
   # The job log's last line for a job number is its last try (column 7 its exit status, 8 the
@@ -414,7 +423,12 @@ slurm_script() {
   echo "run() {"
   echo '  local folder="$out/$1/seed-$2"'
   echo '  mkdir -p "$folder" && cp "$3" "$folder/DATA32_1.txt" && cd "$folder" || exit 1'
-  echo "  exec $(printf '%q' "$job_mlayout") --data DATA32_1.txt --seed \"\$2\" $(printf '%q ' "${run_words[@]}")</dev/null >console.txt 2>errors.txt"
+  if [ "$keep_models" = 1 ]; then
+    echo "  exec $(printf '%q' "$job_mlayout") --data DATA32_1.txt --seed \"\$2\" $(printf '%q ' "${run_words[@]}")</dev/null >console.txt 2>errors.txt"
+  else
+    echo "  $(printf '%q' "$job_mlayout") --data DATA32_1.txt --seed \"\$2\" $(printf '%q ' "${run_words[@]}")</dev/null >console.txt 2>errors.txt"
+    echo "  $after_run"
+  fi
   echo "}"
   echo 'case "${SLURM_ARRAY_TASK_ID:-}" in'
   for n in "${todo[@]}"; do

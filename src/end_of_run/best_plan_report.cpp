@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "eval/period_solver.h"
 #include "formats/result_formats.h"
 #include "io/io.h"
+#include "model/model_check.h"
 #include "model/model_file.h"
 #include "solver/solver.h"
 
@@ -193,47 +195,58 @@ double periodValue(const std::vector<PeriodValues>& periods, const std::string& 
   return periods[static_cast<size_t>(at.back())](stem, at);
 }
 
-// Checks the periods' solutions against every row of the model of the whole plan in "model.lp"
-// with the solver's own check of a solution. True, `objective` the check's objective value, when
-// they pass; false with `why` otherwise.
-bool checkPeriodSolutions(SolverSession& solver, const Instance& data,
-                          const std::vector<PeriodValues>& periods, double& objective,
-                          std::string& why) {
-  int status = 0;
-  CPXENVptr env = solver.CPXopenCPLEX(&status);
-  if (env == nullptr) {
-    why = "no solver environment";
+// The values of the periods' solutions by a variable's stem and indices, for the check of the
+// model of the whole plan: false for a name of no family of the report or out of its ranges.
+ModelTextCheck::Values periodVariables(const Instance& data,
+                                       const std::vector<PeriodValues>& periods) {
+  std::vector<const ReportFamily*> families;
+  for (const ReportFamily& family : kBinaryFamilies) families.push_back(&family);
+  for (const ReportFamily& family : kIntegerFamilies) families.push_back(&family);
+  return [&data, &periods, families](std::string_view stem, const std::vector<int>& at,
+                                     double& value) {
+    for (const ReportFamily* family : families) {
+      if (stem != family->stem) continue;
+      const size_t before = std::strlen(family->indexKinds);
+      if (at.size() != before + 1 || at.back() < 0 || at.back() >= data.periods) return false;
+      for (size_t j = 0; j < before; ++j) {
+        const int range = family->indexKinds[j] == 'm' ? data.machines : data.products;
+        if (at[j] < 0 || at[j] >= range) return false;
+      }
+      value = periodValue(periods, family->stem, at);
+      return true;
+    }
+    return false;
+  };
+}
+
+// The check of one part of the model of a whole plan.
+struct PartCheck {
+  bool read = false;
+  bool holds = false;
+  bool ended = false;  // the part reached END
+  double objective = 0.0;
+  std::string why;
+};
+
+// Whether every part read holds and the last one ends the model: then `objective` is the
+// model's objective; otherwise `why` says what did not hold first.
+bool checksHold(const std::vector<PartCheck>& checks, double& objective, std::string& why) {
+  objective = 0.0;
+  const PartCheck* last = nullptr;
+  for (const PartCheck& check : checks) {
+    if (!check.read) continue;
+    if (!check.holds) {
+      why = check.why;
+      return false;
+    }
+    objective += check.objective;
+    last = &check;
+  }
+  if (last == nullptr || !last->ended) {
+    why = "the model text ends before END";
     return false;
   }
-  CPXLPptr lp = solver.CPXcreateprob(env, &status, kModelFileName);
-  bool passed = false;
-  if (lp == nullptr) {
-    why = "no solver problem";
-  } else if (solver.CPXreadcopyprob(env, lp, kModelFileName, nullptr) != 0) {
-    why = std::string(kModelFileName) + " could not be read";
-  } else {
-    const int columns = solver.CPXgetnumcols(env, lp);
-    std::vector<double> x(static_cast<size_t>(std::max(columns, 0)), 0.0);
-    bool named = true;
-    const auto place = [&](const ReportFamily& family) {
-      forEachMember(data, family, [&](const std::string& name, const std::vector<int>& indices) {
-        int column = -1;
-        if (!named || solver.CPXgetcolindex(env, lp, name.c_str(), &column) != 0 || column < 0 ||
-            column >= columns) {
-          if (named) why = name + " is not a column of " + kModelFileName;
-          named = false;
-          return;
-        }
-        x[static_cast<size_t>(column)] = periodValue(periods, family.stem, indices);
-      });
-    };
-    for (const ReportFamily& family : kBinaryFamilies) place(family);
-    for (const ReportFamily& family : kIntegerFamilies) place(family);
-    passed = named && solver.solverCheckValues(env, lp, x.data(), columns, &objective, why) == 0;
-  }
-  if (lp != nullptr) solver.CPXfreeprob(env, &lp);
-  solver.CPXcloseCPLEX(&env);
-  return passed;
+  return true;
 }
 
 // The report of the plan from the solutions of its periods, when the evaluation's evaluator gives
@@ -253,7 +266,20 @@ ReportResult reportFromPeriods(Console& console, Evaluation& evaluation, const L
   if (!solvePeriodValues(*solver, data, plan, periods, objective)) return fileError;
   // The model of the whole plan is written as always; the values are checked against it. A
   // model that cannot be written ends the report as it ends the MILP's: no values, no solution.
-  if (!writePlanModel(evaluation.modelTexts(), plan)) {
+  // The values are checked against every line of the model as it is written, rather than by
+  // reading the file back: at 40 machines it runs to hundreds of megabytes. Each part of the
+  // text is checked on its own, where it is built.
+  const ModelTextCheck::Values variables = periodVariables(data, periods);
+  std::vector<PartCheck> checks(static_cast<size_t>(planConstraintPartCount(data)) + 2);
+  const auto readPart = [&](const std::string& part, int number, ModelSection section) {
+    PartCheck& check = checks[static_cast<size_t>(number)];
+    ModelTextCheck reader(variables, section);
+    reader.read(part);
+    check.read = true;
+    check.holds = reader.finish(check.objective, check.why, false);
+    check.ended = reader.ended();
+  };
+  if (!writePlanModel(evaluation.modelTexts(), plan, kModelFileName, readPart)) {
     handled = true;
     SolveOutcome notWritten;
     notWritten.run = SolveRun::modelNotWritten;
@@ -272,8 +298,7 @@ ReportResult reportFromPeriods(Console& console, Evaluation& evaluation, const L
   }
   double checked = 0.0;
   std::string why;
-  if (!checkPeriodSolutions(evaluation.solver(), data, periods, checked, why) ||
-      checked != static_cast<double>(objective)) {
+  if (!checksHold(checks, checked, why) || checked != static_cast<double>(objective)) {
     if (why.empty()) why = "its objective is not the sum of the period optima";
     reportError(
         "the direct solution of the best plan does not hold in %s: %s; the model is "

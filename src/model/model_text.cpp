@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -13,27 +14,43 @@ namespace {
 // Appends `format` to `out` with each "%d" replaced by the next of `values` in signed decimal,
 // as printf would write it, and each "%s" by `suffix`. Keeping the formats as printf strings
 // lets the text be read against the model's line formats one to one, without printf's per-call
-// cost.
+// cost. A line is put together in a buffer of its own and appended at once: the texts of large
+// instances are hundreds of megabytes of short lines.
 void appendFormatted(std::string& out, const char* format, std::string_view suffix,
                      std::initializer_list<int32_t> values) {
+  char line[256];
+  size_t used = 0;
+  const auto put = [&](const char* text, size_t length) {
+    if (used + length > sizeof line) {
+      out.append(line, used);
+      used = 0;
+      if (length > sizeof line) {
+        out.append(text, length);
+        return;
+      }
+    }
+    std::memcpy(line + used, text, length);
+    used += length;
+  };
   const int32_t* next = values.begin();
   const char* literal = format;
   const char* c = format;
   for (; *c != '\0'; ++c) {
     if (c[0] == '%' && (c[1] == 'd' || c[1] == 's')) {
-      out.append(literal, static_cast<size_t>(c - literal));
+      put(literal, static_cast<size_t>(c - literal));
       if (c[1] == 's') {
-        out += suffix;
+        put(suffix.data(), suffix.size());
       } else {
         char digits[12];
         const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, *next++);
-        out.append(digits, written.ptr);
+        put(digits, static_cast<size_t>(written.ptr - digits));
       }
       ++c;
       literal = c + 1;
     }
   }
-  out.append(literal, static_cast<size_t>(c - literal));
+  put(literal, static_cast<size_t>(c - literal));
+  out.append(line, used);
 }
 
 void appendFormatted(std::string& out, const char* format, std::initializer_list<int32_t> values) {
@@ -322,23 +339,31 @@ constexpr Block kBinaryBlocks[] = {declareY, declareUS, declareZ};
 constexpr Block kGeneralBlocks[] = {declareF, declareH, declareZZ, declareW};
 
 // Writes "SUBJECT TO" to "END" for the periods from `first` to `last`; with `periodIndex` every
-// name carries its period as an added last index.
-void appendConstraintSections(std::string& out, const Instance& data, int first, int last,
-                              bool periodIndex) {
+// name carries its period as an added last index. With `part`, the text is handed to it after
+// every block of a period and once at the end, and `part` may empty `out` each time, so that
+// the whole text is never held at once; a `part` that returns false stops the writing.
+bool appendConstraintSections(std::string& out, const Instance& data, int first, int last,
+                              bool periodIndex,
+                              const std::function<bool(std::string&)>* part = nullptr) {
   std::vector<std::string> suffix;
   for (int s = 0; s < data.periods; ++s)
     suffix.push_back(periodIndex ? "," + std::to_string(s) : "");
   const auto blocks = [&](const auto& list) {
     for (Block block : list)
-      for (int s = first; s <= last; ++s) block(out, data, s, suffix[static_cast<size_t>(s)]);
+      for (int s = first; s <= last; ++s) {
+        block(out, data, s, suffix[static_cast<size_t>(s)]);
+        if (part != nullptr && !(*part)(out)) return false;
+      }
+    return true;
   };
   out += "SUBJECT TO\n";
-  blocks(kConstraintBlocks);
+  if (!blocks(kConstraintBlocks)) return false;
   out += "BINARIES\n";
-  blocks(kBinaryBlocks);
+  if (!blocks(kBinaryBlocks)) return false;
   out += "GENERALS\n";
-  blocks(kGeneralBlocks);
+  if (!blocks(kGeneralBlocks)) return false;
   out += "END";
+  return part == nullptr || (*part)(out);
 }
 
 int planRearrangement(const Instance& data, const LayoutPlan& rows) {
@@ -368,6 +393,62 @@ std::string planConstraintText(const Instance& data) {
   text += "\n";
   appendConstraintSections(text, data, 0, data.periods - 1, true);
   return text;
+}
+
+namespace {
+
+// The blocks of planConstraintText in the order of the text: every block of a section once per
+// period, the section's heading before its first block.
+struct PlanPart {
+  Block block;
+  int period;
+  const char* before;  // the lines that go before the block's own
+  ModelSection section;
+};
+
+std::vector<PlanPart> planParts(const Instance& data) {
+  std::vector<PlanPart> parts;
+  const auto section = [&](const auto& list, const char* heading, ModelSection kind) {
+    bool first = true;
+    for (Block block : list)
+      for (int s = 0; s < data.periods; ++s) {
+        parts.push_back({block, s, first ? heading : "", kind});
+        first = false;
+      }
+  };
+  section(kConstraintBlocks, "\nSUBJECT TO\n", ModelSection::rows);
+  section(kBinaryBlocks, "BINARIES\n", ModelSection::binaries);
+  section(kGeneralBlocks, "GENERALS\n", ModelSection::generals);
+  return parts;
+}
+
+}  // namespace
+
+int planConstraintPartCount(const Instance& data) {
+  return data.periods <= 0 ? 0 : static_cast<int>(planParts(data).size());
+}
+
+ModelSection appendPlanConstraintPart(std::string& out, const Instance& data, int part) {
+  const std::vector<PlanPart> parts = planParts(data);
+  const PlanPart& at = parts[static_cast<size_t>(part)];
+  out += at.before;
+  const std::string suffix = "," + std::to_string(at.period);
+  at.block(out, data, at.period, suffix);
+  if (part + 1 == static_cast<int>(parts.size())) out += "END";
+  return at.section;
+}
+
+bool forEachPlanConstraintPart(const Instance& data, std::string& buffer,
+                               const std::function<bool(const std::string&)>& take) {
+  const std::function<bool(std::string&)> part = [&take](std::string& text) {
+    if (text.empty()) return true;
+    const bool taken = take(text);
+    text.clear();
+    return taken;
+  };
+  buffer.clear();
+  buffer += "\n";
+  return appendConstraintSections(buffer, data, 0, data.periods - 1, true, &part);
 }
 
 ModelTexts::ModelTexts(const Instance& data)

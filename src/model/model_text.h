@@ -3,6 +3,7 @@
 // The text of the models of a plan: the plan-independent constraint texts of an instance, kept
 // for its plans, and the plan-dependent heads that go before them.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class ModelTexts {
   const std::string& periodConstraints(int period);
   // planConstraintText of the instance.
   const std::string& planConstraints();
+  // Whether planConstraints() has been built (and is held).
+  bool planConstraintsHeld() const { return planConstraintsBuilt_; }
   // A buffer for the plan-dependent head of a period model, emptied by the caller: kept so that
   // the many writes of a run allocate nothing for it.
   std::string& headBuffer() { return head_; }
@@ -52,6 +55,23 @@ std::string periodConstraintText(const Instance& data, int period);
 // The plan-independent text of the model of a whole plan for `data` (from the empty line after
 // the constant to "END"), built afresh.
 std::string planConstraintText(const Instance& data);
+
+// The section of a model text a line belongs to.
+enum class ModelSection { none, objective, rows, binaries, generals, end };
+
+// planConstraintText in parts that can be built independently of each other (at once on several
+// threads): their texts one after the other are the whole text. The number of parts (0 without
+// periods), and part `part` appended to `out`, with the section its first line belongs to (its
+// heading, when it starts one, goes before it).
+int planConstraintPartCount(const Instance& data);
+ModelSection appendPlanConstraintPart(std::string& out, const Instance& data, int part);
+
+// Hands the text of planConstraintText to `take` in consecutive parts, each built in `buffer`
+// (emptied first and between parts) and made of whole lines but the last, so that the text of a
+// large instance is never held whole; stops at the first part that `take` refuses (false).
+// Returns whether every part was taken.
+bool forEachPlanConstraintPart(const Instance& data, std::string& buffer,
+                               const std::function<bool(const std::string&)>& take);
 
 // Appends the plan-dependent head of the period-s model to `out`: "MINIMIZE" and the flow cost
 // lines. Followed by periodConstraintText of the period it is the whole model text.

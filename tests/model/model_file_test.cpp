@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "model/model_file.h"
@@ -45,6 +47,31 @@ TEST_F(ModelFile, WritesExactlyTheModelText) {
     SCOPED_TRACE("period " + std::to_string(s));
     ASSERT_TRUE(writePeriodModel(texts, plan, s, path.c_str()));
     EXPECT_EQ(readFile(path), periodModelText(texts, plan, s));
+  }
+}
+
+TEST_F(ModelFile, ReaderOfThePlanModelSeesEveryByteWritten) {
+  // First from a text built a part at a time, then from the text held by the model texts.
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "a part at a time");
+    if (held) texts.planConstraints();
+    std::mutex guard;
+    std::map<int, std::string> seen;
+    ASSERT_TRUE(writePlanModel(texts, plan, path.c_str(),
+                               [&](const std::string& part, int number, ModelSection) {
+                                 const std::lock_guard<std::mutex> lock(guard);
+                                 EXPECT_EQ(seen.count(number), 0u) << number;
+                                 seen[number] = part;
+                               }));
+    EXPECT_EQ(readFile(path), planModelText(texts, plan));
+    std::string whole;
+    int expected = 0;
+    for (const auto& [number, part] : seen) {
+      EXPECT_EQ(number, expected++);
+      whole += part;
+    }
+    EXPECT_EQ(whole, readFile(path));
+    EXPECT_EQ(seen.size(), held ? 2u : static_cast<size_t>(planConstraintPartCount(instance)) + 1);
   }
 }
 

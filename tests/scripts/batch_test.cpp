@@ -426,6 +426,30 @@ TEST_F(BatchTest, RunsEveryRunInOneProcessUnlessGivenRunJobs) {
   }
 }
 
+// A run's scratch model file, the model of its best plan, runs to hundreds of megabytes at 30
+// to 40 machines: the batch removes it once the run has ended, unless told to keep it.
+TEST_F(BatchTest, RemovesEachRunsModelFileUnlessToldToKeepIt) {
+  fs::copy_file(kBatchFixtures / "even.txt", root_ / "instances" / "even.txt");
+  struct Case {
+    const char* options;
+    bool kept;
+  };
+  const Case cases[] = {{"", false}, {"--keep-models ", true}};
+  int batchNumber = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const fs::path out = root_ / ("runs-" + std::to_string(++batchNumber));
+    const ProgramRun result = batch("--out " + out.filename().string() + " --seeds 1-2 " +
+                                    c.options + "--replications 1 instances/even.txt");
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* run : {"even/seed-1", "even/seed-2"}) {
+      SCOPED_TRACE(run);
+      EXPECT_TRUE(fs::exists(out / run / "Best_results.xls"));
+      EXPECT_EQ(fs::exists(out / run / "model.lp"), c.kept);
+    }
+  }
+}
+
 TEST_F(BatchTest, TakesAnInstanceFileWhoseNameStartsWithADash) {
   fs::copy_file(kBatchFixtures / "even.txt", root_ / "-x.txt");
   const ProgramRun result = recordedBatch("--out runs --seeds 1-1 -- -x.txt");

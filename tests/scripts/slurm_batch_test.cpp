@@ -129,6 +129,8 @@ TEST_F(SlurmBatchTest, RunsTheBatchAsOneArrayJobResumesItAndSummarisesAsTheLocal
     SCOPED_TRACE(run);
     EXPECT_TRUE(complete(root_ / "runs" / run));
     EXPECT_EQ(readFile(root_ / "runs" / run / "errors.txt"), "");
+    // Its scratch model file is removed once it has ended.
+    EXPECT_FALSE(fs::exists(root_ / "runs" / run / "model.lp"));
   }
 
   // The same call again submits the killed run alone.
