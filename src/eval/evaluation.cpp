@@ -240,6 +240,8 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
 
 long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
 
+const AheadCounts& Evaluation::aheadCounts() const { return ahead_->counts(); }
+
 void Evaluation::beginSolvingAhead(int jobs, int largestGroup) {
   ahead_->allowWorkers(jobs, largestGroup);
 }

@@ -448,22 +448,39 @@ PoolStatus WorkerPool::loseWorker(size_t number, const std::string& why, PoolFai
     failure.task = task == kHeldOverTask ? -1 : static_cast<long>(task);
     return PoolStatus::workerDied;
   }
-  {
-    StopSignalsHeld held;
-    Worker& worker = workers_[number];
-    if (worker.pid > 0) {
-      kill(worker.pid, SIGKILL);
-      int waitStatus = 0;
-      awaitProcess(worker.pid, waitStatus);
-      worker.pid = -1;
-    }
-    closeFd(worker.taskFd);
-    closeFd(worker.resultFd);
-    std::error_code ignored;
-    std::filesystem::remove_all(worker.folder, ignored);
-    if (!startWorker(number, failure)) return PoolStatus::systemError;
-  }
+  if (!replaceWorker(number, failure)) return PoolStatus::systemError;
   settings_.onLost(task, message);
+  return PoolStatus::ok;
+}
+
+bool WorkerPool::replaceWorker(size_t number, PoolFailure& failure) {
+  StopSignalsHeld held;
+  Worker& worker = workers_[number];
+  if (worker.pid > 0) {
+    kill(worker.pid, SIGKILL);
+    int waitStatus = 0;
+    awaitProcess(worker.pid, waitStatus);
+    worker.pid = -1;
+  }
+  closeFd(worker.taskFd);
+  closeFd(worker.resultFd);
+  std::error_code ignored;
+  std::filesystem::remove_all(worker.folder, ignored);
+  return startWorker(number, failure);
+}
+
+PoolStatus WorkerPool::dropHeldOver(const HeldOverFilter& drop, size_t& dropped,
+                                    PoolFailure& failure) {
+  failure = PoolFailure{};
+  dropped = 0;
+  for (size_t k = 0; k < workers_.size(); ++k) {
+    if (!workers_[k].heldOver || !drop(workers_[k].heldTask)) continue;
+    if (!replaceWorker(k, failure)) {
+      killAll();
+      return PoolStatus::systemError;
+    }
+    ++dropped;
+  }
   return PoolStatus::ok;
 }
 

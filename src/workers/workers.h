@@ -120,6 +120,12 @@ class WorkerPool {
   // The bytes of the spare tasks held over from earlier batches.
   std::vector<std::string> heldOverTasks() const;
 
+  // Gives up the spare tasks held over from earlier batches for which `drop` returns true:
+  // their workers are ended and replaced by fresh ones, free at once, and their results never
+  // come. `dropped` counts them. Returns ok; or systemError, `failure` set, when no worker could
+  // replace one (the pool is stopped then).
+  PoolStatus dropHeldOver(const HeldOverFilter& drop, size_t& dropped, PoolFailure& failure);
+
   // Ends the workers (those that hold a task are killed), removes their folders and restores
   // the signal dispositions. Nothing happens when the pool is not running.
   void stop();
@@ -145,6 +151,9 @@ class WorkerPool {
   bool startWorker(size_t number, PoolFailure& failure);
   // The free worker that should take a task of `affinity` (-1: any), or -1 when none is free.
   long freeWorkerFor(int affinity) const;
+  // Ends worker `number` and starts a fresh one in its place; false, `failure` set, when none
+  // can be started.
+  bool replaceWorker(size_t number, PoolFailure& failure);
   // Ends worker `number`, which did not finish its task for reason `why`: replaced and the task
   // handed on (ok), or the batch's failure (workerDied, or systemError when no worker could
   // replace it).
