@@ -24,9 +24,9 @@ void reportSolverStats(const Evaluation& evaluation) {
   reportError("solver stats: ahead %lld worker peak %ld kB own peak %ld kB",
               evaluation.answersAhead(), children.ru_maxrss, own.ru_maxrss);
   const AheadCounts& ahead = evaluation.aheadCounts();
-  reportError("solver stats: groups %lld needed %lld spare answered %lld read %lld cut %lld",
-              ahead.batches, ahead.neededTasks, ahead.spareAnswers, ahead.spareUsed,
-              ahead.spareCut);
+  reportError(
+      "solver stats: groups %lld needed %lld solved here %lld spare answered %lld read %lld",
+      ahead.batches, ahead.neededTasks, ahead.solvedHere, ahead.spareAnswers, ahead.spareUsed);
   reportError("solver stats: groups waited %.3f s, needed solves %.3f s, slowest of each %.3f s",
               ahead.batchSeconds, ahead.neededSeconds, ahead.slowestSeconds);
   const std::string counted = evaluation.periodSolver().statsLine();

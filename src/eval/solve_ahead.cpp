@@ -324,11 +324,8 @@ class GroupBuilder {
         continue;
       }
       if (heldOver_.count(key) != 0) {
-        if (spare) {
-          wantedHeldOver.insert(key);
-        } else if (awaited.insert(key).second && ahead_.awaitedSpare_.insert(key).second) {
+        if (!spare && awaited.insert(key).second && ahead_.awaitedSpare_.insert(key).second)
           ++ahead_.counts_.spareUsed;
-        }
         continue;
       }
       size_t k = 0;
@@ -369,8 +366,7 @@ class GroupBuilder {
   std::vector<std::string> tasks;
   std::vector<int> periods;   // each task's affinity: a worker keeps the periods it solved warm
   std::vector<PlanRow> rows;  // each task's row in its period
-  std::unordered_set<std::string> awaited;         // needed models held over, by key
-  std::unordered_set<std::string> wantedHeldOver;  // spare models held over, by key
+  std::unordered_set<std::string> awaited;  // needed models held over, by key
 
   // Puts the needed tasks in the order of their expected solve times, the longest first, so
   // that the last to finish are short ones; the spare tasks stay behind them in their order.
@@ -423,23 +419,6 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   counts_.neededTasks += static_cast<long long>(needed);
 
   PoolFailure failure;
-  // A spare model held over that this group neither reads nor names as spare again is no
-  // longer on the search's way: when the needed models outnumber the free workers, its worker
-  // is freed for them.
-  const std::vector<std::string> heldOver = pool_.heldOverTasks();
-  if (needed + heldOver.size() > static_cast<size_t>(pool_.size())) {
-    size_t cut = 0;
-    const auto unwanted = [&](const std::string& task) {
-      const std::string key = modelKeyOf(instance_, task);
-      return group.awaited.count(key) == 0 && group.wantedHeldOver.count(key) == 0;
-    };
-    if (pool_.dropHeldOver(unwanted, cut, failure) != PoolStatus::ok) {
-      stopWorkers("the worker processes stopped: " + failure.message);
-      return;
-    }
-    counts_.spareCut += static_cast<long long>(cut);
-  }
-
   batchNeeded_ = needed;
   BatchSettings batch;
   // A quiet run watched on a terminal names, while the workers take seconds, the first needed
@@ -465,6 +444,24 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   batch.awaitHeldOver = [&](const std::string& task) {
     return group.awaited.count(modelKeyOf(instance_, task)) != 0;
   };
+  // The needed models that find no worker free are solved here by the solver's quick part
+  // while the workers hold the others (a model it leaves open is left to the evaluation).
+  PeriodSolver* const quick = answers_ != nullptr ? solver_.quickPart() : nullptr;
+  if (quick != nullptr)
+    batch.solveHere = [this, quick](const std::string& task) {
+      ++counts_.solvedHere;
+      const double solveStart = monotonicSeconds();
+      LayoutPlan plan;
+      int period = 0;
+      long long cutoff = kNoCutoff;
+      std::string answer;
+      if (readTask(instance_, task, plan, period, cutoff)) {
+        const PeriodAnswer solved = quick->solve(PeriodModel{plan, period});
+        if (solved.decided && solved.outcome.run == SolveRun::ran && solved.note.empty())
+          answer = costAnswer(solved.outcome);
+      }
+      return withSolveSeconds(std::move(answer), monotonicSeconds() - solveStart);
+    };
   double slowest = 0.0;
   const PoolStatus status = pool_.runBatch(
       group.tasks,

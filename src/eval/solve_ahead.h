@@ -23,11 +23,11 @@ constexpr long long kNoCutoff = LLONG_MAX;
 struct AheadCounts {
   long long batches = 0;        // groups with a model to solve or await
   long long neededTasks = 0;    // models that a group's evaluations read, handed to the workers
+  long long solvedHere = 0;     // needed models that found no worker free, solved in this process
   long long spareAnswers = 0;   // answers of spare models taken in
   long long spareUsed = 0;      // spare models that a later group's evaluations read
-  long long spareCut = 0;       // spare models held over that no group wanted, their workers freed
   double batchSeconds = 0.0;    // wall time the search waited on the groups
-  double neededSeconds = 0.0;   // the workers' solve time of the needed models
+  double neededSeconds = 0.0;   // the solve time of the needed models, here and in the workers
   double slowestSeconds = 0.0;  // the slowest needed model of each group, summed
 };
 

@@ -93,6 +93,11 @@ struct BatchSettings {
   // Set: the batch also waits for the tasks held over from earlier batches for which it returns
   // true (their results go to PoolSettings::onHeldOver as ever).
   HeldOverFilter awaitHeldOver;
+  // Set: a needed task that finds no worker free is solved in the calling process by this,
+  // the last such task first (the workers take them from the first on), and its result goes
+  // to the result handler as a worker's would. The batch then no longer waits for workers that
+  // hold spare tasks, and the calling process solves while it would wait.
+  TaskSolver solveHere;
 };
 
 class WorkerPool {
@@ -120,12 +125,6 @@ class WorkerPool {
   // The bytes of the spare tasks held over from earlier batches.
   std::vector<std::string> heldOverTasks() const;
 
-  // Gives up the spare tasks held over from earlier batches for which `drop` returns true:
-  // their workers are ended and replaced by fresh ones, free at once, and their results never
-  // come. `dropped` counts them. Returns ok; or systemError, `failure` set, when no worker could
-  // replace one (the pool is stopped then).
-  PoolStatus dropHeldOver(const HeldOverFilter& drop, size_t& dropped, PoolFailure& failure);
-
   // Ends the workers (those that hold a task are killed), removes their folders and restores
   // the signal dispositions. Nothing happens when the pool is not running.
   void stop();
@@ -151,9 +150,6 @@ class WorkerPool {
   bool startWorker(size_t number, PoolFailure& failure);
   // The free worker that should take a task of `affinity` (-1: any), or -1 when none is free.
   long freeWorkerFor(int affinity) const;
-  // Ends worker `number` and starts a fresh one in its place; false, `failure` set, when none
-  // can be started.
-  bool replaceWorker(size_t number, PoolFailure& failure);
   // Ends worker `number`, which did not finish its task for reason `why`: replaced and the task
   // handed on (ok), or the batch's failure (workerDied, or systemError when no worker could
   // replace it).
@@ -166,11 +162,13 @@ class WorkerPool {
         : tasks(batchTasks),
           onResult(resultHandler),
           settings(batchSettings),
-          needed(std::min(batchSettings.needed, batchTasks.size())) {}
+          needed(std::min(batchSettings.needed, batchTasks.size())),
+          neededLeft(needed) {}
     const std::vector<std::string>& tasks;
     const ResultHandler& onResult;
     const BatchSettings& settings;
     size_t needed;           // the tasks before this index are needed
+    size_t neededLeft;       // the needed tasks from this index on were solved in this process
     size_t nextTask = 0;     // the first task not handed out yet
     bool handingOut = true;  // false once onResult asked for no further task
     std::string result;      // the last result read, its buffer kept from read to read
@@ -180,6 +178,10 @@ class WorkerPool {
   PoolStatus serve(Batch& batch, PoolFailure& failure);
   // Gives free workers the batch's next tasks, as long as there are both.
   void handOutTasks(Batch& batch);
+  // With BatchSettings::solveHere, while needed tasks are left that no worker is free to take:
+  // the results ready now are taken, and the last of those tasks is solved in this process.
+  PoolStatus solveLeftHere(Batch& batch, std::vector<pollfd>& polled,
+                           std::vector<size_t>& polledWorker, PoolFailure& failure);
   // Whether a needed task is left to hand out or in hand, or a task the batch awaits is held
   // over.
   bool batchWaiting(const Batch& batch) const;
