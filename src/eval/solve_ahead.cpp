@@ -444,9 +444,16 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   batch.awaitHeldOver = [&](const std::string& task) {
     return group.awaited.count(modelKeyOf(instance_, task)) != 0;
   };
-  // The needed models that find no worker free are solved here by the solver's quick part
-  // while the workers hold the others (a model it leaves open is left to the evaluation).
-  PeriodSolver* const quick = answers_ != nullptr ? solver_.quickPart() : nullptr;
+  // The needed models that find no worker free are solved here while the workers hold the
+  // others, by a direct search of their own where the evaluation's solver has one as its quick
+  // part: the evaluation's own solver, its warm starts and counts stay as they are (a model
+  // left open is left to the evaluation).
+  if (answers_ != nullptr && solver_.quickPart() != nullptr && here_ == nullptr) {
+    PeriodSolverSettings settings;
+    settings.warmStart = true;
+    here_ = makeDirectSolver(instance_, settings);
+  }
+  PeriodSolver* const quick = answers_ != nullptr ? here_.get() : nullptr;
   if (quick != nullptr)
     batch.solveHere = [this, quick](const std::string& task) {
       ++counts_.solvedHere;

@@ -100,6 +100,8 @@ class SolveAhead {
   WorkerPool pool_;
   long long answersTaken_ = 0;
   AheadCounts counts_;
+  // The direct search of the needed models solved in this process, once made.
+  std::unique_ptr<PeriodSolver> here_;
   // Solve seconds so far: their sum and number, by period and missing machines (the key
   // (period, -1) for the whole period, (-1, -1) for all).
   std::map<std::pair<int, int>, std::pair<double, long>> seconds_;
