@@ -52,6 +52,9 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
           settings.evaluator.makeSolver(instance, texts_, *solver_, evaluationSolverSettings())),
       ahead_(std::make_unique<SolveAhead>(instance, texts_, *solver_, keyed() ? &answers_ : nullptr,
                                           *periodSolver_, settings.workerTaskLimit)) {
+  ahead_->solveHereWith([this] {
+    return settings_.evaluator.makeSolver(instance_, texts_, *solver_, evaluationSolverSettings());
+  });
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   noteTold_.assign(static_cast<size_t>(instance.periods), false);
   if (settings_.scratchModels) {

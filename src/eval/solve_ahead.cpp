@@ -445,15 +445,14 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
     return group.awaited.count(modelKeyOf(instance_, task)) != 0;
   };
   // The needed models that find no worker free are solved here while the workers hold the
-  // others, by a direct search of their own where the evaluation's solver has one as its quick
-  // part: the evaluation's own solver, its warm starts and counts stay as they are (a model
-  // left open is left to the evaluation).
-  if (answers_ != nullptr && solver_.quickPart() != nullptr && here_ == nullptr) {
-    PeriodSolverSettings settings;
-    settings.warmStart = true;
-    here_ = makeDirectSolver(instance_, settings);
+  // others, by the quick part of a solver of their own (a model it leaves open is left to the
+  // evaluation): the evaluation's own solver, its warm starts and its counts stay as they are.
+  if (answers_ != nullptr && here_ == nullptr && makeHereSolver_) {
+    here_ = makeHereSolver_();
+    makeHereSolver_ = nullptr;
   }
-  PeriodSolver* const quick = answers_ != nullptr ? here_.get() : nullptr;
+  PeriodSolver* const quick =
+      answers_ != nullptr && here_ != nullptr ? here_->quickPart() : nullptr;
   if (quick != nullptr)
     batch.solveHere = [this, quick](const std::string& task) {
       ++counts_.solvedHere;

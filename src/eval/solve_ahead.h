@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,13 @@ class SolveAhead {
         solver_(solver),
         tasksLeft_(workerTaskLimit) {}
 
+  // How to make a period solver like the evaluation's, whose quick part (PeriodSolver::quickPart)
+  // solves the needed models that find every worker busy in this process; unset, or without a
+  // quick part, they wait for a worker.
+  void solveHereWith(std::function<std::unique_ptr<PeriodSolver>()> makeSolver) {
+    makeHereSolver_ = std::move(makeSolver);
+  }
+
   // Lets up to `jobs` workers (none for 1 or less, no more than the models of `largestGroup`
   // plans) solve the groups announced from now on; they start with the first group that has a
   // model to solve. Workers still running are stopped first. See
@@ -100,8 +108,9 @@ class SolveAhead {
   WorkerPool pool_;
   long long answersTaken_ = 0;
   AheadCounts counts_;
-  // The direct search of the needed models solved in this process, once made.
+  // The solver of the needed models solved in this process, once made, and how it is made.
   std::unique_ptr<PeriodSolver> here_;
+  std::function<std::unique_ptr<PeriodSolver>()> makeHereSolver_;
   // Solve seconds so far: their sum and number, by period and missing machines (the key
   // (period, -1) for the whole period, (-1, -1) for all).
   std::map<std::pair<int, int>, std::pair<double, long>> seconds_;
