@@ -7,7 +7,10 @@
 #      Fitness_Time.xls), replications finished, the best cost, the period solves of the run
 #      (settled in the main process + answers taken in from its workers, MLAYOUT_STATS=1), the
 #      seconds and share of the wall time the main process spent in its own direct solves, and
-#      the peak resident size (GNU time's maximum, the largest single process of the run).
+#      the peak resident size (GNU time's maximum, the largest single process of the run); after
+#      the table, the workers' groups: needed models, those the main process solved, spare
+#      answers, the share of the models solved ahead that no group read, the wait on the groups
+#      and the slowest needed model of each group, summed.
 #      Then run_periods_bench record replays the same seeded search for as many evaluations in
 #      one process: the distinct period models, the median, worst and total of their solve times.
 #      A run that passes --cap seconds is stopped and reported as "over CAP s" with what it wrote
