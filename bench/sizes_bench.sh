@@ -7,7 +7,10 @@
 #      Fitness_Time.xls), replications finished, the best cost, the period solves of the run
 #      (settled in the main process + answers taken in from its workers, MLAYOUT_STATS=1), the
 #      seconds and share of the wall time the main process spent in its own direct solves, and
-#      the peak resident size (GNU time's maximum, the largest single process of the run).
+#      the peak resident size (GNU time's maximum, the largest single process of the run); after
+#      the table, the workers' groups: needed models, those the main process solved, spare
+#      answers, the share of the models solved ahead that no group read, the wait on the groups
+#      and the slowest needed model of each group, summed.
 #      Then run_periods_bench record replays the same seeded search for as many evaluations in
 #      one process: the distinct period models, the median, worst and total of their solve times.
 #      A run that passes --cap seconds is stopped and reported as "over CAP s" with what it wrote
@@ -141,6 +144,20 @@ for size in "${sizes[@]}"; do
   here=$(sed -n 's/^direct stats: solved \([0-9]*\) handed to the MILP \([0-9]*\) seconds \([0-9.]*\)$/\1 \2 \3/p' \
     "$folder/errors.txt")
   ahead=$(sed -n 's/^solver stats: ahead \([0-9]*\) .*/\1/p' "$folder/errors.txt")
+  # The workers' groups: needed models, those the main process solved, spare answers and how
+  # many a later group read, the wait on the groups and the slowest model of each, summed.
+  groups=$(sed -n 's/^solver stats: groups \([0-9]*\) needed \([0-9]*\) solved here \([0-9]*\) spare answered \([0-9]*\) read \([0-9]*\)$/\1 \2 \3 \4 \5/p' \
+    "$folder/errors.txt")
+  waits=$(sed -n 's/^solver stats: groups waited \([0-9.]*\) s, needed solves \([0-9.]*\) s, slowest of each \([0-9.]*\) s$/\1 \2 \3/p' \
+    "$folder/errors.txt")
+  if [ -n "$groups" ] && [ -n "$waits" ]; then
+    read -r g n h a r <<<"$groups"
+    read -r waited solving slowest <<<"$waits"
+    notes+=("$(awk -v name="$name" -v g="$g" -v n="$n" -v h="$h" -v a="$a" -v r="$r" \
+      -v w="$waited" -v s="$solving" -v l="$slowest" 'BEGIN {
+        u = (n + a > 0) ? 100 * (a - r) / (n + a) : 0
+        printf "%s: %d groups, %d needed models (%d solved by the main process), %d spare answered, %d read (%.0f%% of the models solved ahead never read); waited %.1fs on the groups, needed solves %.1fs, slowest of each %.1fs", name, g, n, h, a, r, u, w, s, l }')")
+  fi
   solves="-" directShare="-"
   if [ -n "$over" ]; then
     timeText="over ${cap}s"

@@ -6,6 +6,7 @@
 
 #include "app/solver_stats.h"
 #include "eval/evaluation.h"
+#include "eval/solve_ahead.h"
 #include "io/io.h"
 #include "solver/solver.h"
 
@@ -22,6 +23,12 @@ void reportSolverStats(const Evaluation& evaluation) {
   getrusage(RUSAGE_SELF, &own);
   reportError("solver stats: ahead %lld worker peak %ld kB own peak %ld kB",
               evaluation.answersAhead(), children.ru_maxrss, own.ru_maxrss);
+  const AheadCounts& ahead = evaluation.aheadCounts();
+  reportError(
+      "solver stats: groups %lld needed %lld solved here %lld spare answered %lld read %lld",
+      ahead.batches, ahead.neededTasks, ahead.solvedHere, ahead.spareAnswers, ahead.spareUsed);
+  reportError("solver stats: groups waited %.3f s, needed solves %.3f s, slowest of each %.3f s",
+              ahead.batchSeconds, ahead.neededSeconds, ahead.slowestSeconds);
   const std::string counted = evaluation.periodSolver().statsLine();
   if (!counted.empty()) reportError("%s", counted.c_str());
 }

@@ -52,6 +52,9 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
           settings.evaluator.makeSolver(instance, texts_, *solver_, evaluationSolverSettings())),
       ahead_(std::make_unique<SolveAhead>(instance, texts_, *solver_, keyed() ? &answers_ : nullptr,
                                           *periodSolver_, settings.workerTaskLimit)) {
+  ahead_->solveHereWith([this] {
+    return settings_.evaluator.makeSolver(instance_, texts_, *solver_, evaluationSolverSettings());
+  });
   state.bestEverPlan = zeroPlan(instance.machines, instance.periods);
   noteTold_.assign(static_cast<size_t>(instance.periods), false);
   everyPlanFits_ = everyPlanCostFits(instance);
@@ -232,6 +235,8 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
 void Evaluation::addObserver(EvaluationObserver& observer) { observers_.push_back(&observer); }
 
 long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
+
+const AheadCounts& Evaluation::aheadCounts() const { return ahead_->counts(); }
 
 void Evaluation::beginSolvingAhead(int jobs, int largestGroup) {
   ahead_->allowWorkers(jobs, largestGroup);

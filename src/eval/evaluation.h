@@ -116,6 +116,7 @@ constexpr double kMostMilpModelBytes = 128e6;
 bool milpModelWithinReach(const Instance& data, std::string& why);
 
 class SolveAhead;
+struct AheadCounts;
 class StandInSession;
 
 // The evaluation of the plans of one instance: every period model solved by the period solver of
@@ -140,6 +141,8 @@ class Evaluation : public PlanEvaluator {
   // taken in (by period and row, or for the solver by their bytes).
   long long periodsAnswered() const { return periodsAnswered_; }
   long long answersAhead() const;
+  // What the workers did so far.
+  const AheadCounts& aheadCounts() const;
 
   // Solves the period models of the plan ("model.lp" is left holding the last period), counts
   // it and tells the observers of the plan, its cost and the seconds it took. A period without

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -57,24 +58,48 @@ bool readCostAnswer(const std::string& answer, bool& found, double& objective) {
   std::memcpy(&objective, answer.data() + 2, sizeof objective);
   return true;
 }
-// A task: the plan's machine numbers, period 0 first, then the period, one byte each.
-std::string planTask(const LayoutPlan& plan, int period) {
+// Every answer a worker sends ends in the seconds its solve took (a double's bytes), which the
+// parent keeps to tell long models from short ones.
+std::string withSolveSeconds(std::string answer, double seconds) {
+  answer.append(reinterpret_cast<const char*>(&seconds), sizeof seconds);
+  return answer;
+}
+
+// Splits the solve's seconds off a worker's answer; 0 for bytes too short to hold them.
+double takeSolveSeconds(std::string& answer) {
+  double seconds = 0.0;
+  if (answer.size() < sizeof seconds) return 0.0;
+  std::memcpy(&seconds, answer.data() + answer.size() - sizeof seconds, sizeof seconds);
+  answer.resize(answer.size() - sizeof seconds);
+  return seconds;
+}
+
+double monotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A task: the plan's machine numbers, period 0 first, then the period, one byte each, then the
+// cutoff's bytes (a long long): kNoCutoff asks for the period's exact cost.
+std::string planTask(const LayoutPlan& plan, int period, long long cutoff) {
   std::string task;
   for (const PlanRow& row : plan)
     for (int machine : row) task += static_cast<char>(machine);
   task += static_cast<char>(period);
+  task.append(reinterpret_cast<const char*>(&cutoff), sizeof cutoff);
   return task;
 }
 
-bool readTask(const Instance& instance, const std::string& task, LayoutPlan& plan, int& period) {
+bool readTask(const Instance& instance, const std::string& task, LayoutPlan& plan, int& period,
+              long long& cutoff) {
   const size_t machines = static_cast<size_t>(instance.machines);
   const size_t periods = static_cast<size_t>(instance.periods);
-  if (task.size() != machines * periods + 1) return false;
+  if (task.size() != machines * periods + 1 + sizeof cutoff) return false;
   plan = zeroPlan(instance.machines, instance.periods);
   size_t at = 0;
   for (PlanRow& row : plan)
     for (int& machine : row) machine = static_cast<unsigned char>(task[at++]);
-  period = static_cast<unsigned char>(task[at]);
+  period = static_cast<unsigned char>(task[at++]);
+  std::memcpy(&cutoff, task.data() + at, sizeof cutoff);
   return period < instance.periods && hasMachineNumbersOnly(plan);
 }
 
@@ -82,9 +107,23 @@ bool readTask(const Instance& instance, const std::string& task, LayoutPlan& pla
 std::string modelKeyOf(const Instance& instance, const std::string& task) {
   LayoutPlan plan;
   int period = 0;
-  return readTask(instance, task, plan, period)
+  long long cutoff = kNoCutoff;
+  return readTask(instance, task, plan, period, cutoff)
              ? periodModelKey(plan[static_cast<size_t>(period)], period)
              : std::string();
+}
+
+// The machines a row leaves out (a re-sequencing row repeats others in their places): models
+// of one period and as many missing machines take alike long to solve.
+int missingMachines(const PlanRow& row) {
+  std::vector<char> seen(row.size(), 0);
+  int missing = static_cast<int>(row.size());
+  for (int machine : row)
+    if (machine >= 0 && static_cast<size_t>(machine) < row.size() && seen[machine] == 0) {
+      seen[machine] = 1;
+      --missing;
+    }
+  return missing;
 }
 
 // Once per worker, before its first model, in the worker's copy of the solver session.
@@ -102,8 +141,7 @@ void prepareWorker(SolverSession& solver) {
 
 }  // namespace
 
-// Runs in a worker: the answer for one model, or "" when there is none (the model could not be
-// written or read, or its optimisation could not run; the evaluation then meets that itself).
+// Runs in a worker: the answer for one model and the seconds its solve took.
 std::string SolveAhead::solveTask(const std::string& task) {
   if (!prepared_) {
     prepared_ = true;
@@ -111,10 +149,21 @@ std::string SolveAhead::solveTask(const std::string& task) {
   }
   if (tasksLeft_ == 0) _exit(kWorkerHookExitStatus);
   if (tasksLeft_ > 0) --tasksLeft_;
+  const double start = monotonicSeconds();
+  std::string answer = solveModel(task);
+  return withSolveSeconds(std::move(answer), monotonicSeconds() - start);
+}
 
+// The answer for one model, or "" when there is none (the model could not be written or read,
+// or its optimisation could not run; the evaluation then meets that itself).
+std::string SolveAhead::solveModel(const std::string& task) {
   LayoutPlan plan;
   int period = 0;
-  if (!readTask(instance_, task, plan, period)) return "";
+  long long cutoff = kNoCutoff;
+  if (!readTask(instance_, task, plan, period, cutoff)) return "";
+  // Every task asks for the exact cost (kNoCutoff). A task with a cutoff is to be solved to the
+  // exact cost below it or to the proof that the cost is at least that, sent as an answer of
+  // its own kind that takeAnswer keeps out of the period answers: a bound is not a cost.
   if (answers_ != nullptr) {
     // In the worker's own folder.
     const PeriodAnswer solve = solver_.solve(PeriodModel{plan, period});
@@ -156,6 +205,44 @@ void SolveAhead::takeAnswer(const std::string& key, const std::string& text,
   if (session_.solverImportAnswer(text, answer) == 0) ++answersTaken_;
 }
 
+void SolveAhead::takeHeldOver(const std::string& task, std::string answer) {
+  const double seconds = takeSolveSeconds(answer);
+  LayoutPlan plan;
+  int period = 0;
+  long long cutoff = kNoCutoff;
+  if (!readTask(instance_, task, plan, period, cutoff)) return;
+  const PlanRow& row = plan[static_cast<size_t>(period)];
+  noteSeconds(period, missingMachines(row), seconds);
+  const std::string text =
+      answers_ != nullptr ? std::string() : periodModelText(texts_, plan, period);
+  const std::string key = periodModelKey(row, period);
+  if (!answer.empty()) {
+    ++counts_.spareAnswers;
+    // A group that awaited it has read it already.
+    if (awaitedSpare_.erase(key) == 0) spareUnread_.insert(key);
+  }
+  takeAnswer(key, text, answer);
+}
+
+void SolveAhead::noteSeconds(int period, int missing, double seconds) {
+  for (const std::pair<int, int>& key :
+       {std::make_pair(period, missing), std::make_pair(period, -1), std::make_pair(-1, -1)}) {
+    std::pair<double, long>& sum = seconds_[key];
+    sum.first += seconds;
+    ++sum.second;
+  }
+}
+
+double SolveAhead::expectedSeconds(int period, int missing) const {
+  for (const std::pair<int, int>& key :
+       {std::make_pair(period, missing), std::make_pair(period, -1), std::make_pair(-1, -1)}) {
+    const auto found = seconds_.find(key);
+    if (found != seconds_.end() && found->second.second > 0)
+      return found->second.first / static_cast<double>(found->second.second);
+  }
+  return 0.0;
+}
+
 bool SolveAhead::startWorkers() {
   PoolSettings settings;
   settings.taskSeconds = kModelSeconds;
@@ -169,12 +256,7 @@ bool SolveAhead::startWorkers() {
     }
   };
   settings.onHeldOver = [this](const std::string& task, const std::string& answer) {
-    LayoutPlan plan;
-    int period = 0;
-    if (!readTask(instance_, task, plan, period)) return;
-    const std::string text =
-        answers_ != nullptr ? std::string() : periodModelText(texts_, plan, period);
-    takeAnswer(periodModelKey(plan[static_cast<size_t>(period)], period), text, answer);
+    takeHeldOver(task, answer);
   };
   PoolFailure failure;
   if (pool_.start(
@@ -237,9 +319,13 @@ class GroupBuilder {
     for (int period = 0; period < instance.periods; ++period) {
       const PlanRow& row = plan[static_cast<size_t>(period)];
       std::string key = periodModelKey(row, period);
-      if (keyed_ && ahead_.answers_->find(key) != nullptr) continue;
+      if (keyed_ && ahead_.answers_->find(key) != nullptr) {
+        if (!spare) noteRead(key);
+        continue;
+      }
       if (heldOver_.count(key) != 0) {
-        if (!spare) awaited.insert(key);
+        if (!spare && awaited.insert(key).second && ahead_.awaitedSpare_.insert(key).second)
+          ++ahead_.counts_.spareUsed;
         continue;
       }
       size_t k = 0;
@@ -251,7 +337,10 @@ class GroupBuilder {
         if (!keyed_) {
           text = periodModelText(ahead_.texts_, plan, period);
           held = ahead_.session_.solverAnswersFor(text, kSolvePresolve);
-          if (held == INT_MAX) continue;
+          if (held == INT_MAX) {
+            if (!spare) noteRead(key);
+            continue;
+          }
         }
         models.push_back(GroupModel{std::move(key), std::move(text), 0, held, 0});
       }
@@ -266,7 +355,7 @@ class GroupBuilder {
       }
       ++model.tasks;
       taskModel.push_back(k);
-      tasks.push_back(planTask(plan, period));
+      tasks.push_back(planTask(plan, period, kNoCutoff));
       periods.push_back(period);
       rows.push_back(row);
     }
@@ -279,7 +368,35 @@ class GroupBuilder {
   std::vector<PlanRow> rows;  // each task's row in its period
   std::unordered_set<std::string> awaited;  // needed models held over, by key
 
+  // Puts the needed tasks in the order of their expected solve times, the longest first, so
+  // that the last to finish are short ones; the spare tasks stay behind them in their order.
+  void longestFirst(size_t needed) {
+    std::vector<double> expected(needed);
+    for (size_t t = 0; t < needed; ++t)
+      expected[t] = ahead_.expectedSeconds(periods[t], missingMachines(rows[t]));
+    std::vector<size_t> order(needed);
+    for (size_t t = 0; t < needed; ++t) order[t] = t;
+    std::stable_sort(order.begin(), order.end(),
+                     [&expected](size_t a, size_t b) { return expected[a] > expected[b]; });
+    reorder(taskModel, order);
+    reorder(tasks, order);
+    reorder(periods, order);
+    reorder(rows, order);
+  }
+
  private:
+  // A needed model already answered: one that spare work answered is used now.
+  void noteRead(const std::string& key) {
+    if (ahead_.spareUnread_.erase(key) != 0) ++ahead_.counts_.spareUsed;
+  }
+  template <typename T>
+  static void reorder(std::vector<T>& items, const std::vector<size_t>& order) {
+    std::vector<T> first;
+    first.reserve(order.size());
+    for (size_t t : order) first.push_back(std::move(items[t]));
+    std::move(first.begin(), first.end(), items.begin());
+  }
+
   SolveAhead& ahead_;
   bool keyed_;                                // answers go to the evaluation's period answers
   bool cached_;                               // one answer serves every read of its model
@@ -296,6 +413,10 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
     for (const LayoutPlan& plan : spare) group.add(plan, true);
   if (group.tasks.empty() && group.awaited.empty()) return;
   if (!running_ && !startWorkers()) return;
+  group.longestFirst(needed);
+  const double start = monotonicSeconds();
+  ++counts_.batches;
+  counts_.neededTasks += static_cast<long long>(needed);
 
   PoolFailure failure;
   batchNeeded_ = needed;
@@ -323,15 +444,52 @@ void SolveAhead::solve(const std::vector<LayoutPlan>& plans, const std::vector<L
   batch.awaitHeldOver = [&](const std::string& task) {
     return group.awaited.count(modelKeyOf(instance_, task)) != 0;
   };
+  // The needed models that find no worker free are solved here while the workers hold the
+  // others, by the quick part of a solver of their own (a model it leaves open is left to the
+  // evaluation): the evaluation's own solver, its warm starts and its counts stay as they are.
+  if (answers_ != nullptr && here_ == nullptr && makeHereSolver_) {
+    here_ = makeHereSolver_();
+    makeHereSolver_ = nullptr;
+  }
+  PeriodSolver* const quick =
+      answers_ != nullptr && here_ != nullptr ? here_->quickPart() : nullptr;
+  if (quick != nullptr)
+    batch.solveHere = [this, quick](const std::string& task) {
+      ++counts_.solvedHere;
+      const double solveStart = monotonicSeconds();
+      LayoutPlan plan;
+      int period = 0;
+      long long cutoff = kNoCutoff;
+      std::string answer;
+      if (readTask(instance_, task, plan, period, cutoff)) {
+        const PeriodAnswer solved = quick->solve(PeriodModel{plan, period});
+        if (solved.decided && solved.outcome.run == SolveRun::ran && solved.note.empty())
+          answer = costAnswer(solved.outcome);
+      }
+      return withSolveSeconds(std::move(answer), monotonicSeconds() - solveStart);
+    };
+  double slowest = 0.0;
   const PoolStatus status = pool_.runBatch(
       group.tasks,
-      [&](size_t task, const std::string& answer) {
+      [&](size_t task, const std::string& result) {
         answered[task] = 1;
+        std::string answer = result;
+        const double seconds = takeSolveSeconds(answer);
+        noteSeconds(group.periods[task], missingMachines(group.rows[task]), seconds);
         const GroupModel& model = group.models[group.taskModel[task]];
+        if (task < needed) {
+          counts_.neededSeconds += seconds;
+          slowest = std::max(slowest, seconds);
+        } else if (!answer.empty()) {
+          ++counts_.spareAnswers;
+          spareUnread_.insert(model.key);
+        }
         takeAnswer(model.key, model.text, answer);
         return true;
       },
       failure, batch);
+  counts_.slowestSeconds += slowest;
+  counts_.batchSeconds += monotonicSeconds() - start;
   // The spare models still in hand are held over; the pool hands their answers on when they
   // come.
   if (status != PoolStatus::ok) stopWorkers("the worker processes stopped: " + failure.message);

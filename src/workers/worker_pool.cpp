@@ -496,6 +496,8 @@ PoolStatus WorkerPool::serve(Batch& batch, PoolFailure& failure) {
       break;
     }
     handOutTasks(batch);
+    status = solveLeftHere(batch, polled, polledWorker, failure);
+    if (status != PoolStatus::ok) break;
     if (!batchWaiting(batch)) break;
     listBusyWorkers(polled, polledWorker);
     if (polled.empty()) break;
@@ -527,11 +529,37 @@ PoolStatus WorkerPool::serve(Batch& batch, PoolFailure& failure) {
   return status;
 }
 
+PoolStatus WorkerPool::solveLeftHere(Batch& batch, std::vector<pollfd>& polled,
+                                     std::vector<size_t>& polledWorker, PoolFailure& failure) {
+  if (!batch.settings.solveHere) return PoolStatus::ok;
+  while (batch.handingOut && batch.nextTask < batch.neededLeft) {
+    // Results that came meanwhile free their workers for the next tasks first.
+    listBusyWorkers(polled, polledWorker);
+    if (!polled.empty() && poll(polled.data(), polled.size(), 0) > 0) {
+      for (size_t p = 0; p < polled.size(); ++p) {
+        if (polled[p].revents == 0) continue;
+        const PoolStatus status = takeResult(batch, polledWorker[p], failure);
+        if (status != PoolStatus::ok) return status;
+      }
+      handOutTasks(batch);
+      continue;
+    }
+    if (stopCaught()) return interruption(failure);
+    const size_t task = --batch.neededLeft;
+    const std::string result = batch.settings.solveHere(batch.tasks[task]);
+    if (batch.onResult && !batch.onResult(task, result)) batch.handingOut = false;
+  }
+  return PoolStatus::ok;
+}
+
 void WorkerPool::handOutTasks(Batch& batch) {
   const std::vector<int>& affinities = batch.settings.affinities;
   const bool withAffinities = affinities.size() == batch.tasks.size();
   // A worker that cannot take its task has died; its result pipe shows that.
   while (batch.handingOut && batch.nextTask < batch.tasks.size()) {
+    // The needed tasks solved in this process are passed over.
+    if (batch.nextTask == batch.neededLeft) batch.nextTask = batch.needed;
+    if (batch.nextTask >= batch.tasks.size()) break;
     const size_t next = batch.nextTask;
     const long k = freeWorkerFor(withAffinities ? affinities[next] : -1);
     if (k < 0) break;
@@ -549,7 +577,7 @@ void WorkerPool::handOutTasks(Batch& batch) {
 bool WorkerPool::batchWaiting(const Batch& batch) const {
   // Called once the free workers have taken what spare tasks they could: the spare tasks in
   // hand when nothing else is left are held over, not waited for.
-  if (batch.handingOut && batch.nextTask < batch.needed) return true;
+  if (batch.handingOut && batch.nextTask < batch.neededLeft) return true;
   const HeldOverFilter& awaitHeldOver = batch.settings.awaitHeldOver;
   for (const Worker& worker : workers_)
     if ((worker.task >= 0 && static_cast<size_t>(worker.task) < batch.needed) ||

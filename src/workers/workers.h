@@ -93,6 +93,11 @@ struct BatchSettings {
   // Set: the batch also waits for the tasks held over from earlier batches for which it returns
   // true (their results go to PoolSettings::onHeldOver as ever).
   HeldOverFilter awaitHeldOver;
+  // Set: a needed task that finds no worker free is solved in the calling process by this,
+  // the last such task first (the workers take them from the first on), and its result goes
+  // to the result handler as a worker's would. The batch then no longer waits for workers that
+  // hold spare tasks, and the calling process solves while it would wait.
+  TaskSolver solveHere;
 };
 
 class WorkerPool {
@@ -157,11 +162,13 @@ class WorkerPool {
         : tasks(batchTasks),
           onResult(resultHandler),
           settings(batchSettings),
-          needed(std::min(batchSettings.needed, batchTasks.size())) {}
+          needed(std::min(batchSettings.needed, batchTasks.size())),
+          neededLeft(needed) {}
     const std::vector<std::string>& tasks;
     const ResultHandler& onResult;
     const BatchSettings& settings;
     size_t needed;           // the tasks before this index are needed
+    size_t neededLeft;       // the needed tasks from this index on were solved in this process
     size_t nextTask = 0;     // the first task not handed out yet
     bool handingOut = true;  // false once onResult asked for no further task
     std::string result;      // the last result read, its buffer kept from read to read
@@ -171,6 +178,10 @@ class WorkerPool {
   PoolStatus serve(Batch& batch, PoolFailure& failure);
   // Gives free workers the batch's next tasks, as long as there are both.
   void handOutTasks(Batch& batch);
+  // With BatchSettings::solveHere, while needed tasks are left that no worker is free to take:
+  // the results ready now are taken, and the last of those tasks is solved in this process.
+  PoolStatus solveLeftHere(Batch& batch, std::vector<pollfd>& polled,
+                           std::vector<size_t>& polledWorker, PoolFailure& failure);
   // Whether a needed task is left to hand out or in hand, or a task the batch awaits is held
   // over.
   bool batchWaiting(const Batch& batch) const;

@@ -204,3 +204,55 @@ TEST_F(Runs, PeriodsAnsweredByTheirKeyGiveTheLiteralSequencesRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The counts of "solver stats: groups G needed N solved here H spare answered A read R".
+struct GroupCounts {
+  long long groups = -1, needed = -1, here = -1, spare = -1, read = -1;
+};
+
+GroupCounts groupCounts(const std::string& errors) {
+  static const std::regex line(
+      R"(solver stats: groups (\d+) needed (\d+) solved here (\d+) spare answered (\d+) read (\d+))");
+  std::smatch f;
+  GroupCounts counts;
+  const std::string text = statsLine(errors, "solver stats: groups ");
+  if (std::regex_match(text, f, line))
+    counts = {std::stoll(f[1]), std::stoll(f[2]), std::stoll(f[3]), std::stoll(f[4]),
+              std::stoll(f[5])};
+  return counts;
+}
+
+// On an instance whose period models are worth the workers, a seeded run with the direct
+// evaluator prints and records the same with any number of workers; the groups' needed models
+// that find every worker busy are solved by the main process, and spare work is read only where
+// it was answered.
+TEST_F(Runs, DirectRunsWithWorkersAreTheRunOfOneProcess) {
+  const fs::path alone = folder("alone");
+  const ProgramRun generated = run(alone,
+                                   "generate --machines 10 --products 12 --periods 5 "
+                                   "--seed 4 --out DATA32_1.txt");
+  ASSERT_EQ(generated.status, 0) << generated.err;
+  const std::string options = "--seed 3 --evaluator direct --replications 1 --iterations 8";
+  const ProgramRun reference = run(alone, options + " --jobs 1");
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  EXPECT_EQ(groupCounts(reference.err).groups, 0) << reference.err;
+  for (int jobs : {2, 4}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const fs::path work = folder("jobs-" + std::to_string(jobs), alone / "DATA32_1.txt");
+    const ProgramRun outcome = run(work, options + " --jobs " + std::to_string(jobs));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(maskDurations(outcome.out), maskDurations(reference.out));
+    for (const char* file : {"Replication_Seq_Cost.xls", "Best_results.xls", "model.lp"})
+      EXPECT_EQ(maskDurations(readFile(work / file)), maskDurations(readFile(alone / file)))
+          << file;
+    const GroupCounts counts = groupCounts(outcome.err);
+    EXPECT_GT(counts.groups, 0) << outcome.err;
+    EXPECT_GT(counts.here, 0) << outcome.err;
+    EXPECT_LE(counts.here, counts.needed);
+    EXPECT_LE(counts.read, counts.spare);
+  }
+}
+
+}  // namespace

@@ -608,3 +608,75 @@ TEST_F(WorkerPoolTest, SpareTasksAreHeldOverAndTheirResultsComeLater) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch that may solve in the calling process does so for the needed tasks that find no
+// worker free, the last first, while the workers take them from the first on; each result
+// arrives once, and spare tasks held over from earlier batches are neither waited for nor
+// disturbed.
+TEST_F(WorkerPoolTest, NeededTasksThatFindNoWorkerFreeAreSolvedHere) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> spare;   // held over by the workers first, on two workers
+    std::vector<std::string> needed;  // then the batch
+    std::vector<size_t> order;        // the order its results arrive in
+    std::vector<bool> here;           // whether each needed task was solved in this process
+  };
+  const Case cases[] = {
+      {"every worker holds a spare task",
+       {"wait a", "wait b"},
+       {"n0", "n1", "n2"},
+       {2, 1, 0},
+       {true, true, true}},
+      // The free worker takes the first task, which waits until the last one solved here ends.
+      {"one worker free", {"wait c"}, {"wait d", "n1", "n2"}, {2, 1, 0}, {false, true, true}},
+  };
+  releaseFolder = root_.string();
+  const auto release = [this](const std::string& name) { std::ofstream(root_ / name).put('x'); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkerPool pool;
+    PoolFailure failure;
+    ASSERT_EQ(pool.start(2, spareSolve, failure), PoolStatus::ok) << failure.message;
+    std::vector<std::string> first = {"x"};
+    first.insert(first.end(), c.spare.begin(), c.spare.end());
+    BatchSettings spareBatch;
+    spareBatch.needed = 1;
+    ASSERT_EQ(pool.runBatch(
+                  first, [](size_t, const std::string&) { return true; }, failure, spareBatch),
+              PoolStatus::ok);
+    ASSERT_EQ(pool.heldOverTasks().size(), c.spare.size());
+
+    std::vector<size_t> order;
+    std::vector<std::string> results(c.needed.size());
+    BatchSettings batch;
+    batch.solveHere = [&](const std::string& task) {
+      // The last task solved here lets the workers' waiting task end.
+      if (task == "n1" && c.needed[0].rfind("wait ", 0) == 0) release(c.needed[0].substr(5));
+      return spareSolve(task);
+    };
+    ASSERT_EQ(pool.runBatch(
+                  c.needed,
+                  [&](size_t task, const std::string& result) {
+                    order.push_back(task);
+                    results[task] = result;
+                    return true;
+                  },
+                  failure, batch),
+              PoolStatus::ok)
+        << failure.message;
+    EXPECT_EQ(order, c.order);
+    for (size_t t = 0; t < c.needed.size(); ++t) {
+      SCOPED_TRACE(c.needed[t]);
+      const std::string here = c.needed[t] + " " + std::to_string(getpid());
+      EXPECT_EQ(results[t] == here, c.here[t]) << results[t];
+      EXPECT_EQ(results[t].rfind(c.needed[t] + " ", 0), 0u) << results[t];
+    }
+    EXPECT_EQ(pool.heldOverTasks().size(), c.spare.size());
+    pool.stop();
+    expectNoLeftovers();
+  }
+}
+
+}  // namespace
