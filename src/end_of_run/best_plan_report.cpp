@@ -114,15 +114,17 @@ bool isCostValue(double objective) {
 // A final solve whose objective can be the plan's cost.
 bool isUsable(const SolveOutcome& solve) { return solve.found && isCostValue(solve.objective); }
 
-// One line on standard error for a final solve without a usable objective. A model that was not
+// One line on standard error for a final solve of the model of all `periods` periods without a
+// usable objective. A model that was not
 // read or not optimised has been reported by the solve itself.
-void explainUnusable(const SolveOutcome& solve) {
+void explainUnusable(const SolveOutcome& solve, int periods) {
   if (solve.run == SolveRun::notRead || solve.run == SolveRun::optimisationFailed) return;
+  const std::string model = periodsAdjective(periods);
   if (!solve.found) {
-    reportError("the three-period model of the best plan has no objective value: %s",
+    reportError("the %s model of the best plan has no objective value: %s", model.c_str(),
                 solve.message.c_str());
   } else if (!isCostValue(solve.objective)) {
-    reportError("the three-period model of the best plan gave objective %g, not a cost",
+    reportError("the %s model of the best plan gave objective %g, not a cost", model.c_str(),
                 solve.objective);
   }
 }
@@ -148,7 +150,7 @@ Sections appendVariableSections(Console& console, const Instance& data, const Va
     usable = true;
     if (model != nullptr) {
       const SolveOutcome& solve = model->result();
-      explainUnusable(solve);
+      explainUnusable(solve, data.periods);
       usable = isUsable(solve);
     }
   }
@@ -284,7 +286,7 @@ ReportResult reportFromPeriods(Console& console, Evaluation& evaluation, const L
     SolveOutcome notWritten;
     notWritten.run = SolveRun::modelNotWritten;
     notWritten.message = std::string(kModelFileName) + " could not be written";
-    explainUnusable(notWritten);
+    explainUnusable(notWritten, data.periods);
     bool usable = false;
     if (appendVariableSections(console, data, nullptr, nullptr, usable) != Sections::written)
       return fileError;
@@ -363,7 +365,7 @@ ReportResult reportBestPlan(Console& console, Evaluation& evaluation, const Layo
       });
   if (sections == Sections::notWritten) {
     // The solve ended before there was a problem to read.
-    explainUnusable(solve);
+    explainUnusable(solve, data.periods);
     sections = appendVariableSections(console, data, nullptr, nullptr, usable);
   }
   if (sections != Sections::written) return fileError;

@@ -88,3 +88,9 @@ bool hasMachineNumbersOnly(const LayoutPlan& plan) {
       if (machine < 0 || machine >= static_cast<int>(row.size())) return false;
   return true;
 }
+
+std::string periodsAdjective(int periods) {
+  static const char* const kWords[] = {"", "one-period", "two-period", "three-period"};
+  if (periods >= 1 && periods <= 3) return kWords[periods];
+  return std::to_string(periods) + "-period";
+}

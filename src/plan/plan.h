@@ -57,3 +57,6 @@ bool isPermutationPlan(const LayoutPlan& plan);
 // True when every entry of the plan is a machine number (0 to N - 1, N the length of its
 // rows); rows may repeat machines, as the re-sequencing's unfinished candidates do.
 bool hasMachineNumbersOnly(const LayoutPlan& plan);
+
+// "three-period" and the like: the adjective of a model of all `periods` periods of a plan.
+std::string periodsAdjective(int periods);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plan/plan.h"
 #include "report_page/page_parts.h"
 
 using namespace page_detail;
@@ -37,13 +38,6 @@ std::string planLine(const PlanRow& row) {
   std::string text;
   for (size_t u = 0; u < row.size(); ++u) text += (u ? " " : "") + padded(row[u], width);
   return text;
-}
-
-// "three-period" and the like, for the solve of all periods of the plan in one model.
-std::string periodsAdjective(int periods) {
-  static const char* const kWords[] = {"", "one-period", "two-period", "three-period"};
-  if (periods >= 1 && periods <= 3) return kWords[periods];
-  return std::to_string(periods) + "-period";
 }
 
 std::string costText(long long value) { return std::to_string(value); }
