@@ -200,6 +200,9 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
   reach_.assign(machines_, 0);
   for (int i = 0; i < machines_; ++i)
     for (uint64_t set : sets_[i]) reach_[i] |= set;
+  // A cutoff is a first upper bound that no choice stands for: only cheaper choices are looked
+  // for, and a search that finds none has proven that the optimum is at least the cutoff.
+  if (settings.cutoff < kNoCutoff) best_ = settings.cutoff;
   offPrice_.assign(static_cast<size_t>(machines_) * machines_, kInfinite);
   for (int i = 0; i < machines_; ++i)
     for (int k = 0; k < machines_; ++k)
@@ -356,6 +359,7 @@ bool Search::tryIncumbent(const DirectChoice& incumbent) {
   copyNode(node(0), scratch);
   for (int i = 0; i < machines_; ++i)
     if (!decide(scratch, i, incumbent[i], 0)) return false;
+  if (scratch.bound() >= best_) return false;
   best_ = scratch.bound();
   bestChoice_ = incumbent;
   return true;
@@ -458,7 +462,7 @@ int64_t Search::choiceCost(const DirectChoice& choice) {
 // each machine in turn, until none improves it: a good upper bound early prunes much of the
 // search.
 void Search::improveByMoves() {
-  if (best_ >= kInfinite) return;
+  if (bestChoice_.empty()) return;
   DirectChoice choice = bestChoice_;
   for (bool improved = true; improved;) {
     improved = false;
@@ -880,12 +884,12 @@ PeriodSearchOutcome Search::run(const DirectChoice* incumbent) {
     // A first choice, unless the incumbent gives one, improved by moves: the bounds' multipliers
     // aim at its cost.
     nodeLimit_ = settings_.maxNodes;
-    if (best_ >= kInfinite) {
+    if (bestChoice_.empty()) {
       diving_ = true;
       branch(0, branchingMask_);
       diving_ = false;
-      // A dive that ends without a choice has searched every choice.
-      if (best_ >= kInfinite) return finished();
+      // A dive that ends without a choice has searched every choice (below the cutoff).
+      if (bestChoice_.empty()) return finished();
       stopped_ = false;
     }
     improveByMoves();
@@ -911,7 +915,11 @@ PeriodSearchOutcome Search::finished() {
     outcome.reason = "the search passed " + std::to_string(settings_.maxNodes) + " nodes";
     return outcome;
   }
-  if (best_ >= kInfinite) {
+  if (bestChoice_.empty() && best_ < kInfinite) {
+    outcome.status = DirectStatus::atLeastCutoff;
+    return outcome;
+  }
+  if (bestChoice_.empty()) {
     outcome.status = DirectStatus::infeasible;
     outcome.reason = "no choice of products per machine serves every product within the capacities";
     return outcome;
