@@ -24,6 +24,12 @@ void reportSolverStats(const Evaluation& evaluation) {
               evaluation.answersAhead(), children.ru_maxrss, own.ru_maxrss);
   const std::string counted = evaluation.periodSolver().statsLine();
   if (!counted.empty()) reportError("%s", counted.c_str());
+  const LazyCounts& lazy = evaluation.lazyCounts();
+  if (lazy.candidates > 0)
+    reportError(
+        "lazy stats: candidates %lld solved exactly %lld rejected on the cheap bound %lld on a "
+        "cutoff %lld",
+        lazy.candidates, lazy.exact, lazy.rejectedOnCheapBound, lazy.rejectedOnCutoff);
 }
 
 long workerTaskLimitFromEnvironment() {

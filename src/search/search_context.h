@@ -46,6 +46,10 @@ struct SearchSettings {
   double timeLimitSeconds = kTimeLimitSeconds;  // per replication, elapsed time
   int levelDivisor = kLevelDivisor;
   int moveFailures = kFailuresPerCall;
+  // 1: a candidate whose cost matters only below a bound is evaluated only as far as that
+  // bound needs (PlanEvaluator::evaluatePlanBelow); 0: every candidate's cost in full. The run's
+  // decisions, records and output are the same either way.
+  int lazy = 1;
 };
 
 // How the search costed the plans it judged: by their change from the current plan, which is
