@@ -49,7 +49,8 @@ int bestReinsertion(SearchContext& context, const LayoutPlan& plan, const std::v
                     int useless = kMaxCost);
 
 // Whether the moves evaluate candidates lazily (SearchSettings::lazy) on the context's data:
-// only where the period solves take long enough that cutting them off pays.
+// only where the period solves take long enough that cutting them off pays (from
+// kLazyMovesLeastSize machines x products on, where products may have several machines).
 bool lazyMoves(const SearchContext& context);
 
 // Local search with random positions; changes `plan` in place and returns its cost.
