@@ -72,8 +72,8 @@ std::vector<SearchSetting> makeTable() {
   SearchSetting lazy{"lazy", SettingKind::onOff, "on|off", &SearchSettings::lazy};
   lazy.deluge = 1;
   lazy.help =
-      "on: a candidate that the search can reject on a bound of its cost is not solved in full; "
-      "the results are the same, only sooner";
+      "on: where it pays, a candidate that the search rejects on a bound of its cost is not "
+      "solved in full (with the direct evaluator); the results are the same";
   table.push_back(lazy);
   return table;
 }
