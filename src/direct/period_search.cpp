@@ -884,11 +884,13 @@ PeriodSearchOutcome Search::run(const DirectChoice* incumbent) {
     // A first choice, unless the incumbent gives one, improved by moves: the bounds' multipliers
     // aim at its cost.
     nodeLimit_ = settings_.maxNodes;
-    if (bestChoice_.empty()) {
+    // Below a cutoff no dive: one that finds no choice below it would have searched every
+    // choice on the weakest bound.
+    if (best_ >= kInfinite) {
       diving_ = true;
       branch(0, branchingMask_);
       diving_ = false;
-      // A dive that ends without a choice has searched every choice (below the cutoff).
+      // A dive that ends without a choice has searched every choice.
       if (bestChoice_.empty()) return finished();
       stopped_ = false;
     }
