@@ -10,6 +10,7 @@
 #include "data/constants.h"
 #include "search/driver.h"
 #include "search/forced_assignment.h"
+#include "search/moves.h"
 #include "search/neighbours.h"
 #include "search/stopping.h"
 
@@ -252,7 +253,7 @@ int annealReplication(SearchContext& context, RunState& run,
                       const std::optional<ForcedAssignment>& forced) {
   MetropolisRule rule;
   // The trace shows every neighbour's cost: a traced run costs each in full.
-  AnnealStep step(rule, forced, context.settings.lazy != 0 && !run.trace);
+  AnnealStep step(rule, forced, lazyMoves(context) && !run.trace);
   StoppingRules stopping = stoppingRules(context.settings);
   // The anneal ends a replication on its moves or its time, never on rejections.
   stopping.rejections = std::numeric_limits<int>::max();

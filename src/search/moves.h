@@ -48,9 +48,9 @@ int bestReinsertion(SearchContext& context, const LayoutPlan& plan, const std::v
                     int from, LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare = {},
                     int useless = kMaxCost);
 
-// Whether the moves evaluate candidates lazily (SearchSettings::lazy) on the context's data:
-// only where the period solves take long enough that cutting them off pays (from
-// kLazyMovesLeastSize machines x products on, where products may have several machines).
+// Whether the moves of either search evaluate candidates lazily (SearchSettings::lazy) on the
+// context's data: only where the period solves take long enough that cutting them off pays
+// (from kLazyMovesLeastSize machines x products on, where products may have several machines).
 bool lazyMoves(const SearchContext& context);
 
 // Local search with random positions; changes `plan` in place and returns its cost.

@@ -24,12 +24,11 @@ constexpr int kFailuresPerCall = 6;  // failed trials that end an insertion move
 constexpr int kAnnealMoves = 1500;
 constexpr int kAnnealChangeMovesPerPair = 2000;
 
-// The least machines x products at which the deluge's moves evaluate their candidates lazily:
-// there a period solve takes tens of milliseconds and proving a candidate at least its bound
-// costs about half of its exact solve (a seeded 15 x 15 x 5 run's iterations took 0.5 of the
-// CPU time), while at 10 x 12, where a solve takes under a millisecond, the bounds and the
-// solves they do not save cost more than they save (1.2 of the CPU time).
-constexpr int kLazyMovesLeastSize = 180;
+// The least machines x products at which the searches evaluate their candidates lazily. The
+// evaluations of seeded deluge runs took, in instructions, 0.87 of full evaluation's at
+// 8 x 8 x 4, 0.76 at 10 x 12 x 5 and 0.50 at 15 x 15 x 5; on the bundled 6 x 6 x 3 example,
+// whose period solves take microseconds, the bounds cost more than the solves they save (1.5).
+constexpr int kLazyMovesLeastSize = 64;
 
 // Which search a run makes: the great deluge (the default) or the simulated annealing.
 enum class SearchKind { deluge, anneal };

@@ -71,11 +71,12 @@ TEST_F(Anneal, LazyEvaluationChangesNoResult) {
     const char* name;
     fs::path data;
     const char* arguments;
-    bool rejects;  // some candidates are rejected on a bound (all in this process)
+    bool rejects;  // some candidates are rejected on a bound: all in this process, on data where
+                   // lazy evaluation pays
   };
   const Case cases[] = {
       {"bundled example", MLAYOUT_EXAMPLE, "--seed 5 --iterations 300 --replications 2 --jobs 1",
-       true},
+       false},
       {"medium 8x8x4", examples / "instances" / "medium-8x8x4.txt",
        "--seed 2 --iterations 150 --replications 1 --jobs 1", true},
       {"loose 6x6x3 with workers", examples / "instances" / "loose-6x6x3.txt",
@@ -101,6 +102,7 @@ TEST_F(Anneal, LazyEvaluationChangesNoResult) {
     EXPECT_EQ(splitLines(readFile(on / "Fitness_Time.xls")).size(),
               splitLines(readFile(off / "Fitness_Time.xls")).size());
     const size_t stats = lazy.err.find("lazy stats: candidates ");
+    if (!c.rejects && stats == std::string::npos) continue;
     ASSERT_NE(stats, std::string::npos) << lazy.err;
     long long candidates = 0, exact = 0, cheap = 0, cut = 0;
     ASSERT_EQ(std::sscanf(lazy.err.c_str() + stats,
