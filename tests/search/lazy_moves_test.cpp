@@ -79,10 +79,8 @@ TEST(LazyMoves, SameMoveWhetherCandidatesAboveTheirBoundAreCostedOrNot) {
     bool cuts;  // the moves evaluate lazily at this size
   };
   const SizeCase sizes[] = {
-      {"15 x 15 x 5", 15, 15, 5, true},
-      {"14 x 13 x 3", 14, 13, 3, true},
-      {"10 x 12 x 5", 10, 12, 5, true},
-      {"8 x 8 x 4", 8, 8, 4, true},
+      {"15 x 15 x 5", 15, 15, 5, true}, {"14 x 13 x 3", 14, 13, 3, true},
+      {"10 x 12 x 5", 10, 12, 5, true}, {"8 x 8 x 4", 8, 8, 4, true},
       {"6 x 6 x 3", 6, 6, 3, false},
   };
   for (const SizeCase& size : sizes) {
