@@ -20,6 +20,8 @@ constexpr int kRouteIterations = 300;
 // in this many steps.
 constexpr int kRouteDepth = 2;
 constexpr int kRouteNodeIterations = 30;
+// Nodes of the first dive of a search below a cutoff.
+constexpr long long kCutoffDiveNodes = 1000;
 // The route bound is used only where its sums stay far inside 64 bits.
 constexpr int64_t kLargestRouteValue = int64_t(1) << 40;
 
@@ -884,15 +886,19 @@ PeriodSearchOutcome Search::run(const DirectChoice* incumbent) {
     // A first choice, unless the incumbent gives one, improved by moves: the bounds' multipliers
     // aim at its cost.
     nodeLimit_ = settings_.maxNodes;
-    // Below a cutoff no dive: one that finds no choice below it would have searched every
-    // choice on the weakest bound.
-    if (best_ >= kInfinite) {
+    if (bestChoice_.empty()) {
       diving_ = true;
+      // Below a cutoff there may be no choice to find, and a dive would then search every
+      // choice on the weakest bound: it gets a few nodes, the search with every bound the rest.
+      const bool capped = best_ < kInfinite;
+      if (capped) nodeLimit_ = std::min(settings_.maxNodes, stats_.nodes + kCutoffDiveNodes);
       branch(0, branchingMask_);
       diving_ = false;
+      const bool capReached = capped && stopped_ && nodeLimit_ < settings_.maxNodes;
       // A dive that ends without a choice has searched every choice.
-      if (bestChoice_.empty()) return finished();
+      if (bestChoice_.empty() && !capReached) return finished();
       stopped_ = false;
+      nodeLimit_ = settings_.maxNodes;
     }
     improveByMoves();
     if (best_ <= node(1).bound()) return finished();
