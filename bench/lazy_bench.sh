@@ -11,7 +11,9 @@
 #   bench/lazy_bench.sh [BINARY]
 #
 # BINARY: the built program (default build/src/app/mlayout under the source tree). The machine
-# is named with its load, as CPU seconds on a loaded machine run long.
+# is named with its load: on a shared machine the CPU seconds of the same program vary by a
+# third from run to run, so there the instructions inside the evaluations are the measure
+# (valgrind --tool=callgrind --toggle-collect='*evaluatePlan*' on each run).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
