@@ -211,6 +211,8 @@ int crossCheck(int shard, int shards, int models) {
             ++unproven;
             same = true;  // handed to the MILP
             break;
+          case DirectStatus::atLeastCutoff:  // not without a cutoff
+            break;
         }
         if (!milp->hasSolution && !milp->warning.empty()) ++refused;
         if (same) continue;

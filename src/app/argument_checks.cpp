@@ -28,6 +28,16 @@ CLI::Validator wholeNumber(long long least, long long most, const std::string& r
       "");
 }
 
+CLI::Validator onOrOff() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (text != "on" && text != "off") return "expected on or off, found '" + text + "'";
+        text = text == "on" ? "1" : "0";
+        return std::string();
+      },
+      "");
+}
+
 CLI::Validator seedNumber() { return wholeNumber(0, 4294967295LL, "0 to 4294967295"); }
 
 // Past the most jobs any command takes, the number is the most: one cap for every command, for

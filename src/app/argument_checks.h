@@ -16,6 +16,9 @@ bool parseWholeNumber(const std::string& text, long long least, long long most, 
 // message; the text is left as the number without leading zeros.
 CLI::Validator wholeNumber(long long least, long long most, const std::string& range);
 
+// "on" or "off", left as 1 or 0.
+CLI::Validator onOrOff();
+
 // A seed: a whole number 0 to 4294967295.
 CLI::Validator seedNumber();
 

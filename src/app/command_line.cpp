@@ -98,6 +98,9 @@ CLI::Option* addSearchSetting(CLI::App& app, const SearchSetting& setting, Searc
       option = app.add_option(name, settings.*setting.seconds, help)
                    ->transform(positiveSeconds(setting.most));
       break;
+    case SettingKind::onOff:
+      option = app.add_option(name, settings.*setting.count, help)->transform(onOrOff());
+      break;
   }
   return option->type_name(setting.typeName);
 }

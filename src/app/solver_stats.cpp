@@ -31,6 +31,12 @@ void reportSolverStats(const Evaluation& evaluation) {
               ahead.batchSeconds, ahead.neededSeconds, ahead.slowestSeconds);
   const std::string counted = evaluation.periodSolver().statsLine();
   if (!counted.empty()) reportError("%s", counted.c_str());
+  const LazyCounts& lazy = evaluation.lazyCounts();
+  if (lazy.candidates > 0)
+    reportError(
+        "lazy stats: candidates %lld solved exactly %lld rejected on the cheap bound %lld on a "
+        "cutoff %lld",
+        lazy.candidates, lazy.exact, lazy.rejectedOnCheapBound, lazy.rejectedOnCutoff);
 }
 
 long workerTaskLimitFromEnvironment() {

@@ -9,10 +9,12 @@
 // stats: ahead A worker peak W kB own peak P kB" (answers of worker processes taken in, the
 // largest peak resident size of the workers that have ended, and this process's), then the line
 // of the evaluation's period solver when it counts: with the direct evaluator "direct stats:
-// solved D handed to the MILP U seconds S" (periods it settled, periods it left to the MILP, the
-// time of its solves in this process); with the MILP, once it had verdicts of no solution
-// checked by the direct evaluator, "direct stats: MILP verdicts of no solution checked C
-// overturned O".
+// solved D handed to the MILP U seconds S cut off K" (periods it settled, periods it left to the
+// MILP, the time of its solves in this process, and of the settled those only proven to cost at
+// least their cutoff); with the MILP, once it had verdicts of no solution checked by the direct
+// evaluator, "direct stats: MILP verdicts of no solution checked C overturned O"; last, once
+// the search asked for costs below a cutoff, "lazy stats: candidates N solved exactly E rejected
+// on the cheap bound B on a cutoff C" (LazyCounts).
 void reportSolverStats(const Evaluation& evaluation);
 
 // The test hook for workers that die mid-run: with MLAYOUT_TEST_WORKER_TASKS=K in the environment

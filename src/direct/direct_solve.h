@@ -21,10 +21,15 @@ enum class DirectStatus {
   optimal,     // the model's optimum is `objective`, `solution` one optimal solution
   infeasible,  // the model has no solution (`reason` says which rows cannot hold)
   unproven,    // not decided here (`reason` says why): the caller solves the model as a MILP
+  // With a cutoff: no solution costs less than DirectSettings::cutoff (the model may also have
+  // none at all); the optimum is not known.
+  atLeastCutoff,
 };
 
 // A node count no search reaches: the search runs to its end.
 constexpr long long kNoNodeCap = std::numeric_limits<long long>::max() / 4;
+// A cutoff above every objective the search accepts: none.
+constexpr int64_t kNoCutoff = std::numeric_limits<int64_t>::max() / 4;
 
 // Limits that keep a solve short; past one the answer is unproven.
 struct DirectSettings {
@@ -43,6 +48,9 @@ struct DirectSettings {
   // The machines priced 0 to and from every machine (those missing from the row) searched as
   // one machine, whose sets are the largest unions of one set of each.
   bool mergeFreeMachines = true;
+  // Only solutions that cost less than this are looked for: the search either finds the
+  // optimum, below it, or proves that the optimum is at least this (atLeastCutoff) and stops.
+  int64_t cutoff = kNoCutoff;
 };
 
 // The products each machine serves, one bit per product (bit q: product q), per machine.

@@ -20,6 +20,8 @@ constexpr int kRouteIterations = 300;
 // in this many steps.
 constexpr int kRouteDepth = 2;
 constexpr int kRouteNodeIterations = 30;
+// Nodes of the first dive of a search below a cutoff.
+constexpr long long kCutoffDiveNodes = 1000;
 // The route bound is used only where its sums stay far inside 64 bits.
 constexpr int64_t kLargestRouteValue = int64_t(1) << 40;
 
@@ -217,6 +219,9 @@ Search::Search(const PeriodProblem& problem, const DirectSettings& settings,
     for (int e = 0; e < static_cast<int>(pairFirst_.size()); ++e)
       if (((reach_[i] >> pairFirst_[e]) & 1) != 0 || ((reach_[i] >> pairSecond_[e]) & 1) != 0)
         reachPairs_[i].push_back(e);
+  // A cutoff is a first upper bound that no choice stands for: only cheaper choices are looked
+  // for, and a search that finds none has proven that the optimum is at least the cutoff.
+  if (settings.cutoff < kNoCutoff) best_ = settings.cutoff;
   offPrice_.assign(static_cast<size_t>(machines_) * machines_, kInfinite);
   for (int i = 0; i < machines_; ++i)
     for (int k = 0; k < machines_; ++k)
@@ -416,6 +421,7 @@ bool Search::tryIncumbent(const DirectChoice& incumbent) {
   copyNode(node(0), scratch);
   for (int i = 0; i < machines_; ++i)
     if (!decide(scratch, i, incumbent[i], 0)) return false;
+  if (scratch.bound() >= best_) return false;
   best_ = scratch.bound();
   bestChoice_ = incumbent;
   return true;
@@ -518,7 +524,7 @@ int64_t Search::choiceCost(const DirectChoice& choice) {
 // each machine in turn, until none improves it: a good upper bound early prunes much of the
 // search.
 void Search::improveByMoves() {
-  if (best_ >= kInfinite) return;
+  if (bestChoice_.empty()) return;
   DirectChoice choice = bestChoice_;
   for (bool improved = true; improved;) {
     improved = false;
@@ -993,13 +999,19 @@ PeriodSearchOutcome Search::run(const DirectChoice* incumbent) {
     // A first choice, unless the incumbent gives one, improved by moves: the bounds' multipliers
     // aim at its cost.
     nodeLimit_ = settings_.maxNodes;
-    if (best_ >= kInfinite) {
+    if (bestChoice_.empty()) {
       diving_ = true;
+      // Below a cutoff there may be no choice to find, and a dive would then search every
+      // choice on the weakest bound: it gets a few nodes, the search with every bound the rest.
+      const bool capped = best_ < kInfinite;
+      if (capped) nodeLimit_ = std::min(settings_.maxNodes, stats_.nodes + kCutoffDiveNodes);
       branch(0, branchingMask_);
       diving_ = false;
+      const bool capReached = capped && stopped_ && nodeLimit_ < settings_.maxNodes;
       // A dive that ends without a choice has searched every choice.
-      if (best_ >= kInfinite) return finished();
+      if (bestChoice_.empty() && !capReached) return finished();
       stopped_ = false;
+      nodeLimit_ = settings_.maxNodes;
     }
     improveByMoves();
     if (best_ <= node(1).bound()) return finished();
@@ -1024,7 +1036,11 @@ PeriodSearchOutcome Search::finished() {
     outcome.reason = "the search passed " + std::to_string(settings_.maxNodes) + " nodes";
     return outcome;
   }
-  if (best_ >= kInfinite) {
+  if (bestChoice_.empty() && best_ < kInfinite) {
+    outcome.status = DirectStatus::atLeastCutoff;
+    return outcome;
+  }
+  if (bestChoice_.empty()) {
     outcome.status = DirectStatus::infeasible;
     outcome.reason = "no choice of products per machine serves every product within the capacities";
     return outcome;

@@ -21,11 +21,17 @@ class DirectPeriodSolver : public PeriodSolver {
         settings_(settings),
         incumbents_(static_cast<size_t>(instance.periods)) {}
 
-  PeriodAnswer solve(const PeriodModel& model) override {
-    const DirectResult result = search(model);
+  PeriodAnswer solve(const PeriodModel& model) override { return solveBelow(model, kNoCutoff); }
+
+  PeriodAnswer solveBelow(const PeriodModel& model, int64_t cutoff) override {
+    const DirectResult result = search(model, cutoff);
     PeriodAnswer answer;
     if (result.status == DirectStatus::unproven) {
       answer.decided = false;
+      return answer;
+    }
+    if (result.status == DirectStatus::atLeastCutoff) {
+      answer.atLeastCutoff = true;
       return answer;
     }
     // The same outcome as a MILP solve that finds this optimum, or one that finds no solution.
@@ -38,9 +44,11 @@ class DirectPeriodSolver : public PeriodSolver {
     return answer;
   }
 
+  bool cutsOff() const override { return true; }
+
   bool solveWithValues(const PeriodModel& model, int64_t& objective,
                        PeriodValues& values) override {
-    const DirectResult result = search(model);
+    const DirectResult result = search(model, kNoCutoff);
     if (result.status != DirectStatus::optimal) return false;
     objective = result.objective;
     values = [solution = result.solution](const std::string& stem, const std::vector<int>& at) {
@@ -107,20 +115,21 @@ class DirectPeriodSolver : public PeriodSolver {
   }
 
   std::string statsLine() const override {
-    char line[160];
+    char line[200];
     std::snprintf(line, sizeof line,
-                  "direct stats: solved %lld handed to the MILP %lld seconds %.3f", solved_, open_,
-                  seconds_);
+                  "direct stats: solved %lld handed to the MILP %lld seconds %.3f cut off %lld",
+                  solved_, open_, seconds_, cutOff_);
     return line;
   }
 
  private:
-  DirectResult search(const PeriodModel& model) {
+  DirectResult search(const PeriodModel& model, int64_t cutoff) {
     const size_t at = static_cast<size_t>(model.period);
     const auto start = std::chrono::steady_clock::now();
     const DirectChoice* incumbent =
         settings_.warmStart && !incumbents_[at].empty() ? &incumbents_[at] : nullptr;
     DirectSettings direct = settings_.direct;
+    direct.cutoff = cutoff;
     // A quiet run watched on a terminal names a solve that runs for seconds on its progress line.
     std::unique_ptr<LongWorkNote> note;
     if (settings_.namesLongSolves && progressLineWanted()) {
@@ -135,6 +144,7 @@ class DirectPeriodSolver : public PeriodSolver {
       ++open_;
     } else {
       ++solved_;
+      if (result.status == DirectStatus::atLeastCutoff) ++cutOff_;
       if (settings_.warmStart && result.status == DirectStatus::optimal)
         incumbents_[at] = result.solution.choice();
     }
@@ -146,6 +156,7 @@ class DirectPeriodSolver : public PeriodSolver {
   std::vector<DirectChoice> incumbents_;  // per period, the last optimum's choice
   long long solved_ = 0;                  // models settled: an optimum or no solution
   long long open_ = 0;                    // models left open
+  long long cutOff_ = 0;                  // of the settled: proven at least their cutoff
   double seconds_ = 0.0;                  // the time of the searches
 };
 

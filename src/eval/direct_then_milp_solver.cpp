@@ -20,6 +20,13 @@ class DirectThenMilpSolver : public PeriodSolver {
     return answer.decided ? answer : milp_->solve(model);
   }
 
+  PeriodAnswer solveBelow(const PeriodModel& model, int64_t cutoff) override {
+    PeriodAnswer answer = direct_->solveBelow(model, cutoff);
+    return answer.decided ? answer : milp_->solve(model);
+  }
+
+  bool cutsOff() const override { return direct_->cutsOff(); }
+
   bool solveWithValues(const PeriodModel& model, int64_t& objective,
                        PeriodValues& values) override {
     return direct_->solveWithValues(model, objective, values);

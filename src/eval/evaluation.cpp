@@ -59,6 +59,7 @@ Evaluation::Evaluation(const Instance& instance, EvaluationSettings settings)
   noteTold_.assign(static_cast<size_t>(instance.periods), false);
   everyPlanFits_ = everyPlanCostFits(instance);
   dataBound_ = dataCostBound(instance);
+  lastOptimum_.assign(static_cast<size_t>(instance.periods), -1);
   if (settings_.scratchModels) {
     std::error_code error;
     std::filesystem::path root = std::filesystem::temp_directory_path(error);
@@ -161,6 +162,7 @@ PlanCost Evaluation::costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten
       cost.solved[at] = true;
       total += cost.period[at];
       if (keyed()) answers_.store(key, cost.period[at]);
+      lastOptimum_[at] = cost.period[at];
     } else {
       cost.complete = false;
       // A model that was not written is reported by its writer: with `stopWhenNotWritten` that
@@ -216,13 +218,16 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
   const int32_t startTicks = clockTicks();
   ++state.evaluationCount;
 
-  const PlanCost planCost = costPeriods(plan, true);
+  const PlanCost planCost =
+      cutoff_ < kNoCutoff ? costBelow(plan, cutoff_) : costPeriods(plan, true);
   // Without a model file no later evaluation can give a cost either: the search stops here.
   if (planCost.modelNotWritten) {
     state.modelFileFailed = true;
     return kMaxCost;
   }
   const int cost = planCost.total;
+  // A cost proven only as "at least" (planCost.atLeast) is at least the cutoff, which is never
+  // below the best ever: no observer takes it for a new best-ever plan.
   const double seconds = secondsBetween(startTicks, clockTicks());
   for (EvaluationObserver* observer : observers_) {
     // An observer that could not keep its record stopped the run: the later ones hear nothing.
@@ -233,6 +238,132 @@ int Evaluation::evaluatePlan(const LayoutPlan& plan) {
 }
 
 void Evaluation::addObserver(EvaluationObserver& observer) { observers_.push_back(&observer); }
+
+int Evaluation::evaluatePlanBelow(const LayoutPlan& plan, int cutoff) {
+  // A cost below the best ever is a new best-ever plan, printed with its cost: it is solved
+  // exactly too.
+  cutoff_ = std::max<int64_t>(cutoff, state.bestEverCost);
+  const int cost = evaluatePlan(plan);
+  cutoff_ = kNoCutoff;
+  return cost;
+}
+
+bool Evaluation::takeAnswer(const PeriodAnswer& answer, int period, const std::string& key,
+                            int& cost) {
+  if (!answer.decided || !answer.outcome.found || !answer.note.empty()) return false;
+  cost = truncateObjective(answer.outcome.objective);
+  answers_.store(key, cost);
+  lastOptimum_[static_cast<size_t>(period)] = cost;
+  return true;
+}
+
+PlanCost Evaluation::costBelow(const LayoutPlan& plan, int64_t cutoff) {
+  ++lazy_.candidates;
+  const int periods = instance_.periods;
+  // Where the cost is needed in full anyway: the plan's messages and model files are those of
+  // its cost.
+  const auto inFull = [&] {
+    ++lazy_.exact;
+    return costPeriods(plan, true);
+  };
+  if (!keyed() || !periodSolver_->cutsOff() || cutoff >= kMaxCost ||
+      (periodSolver_->readsModelFiles() && !modelWritten_) ||
+      !hasPlanShape(plan, instance_.machines, periods) || !hasMachineNumbersOnly(plan))
+    return inFull();
+  const char* modelPath = settings_.modelPath.c_str();
+  PlanCost cost;
+  cost.period.assign(static_cast<size_t>(periods), 0);
+  cost.solved.assign(static_cast<size_t>(periods), false);
+  int64_t known = rearrangementConstant(instance_, plan);
+  cost.rearrangement = clampCost(known);
+  // The unsolved periods, each with its key and its lower bound.
+  std::vector<int> open;
+  std::vector<std::string> keys(static_cast<size_t>(periods));
+  std::vector<int64_t> bound(static_cast<size_t>(periods), 0);
+  for (int s = 0; s < periods; ++s) {
+    const size_t at = static_cast<size_t>(s);
+    keys[at] = PeriodAnswers::key(plan[at], s);
+    if (const int* answer = answers_.find(keys[at])) {
+      cost.period[at] = *answer;
+      cost.solved[at] = true;
+      known += *answer;
+      continue;
+    }
+    // A period never solved may have no solution, which its cost says with a message.
+    if (lastOptimum_[at] < 0) return inFull();
+    int64_t cheap = 0;
+    const bool hasCheap = periodSolver_->lowerBound(PeriodModel{plan, s, modelPath}, cheap);
+    const int64_t* proven = answers_.findBound(keys[at]);
+    if (!hasCheap && proven == nullptr) return inFull();
+    bound[at] = hasCheap ? cheap : *proven;
+    if (proven != nullptr) bound[at] = std::max(bound[at], *proven);
+    open.push_back(s);
+  }
+  if (open.empty()) return inFull();
+  const long long answeredByKey = periods - static_cast<long long>(open.size());
+  const auto boundsSum = [&] {
+    int64_t sum = known;
+    for (int s : open) sum += bound[static_cast<size_t>(s)];
+    return sum;
+  };
+  bool solvedAny = false;
+  // Each pass solves the open periods in turn, each with its share of what the cutoff leaves
+  // above the bounds, the last with all of it: a pass that cuts every period off reaches the
+  // cutoff, and one that does not has solved a period. So at most as many passes as periods.
+  while (!open.empty() && boundsSum() < cutoff) {
+    std::vector<int> left;
+    for (size_t n = 0; n < open.size(); ++n) {
+      const size_t at = static_cast<size_t>(open[n]);
+      const int64_t slack = cutoff - boundsSum();
+      if (slack <= 0) {
+        left.insert(left.end(), open.begin() + static_cast<long>(n), open.end());
+        break;
+      }
+      // How far each open period's last optimum lay above its bound, at least 1.
+      const auto excess = [&](int s) {
+        const size_t p = static_cast<size_t>(s);
+        return std::max<int64_t>(1, lastOptimum_[p] - bound[p]);
+      };
+      int64_t excessSum = 0;
+      for (size_t m = n; m < open.size(); ++m) excessSum += excess(open[m]);
+      const int64_t share =
+          n + 1 == open.size()
+              ? slack
+              : std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(slack) *
+                                                          static_cast<double>(excess(open[n])) /
+                                                          static_cast<double>(excessSum)));
+      const int64_t periodCutoff = bound[at] + share;
+      const PeriodAnswer answer =
+          periodSolver_->solveBelow(PeriodModel{plan, open[n], modelPath}, periodCutoff);
+      solvedAny = true;
+      if (answer.decided && answer.atLeastCutoff) {
+        bound[at] = periodCutoff;
+        answers_.storeBound(keys[at], periodCutoff);
+        left.push_back(open[n]);
+        continue;
+      }
+      int periodCost = 0;
+      if (!takeAnswer(answer, open[n], keys[at], periodCost)) return inFull();
+      cost.period[at] = periodCost;
+      cost.solved[at] = true;
+      known += periodCost;
+      bound[at] = 0;
+    }
+    open.swap(left);
+  }
+  // The periods known at the start were answered by their key, as costPeriods counts them.
+  periodsAnswered_ += answeredByKey;
+  cost.complete = true;
+  if (open.empty()) {
+    ++lazy_.exact;
+    cost.total = clampCost(known);
+    return cost;
+  }
+  ++(solvedAny ? lazy_.rejectedOnCutoff : lazy_.rejectedOnCheapBound);
+  cost.atLeast = true;
+  cost.total = clampCost(boundsSum());
+  return cost;
+}
 
 long long Evaluation::answersAhead() const { return ahead_->answersTaken(); }
 

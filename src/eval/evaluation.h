@@ -48,6 +48,14 @@ class PlanEvaluator {
   // The cost of the plan; advances `state`. Once state.stopped(), returns kMaxCost at once and
   // does nothing else.
   virtual int evaluatePlan(const LayoutPlan& plan) = 0;
+  // The same for a caller that needs the cost only below `cutoff`: the cost when it is below
+  // `cutoff` or below the best-ever cost; otherwise a value of at least `cutoff` and of the
+  // best-ever cost, which may be below the plan's cost. Counts, logs and prints as evaluatePlan.
+  // An evaluation that cannot cut its solves off gives the cost.
+  virtual int evaluatePlanBelow(const LayoutPlan& plan, int cutoff) {
+    (void)cutoff;
+    return evaluatePlan(plan);
+  }
   // Announces plans that are about to be evaluated (`plans`) and some that may be (`spare`), so
   // that their models can be solved ahead. Changes nothing that a caller can see: costs, output,
   // result files and random draws are the same with or without it.
@@ -70,6 +78,19 @@ struct PlanCost {
   std::vector<bool> solved;  // the period's model gave an objective value
   bool complete = false;     // every period gave one
   bool modelNotWritten = false;  // a period's model file could not be written
+  // Of a cost below a cutoff: the plan costs at least `total`, which is no cost; the unsolved
+  // periods are those whose models were left at a bound.
+  bool atLeast = false;
+};
+
+// What evaluations below a cutoff did: how many there were, how many gave the plan's cost, and
+// how many proved it at or above the cutoff, by the cheap bounds of its unsolved periods alone
+// or with solves stopped at a cutoff.
+struct LazyCounts {
+  long long candidates = 0;
+  long long exact = 0;
+  long long rejectedOnCheapBound = 0;
+  long long rejectedOnCutoff = 0;
 };
 
 // How an evaluation is made.
@@ -143,6 +164,8 @@ class Evaluation : public PlanEvaluator {
   long long answersAhead() const;
   // What the workers did so far.
   const AheadCounts& aheadCounts() const;
+  // The evaluations below a cutoff so far.
+  const LazyCounts& lazyCounts() const { return lazy_; }
 
   // Solves the period models of the plan ("model.lp" is left holding the last period), counts
   // it and tells the observers of the plan, its cost and the seconds it took. A period without
@@ -157,6 +180,14 @@ class Evaluation : public PlanEvaluator {
   // From now on `observer` is told of every plan evaluatePlan costs, after the observers added
   // before it. It must outlive the evaluations.
   void addObserver(EvaluationObserver& observer);
+
+  // evaluatePlan, the periods solved only as far as `cutoff` needs where the period solver cuts
+  // its solves off (PeriodSolver::cutsOff) and the plan's cost is not known at once: when the
+  // known periods and the unsolved periods' lower bounds (the cheap bound, a bound proven
+  // before) reach the cutoff, no model is solved; otherwise each unsolved period is solved with
+  // a share of the slack as its cutoff, in proportion to how far its last optimum lay above its
+  // bound, until the cost is known or the bounds reach the cutoff.
+  int evaluatePlanBelow(const LayoutPlan& plan, int cutoff) override;
 
   // Writes and solves the period models of `plan` and returns their costs. For a period
   // without an objective value prints one line on standard error naming the period and the
@@ -190,6 +221,11 @@ class Evaluation : public PlanEvaluator {
 
  private:
   PlanCost costPeriods(const LayoutPlan& plan, bool stopWhenNotWritten);
+  // costPeriods(plan, true) for a cost needed only below `cutoff`.
+  PlanCost costBelow(const LayoutPlan& plan, int64_t cutoff);
+  // Takes in the answer of a solve of period `period` whose key is `key`; false when it gave no
+  // cost (the plan is then costed in full, with its messages).
+  bool takeAnswer(const PeriodAnswer& answer, int period, const std::string& key, int& cost);
   // Periods are answered by their period and row.
   bool keyed() const { return settings_.cache && settings_.answerByKey; }
 
@@ -210,6 +246,10 @@ class Evaluation : public PlanEvaluator {
   long long periodsAnswered_ = 0;
   std::unique_ptr<SolveAhead> ahead_;
   std::vector<EvaluationObserver*> observers_;
+  // While an evaluation below a cutoff is made: its cutoff; none otherwise.
+  int64_t cutoff_ = kNoCutoff;
+  std::vector<int64_t> lastOptimum_;  // per period, the last cost solved (-1: none yet)
+  LazyCounts lazy_;
 };
 
 // How one plan is costed apart from a search (`mlayout cost`, a plan a result file names): every

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -9,7 +10,8 @@
 // only on the instance, the period and the plan's row in that period, so its cost is known by
 // that key before any text is built: an evaluation whose periods are all known writes no model.
 // Only costs of models that gave an objective value are kept; a model without one is solved
-// again, with its messages, every time it is evaluated.
+// again, with its messages, every time it is evaluated. Apart from the costs, the lower bounds
+// that solves stopped at a cutoff proved: a bound is never taken for a cost.
 class PeriodAnswers {
  public:
   // The key of the period-`period` model of a plan whose row in that period is `row`.
@@ -23,6 +25,18 @@ class PeriodAnswers {
   void store(const std::string& key, int cost) { costs_[key] = cost; }
   size_t size() const { return costs_.size(); }
 
+  // The largest lower bound proven for the key's model, or nullptr.
+  const int64_t* findBound(const std::string& key) const {
+    const auto found = bounds_.find(key);
+    return found == bounds_.end() ? nullptr : &found->second;
+  }
+  // Keeps `bound` for the key when it is larger than the one kept.
+  void storeBound(const std::string& key, int64_t bound) {
+    const auto kept = bounds_.emplace(key, bound);
+    if (!kept.second && kept.first->second < bound) kept.first->second = bound;
+  }
+
  private:
   std::unordered_map<std::string, int> costs_;
+  std::unordered_map<std::string, int64_t> bounds_;
 };

@@ -37,6 +37,9 @@ struct PeriodAnswer {
   // When the answer is not the solver's first verdict (the MILP's "no solution" overturned by
   // an exact solve), one line that says so; a caller that tells it tells it once a period.
   std::string note;
+  // Of solveBelow: the solve proved that no solution costs less than the cutoff and stopped;
+  // `outcome` says nothing then. The cutoff is a bound of the model, not its optimum.
+  bool atLeastCutoff = false;
 };
 
 // The values of one optimal solution of a period model, by the family stem of a variable of
@@ -67,6 +70,17 @@ class PeriodSolver {
     (void)model, (void)objective, (void)values;
     return false;
   }
+
+  // The model solved only as far as `cutoff` needs: its optimum when that is below `cutoff`
+  // (as solve() gives it), or atLeastCutoff when no solution costs less. A solver without
+  // cutoffs solves the model in full.
+  virtual PeriodAnswer solveBelow(const PeriodModel& model, int64_t cutoff) {
+    (void)cutoff;
+    return solve(model);
+  }
+
+  // Whether solveBelow stops at its cutoff, so that a caller gains by asking for it.
+  virtual bool cutsOff() const { return false; }
 
   // A lower bound of the model's optimum that costs less than solve(); false when the solver
   // has none.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,8 +16,8 @@
 #include "solver/solver.h"
 #include "workers/workers.h"
 
-// The cutoff of a model solved ahead that asks for its exact cost.
-constexpr long long kNoCutoff = LLONG_MAX;
+// A model solved ahead whose task carries kNoCutoff (direct/direct_solve.h) asks for its exact
+// cost.
 
 // What the workers did for a run so far, for MLAYOUT_STATS.
 struct AheadCounts {

@@ -10,6 +10,7 @@
 #include "data/constants.h"
 #include "search/driver.h"
 #include "search/forced_assignment.h"
+#include "search/moves.h"
 #include "search/neighbours.h"
 #include "search/stopping.h"
 
@@ -68,8 +69,9 @@ int clampToInt(long long value) {
 // What a replication of the anneal carries from move to move.
 class AnnealStep {
  public:
-  AnnealStep(MetropolisRule& rule, const std::optional<ForcedAssignment>& forced)
-      : rule_(rule), forced_(forced) {}
+  // `lazy`: a neighbour is evaluated only as far as its threshold needs.
+  AnnealStep(MetropolisRule& rule, const std::optional<ForcedAssignment>& forced, bool lazy)
+      : rule_(rule), forced_(forced), lazy_(lazy) {}
 
   // The neighbour step of the driver: the schedule advanced (the first time: set from sampled
   // moves), the threshold drawn, the move drawn, applied and costed.
@@ -81,6 +83,7 @@ class AnnealStep {
     }
     lastBestCost_ = state.bestCost;
     rule_.drawThreshold(context.random, state.currentCost, schedule_->temperature());
+    thresholdDrawn_ = true;
     const AnnealMove move = drawAnnealMove(context.random, context.instance.machines,
                                            context.instance.periods, !forced_);
     applyAnnealMove(move, neighbourPlan);
@@ -103,6 +106,11 @@ class AnnealStep {
     }
     ++context.candidates.costedByEvaluation;
     context.evaluation.solvePlansAhead({plan}, spare);
+    // A neighbour above the threshold is rejected whatever it costs beyond it. The sampled
+    // moves of the schedule's start (no threshold yet, an empty `spare` without workers too)
+    // are costed in full: their changes set the temperature.
+    if (lazy_ && thresholdDrawn_ && rule_.level() < kMaxCost)
+      return context.evaluation.evaluatePlanBelow(plan, rule_.level() + 1);
     return context.evaluation.evaluatePlan(plan);
   }
 
@@ -156,6 +164,8 @@ class AnnealStep {
   const std::optional<ForcedAssignment>& forced_;
   std::unique_ptr<AnnealSchedule> schedule_;
   int lastBestCost_ = kMaxCost;
+  bool lazy_;
+  bool thresholdDrawn_ = false;  // the sampled moves are behind
 };
 
 }  // namespace
@@ -242,7 +252,8 @@ namespace {
 int annealReplication(SearchContext& context, RunState& run,
                       const std::optional<ForcedAssignment>& forced) {
   MetropolisRule rule;
-  AnnealStep step(rule, forced);
+  // The trace shows every neighbour's cost: a traced run costs each in full.
+  AnnealStep step(rule, forced, lazyMoves(context) && !run.trace);
   StoppingRules stopping = stoppingRules(context.settings);
   // The anneal ends a replication on its moves or its time, never on rejections.
   stopping.rejections = std::numeric_limits<int>::max();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/constants.h"
+#include "search/forced_assignment.h"
 #include "search/neighbours.h"
 #include "search/spare_work.h"
 
@@ -32,19 +33,32 @@ int drawPeriodCount(SearchContext& context) {
 
 }  // namespace
 
+bool lazyMoves(const SearchContext& context) {
+  // Where every product has one machine a period solve has nothing to branch on and costs no
+  // more than the bounds that would save it (nug20: 1.1 of the CPU time with them).
+  return context.settings.lazy != 0 &&
+         context.instance.machines * context.instance.products >= kLazyMovesLeastSize &&
+         !ForcedAssignment::of(context.instance);
+}
+
 std::vector<int> drawPeriods(SearchContext& context, int count) {
   return drawPeriodsWith(count, context.instance.periods,
                          [&context] { return context.random.next(); });
 }
 
 int bestReinsertion(SearchContext& context, const LayoutPlan& plan, const std::vector<int>& periods,
-                    int from, LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare) {
+                    int from, LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare,
+                    int useless) {
+  const bool lazy = lazyMoves(context);
   const std::vector<LayoutPlan> candidates = reinsertionCandidates(plan, periods, from);
   // The candidates are known before the first is costed: their models are solved at once.
   context.evaluation.solvePlansAhead(candidates, spare);
   int trialBestCost = kMaxCost;
   for (const LayoutPlan& candidate : candidates) {
-    const int cost = context.evaluation.evaluatePlan(candidate);
+    // Only a candidate cheaper than the best so far and than `useless` counts.
+    const int cost =
+        lazy ? context.evaluation.evaluatePlanBelow(candidate, std::min(trialBestCost, useless))
+             : context.evaluation.evaluatePlan(candidate);
     if (stopped(context)) return kMaxCost;
     // Strictly lower only: among equal costs the lowest `to` stays.
     if (cost < trialBestCost) {
@@ -72,7 +86,8 @@ int randomInsertionMove(SearchContext& context, LayoutPlan& plan) {
     const int trialBestCost = bestReinsertion(
         context, plan, periods, from, trialBestPlan,
         randomInsertionFailPath(context, plan, periodCount,
-                                spareTrials(context.settings.moveFailures - failures - 1)));
+                                spareTrials(context.settings.moveFailures - failures - 1)),
+        currentCost);
     if (stopped(context)) return kMaxCost;
     goOn = acceptTrial(context, trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
@@ -108,7 +123,8 @@ int sweepInsertionMove(SearchContext& context, LayoutPlan& plan) {
     const int trialBestCost = bestReinsertion(
         context, plan, periods, from, trialBestPlan,
         sweepInsertionFailPath(plan, periods, machineOrder, referencePeriod, sweepIndex,
-                               spareTrials(context.settings.moveFailures - failures - 1)));
+                               spareTrials(context.settings.moveFailures - failures - 1)),
+        currentCost);
     if (stopped(context)) return kMaxCost;
     goOn = acceptTrial(context, trialBestCost, trialBestPlan, plan, currentCost, failures);
   }
@@ -132,8 +148,13 @@ int resequenceRows(SearchContext& context, LayoutPlan& plan) {
     context.evaluation.solvePlansAhead(group.announced, group.spare);
 
     int stageBestCost = kMaxCost;
+    const bool lazy = lazyMoves(context);
     for (int trial = 0; trial < stage; ++trial) {
-      const int cost = context.evaluation.evaluatePlan(stageTrials[static_cast<size_t>(trial)]);
+      // After the first, a trial counts only when it is cheaper than the stage's best so far.
+      const LayoutPlan& trialPlan = stageTrials[static_cast<size_t>(trial)];
+      const int cost = lazy && trial > 0
+                           ? context.evaluation.evaluatePlanBelow(trialPlan, stageBestCost)
+                           : context.evaluation.evaluatePlan(trialPlan);
       if (stopped(context)) return kMaxCost;
       // Ties go to the earliest trial. The first trial is the stage's best to begin with, so
       // a stage in which every trial costs kMaxCost still hands on a reordering of its rows.

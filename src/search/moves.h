@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "data/constants.h"
 #include "plan/plan.h"
 #include "search/search_context.h"
 
@@ -40,8 +41,17 @@ std::vector<int> drawPeriods(SearchContext& context, int count);
 // Costs the N - 1 reinsertions of position `from` in the selected rows of `plan`; returns the
 // lowest cost (kMaxCost when none is lower) and leaves its candidate in `trialBestPlan`.
 // `spare`: plans that the caller may cost next, announced with the candidates as spare work.
+// `useless`: a cost from which on the caller takes no candidate; with lazy evaluation such a
+// candidate may be given a bound at or above it instead of its cost, so the cost returned is
+// exact only below `useless`.
 int bestReinsertion(SearchContext& context, const LayoutPlan& plan, const std::vector<int>& periods,
-                    int from, LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare = {});
+                    int from, LayoutPlan& trialBestPlan, const std::vector<LayoutPlan>& spare = {},
+                    int useless = kMaxCost);
+
+// Whether the moves of either search evaluate candidates lazily (SearchSettings::lazy) on the
+// context's data: only where the period solves take long enough that cutting them off pays
+// (from kLazyMovesLeastSize machines x products on, where products may have several machines).
+bool lazyMoves(const SearchContext& context);
 
 // Local search with random positions; changes `plan` in place and returns its cost.
 int randomInsertionMove(SearchContext& context, LayoutPlan& plan);

@@ -57,9 +57,11 @@ std::string runSettingsText(const RunOptions& options, uint32_t seed) {
     if (setting.kind == SettingKind::search && !deluge)
       text += std::string(setting.name) + " " + settingValueText(setting, settings) + "\n";
   text += "seed " + std::to_string(seed) + "\n";
-  // The anneal has no rejection limit, level or insertion trials.
+  // The anneal has no rejection limit, level or insertion trials. An on-off setting changes how
+  // soon the results come, not what they are: the file does not name it.
   for (const SearchSetting& setting : table)
-    if (setting.kind != SettingKind::search && (deluge || !setting.delugeOnly))
+    if (setting.kind != SettingKind::search && setting.kind != SettingKind::onOff &&
+        (deluge || !setting.delugeOnly))
       text += std::string(setting.name) + " " + settingValueText(setting, settings) + "\n";
   return text;
 }

@@ -25,6 +25,13 @@ constexpr int kFailuresPerCall = 6;  // failed trials that end an insertion move
 constexpr int kAnnealMoves = 1500;
 constexpr int kAnnealChangeMovesPerPair = 2000;
 
+// The least machines x products at which the searches evaluate their candidates lazily. The
+// evaluations of seeded deluge runs took, in instructions, 0.86 of full evaluation's at
+// 8 x 8 x 4, 0.95 at 10 x 12 x 5 and 0.61 at 15 x 15 x 5 (the anneal's 0.77 and 0.71); on the
+// bundled 6 x 6 x 3 example, whose period solves take microseconds, the bounds cost more than
+// the solves they save (1.5).
+constexpr int kLazyMovesLeastSize = 64;
+
 // Which search a run makes: the great deluge (the default) or the simulated annealing.
 enum class SearchKind { deluge, anneal };
 
@@ -47,6 +54,10 @@ struct SearchSettings {
   double timeLimitSeconds = kTimeLimitSeconds;  // per replication, elapsed time
   int levelDivisor = kLevelDivisor;
   int moveFailures = kFailuresPerCall;
+  // 1: a candidate whose cost matters only below a bound is evaluated only as far as that
+  // bound needs (PlanEvaluator::evaluatePlanBelow); 0: every candidate's cost in full. The run's
+  // decisions, records and output are the same either way.
+  int lazy = 1;
 };
 
 // How the search costed the plans it judged: by their change from the current plan, which is

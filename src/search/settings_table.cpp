@@ -68,6 +68,13 @@ std::vector<SearchSetting> makeTable() {
   moveFailures.delugeOnly = true;
   moveFailures.help = "deluge: failed trials that end an insertion move";
   table.push_back(moveFailures);
+
+  SearchSetting lazy{"lazy", SettingKind::onOff, "on|off", &SearchSettings::lazy};
+  lazy.deluge = 1;
+  lazy.help =
+      "on: where it pays, a candidate that the search rejects on a bound of its cost is not "
+      "solved in full (with the direct evaluator); the results are the same";
+  table.push_back(lazy);
   return table;
 }
 
@@ -82,6 +89,7 @@ std::string secondsText(double seconds) {
 // A default of the table as its setting writes it.
 std::string numberText(const SearchSetting& setting, double value) {
   if (setting.kind == SettingKind::seconds) return secondsText(value);
+  if (setting.kind == SettingKind::onOff) return value != 0 ? "on" : "off";
   return std::to_string(static_cast<long long>(value));
 }
 
@@ -98,6 +106,8 @@ std::string settingValueText(const SearchSetting& setting, const SearchSettings&
       return searchName(settings.search);
     case SettingKind::count:
       return std::to_string(settings.*setting.count);
+    case SettingKind::onOff:
+      return settings.*setting.count != 0 ? "on" : "off";
     case SettingKind::seconds:
       break;
   }

@@ -10,14 +10,15 @@
 
 #include "search/search_context.h"
 
-// What a setting's value is: a name of a search, a whole number or a number of seconds.
-enum class SettingKind { search, count, seconds };
+// What a setting's value is: a name of a search, a whole number, a number of seconds, or on or
+// off (1 or 0 in its `count` field).
+enum class SettingKind { search, count, seconds, onOff };
 
 struct SearchSetting {
   const char* name;  // the option without its "--", the key in "Run_settings.txt"
   SettingKind kind;
   const char* typeName;                       // the value's name in the help: "S", "N", "SECONDS"
-  int SearchSettings::*count = nullptr;       // SettingKind::count: the field it sets
+  int SearchSettings::*count = nullptr;       // count and onOff: the field it sets
   double SearchSettings::*seconds = nullptr;  // SettingKind::seconds: the field it sets
   double deluge = 0;  // the default of the deluge (of both searches unless `anneal` is set)
   double anneal = 0;  // the anneal's own default where it differs, otherwise 0

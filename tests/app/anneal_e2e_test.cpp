@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +60,62 @@ TEST_F(Anneal, SeededRunIsTheSameOnAnyJobs) {
   EXPECT_EQ(readFile(one / "Run_settings.txt"),
             "evaluator direct\nsearch anneal\nseed 3\nreplications 2\niterations 400\n"
             "time-limit 600\n");
+}
+
+// A seeded run is the same with lazy evaluation on and off: the console, every result file and
+// the settings file (which does not name it); with it on, the solver statistics show candidates
+// rejected on a bound.
+TEST_F(Anneal, LazyEvaluationChangesNoResult) {
+  const fs::path examples = fs::path(MLAYOUT_EXAMPLE).parent_path();
+  struct Case {
+    const char* name;
+    fs::path data;
+    const char* arguments;
+    bool rejects;  // some candidates are rejected on a bound: all in this process, on data where
+                   // lazy evaluation pays
+  };
+  const Case cases[] = {
+      {"bundled example", MLAYOUT_EXAMPLE, "--seed 5 --iterations 300 --replications 2 --jobs 1",
+       false},
+      {"medium 8x8x4", examples / "instances" / "medium-8x8x4.txt",
+       "--seed 2 --iterations 150 --replications 1 --jobs 1", true},
+      {"loose 6x6x3 with workers", examples / "instances" / "loose-6x6x3.txt",
+       "--seed 7 --iterations 200 --replications 2 --jobs 4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string arguments = std::string("--search anneal --evaluator direct ") + c.arguments;
+    const fs::path on = folder(std::string(c.name) + " on", c.data);
+    const fs::path off = folder(std::string(c.name) + " off", c.data);
+    const ProgramRun lazy = runInFolder(
+        on, "MLAYOUT_STATS=1 " + shellQuoted(MLAYOUT_BINARY) + " " + arguments + " </dev/null",
+        root_ / "stdout", root_ / "stderr");
+    const ProgramRun full = run(off, arguments + " --lazy off");
+    ASSERT_EQ(lazy.status, 0) << lazy.err;
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(maskDurations(lazy.out), maskDurations(full.out));
+    for (const char* file : {"Replication_Seq_Cost.xls", "Best_results.xls", "Run_settings.txt"}) {
+      SCOPED_TRACE(file);
+      EXPECT_EQ(maskDurations(readFile(on / file)), maskDurations(readFile(off / file)));
+    }
+    // As many evaluations logged either way.
+    EXPECT_EQ(splitLines(readFile(on / "Fitness_Time.xls")).size(),
+              splitLines(readFile(off / "Fitness_Time.xls")).size());
+    const size_t stats = lazy.err.find("lazy stats: candidates ");
+    if (!c.rejects && stats == std::string::npos) continue;
+    ASSERT_NE(stats, std::string::npos) << lazy.err;
+    long long candidates = 0, exact = 0, cheap = 0, cut = 0;
+    ASSERT_EQ(std::sscanf(lazy.err.c_str() + stats,
+                          "lazy stats: candidates %lld solved exactly %lld rejected on the cheap "
+                          "bound %lld on a cutoff %lld",
+                          &candidates, &exact, &cheap, &cut),
+              4)
+        << lazy.err;
+    EXPECT_EQ(exact + cheap + cut, candidates);
+    if (c.rejects) {
+      EXPECT_GT(cheap + cut, 0) << lazy.err;
+    }
+  }
 }
 
 // Its default moves there: 2000 x 12 x 12.

@@ -142,6 +142,7 @@ TEST_F(CommandLine, ListSettingsGivesTheRunOptionsAsTheHelpShowsThem) {
       {"--time-limit", "SECONDS", "600", "deluge anneal"},
       {"--level-divisor", "N", "100", "deluge"},
       {"--move-failures", "N", "6", "deluge"},
+      {"--lazy", "on|off", "on", "deluge anneal"},
   };
   const ProgramRun help = run("--help");
   ASSERT_EQ(help.status, 0);

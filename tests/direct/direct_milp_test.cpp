@@ -89,6 +89,9 @@ void crossCheck(MilpSession& session, ModelTexts& texts, int period, const PlanR
       ++tally.unproven;
       ADD_FAILURE() << "unproven: " << cold.reason;
       break;
+    case DirectStatus::atLeastCutoff:
+      ADD_FAILURE() << "a solve without a cutoff stopped at one";
+      break;
   }
 }
 

@@ -101,6 +101,48 @@ TEST(PeriodSolvers, EveryWayGivesTheSameOptimum) {
   }
 }
 
+// Asked for an optimum below a cutoff, a solver that cuts off gives it where it lies below and
+// says "at least the cutoff" otherwise; the MILP solves the model in full either way.
+TEST(PeriodSolvers, EveryWayAnswersBelowACutoff) {
+  const Instance data = readFixture(MLAYOUT_EXAMPLE);
+  ModelTexts texts(data);
+  StandInSession session;
+  ScratchWorkingFolder folder("period-solvers-cutoff");
+  ASSERT_FALSE(folder.path().empty());
+  struct Way {
+    const char* name;
+    std::unique_ptr<PeriodSolver> solver;
+    bool cutsOff;
+  };
+  std::vector<Way> ways;
+  ways.push_back({"MILP", makeMilpSolver(texts, session, nullptr), false});
+  ways.push_back({"direct search", makeDirectSolver(data, {}), true});
+  ways.push_back({"direct then MILP", makeDirectThenMilpSolver(data, texts, session, {}), true});
+  const LayoutPlan plan = repeatedRow(data, {2, 0, 4, 1, 5, 3});
+  for (int period = 0; period < data.periods; ++period) {
+    SCOPED_TRACE("period " + std::to_string(period));
+    const PeriodAnswer exact = ways[1].solver->solve(PeriodModel{plan, period});
+    ASSERT_TRUE(exact.decided && exact.outcome.found);
+    const int64_t optimum = static_cast<int64_t>(exact.outcome.objective);
+    for (Way& way : ways) {
+      SCOPED_TRACE(way.name);
+      EXPECT_EQ(way.solver->cutsOff(), way.cutsOff);
+      for (int64_t cutoff : {optimum - 1, optimum, optimum + 1, optimum * 2}) {
+        SCOPED_TRACE(cutoff);
+        const PeriodAnswer answer = way.solver->solveBelow(PeriodModel{plan, period}, cutoff);
+        ASSERT_TRUE(answer.decided);
+        if (way.cutsOff && optimum >= cutoff) {
+          EXPECT_TRUE(answer.atLeastCutoff);
+          continue;
+        }
+        EXPECT_FALSE(answer.atLeastCutoff);
+        ASSERT_TRUE(answer.outcome.found) << answer.outcome.message;
+        EXPECT_EQ(static_cast<int64_t>(answer.outcome.objective), optimum);
+      }
+    }
+  }
+}
+
 // Past its limits the direct search leaves a model open; with the MILP after it the model is
 // solved all the same, and the statistics say which solved it.
 TEST(PeriodSolvers, TheMilpSettlesWhatTheDirectSearchLeavesOpen) {

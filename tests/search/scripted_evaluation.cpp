@@ -1,5 +1,6 @@
 #include "search/scripted_evaluation.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -20,6 +21,16 @@ void ScriptedEvaluation::reset(CostFunction cost) {
   costs_.clear();
   groups_.clear();
   aheadJobs_ = 0;
+  atCutoffs_ = false;
+  cutOffCalls_ = 0;
+}
+
+int ScriptedEvaluation::evaluatePlanBelow(const LayoutPlan& plan, int cutoff) {
+  const int bound = std::max(cutoff, state.bestEverCost);
+  const int cost = evaluatePlan(plan);
+  if (!atCutoffs_ || state.modelFileFailed || cost < bound) return cost;
+  ++cutOffCalls_;
+  return bound;
 }
 
 int ScriptedEvaluation::evaluatePlan(const LayoutPlan& plan) {

@@ -51,7 +51,15 @@ class ScriptedEvaluation : public PlanEvaluator {
   // The jobs of the last beginSolvingAhead while it lasts (until endSolvingAhead); 0 otherwise.
   int solvingAheadJobs() const { return aheadJobs_; }
 
+  // Evaluations below a cutoff from now on: false (as after a reset) gives every plan its cost;
+  // true gives a plan that costs at least the cutoff and the best-ever cost the larger of these
+  // two instead, the least that the program's evaluation may give.
+  void answerAtCutoffs(bool atCutoffs) { atCutoffs_ = atCutoffs; }
+  // Of the evaluations below a cutoff: those given the cutoff instead of the cost.
+  int cutOffCalls() const { return cutOffCalls_; }
+
   int evaluatePlan(const LayoutPlan& plan) override;
+  int evaluatePlanBelow(const LayoutPlan& plan, int cutoff) override;
   void solvePlansAhead(const std::vector<LayoutPlan>& plans,
                        const std::vector<LayoutPlan>& spare) override;
   void beginSolvingAhead(int jobs, int largestGroup) override;
@@ -67,6 +75,8 @@ class ScriptedEvaluation : public PlanEvaluator {
   std::vector<int> costs_;
   std::vector<AnnouncedGroup> groups_;
   int aheadJobs_ = 0;
+  bool atCutoffs_ = false;
+  int cutOffCalls_ = 0;
 };
 
 // A cost function that returns `costs` one after the other, then `afterwards` for ever.

@@ -27,6 +27,15 @@ TEST(SettingsTable, EachSettingSetsItsFieldFromItsDefault) {
         changed.*setting.count = 7;
         EXPECT_EQ(settingValueText(setting, changed), "7");
         break;
+      case SettingKind::onOff:
+        ASSERT_NE(setting.count, nullptr);
+        EXPECT_EQ(defaults.*setting.count, setting.deluge);
+        EXPECT_EQ(settingDefaultText(setting), setting.deluge != 0 ? "on" : "off");
+        changed.*setting.count = 0;
+        EXPECT_EQ(settingValueText(setting, changed), "off");
+        changed.*setting.count = 1;
+        EXPECT_EQ(settingValueText(setting, changed), "on");
+        break;
       case SettingKind::seconds:
         ASSERT_NE(setting.seconds, nullptr);
         EXPECT_EQ(defaults.*setting.seconds, setting.deluge);
