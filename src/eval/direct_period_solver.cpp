@@ -104,14 +104,17 @@ class DirectPeriodSolver : public PeriodSolver {
 
   bool worthSolvingAhead(bool answersKept) const override {
     // A task and its answer cost a worker tens of microseconds in messages: models that the
-    // direct search settles faster than about half a millisecond are solved here. The first
-    // periods solved here tell how long they take; without kept answers nothing is kept for
-    // later.
+    // direct search settles faster than about a fifth of a millisecond are solved here. The
+    // first periods solved here tell how long they take; without kept answers nothing is kept
+    // for later. (A seeded 10 x 12 x 5 run, whose models take 0.41 ms on average, took 13 s in
+    // one process and 6 s with 15 workers.)
     constexpr long long kSamples = 32;
-    constexpr double kSecondsWorthIt = 0.0005;
+    constexpr double kSecondsWorthIt = 0.0002;
     if (!answersKept) return false;
-    const long long solves = solved_ + open_;
-    return solves >= kSamples && seconds_ / static_cast<double>(solves) >= kSecondsWorthIt;
+    // Workers solve every model in full: only the solves without a cutoff tell what theirs
+    // cost (a lazy search's solves below a cutoff are most of its solves and far shorter).
+    return fullSolves_ >= kSamples &&
+           fullSeconds_ / static_cast<double>(fullSolves_) >= kSecondsWorthIt;
   }
 
   std::string statsLine() const override {
@@ -139,7 +142,13 @@ class DirectPeriodSolver : public PeriodSolver {
     }
     DirectResult result = solvePeriodDirect(periodProblem(instance_, model.period, model.plan[at]),
                                             direct, incumbent);
-    seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds_ += seconds;
+    if (cutoff >= kNoCutoff) {
+      ++fullSolves_;
+      fullSeconds_ += seconds;
+    }
     if (result.status == DirectStatus::unproven) {
       ++open_;
     } else {
@@ -158,6 +167,8 @@ class DirectPeriodSolver : public PeriodSolver {
   long long open_ = 0;                    // models left open
   long long cutOff_ = 0;                  // of the settled: proven at least their cutoff
   double seconds_ = 0.0;                  // the time of the searches
+  long long fullSolves_ = 0;              // the searches without a cutoff
+  double fullSeconds_ = 0.0;              // their time
 };
 
 }  // namespace
