@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,31 +15,13 @@
 #include "eval/evaluation.h"
 #include "eval/period_solver.h"
 #include "formats/result_formats.h"
+#include "io/console.h"
 #include "io/io.h"
 #include "model/model_check.h"
 #include "model/model_file.h"
 #include "solver/solver.h"
 
 namespace {
-
-void appendFormatted(std::string& out, const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (length < 0) return;
-  if (static_cast<size_t>(length) < sizeof buffer) {
-    out.append(buffer, static_cast<size_t>(length));
-    return;
-  }
-  std::string large(static_cast<size_t>(length) + 1, '\0');
-  va_start(args, format);
-  std::vsnprintf(&large[0], large.size(), format, args);
-  va_end(args);
-  large.resize(static_cast<size_t>(length));
-  out += large;
-}
 
 bool passesThreshold(double value, bool binary) {
   if (std::isnan(value)) return false;
@@ -81,7 +62,7 @@ void forEachMember(const Instance& data, const ReportFamily& family, Visit visit
 
       std::string name = family.stem;
       for (int j = 0; j < indexCount; ++j)
-        appendFormatted(name, j == 0 ? "(%d" : ",%d", indices[j]);
+        name += formattedText(j == 0 ? "(%d" : ",%d", indices[j]);
       name += ")";
       visit(name, indices);
     }
@@ -96,12 +77,12 @@ FamilyReport readFamily(const Instance& data, const ValueOf& valueOf, const Repo
     if (!passesThreshold(value, binary)) return;
     report.rows += family.label;
     report.rows += "\t";
-    for (int index : indices) appendFormatted(report.rows, "%d\t", index);
+    for (int index : indices) report.rows += formattedText("%d\t", index);
     report.rows += "=\t";
-    appendFormatted(report.rows, "%.f\t", value);
+    report.rows += formattedText("%.f\t", value);
     report.rows += "\n";
     report.consoleLines += name;
-    appendFormatted(report.consoleLines, " = %.f\n", value);
+    report.consoleLines += formattedText(" = %.f\n", value);
   });
   return report;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 // Where a command's console lines go. The command makes one (the program's writes to standard
@@ -20,3 +21,8 @@ class Console {
   // Writes the printf-style text.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
+
+// The printf-style text, of any length.
+std::string formattedText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for the arguments of a caller's own variadic function.
+std::string formattedTextOf(const char* format, va_list args);

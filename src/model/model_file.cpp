@@ -38,6 +38,46 @@ int writeAll(int fd, const std::string& text) {
   return 0;
 }
 
+// A model file open for writing: its descriptor, whether it is a regular file and the size it
+// had (an earlier model's, cut to the new length once written).
+struct ModelFile {
+  int fd = -1;
+  bool regular = false;
+  off_t earlierSize = 0;
+};
+
+// Opens `path` for a new model text without truncating it; false, with the message given, when
+// it cannot be created.
+bool openModelFile(const char* path, ModelFile& file) {
+  std::string why;
+  file.fd = openOutputDescriptor(path, false, false, why);
+  if (file.fd < 0) {
+    reportError("%s: cannot create the model file: %s", path, why.c_str());
+    return false;
+  }
+  struct stat status {};
+  file.regular = ::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode);
+  file.earlierSize = file.regular ? status.st_size : 0;
+  return true;
+}
+
+// Cuts the file to the `length` written, closes it and reports what failed: `failure`, the
+// errno of a failed write (0: none), or one of these. A regular file that could not be written
+// in full is removed.
+bool closeModelFile(const char* path, const ModelFile& file, off_t length, int failure) {
+  if (failure == 0 && file.regular && file.earlierSize > length &&
+      ::ftruncate(file.fd, length) != 0)
+    failure = errno;
+  if (::close(file.fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (failure != 0) {
+    const bool removed = file.regular && ::unlink(path) == 0;
+    reportError("%s: cannot write the model file: %s%s", path, std::strerror(failure),
+                removed ? " (file removed)" : "");
+    return false;
+  }
+  return true;
+}
+
 // Hands every part of a model's text, in order, to the function it is given, and stops at the
 // first part that function refuses (false): then false.
 using ModelParts = std::function<bool(const std::function<bool(const std::string&)>& take)>;
@@ -52,14 +92,9 @@ using ModelParts = std::function<bool(const std::function<bool(const std::string
 // model is left under that name; a path that is not a regular file (a device, a pipe) is never
 // removed nor cut. A symbolic link in the file's place is refused, never written through.
 bool writeModelFile(const char* path, const ModelParts& parts) {
-  std::string why;
-  const int fd = openOutputDescriptor(path, false, false, why);
-  if (fd < 0) {
-    reportError("%s: cannot create the model file: %s", path, why.c_str());
-    return false;
-  }
-  struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  ModelFile file;
+  if (!openModelFile(path, file)) return false;
+  const int fd = file.fd;
   off_t length = 0;
   int failure = 0;
   parts([&](const std::string& text) {
@@ -68,29 +103,15 @@ bool writeModelFile(const char* path, const ModelParts& parts) {
     return failure == 0;
   });
 
-  if (failure == 0 && regular && status.st_size > length && ::ftruncate(fd, length) != 0)
-    failure = errno;
-  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
-  if (failure != 0) {
-    const bool removed = regular && ::unlink(path) == 0;
-    reportError("%s: cannot write the model file: %s%s", path, std::strerror(failure),
-                removed ? " (file removed)" : "");
-    return false;
-  }
-  return true;
+  return closeModelFile(path, file, length, failure);
 }
 
 // Writes the head and then the body to `path` (see writeModelFile), with one writev, more only
 // when the kernel takes part of it: the period models are written thousands of times per run.
 bool writeModelFile(const char* path, const std::string& head, const std::string& body) {
-  std::string why;
-  const int fd = openOutputDescriptor(path, false, false, why);
-  if (fd < 0) {
-    reportError("%s: cannot create the model file: %s", path, why.c_str());
-    return false;
-  }
-  struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  ModelFile file;
+  if (!openModelFile(path, file)) return false;
+  const int fd = file.fd;
   const off_t length = static_cast<off_t>(head.size() + body.size());
 
   iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
@@ -126,16 +147,7 @@ bool writeModelFile(const char* path, const std::string& head, const std::string
     }
   }
 
-  if (failure == 0 && regular && status.st_size > length && ::ftruncate(fd, length) != 0)
-    failure = errno;
-  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
-  if (failure != 0) {
-    const bool removed = regular && ::unlink(path) == 0;
-    reportError("%s: cannot write the model file: %s%s", path, std::strerror(failure),
-                removed ? " (file removed)" : "");
-    return false;
-  }
-  return true;
+  return closeModelFile(path, file, length, failure);
 }
 
 }  // namespace
