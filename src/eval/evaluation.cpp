@@ -266,9 +266,11 @@ PlanCost Evaluation::costBelow(const LayoutPlan& plan, int64_t cutoff) {
     ++lazy_.exact;
     return costPeriods(plan, true);
   };
+  // So is a plan past its own cost bound, which costPeriods leaves unsolved.
   if (!keyed() || !periodSolver_->cutsOff() || cutoff >= kMaxCost ||
       (periodSolver_->readsModelFiles() && !modelWritten_) ||
-      !hasPlanShape(plan, instance_.machines, periods) || !hasMachineNumbersOnly(plan))
+      !hasPlanShape(plan, instance_.machines, periods) || !hasMachineNumbersOnly(plan) ||
+      (!everyPlanFits_ && !planCostBound(instance_, plan, dataBound_).fits()))
     return inFull();
   const char* modelPath = settings_.modelPath.c_str();
   PlanCost cost;

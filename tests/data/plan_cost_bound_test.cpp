@@ -16,6 +16,7 @@
 #include "data/instance.h"
 #include "eval/evaluation.h"
 #include "eval/evaluation_records.h"
+#include "eval/evaluators.h"
 #include "plan/cost_bound.h"
 #include "plan/plan.h"
 #include "reader_checks.h"
@@ -415,19 +416,29 @@ TEST_F(RealSolverCost, TheSearchTakesAPlanPastItsOwnBoundForAPlanWithoutSolution
        static_cast<int>(3 * d)},
       {"past the bound after a best", {split, identity, split}, kMaxCost, static_cast<int>(3 * d)},
   };
-  Evaluation evaluation(data);
-  CollectedConsole console;
-  BestEverRecord bestEver(console);
-  evaluation.addObserver(bestEver);
-  CapturedOutput captured(Streams::both);
-  int evaluations = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(evaluation.evaluatePlan(c.plan), c.cost);
-    EXPECT_EQ(evaluation.state.evaluationCount, ++evaluations);
-    EXPECT_EQ(evaluation.state.bestEverCost, c.bestEverCost);
+  for (const char* evaluator : {"milp", "direct"}) {
+    SCOPED_TRACE(evaluator);
+    EvaluationSettings settings;
+    ASSERT_TRUE(Evaluator::parse(evaluator, settings.evaluator));
+    Evaluation evaluation(data, settings);
+    CollectedConsole console;
+    BestEverRecord bestEver(console);
+    evaluation.addObserver(bestEver);
+    CapturedOutput captured(Streams::both);
+    int evaluations = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(evaluation.evaluatePlan(c.plan), c.cost);
+      EXPECT_EQ(evaluation.state.evaluationCount, ++evaluations);
+      EXPECT_EQ(evaluation.state.bestEverCost, c.bestEverCost);
+    }
+    // Asked only below a cutoff, as the searches' lazy evaluation asks, such a plan is still
+    // one without solution, its periods known from the plans before or not.
+    const LayoutPlan past = {split, identity, split};
+    EXPECT_EQ(evaluation.evaluatePlanBelow(past, static_cast<int>(100 * d)), kMaxCost);
+    EXPECT_EQ(evaluation.state.bestEverCost, static_cast<int>(3 * d));
+    EXPECT_EQ(captured.err(), "");
   }
-  EXPECT_EQ(captured.err(), "");
 }
 
 }  // namespace
